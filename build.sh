@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Sets up this machine (Debian packages), builds, and then
+#   ./build.sh run    starts Quorvale on its embedded database
+#   ./build.sh test   runs every test, on SQLite and on a throwaway PostgreSQL server
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+build=${QV_BUILD_DIR:-$root/build}
+what=${1:-run}
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+
+packages=(build-essential cmake ninja-build ccache lld pkg-config
+          qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
+          libgtest-dev libgmock-dev postgresql-client tzdata)
+if [ "$what" = test ]; then packages+=(postgresql); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+fi
+cmake --build "$build" -- -j"$(nproc)" 2>&1 | grep -v '^\[' || true
+test "${PIPESTATUS[0]}" -eq 0
+
+case "$what" in
+run)
+  exec "$build/src/app/quorvale"
+  ;;
+test)
+  pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  tmp=$(mktemp -d /tmp/quorvale-pg.XXXXXX)
+  runas=()
+  if [ "$(id -u)" -eq 0 ]; then
+    # PostgreSQL refuses to run as root.
+    chown postgres "$tmp"
+    runas=(runuser -u postgres --)
+  fi
+  stop_pg() {
+    "${runas[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$tmp"
+  }
+  trap stop_pg EXIT
+  "${runas[@]}" "$pgbin/initdb" -D "$tmp/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
+  "${runas[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -l "$tmp/server.log" -w \
+    -o "-k $tmp -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null
+
+  export QV_PG_HOST="$tmp" QV_PG_PORT=5432 QV_PG_USER=postgres QV_REQUIRE_PG=1
+  # Brazilian local time, where the system is used: date handling must not
+  # depend on the machine being on UTC.
+  export TZ=America/Sao_Paulo
+  set +e
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+  rc=$?
+  set -e
+  exit $rc
+  ;;
+*)
+  echo "usage: $0 [run|test]" >&2
+  exit 2
+  ;;
+esac

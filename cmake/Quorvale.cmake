@@ -1,0 +1,63 @@
+# Build helpers shared by every folder: one static library per folder of src/,
+# one test executable per test file.
+
+find_program(QV_CCACHE ccache)
+if(QV_CCACHE)
+  # Precompiled headers need these relaxations or ccache never hits.
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${QV_CCACHE})
+endif()
+
+find_program(QV_LLD ld.lld)
+if(QV_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+# Every library links the same Qt modules so that all targets can share one
+# precompiled header.
+add_library(qv_qt INTERFACE)
+target_link_libraries(qv_qt INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
+target_include_directories(qv_qt INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# qv_library(<name> [DEPS lib...]) : static library of the .cpp/.h files of the current folder.
+function(qv_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC qv_qt ${ARG_DEPS})
+  target_precompile_headers(${name} REUSE_FROM qv_pch)
+endfunction()
+
+# qv_tests(DEPS lib...) : each *_test.cpp of the current folder becomes one
+# executable and one CTest test; each *_dbtest.cpp becomes one executable run
+# twice, once per database engine.
+function(qv_tests)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "." prefix "${rel}")
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*_dbtest.cpp)
+  foreach(file ${tests})
+    get_filename_component(base ${file} NAME_WE)
+    string(REGEX REPLACE "_(db)?test$" "" short "${base}")
+    set(exe test_${prefix}_${short})
+    string(REPLACE "." "_" exe "${exe}")
+    add_executable(${exe} ${file})
+    target_link_libraries(${exe} PRIVATE qv_testsupport ${ARG_DEPS})
+    target_precompile_headers(${exe} REUSE_FROM qv_testpch)
+    if(base MATCHES "_dbtest$")
+      foreach(engine sqlite postgresql)
+        add_test(NAME ${prefix}.${short}.${engine} COMMAND ${exe})
+        set_tests_properties(${prefix}.${short}.${engine} PROPERTIES
+          ENVIRONMENT "QV_TEST_ENGINE=${engine};QT_QPA_PLATFORM=offscreen"
+          SKIP_RETURN_CODE 77 TIMEOUT 120)
+      endforeach()
+    else()
+      add_test(NAME ${prefix}.${short} COMMAND ${exe})
+      set_tests_properties(${prefix}.${short} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,28 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+
+namespace qv {
+
+// The one source of "today" and "now". Tests fix it with ClockOverride so that
+// date rules (ages, due days, month turns) are repeatable.
+class Clock {
+public:
+    static QDate today();
+    static QDateTime now();
+};
+
+class ClockOverride {
+public:
+    explicit ClockOverride(const QDateTime& fixed);
+    explicit ClockOverride(const QDate& day) : ClockOverride(QDateTime(day, QTime(12, 0))) {}
+    ~ClockOverride();
+    void set(const QDateTime& fixed);
+    ClockOverride(const ClockOverride&) = delete;
+    ClockOverride& operator=(const ClockOverride&) = delete;
+
+private:
+    QDateTime previous_;
+};
+
+} // namespace qv

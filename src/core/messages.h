@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+// The standard message box. Every window reports through MENSAGEM so that the
+// caption, the beep and the layout of the detail are the same everywhere.
+
+namespace qv {
+
+// Button codes as the callers compare them.
+enum MessageAnswer { IDOK = 1, IDYES = 6, IDNO = 7 };
+
+struct MessageRequest {
+    QString kind;    // "!" information with OK; anything else a Yes/No question
+    QString text;    // the message itself
+    QString detail;  // the table, field or function concerned; may be empty
+    QString caption; // always the product name
+    QString boxText; // what the box shows: text, or text + LF + CR + detail
+    bool isQuestion() const { return kind != QLatin1String("!"); }
+};
+
+// Shows the box and returns the button pressed (IDOK, IDYES or IDNO).
+// The program installs one that shows a QMessageBox; tests install a scripted one.
+class MessagePresenter {
+public:
+    virtual ~MessagePresenter() = default;
+    virtual int present(const MessageRequest& request) = 0;
+};
+
+// Installs a presenter and returns the one it replaces (null for the built-in
+// fallback, which writes to standard error and answers OK or No).
+std::unique_ptr<MessagePresenter> installMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
+
+MessageRequest composeMessage(const QString& kind, const QString& text, const QString& detail);
+
+} // namespace qv
+
+inline constexpr const char* PRODUCT_NAME = "Quorvale";
+
+// Standard message number n (0 to 97); the unused numbers give an empty text.
+QString MENSAGENS(int n);
+
+int MENSAGEM(const QString& kind, const QString& text, const QString& detail = QString());

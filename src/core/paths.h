@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+namespace qv {
+
+// The SA folder holds the data-link files and the files shared with the
+// companion programs. On Windows it is C:\SA\; elsewhere
+// ~/.local/share/Quorvale/SA/. QUORVALE_SA names another one, so that tests and
+// several workstations on one machine each have their own.
+QString saFolder();
+// A file of the SA folder.
+QString saPath(const QString& fileName);
+
+} // namespace qv

@@ -1,0 +1,10 @@
+#pragma once
+#include <QtCore>
+#include <QtSql>
+#include <QtGui>
+#include <QtWidgets>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>

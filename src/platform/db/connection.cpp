@@ -1,0 +1,274 @@
+#include "platform/db/connection.h"
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace qv::db {
+namespace {
+
+QAtomicInt g_serial;
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    if (!e.driverText().isEmpty() && !t.contains(e.driverText()))
+        t = e.driverText() + QStringLiteral(": ") + t;
+    return t;
+}
+
+// Upper case for every letter, accented ones included, so that searches by
+// name ignore case on SQLite as they do on PostgreSQL.
+void sqliteUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QString upper = QString::fromUtf16(text, bytes / 2).toUpper();
+    sqlite3_result_text16(ctx, upper.utf16(), int(upper.size() * 2), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+Connection::Connection(const DataLink& link, const QString& name) : link_(link), name_(name), dialect_(link.engine) {}
+
+std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString& purpose)
+{
+    const QString name = QStringLiteral("qv_%1_%2").arg(purpose).arg(g_serial.fetchAndAddRelaxed(1));
+    std::unique_ptr<Connection> c(new Connection(link, name));
+    QSqlDatabase db = QSqlDatabase::addDatabase(link.engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+    if (link.engine == Engine::SQLite) {
+        db.setDatabaseName(link.file);
+        // Another workstation may hold the write lock for a moment.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    } else {
+        db.setHostName(link.host);
+        db.setPort(link.port);
+        db.setDatabaseName(link.database);
+        db.setUserName(link.user);
+        db.setPassword(link.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open())
+        throw DbError(errorText(db.lastError()));
+    c->configure();
+    return c;
+}
+
+void Connection::configure()
+{
+    QSqlDatabase db = database();
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (engine() == Engine::SQLite) {
+        // WAL lets readers go on while one workstation writes; FULL makes a
+        // committed receipt survive a power cut.
+        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+            if (h)
+                sqlite3_create_function_v2(h, "QV_UPPER", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                           sqliteUpper, nullptr, nullptr, nullptr);
+        }
+    } else {
+        exec(QStringLiteral("SET datestyle TO ISO, DMY"));
+        exec(QStringLiteral("SET client_min_messages TO warning"));
+    }
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen()) {
+            if (txDepth_ > 0)
+                QSqlQuery(QStringLiteral("ROLLBACK"), db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_, false); }
+
+bool Connection::ping()
+{
+    QSqlQuery q(database());
+    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+}
+
+bool Connection::reconnect(QString* error)
+{
+    QSqlDatabase db = database();
+    db.close();
+    txDepth_ = 0;
+    if (!db.open()) {
+        if (error)
+            *error = errorText(db.lastError());
+        return false;
+    }
+    try {
+        configure();
+    } catch (const DbError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    return true;
+}
+
+int Connection::exec(const QString& sql, const Params& params)
+{
+    Query q(*this, sql);
+    q.bind(params).exec();
+    return q.rowsAffected();
+}
+
+QVariant Connection::scalar(const QString& sql, const Params& params)
+{
+    Query q(*this, sql);
+    q.bind(params);
+    return q.first() ? q.value(0) : QVariant();
+}
+
+// ---------------------------------------------------------------------------
+
+QVariant toDatabaseValue(const QVariant& v)
+{
+    if (!v.isValid())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        if (v.toString().isNull())
+            return QVariant(QMetaType::fromType<QString>());
+        return v;
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(QMetaType::fromType<QString>());
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                            : QVariant(QMetaType::fromType<QString>());
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        if (v.typeId() == qMetaTypeId<qv::Money>())
+            return v.value<qv::Money>().toVariant();
+        return v;
+    }
+}
+
+QDate dateFromDatabase(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QDate();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDateTime dateTimeFromDatabase(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    QString s = v.toString().left(19);
+    if (s.size() == 10)
+        return QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).startOfDay();
+    s[10] = u' ';
+    return QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// ---------------------------------------------------------------------------
+
+Query::Query(Connection& connection, const QString& sql) : c_(connection), sql_(sql), q_(connection.database()) {}
+
+Query& Query::bind(const QString& name, const QVariant& value)
+{
+    // Statements are prepared only when they carry parameters: PostgreSQL
+    // cannot prepare SET, DDL or PRAGMA-like statements.
+    if (!prepared_) {
+        if (!q_.prepare(sql_))
+            throw DbError(errorText(q_.lastError()), sql_);
+        prepared_ = true;
+    }
+    q_.bindValue(name.startsWith(u':') ? name : u':' + name, toDatabaseValue(value));
+    return *this;
+}
+
+Query& Query::bind(const Params& params)
+{
+    for (const Param& p : params)
+        bind(p.name, p.value);
+    return *this;
+}
+
+Query& Query::setStreaming(bool on)
+{
+    q_.setForwardOnly(on);
+    return *this;
+}
+
+Query& Query::exec()
+{
+    if (!(prepared_ ? q_.exec() : q_.exec(sql_)))
+        throw DbError(errorText(q_.lastError()), sql_);
+    record_ = q_.record();
+    return *this;
+}
+
+bool Query::next() { return q_.next(); }
+
+bool Query::first()
+{
+    exec();
+    return q_.next();
+}
+
+QVariant Query::value(const QString& column) const
+{
+    const int i = record_.indexOf(column);
+    if (i < 0)
+        throw DbError(QStringLiteral("coluna inexistente: ") + column, sql_);
+    return q_.value(i);
+}
+
+QVariant Query::value(int index) const { return q_.value(index); }
+
+bool Query::isNull(const QString& column) const { return value(column).isNull(); }
+
+QString Query::text(const QString& column) const
+{
+    const QVariant v = value(column);
+    return v.isNull() ? QStringLiteral("") : v.toString();
+}
+
+int Query::integer(const QString& column) const { return value(column).toInt(); }
+
+double Query::real(const QString& column) const { return value(column).toDouble(); }
+
+Money Query::money(const QString& column) const { return Money::fromVariant(value(column)); }
+
+QDate Query::date(const QString& column) const { return dateFromDatabase(value(column)); }
+
+QDateTime Query::dateTime(const QString& column) const { return dateTimeFromDatabase(value(column)); }
+
+QByteArray Query::blob(const QString& column) const { return value(column).toByteArray(); }
+
+} // namespace qv::db

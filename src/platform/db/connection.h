@@ -1,0 +1,120 @@
+#pragma once
+#include "core/money.h"
+#include "platform/db/datalink.h"
+#include "platform/db/dberror.h"
+#include "platform/db/dialect.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <memory>
+
+namespace qv::db {
+
+// One named parameter of a statement (":MINICIAL" or "MINICIAL").
+struct Param {
+    QString name;
+    QVariant value;
+    Param(const QString& n, const QVariant& v) : name(n), value(v) {}
+    Param(const QString& n, const char* v) : name(n), value(QString::fromUtf8(v)) {}
+    Param(const QString& n, const QString& v) : name(n), value(v) {}
+    Param(const QString& n, const Money& v) : name(n), value(v.toVariant()) {}
+};
+using Params = QList<Param>;
+
+class Query;
+
+// One database connection, opened from a data link. Windows work on the main
+// connection; report windows may open their own to the same link.
+class Connection {
+public:
+    // Throws DbError when the database cannot be reached.
+    static std::unique_ptr<Connection> open(const DataLink& link, const QString& purpose = QStringLiteral("main"));
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Engine engine() const { return link_.engine; }
+    const Dialect& dialect() const { return dialect_; }
+    const DataLink& dataLink() const { return link_; }
+    QSqlDatabase database() const;
+    QString connectionName() const { return name_; }
+
+    // A cheap round trip; false when the server is gone.
+    bool ping();
+    // Closes and opens again (the heartbeat's reconnect); false on failure.
+    bool reconnect(QString* error = nullptr);
+
+    // Runs one statement; returns the number of rows it changed.
+    int exec(const QString& sql, const Params& params = {});
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const Params& params = {});
+
+    int transactionDepth() const { return txDepth_; }
+
+private:
+    Connection(const DataLink& link, const QString& name);
+    void configure();
+    friend class Transaction;
+    friend class Savepoint;
+    DataLink link_;
+    QString name_;
+    Dialect dialect_;
+    int txDepth_ = 0;
+    int savepointSerial_ = 0;
+};
+
+// A prepared statement with named parameters. Values are converted in one
+// place so that both engines store dates, money and texts alike.
+class Query {
+public:
+    Query(Connection& connection, const QString& sql);
+
+    Query& bind(const QString& name, const QVariant& value);
+    Query& bind(const QString& name, const QString& value) { return bind(name, QVariant(value)); }
+    Query& bind(const QString& name, const char* value) { return bind(name, QVariant(QString::fromUtf8(value))); }
+    Query& bind(const QString& name, const Money& value) { return bind(name, value.toVariant()); }
+    Query& bind(const Params& params);
+    // For reports that run through many rows: rows are fetched as they are read.
+    Query& setStreaming(bool on);
+
+    // Throws DbError.
+    Query& exec();
+    bool next();
+    // Runs and reads the first row; false when there is none.
+    bool first();
+
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const;
+    bool isNull(const QString& column) const;
+    QString text(const QString& column) const;      // NULL gives ""
+    int integer(const QString& column) const;       // NULL gives 0
+    double real(const QString& column) const;       // NULL gives 0
+    Money money(const QString& column) const;       // NULL gives 0
+    QDate date(const QString& column) const;        // NULL gives a null date
+    QDateTime dateTime(const QString& column) const;
+    QByteArray blob(const QString& column) const;
+
+    int rowsAffected() const { return q_.numRowsAffected(); }
+    const QSqlRecord& record() const { return record_; }
+    QSqlQuery& sqlQuery() { return q_; }
+    const QString& sql() const { return sql_; }
+
+private:
+    Connection& c_;
+    QString sql_;
+    QSqlQuery q_;
+    QSqlRecord record_;
+    bool prepared_ = false;
+};
+
+// Values as the database gets them: dates as yyyy-mm-dd, date-times to the
+// second as yyyy-mm-dd hh:mm:ss, money as a number, flags as 0/1.
+QVariant toDatabaseValue(const QVariant& value);
+QDate dateFromDatabase(const QVariant& value);
+QDateTime dateTimeFromDatabase(const QVariant& value);
+
+} // namespace qv::db

@@ -1,0 +1,182 @@
+#include "platform/db/datalink.h"
+
+#include "core/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace qv::db {
+
+QString engineName(Engine engine) { return engine == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"); }
+
+DataLink DataLink::sqlite(const QString& file)
+{
+    DataLink l;
+    l.engine = Engine::SQLite;
+    l.file = file;
+    return l;
+}
+
+namespace {
+
+QString decode(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    return QString::fromUtf8(bytes);
+}
+
+// Splits "A=1;B=\"x;y\"" into pairs; keys lower-cased and trimmed.
+QList<QPair<QString, QString>> splitPairs(const QString& line)
+{
+    QList<QPair<QString, QString>> pairs;
+    QString key, value;
+    bool inValue = false;
+    QChar quote;
+    auto flush = [&] {
+        if (!key.trimmed().isEmpty())
+            pairs.append({key.trimmed().toLower(), value.trimmed()});
+        key.clear();
+        value.clear();
+        inValue = false;
+    };
+    for (const QChar c : line) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                value.append(c);
+        } else if (c == u';') {
+            flush();
+        } else if (!inValue && c == u'=') {
+            inValue = true;
+        } else if (inValue && (c == u'"' || c == u'\'') && value.trimmed().isEmpty()) {
+            quote = c;
+        } else {
+            (inValue ? value : key).append(c);
+        }
+    }
+    flush();
+    return pairs;
+}
+
+QString quoted(const QString& v)
+{
+    if (v.contains(u';') || v.contains(u'=') || v != v.trimmed())
+        return u'"' + v + u'"';
+    return v;
+}
+
+} // namespace
+
+std::optional<DataLink> DataLink::parse(const QString& text, const QString& baseFolder, QString* error)
+{
+    QString line;
+    for (const QString& raw : text.split(u'\n')) {
+        const QString l = raw.trimmed();
+        if (l.isEmpty() || l.startsWith(u';') || l.startsWith(u'['))
+            continue;
+        line = l;
+        break;
+    }
+    DataLink link;
+    QString provider;
+    QString dataSource;
+    for (const auto& [k, v] : splitPairs(line)) {
+        if (k == QLatin1String("provider"))
+            provider = v.toLower();
+        else if (k == QLatin1String("data source") || k == QLatin1String("server") || k == QLatin1String("host"))
+            dataSource = v;
+        else if (k == QLatin1String("port"))
+            link.port = v.toInt();
+        else if (k == QLatin1String("initial catalog") || k == QLatin1String("database"))
+            link.database = v;
+        else if (k == QLatin1String("user id") || k == QLatin1String("user") || k == QLatin1String("uid"))
+            link.user = v;
+        else if (k == QLatin1String("password") || k == QLatin1String("pwd"))
+            link.password = v;
+    }
+    if (provider.startsWith(QLatin1String("sqlite")) || provider == QLatin1String("qsqlite")) {
+        link.engine = Engine::SQLite;
+        if (dataSource.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("o arquivo do banco SQLite não foi informado (Data Source)");
+            return std::nullopt;
+        }
+        link.file = QDir::isAbsolutePath(dataSource) ? dataSource : QDir(baseFolder).filePath(dataSource);
+    } else if (provider.startsWith(QLatin1String("postgres")) || provider == QLatin1String("qpsql")) {
+        link.engine = Engine::PostgreSQL;
+        link.host = dataSource;
+        if (link.port <= 0)
+            link.port = 5432;
+    } else {
+        if (error)
+            *error = provider.isEmpty() ? QStringLiteral("nenhum provedor informado (Provider)")
+                                        : QStringLiteral("provedor desconhecido: ") + provider;
+        return std::nullopt;
+    }
+    return link;
+}
+
+std::optional<DataLink> DataLink::read(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("não foi possível ler ") + path;
+        return std::nullopt;
+    }
+    return parse(decode(f.readAll()), QFileInfo(path).absolutePath(), error);
+}
+
+QString DataLink::connectionLine() const
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("Provider=SQLite;Data Source=") + quoted(file);
+    return QStringLiteral("Provider=PostgreSQL;Data Source=%1;Port=%2;Initial Catalog=%3;User ID=%4;Password=%5")
+        .arg(quoted(host))
+        .arg(port)
+        .arg(quoted(database), quoted(user), quoted(password));
+}
+
+bool DataLink::write(const QString& path) const
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
+                         + connectionLine() + QStringLiteral("\r\n");
+    f.write(text.toUtf8());
+    return f.commit();
+}
+
+std::optional<DataLink> findOrWriteDataLink(const QString& linkPath, const QString& defaultFile, QString* error)
+{
+    if (!QFileInfo::exists(linkPath)) {
+        const DataLink link = DataLink::sqlite(defaultFile);
+        if (!link.write(linkPath)) {
+            if (error)
+                *error = QStringLiteral("não foi possível gravar ") + linkPath;
+            return std::nullopt;
+        }
+        DataLink resolved = link;
+        resolved.file = QDir(QFileInfo(linkPath).absolutePath()).filePath(defaultFile);
+        return resolved;
+    }
+    return DataLink::read(linkPath, error);
+}
+
+std::optional<DataLink> mainDataLink(QString* error)
+{
+    return findOrWriteDataLink(qv::saPath(QStringLiteral("Quorvale.udl")), QStringLiteral("Quorvale.db"), error);
+}
+
+} // namespace qv::db

@@ -1,0 +1,52 @@
+#pragma once
+#include "platform/db/datalink.h"
+
+#include <QString>
+
+namespace qv::db {
+
+class Connection;
+
+enum class DatePart { Year, Month, Day, Hour, Minute, Second, Weekday };
+
+// What differs between SQLite and PostgreSQL, given as SQL fragments or as
+// small queries. Everything else is written once in portable SQL.
+class Dialect {
+public:
+    explicit Dialect(Engine engine) : engine_(engine) {}
+    Engine engine() const { return engine_; }
+
+    // An integer part of a date or date-time expression. Weekday counts
+    // 1 (Sunday) to 7 (Saturday).
+    QString datePart(DatePart part, const QString& expr) const;
+    // The date of a date-time expression, comparable with bound dates.
+    QString dateOf(const QString& expr) const;
+    // "expr >= :from AND expr < :to" where :to is bound to the day after the
+    // last day (see bindDayRange); works on date and date-time columns alike.
+    QString dayRange(const QString& expr, const QString& fromParam, const QString& toParam) const;
+    // Case-insensitive (accents included) LIKE.
+    QString likeCi(const QString& expr, const QString& pattern) const;
+    // Appended to a SELECT in place of TOP n.
+    QString limit(int n) const;
+    // A column or table name, quoted when it is a reserved word.
+    QString ident(const QString& name) const;
+    // The column type of an identity key.
+    QString identityColumn() const;
+
+    // Connection-local scratch tables: CREATE TEMP TABLE, never seen by another
+    // workstation, gone when the connection closes.
+    QString createScratchPrefix() const { return QStringLiteral("CREATE TEMP TABLE "); }
+    QString dropScratch(const QString& name) const;
+
+    bool tableExists(Connection& c, const QString& table) const;
+    bool scratchTableExists(Connection& c, const QString& table) const;
+    bool columnExists(Connection& c, const QString& table, const QString& column) const;
+    QStringList tables(Connection& c) const;
+    // Bytes the database takes on disk.
+    qint64 databaseSize(Connection& c) const;
+
+private:
+    Engine engine_;
+};
+
+} // namespace qv::db

@@ -1,0 +1,23 @@
+#pragma once
+#include "platform/db/connection.h"
+
+#include <QList>
+#include <QPair>
+
+namespace qv::db {
+
+// Column values of a row to write, in the order given.
+using Values = QList<QPair<QString, QVariant>>;
+
+// Texts longer than their column are cut to its width, as the shared database
+// has always done silently; PostgreSQL would otherwise refuse the row.
+QVariant fitToColumn(const QString& table, const QString& column, const QVariant& value);
+
+// INSERT of one row. Returns the new identity value when the table has one
+// (asked for by name), otherwise an invalid QVariant.
+QVariant insertRow(Connection& c, const QString& table, const Values& values, const QString& identityColumn = QString());
+
+// UPDATE table SET values WHERE where; returns the rows changed.
+int updateRows(Connection& c, const QString& table, const Values& values, const QString& where, const Params& params = {});
+
+} // namespace qv::db

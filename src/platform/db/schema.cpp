@@ -1,0 +1,234 @@
+#include "platform/db/schema.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/rows.h"
+#include "platform/db/transaction.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace qv::db {
+
+Column parseColumn(const QString& name, const QString& declaredType)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\w+)\\s*(?:\\(\\s*(\\w+)\\s*(?:,\\s*\\d+\\s*)?\\))?\\s*$"));
+    const auto m = re.match(declaredType);
+    if (!m.hasMatch())
+        throw std::invalid_argument(("tipo de coluna desconhecido: " + declaredType).toStdString());
+    const QString base = m.captured(1).toLower();
+    const QString arg = m.captured(2);
+    Column c;
+    c.name = name;
+    if (base == QLatin1String("nvarchar") || base == QLatin1String("varchar") || base == QLatin1String("char")
+        || base == QLatin1String("nchar")) {
+        c.unicode = base.startsWith(u'n');
+        if (arg.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0) {
+            c.type = ColumnType::LongText;
+        } else {
+            c.type = ColumnType::Text;
+            c.width = arg.toInt();
+            if (c.width <= 0)
+                throw std::invalid_argument(("largura inválida: " + declaredType).toStdString());
+        }
+    } else if (base == QLatin1String("text") || base == QLatin1String("ntext") || base == QLatin1String("memo")) {
+        c.type = ColumnType::LongText;
+        c.unicode = base != QLatin1String("text");
+    } else if (base == QLatin1String("money") || base == QLatin1String("smallmoney") || base == QLatin1String("numeric")
+               || base == QLatin1String("decimal")) {
+        c.type = ColumnType::Money;
+    } else if (base == QLatin1String("float") || base == QLatin1String("real") || base == QLatin1String("double")) {
+        c.type = ColumnType::Float;
+    } else if (base == QLatin1String("smallint") || base == QLatin1String("tinyint")) {
+        c.type = ColumnType::SmallInt;
+    } else if (base == QLatin1String("int") || base == QLatin1String("integer")) {
+        c.type = ColumnType::Int;
+    } else if (base == QLatin1String("bigint")) {
+        c.type = ColumnType::BigInt;
+    } else if (base == QLatin1String("bit") || base == QLatin1String("boolean")) {
+        c.type = ColumnType::Bit;
+    } else if (base == QLatin1String("image") || base == QLatin1String("varbinary") || base == QLatin1String("blob")) {
+        c.type = ColumnType::Image;
+    } else if (base == QLatin1String("date")) {
+        c.type = ColumnType::Date;
+    } else if (base == QLatin1String("datetime") || base == QLatin1String("smalldatetime") || base == QLatin1String("timestamp")) {
+        c.type = ColumnType::DateTime;
+    } else if (base == QLatin1String("identity")) {
+        c.type = ColumnType::Identity;
+    } else {
+        throw std::invalid_argument(("tipo de coluna desconhecido: " + declaredType).toStdString());
+    }
+    return c;
+}
+
+QString sqlType(const Column& c, const Dialect& d)
+{
+    const bool pg = d.engine() == Engine::PostgreSQL;
+    switch (c.type) {
+    case ColumnType::Text: return QStringLiteral("VARCHAR(%1)").arg(c.width);
+    case ColumnType::LongText: return QStringLiteral("TEXT");
+    case ColumnType::Money: return QStringLiteral("NUMERIC(19,4)");
+    case ColumnType::Float: return pg ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    case ColumnType::SmallInt: return QStringLiteral("SMALLINT");
+    case ColumnType::Int: return QStringLiteral("INTEGER");
+    case ColumnType::BigInt: return QStringLiteral("BIGINT");
+    case ColumnType::Bit: return QStringLiteral("SMALLINT");
+    case ColumnType::Image: return pg ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    case ColumnType::Date: return QStringLiteral("DATE");
+    case ColumnType::DateTime: return QStringLiteral("TIMESTAMP");
+    case ColumnType::Identity: return d.identityColumn();
+    }
+    return QString();
+}
+
+TableDef& TableDef::col(const QString& name, const QString& declaredType, bool notNull)
+{
+    Column c = parseColumn(name, declaredType);
+    c.notNull = notNull;
+    return col(c);
+}
+
+TableDef& TableDef::col(const Column& column)
+{
+    columns_.append(column);
+    return *this;
+}
+
+TableDef& TableDef::primaryKey(const QStringList& columns)
+{
+    primaryKey_ = columns;
+    return *this;
+}
+
+TableDef& TableDef::index(const QString& name, const QStringList& columns, bool unique)
+{
+    indexes_.append({name, columns, unique});
+    return *this;
+}
+
+TableDef& TableDef::seed(std::function<void(Connection&)> writer)
+{
+    seed_ = std::move(writer);
+    return *this;
+}
+
+const Column* TableDef::column(const QString& name) const
+{
+    for (const Column& c : columns_)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QStringList TableDef::createStatements(const Dialect& d, bool scratch) const
+{
+    QStringList defs;
+    for (const Column& c : columns_) {
+        QString def = d.ident(c.name) + u' ' + sqlType(c, d);
+        if (c.notNull && c.type != ColumnType::Identity)
+            def += QStringLiteral(" NOT NULL");
+        defs << def;
+    }
+    if (!primaryKey_.isEmpty()) {
+        QStringList keys;
+        for (const QString& k : primaryKey_)
+            keys << d.ident(k);
+        defs << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QStringLiteral(", ")));
+    }
+    QStringList out;
+    out << (scratch ? d.createScratchPrefix() : QStringLiteral("CREATE TABLE ")) + name_ + QStringLiteral(" (")
+               + defs.join(QStringLiteral(", ")) + u')';
+    for (const IndexDef& ix : indexes_) {
+        QStringList cols;
+        for (const QString& k : ix.columns)
+            cols << d.ident(k);
+        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                   .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, name_, cols.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+SchemaRegistry& SchemaRegistry::global()
+{
+    static SchemaRegistry registry;
+    return registry;
+}
+
+void SchemaRegistry::add(const TableDef& table)
+{
+    for (TableDef& t : tables_) {
+        if (t.name().compare(table.name(), Qt::CaseInsensitive) == 0) {
+            t = table;
+            return;
+        }
+    }
+    tables_.append(table);
+}
+
+void SchemaRegistry::remove(const QString& table)
+{
+    tables_.removeIf([&](const TableDef& t) { return t.name().compare(table, Qt::CaseInsensitive) == 0; });
+}
+
+const TableDef* SchemaRegistry::find(const QString& table) const
+{
+    for (const TableDef& t : tables_)
+        if (t.name().compare(table, Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QStringList ensureSchema(Connection& c, const SchemaRegistry& registry)
+{
+    QStringList created;
+    Transaction tx(c);
+    QList<const TableDef*> seeded;
+    for (const TableDef& t : registry.tables()) {
+        if (c.dialect().tableExists(c, t.name()))
+            continue;
+        for (const QString& sql : t.createStatements(c.dialect()))
+            c.exec(sql);
+        created << t.name();
+        if (t.seeder())
+            seeded << &t;
+    }
+    for (const TableDef* t : seeded)
+        t->seeder()(c);
+    tx.commit();
+    return created;
+}
+
+void insertFirstRow(Connection& c, const QString& table, const ColumnSpec* specs, std::size_t count)
+{
+    Values values;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!specs[i].first)
+            continue;
+        const QString name = QString::fromUtf8(specs[i].name);
+        const QString text = QString::fromUtf8(specs[i].first);
+        const Column col = parseColumn(name, QString::fromUtf8(specs[i].type));
+        QVariant v;
+        switch (col.type) {
+        case ColumnType::SmallInt:
+        case ColumnType::Int:
+        case ColumnType::BigInt:
+        case ColumnType::Bit: v = text.toLongLong(); break;
+        case ColumnType::Float:
+        case ColumnType::Money: v = text.toDouble(); break;
+        case ColumnType::Date: v = QDate::fromString(text, Qt::ISODate); break;
+        default: v = text; break;
+        }
+        values.append({name, v});
+    }
+    insertRow(c, table, values);
+}
+
+void createScratchTable(Connection& c, const TableDef& table)
+{
+    dropScratchTable(c, table.name());
+    for (const QString& sql : table.createStatements(c.dialect(), true))
+        c.exec(sql);
+}
+
+void dropScratchTable(Connection& c, const QString& name) { c.exec(c.dialect().dropScratch(name)); }
+
+} // namespace qv::db

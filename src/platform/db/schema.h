@@ -1,0 +1,117 @@
+#pragma once
+#include "platform/db/dialect.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace qv::db {
+
+class Connection;
+
+enum class ColumnType { Text, LongText, Money, Float, SmallInt, Int, BigInt, Bit, Image, Date, DateTime, Identity };
+
+struct Column {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int width = 0;        // characters of a Text column
+    bool unicode = true;  // nvarchar rather than varchar: kept for the rights data and reports
+    bool notNull = false;
+};
+
+struct IndexDef {
+    QString name;
+    QStringList columns;
+    bool unique = false;
+};
+
+// A table as its owning subsystem declares it. Column types can be written as
+// the data models give them: "nvarchar(35)", "varchar(3)", "text", "money",
+// "float", "smallint", "int", "bit", "image", "datetime", "date", "identity".
+class TableDef {
+public:
+    TableDef() = default;
+    explicit TableDef(const QString& name) : name_(name) {}
+
+    TableDef& col(const QString& name, const QString& declaredType, bool notNull = false);
+    TableDef& col(const Column& column);
+    TableDef& primaryKey(const QStringList& columns);
+    TableDef& index(const QString& name, const QStringList& columns, bool unique = false);
+    // Rows every new database starts with, written right after the table is created.
+    TableDef& seed(std::function<void(Connection&)> writer);
+
+    const QString& name() const { return name_; }
+    const QList<Column>& columns() const { return columns_; }
+    const Column* column(const QString& name) const; // case-insensitive; null when absent
+    const QStringList& primaryKeyColumns() const { return primaryKey_; }
+    const QList<IndexDef>& indexes() const { return indexes_; }
+    const std::function<void(Connection&)>& seeder() const { return seed_; }
+
+    // CREATE TABLE (and CREATE INDEX) statements for the engine; a scratch
+    // table is created connection-local.
+    QStringList createStatements(const Dialect& dialect, bool scratch = false) const;
+
+private:
+    QString name_;
+    QList<Column> columns_;
+    QStringList primaryKey_;
+    QList<IndexDef> indexes_;
+    std::function<void(Connection&)> seed_;
+};
+
+// A column as a data model lists it, with the value a new database's first
+// row gets (null: the column starts NULL). Values are texts, converted by type.
+struct ColumnSpec {
+    const char* name;
+    const char* type;
+    const char* first;
+};
+
+// A table of the given columns, each declared as written in the data model.
+template <std::size_t N>
+TableDef tableFromSpecs(const QString& name, const ColumnSpec (&specs)[N])
+{
+    TableDef t(name);
+    for (const ColumnSpec& s : specs)
+        t.col(QString::fromUtf8(s.name), QString::fromUtf8(s.type));
+    return t;
+}
+// Inserts the row of first values of the given columns.
+void insertFirstRow(Connection& c, const QString& table, const ColumnSpec* specs, std::size_t count);
+template <std::size_t N>
+void insertFirstRow(Connection& c, const QString& table, const ColumnSpec (&specs)[N])
+{
+    insertFirstRow(c, table, specs, N);
+}
+
+// Parses a declared type; throws std::invalid_argument on an unknown one.
+Column parseColumn(const QString& name, const QString& declaredType);
+QString sqlType(const Column& column, const Dialect& dialect);
+
+// Every table known to this build. Each subsystem adds the tables it owns
+// from its registration function; the program and the test fixtures call all
+// of them before the database is opened.
+class SchemaRegistry {
+public:
+    static SchemaRegistry& global();
+    void add(const TableDef& table); // replaces a table of the same name
+    const TableDef* find(const QString& table) const; // case-insensitive
+    const QList<TableDef>& tables() const { return tables_; }
+    void remove(const QString& table);
+
+private:
+    QList<TableDef> tables_;
+};
+
+// Creates, in one transaction, every registered table the database lacks,
+// with its indexes and its first rows. Returns the names of the tables created.
+QStringList ensureSchema(Connection& c, const SchemaRegistry& registry = SchemaRegistry::global());
+
+// Creates a connection-local scratch table (dropping an earlier one of the
+// same name on this connection) and drops it.
+void createScratchTable(Connection& c, const TableDef& table);
+void dropScratchTable(Connection& c, const QString& name);
+
+} // namespace qv::db

@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/db/connection.h"
+
+#include <functional>
+
+namespace qv::db {
+
+// A write transaction that rolls back unless committed, so that an exception
+// or an early return never leaves half a posting behind. Opened inside another
+// transaction it becomes a savepoint of it: its commit keeps its work for the
+// outer commit, its rollback undoes only its own work.
+// On SQLite the outer transaction takes the write lock at once (BEGIN
+// IMMEDIATE), so two workstations never deadlock half-way through a posting.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();   // throws DbError; then nothing is kept
+    void rollback(); // never throws
+    bool isActive() const { return active_; }
+
+private:
+    Connection& c_;
+    QString savepoint_; // empty for the outermost transaction
+    bool active_ = false;
+};
+
+// Runs work inside a savepoint of the current transaction. On a DbError the
+// savepoint is rolled back and false is returned, so that the transaction can
+// go on (PostgreSQL would otherwise refuse every later statement).
+bool attempt(Connection& connection, const std::function<void()>& work, QString* error = nullptr);
+
+} // namespace qv::db

@@ -1,0 +1,34 @@
+#include "platform/ui/messagebox.h"
+
+#include <QApplication>
+
+namespace qv::ui {
+
+std::unique_ptr<QMessageBox> buildMessageBox(const MessageRequest& r)
+{
+    auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(r.caption);
+    box->setText(r.boxText);
+    box->setWindowModality(Qt::ApplicationModal);
+    if (r.isQuestion()) {
+        box->setIcon(QMessageBox::Question);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+    } else {
+        box->setIcon(QMessageBox::Information);
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    return box;
+}
+
+int QtMessagePresenter::present(const MessageRequest& r)
+{
+    QApplication::beep();
+    auto box = buildMessageBox(r);
+    const int answer = box->exec();
+    if (!r.isQuestion())
+        return IDOK;
+    return answer == QMessageBox::Yes ? IDYES : IDNO;
+}
+
+} // namespace qv::ui

@@ -1,0 +1,19 @@
+#pragma once
+#include "core/messages.h"
+
+#include <QMessageBox>
+#include <memory>
+
+namespace qv::ui {
+
+// The standard message box on screen: beep, caption "Quorvale", task-modal
+// with no owner window; OK for information, Yes/No for a question.
+class QtMessagePresenter final : public MessagePresenter {
+public:
+    int present(const MessageRequest& request) override;
+};
+
+// The box as it will be shown; built apart so that its make-up can be checked.
+std::unique_ptr<QMessageBox> buildMessageBox(const MessageRequest& request);
+
+} // namespace qv::ui

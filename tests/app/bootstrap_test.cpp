@@ -1,0 +1,56 @@
+#include "app/bootstrap.h"
+#include "platform/db/datalink.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SaFolder : public ::testing::Test {
+protected:
+    void SetUp() override { qputenv("QUORVALE_SA", dir.filePath(QStringLiteral("SA")).toLocal8Bit()); }
+    void TearDown() override { qunsetenv("QUORVALE_SA"); }
+    QString sa(const char* file) const { return dir.filePath(QStringLiteral("SA/") + QString::fromLatin1(file)); }
+    QTemporaryDir dir;
+};
+
+TEST_F(SaFolder, FirstStartWritesTheLinkAndCreatesTheEmbeddedDatabase)
+{
+    QString error;
+    auto db = qv::app::openMainDatabase(&error);
+    ASSERT_TRUE(db) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(sa("Quorvale.udl")));
+    EXPECT_TRUE(QFile::exists(sa("Quorvale.db")));
+    EXPECT_EQ(db->engine(), qv::db::Engine::SQLite);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT FILIAL FROM Sacvar2")).toString(), QStringLiteral("01"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM Sacvar")).toInt(), 1);
+    db.reset();
+
+    // The second start finds both and adds nothing.
+    auto again = qv::app::openMainDatabase(&error);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->scalar(QStringLiteral("SELECT COUNT(*) FROM Sacvar2")).toInt(), 1);
+}
+
+TEST_F(SaFolder, UnusableLinkOrServerIsReported)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("SA")));
+    QFile f(sa("Quorvale.udl"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Provider=SQLOLEDB.1;Data Source=SERVIDOR\r\n");
+    f.close();
+    QString error;
+    EXPECT_FALSE(qv::app::openMainDatabase(&error));
+    EXPECT_FALSE(error.isEmpty());
+
+    qv::db::DataLink pg;
+    pg.engine = qv::db::Engine::PostgreSQL;
+    pg.host = dir.filePath(QStringLiteral("no-server-here"));
+    pg.database = QStringLiteral("quorvale");
+    pg.user = QStringLiteral("ninguem");
+    ASSERT_TRUE(pg.write(sa("Quorvale.udl")));
+    EXPECT_THROW(qv::app::openMainDatabase(&error), qv::db::DbError);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "core/money.h"
+#include "core/numbers.h"
+
+#include <gtest/gtest.h>
+
+using qv::Money;
+using qv::Rounding;
+
+namespace {
+
+Money m(const char* typed) { return *Money::parse(QString::fromUtf8(typed)); }
+
+TEST(Money, HoldsTenThousandthsExactly)
+{
+    EXPECT_EQ(Money::fromDouble(12.3456).raw(), 123456);
+    EXPECT_EQ(Money::fromDouble(0.1 + 0.2).raw(), 3000);
+    EXPECT_EQ((m("0,10") + m("0,20")).raw(), 3000);
+    EXPECT_EQ(Money::fromDouble(2.67555).raw(), 26756); // rounded to four decimals, halves away
+    EXPECT_EQ(Money::fromCents(1999), m("19,99"));
+    EXPECT_EQ(Money::fromReais(-3), m("-3"));
+}
+
+TEST(Money, RoundingModes)
+{
+    struct Case { const char* value; int decimals; Rounding mode; const char* expected; };
+    const Case cases[] = {
+        {"2,675", 2, Rounding::HalfAwayFromZero, "2,68"},
+        {"-2,675", 2, Rounding::HalfAwayFromZero, "-2,68"},
+        {"2,665", 2, Rounding::HalfEven, "2,66"},
+        {"2,675", 2, Rounding::HalfEven, "2,68"},
+        {"-2,665", 2, Rounding::HalfEven, "-2,66"},
+        {"2,6751", 2, Rounding::HalfEven, "2,68"},
+        {"2,679", 2, Rounding::TowardZero, "2,67"},
+        {"10,5", 0, Rounding::HalfEven, "10"},
+        {"11,5", 0, Rounding::HalfEven, "12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m(c.value).rounded(c.decimals, c.mode), m(c.expected)) << c.value << " " << c.decimals;
+}
+
+TEST(Money, PercentagesAndShares)
+{
+    // 33,33 % of 100,00 = 33,33; 12,5 % of 80,10 = 10,0125 -> 10,01 (half away) / 10,01 (even)
+    EXPECT_EQ(m("100").percent(33.33), m("33,33"));
+    EXPECT_EQ(m("80,10").percent(12.5), m("10,01"));
+    EXPECT_EQ(m("80,20").percent(12.5), m("10,03")); // 10,025 half away from zero
+    EXPECT_EQ(m("80,20").percent(12.5, 2, Rounding::HalfEven), m("10,02"));
+    EXPECT_EQ(m("80,20").percent(12.5, 4), m("10,025"));
+    EXPECT_EQ(m("-80,20").percent(12.5), m("-10,03"));
+    EXPECT_EQ(m("99,90").times(1.0 / 3.0, 2), m("33,30"));
+    EXPECT_EQ(m("100").dividedBy(3), m("33,33"));
+    EXPECT_EQ(m("100").dividedBy(3, 4), m("33,3333"));
+    EXPECT_EQ(m("100").dividedBy(0), Money());
+}
+
+TEST(Money, FormatsInTheBrazilianWay)
+{
+    struct Case { const char* value; const char* mask; const char* expected; };
+    const Case cases[] = {
+        {"1234,5", "R$ #,##0.00", "R$ 1.234,50"},
+        {"-1234,5", "R$ #,##0.00", "-R$ 1.234,50"},
+        {"0", "R$ #,##0.00", "R$ 0,00"},
+        {"1234567,891", "#,##0.00", "1.234.567,89"},
+        {"0,005", "#,##0.00", "0,01"},
+        {"-0,004", "#,##0.00", "0,00"},
+        {"12,3456", "0.0000", "12,3456"},
+        {"12,3", "##0.####", "12,3"},
+        {"7", "00", "07"},
+        {"5", "#,##0.00;(#,##0.00);zero", "5,00"},
+        {"-5", "#,##0.00;(#,##0.00);zero", "(5,00)"},
+        {"0", "#,##0.00;(#,##0.00);zero", "zero"},
+        {"15", "0.00 '%'", "15,00 %"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m(c.value).format(QString::fromUtf8(c.mask)), QString::fromUtf8(c.expected)) << c.value << " " << c.mask;
+    EXPECT_EQ(qv::formatFloat(QStringLiteral("#,##0.00"), 2.675), QStringLiteral("2,68"));
+    EXPECT_EQ(m("1234,5").toEditText(), QStringLiteral("1234,50"));
+}
+
+TEST(Money, ParsesTypedAmounts)
+{
+    struct Case { const char* typed; bool ok; qint64 raw; };
+    const Case cases[] = {
+        {"1.234,56", true, 12345600}, {"1234,56", true, 12345600}, {"R$ 1.234,56", true, 12345600},
+        {"-12,5", true, -125000},     {"  7 ", true, 70000},        {",5", true, 5000},
+        {"0,0001", true, 1},          {"1.234.567", true, 12345670000},
+        {"12.50", false, 0},          {"1,2,3", false, 0},          {"abc", false, 0},
+        {"", false, 0},               {"0,00001", false, 0},        {"1.23,4", false, 0},
+    };
+    for (const Case& c : cases) {
+        const auto v = Money::parse(QString::fromUtf8(c.typed));
+        EXPECT_EQ(v.has_value(), c.ok) << c.typed;
+        if (v && c.ok) {
+            EXPECT_EQ(v->raw(), c.raw) << c.typed;
+        }
+    }
+}
+
+TEST(Money, ReadsDatabaseValues)
+{
+    EXPECT_EQ(Money::fromVariant(QVariant()), Money());
+    EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("12.3456"))).raw(), 123456);
+    EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("-0.5"))).raw(), -5000);
+    EXPECT_EQ(Money::fromVariant(QVariant(12.3456)).raw(), 123456);
+    EXPECT_EQ(Money::fromVariant(QVariant(qlonglong(10))).raw(), 100000);
+}
+
+} // namespace

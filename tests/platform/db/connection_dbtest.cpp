@@ -1,0 +1,261 @@
+#include "platform/db/rows.h"
+#include "platform/db/schema.h"
+#include "platform/db/transaction.h"
+#include "support/dbfixture.h"
+
+using namespace qv::db;
+using qv::Money;
+
+namespace {
+
+class Db : public qv::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        TableDef t(QStringLiteral("Ensaio"));
+        t.col(QStringLiteral("CODIGO"), QStringLiteral("nvarchar(2)"), true)
+            .col(QStringLiteral("NOME"), QStringLiteral("nvarchar(10)"))
+            .col(QStringLiteral("VALOR"), QStringLiteral("money"))
+            .col(QStringLiteral("DATA"), QStringLiteral("datetime"))
+            .col(QStringLiteral("DIA"), QStringLiteral("date"))
+            .primaryKey({QStringLiteral("CODIGO")});
+        for (const QString& sql : t.createStatements(db().dialect()))
+            db().exec(sql);
+        SchemaRegistry::global().add(t); // so that writes know the column widths
+    }
+    void TearDown() override
+    {
+        SchemaRegistry::global().remove(QStringLiteral("Ensaio"));
+        DbTest::TearDown();
+    }
+    int count(Connection& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM Ensaio")).toInt(); }
+    void insert(Connection& c, const QString& code, const QString& name = QStringLiteral("x"))
+    {
+        insertRow(c, QStringLiteral("Ensaio"), {{QStringLiteral("CODIGO"), code}, {QStringLiteral("NOME"), name}});
+    }
+};
+
+TEST_F(Db, RolledBackTransactionLeavesNoRow)
+{
+    {
+        Transaction tx(db());
+        insert(db(), QStringLiteral("01"));
+        EXPECT_EQ(count(db()), 1);
+    } // no commit
+    EXPECT_EQ(count(db()), 0);
+
+    try {
+        Transaction tx(db());
+        insert(db(), QStringLiteral("01"));
+        insert(db(), QStringLiteral("01")); // duplicate key
+        tx.commit();
+        FAIL() << "the duplicate was accepted";
+    } catch (const DbError&) {
+    }
+    EXPECT_EQ(count(db()), 0);
+    EXPECT_EQ(db().transactionDepth(), 0);
+
+    Transaction tx(db());
+    insert(db(), QStringLiteral("02"));
+    tx.commit();
+    EXPECT_EQ(count(*openConnection()), 1);
+}
+
+TEST_F(Db, FailedStatementInsideASavepointLetsTheTransactionGoOn)
+{
+    Transaction tx(db());
+    insert(db(), QStringLiteral("01"));
+    QString error;
+    EXPECT_FALSE(attempt(db(), [&] { insert(db(), QStringLiteral("01")); }, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(attempt(db(), [&] { insert(db(), QStringLiteral("02")); }));
+    insert(db(), QStringLiteral("03"));
+    tx.commit();
+    EXPECT_EQ(count(*openConnection()), 3);
+}
+
+TEST_F(Db, NestedTransactionUndoesOnlyItsOwnWork)
+{
+    Transaction outer(db());
+    insert(db(), QStringLiteral("01"));
+    {
+        Transaction inner(db());
+        insert(db(), QStringLiteral("02"));
+    }
+    {
+        Transaction inner(db());
+        insert(db(), QStringLiteral("03"));
+        inner.commit();
+    }
+    outer.commit();
+    Query q(db(), QStringLiteral("SELECT CODIGO FROM Ensaio ORDER BY CODIGO"));
+    q.exec();
+    QStringList codes;
+    while (q.next())
+        codes << q.text(QStringLiteral("CODIGO"));
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("01"), QStringLiteral("03")}));
+}
+
+TEST_F(Db, CodesAreTexts)
+{
+    insert(db(), QStringLiteral("07"));
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM Ensaio WHERE CODIGO = :C");
+    EXPECT_EQ(db().scalar(sql, {{QStringLiteral(":C"), QStringLiteral("07")}}).toInt(), 1);
+    int byNumber = 0;
+    try {
+        byNumber = db().scalar(sql, {{QStringLiteral(":C"), 7}}).toInt();
+    } catch (const DbError&) {
+        byNumber = 0; // an engine may refuse the comparison outright: still no match
+    }
+    EXPECT_EQ(byNumber, 0);
+}
+
+TEST_F(Db, ValuesRoundTripExactly)
+{
+    const QDateTime when(QDate(2026, 3, 8), QTime(23, 59, 58));
+    insertRow(db(), QStringLiteral("Ensaio"),
+              {{QStringLiteral("CODIGO"), QStringLiteral("01")},
+               {QStringLiteral("NOME"), QStringLiteral("Ação")},
+               {QStringLiteral("VALOR"), Money::fromRaw(123456).toVariant()},
+               {QStringLiteral("DATA"), when},
+               {QStringLiteral("DIA"), QDate(2026, 2, 28)}});
+    insertRow(db(), QStringLiteral("Ensaio"),
+              {{QStringLiteral("CODIGO"), QStringLiteral("02")}, {QStringLiteral("NOME"), QStringLiteral("")},
+               {QStringLiteral("VALOR"), QVariant()}, {QStringLiteral("DIA"), QDate()}});
+
+    Query q(db(), QStringLiteral("SELECT * FROM Ensaio WHERE CODIGO = :C"));
+    q.bind(QStringLiteral(":C"), QStringLiteral("01"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.money(QStringLiteral("VALOR")).raw(), 123456);
+    EXPECT_EQ(q.text(QStringLiteral("NOME")), QStringLiteral("Ação"));
+    EXPECT_EQ(q.dateTime(QStringLiteral("DATA")), when);
+    EXPECT_EQ(q.date(QStringLiteral("DIA")), QDate(2026, 2, 28));
+
+    // Equality on a date-only column matches a bound date on both engines.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CODIGO FROM Ensaio WHERE DIA = :D"), {{QStringLiteral(":D"), QDate(2026, 2, 28)}})
+                  .toString(),
+              QStringLiteral("01"));
+
+    q.bind(QStringLiteral(":C"), QStringLiteral("02"));
+    ASSERT_TRUE(q.first());
+    EXPECT_FALSE(q.isNull(QStringLiteral("NOME"))); // empty text stays empty
+    EXPECT_TRUE(q.isNull(QStringLiteral("VALOR")));
+    EXPECT_TRUE(q.isNull(QStringLiteral("DIA"))); // an empty date is NULL
+    EXPECT_FALSE(q.date(QStringLiteral("DIA")).isValid());
+    EXPECT_EQ(q.money(QStringLiteral("VALOR")), Money());
+}
+
+TEST_F(Db, SumsOfMoneyStayExact)
+{
+    for (int i = 0; i < 30; ++i)
+        insertRow(db(), QStringLiteral("Ensaio"),
+                  {{QStringLiteral("CODIGO"), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))},
+                   {QStringLiteral("VALOR"), Money::fromRaw(1001).toVariant()}}); // 0,1001
+    EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("SELECT SUM(VALOR) FROM Ensaio"))).raw(), 30030);
+}
+
+TEST_F(Db, TextsAreCutToTheirColumnWidth)
+{
+    insert(db(), QStringLiteral("01"), QStringLiteral("ABCDEFGHIJKLMNOP"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Ensaio")).toString(), QStringLiteral("ABCDEFGHIJ"));
+    updateRows(db(), QStringLiteral("Ensaio"), {{QStringLiteral("NOME"), QStringLiteral("çãoçãoçãoçã")}},
+               QStringLiteral("CODIGO = :C"), {{QStringLiteral(":C"), QStringLiteral("01")}});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Ensaio")).toString(), QStringLiteral("çãoçãoçãoç"));
+}
+
+TEST_F(Db, ScratchTablesOfTwoConnectionsDoNotClash)
+{
+    auto other = openConnection();
+    TableDef scratch(QStringLiteral("TempEtiquetas"));
+    scratch.col(QStringLiteral("MATRICULA"), QStringLiteral("nvarchar(10)"));
+    createScratchTable(db(), scratch);
+    createScratchTable(*other, scratch);
+    db().exec(QStringLiteral("INSERT INTO TempEtiquetas (MATRICULA) VALUES ('0000000001')"));
+    EXPECT_EQ(other->scalar(QStringLiteral("SELECT COUNT(*) FROM TempEtiquetas")).toInt(), 0);
+    EXPECT_TRUE(db().dialect().scratchTableExists(db(), QStringLiteral("TempEtiquetas")));
+    EXPECT_FALSE(db().dialect().tableExists(db(), QStringLiteral("TempEtiquetas")));
+
+    // Dropping a scratch table never drops a real table of the same name.
+    db().exec(QStringLiteral("CREATE TABLE Temporada (X INTEGER)"));
+    dropScratchTable(db(), QStringLiteral("Temporada"));
+    EXPECT_TRUE(db().dialect().tableExists(db(), QStringLiteral("Temporada")));
+    dropScratchTable(db(), QStringLiteral("TempEtiquetas"));
+    EXPECT_FALSE(db().dialect().scratchTableExists(db(), QStringLiteral("TempEtiquetas")));
+    EXPECT_TRUE(other->dialect().scratchTableExists(*other, QStringLiteral("TempEtiquetas")));
+}
+
+TEST_F(Db, DialectFragments)
+{
+    const Dialect& d = db().dialect();
+    insertRow(db(), QStringLiteral("Ensaio"),
+              {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("José Ávila")},
+               {QStringLiteral("DATA"), QDateTime(QDate(2026, 12, 12), QTime(18, 30, 5))}});
+    insertRow(db(), QStringLiteral("Ensaio"),
+              {{QStringLiteral("CODIGO"), QStringLiteral("02")}, {QStringLiteral("NOME"), QStringLiteral("MARIA")},
+               {QStringLiteral("DATA"), QDateTime(QDate(2026, 12, 13), QTime(0, 0, 0))}});
+
+    Query parts(db(), QStringLiteral("SELECT %1 AS A, %2 AS M, %3 AS D, %4 AS H, %5 AS W FROM Ensaio WHERE CODIGO = '01'")
+                          .arg(d.datePart(DatePart::Year, QStringLiteral("DATA")), d.datePart(DatePart::Month, QStringLiteral("DATA")),
+                               d.datePart(DatePart::Day, QStringLiteral("DATA")), d.datePart(DatePart::Hour, QStringLiteral("DATA")),
+                               d.datePart(DatePart::Weekday, QStringLiteral("DATA"))));
+    ASSERT_TRUE(parts.first());
+    EXPECT_EQ(parts.integer(QStringLiteral("A")), 2026);
+    EXPECT_EQ(parts.integer(QStringLiteral("M")), 12);
+    EXPECT_EQ(parts.integer(QStringLiteral("D")), 12);
+    EXPECT_EQ(parts.integer(QStringLiteral("H")), 18);
+    EXPECT_EQ(parts.integer(QStringLiteral("W")), 7); // a Saturday
+
+    // One day: the 12th, whatever its time; the row at midnight of the 13th is out.
+    const QString range = QStringLiteral("SELECT COUNT(*) FROM Ensaio WHERE ") + d.dayRange(QStringLiteral("DATA"), QStringLiteral(":DI"), QStringLiteral(":DF"));
+    EXPECT_EQ(db().scalar(range, {{QStringLiteral(":DI"), QDate(2026, 12, 12)}, {QStringLiteral(":DF"), QDate(2026, 12, 13)}}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ensaio WHERE %1 = :D").arg(d.dateOf(QStringLiteral("DATA"))),
+                          {{QStringLiteral(":D"), QDate(2026, 12, 13)}})
+                  .toInt(),
+              1);
+
+    const QString like = QStringLiteral("SELECT CODIGO FROM Ensaio WHERE ") + d.likeCi(QStringLiteral("NOME"), QStringLiteral(":N"));
+    EXPECT_EQ(db().scalar(like, {{QStringLiteral(":N"), QStringLiteral("%josé ávila%")}}).toString(), QStringLiteral("01"));
+    EXPECT_EQ(db().scalar(like, {{QStringLiteral(":N"), QStringLiteral("mar%")}}).toString(), QStringLiteral("02"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CODIGO FROM Ensaio ORDER BY CODIGO DESC") + d.limit(1)).toString(), QStringLiteral("02"));
+
+    EXPECT_TRUE(d.tableExists(db(), QStringLiteral("ENSAIO")));
+    EXPECT_TRUE(d.columnExists(db(), QStringLiteral("Ensaio"), QStringLiteral("valor")));
+    EXPECT_FALSE(d.columnExists(db(), QStringLiteral("Ensaio"), QStringLiteral("OUTRO")));
+    EXPECT_GT(d.databaseSize(db()), 0);
+}
+
+TEST_F(Db, IdentityAndReservedNames)
+{
+    TableDef t(QStringLiteral("EnsaioId"));
+    t.col(QStringLiteral("ID"), QStringLiteral("identity")).col(QStringLiteral("ORDER"), QStringLiteral("int"));
+    for (const QString& sql : t.createStatements(db().dialect()))
+        db().exec(sql);
+    const QVariant first = insertRow(db(), QStringLiteral("EnsaioId"), {{QStringLiteral("ORDER"), 5}}, QStringLiteral("ID"));
+    const QVariant second = insertRow(db(), QStringLiteral("EnsaioId"), {{QStringLiteral("ORDER"), 6}}, QStringLiteral("ID"));
+    EXPECT_EQ(second.toInt(), first.toInt() + 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM EnsaioId WHERE ID = :I").arg(db().dialect().ident(QStringLiteral("ORDER"))),
+                          {{QStringLiteral(":I"), second}})
+                  .toInt(),
+              6);
+}
+
+TEST_F(Db, SecondWorkstationSeesOnlyCommittedRows)
+{
+    auto other = openConnection();
+    Transaction tx(db());
+    insert(db(), QStringLiteral("01"));
+    EXPECT_EQ(count(*other), 0);
+    tx.commit();
+    EXPECT_EQ(count(*other), 1);
+}
+
+TEST_F(Db, BrokenStatementsAreReportedNotIgnored)
+{
+    EXPECT_THROW(db().exec(QStringLiteral("SELECT * FROM TabelaQueNaoExiste")), DbError);
+    Query q(db(), QStringLiteral("SELECT CODIGO FROM Ensaio"));
+    q.exec();
+    EXPECT_THROW(q.value(QStringLiteral("NAO_EXISTE")), DbError);
+}
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "platform/db/datalink.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using qv::db::DataLink;
+using qv::db::Engine;
+
+namespace {
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST(DataLink, ReadsUtf16WithByteOrderMark)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+                                        "Provider=PostgreSQL;Password=\"se;nhã\";User ID=recepção;"
+                                        "Initial Catalog=quorvale;Data Source=servidor;Port=5433\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes += QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+    writeBytes(dir.filePath(QStringLiteral("Quorvale.udl")), bytes);
+
+    const auto link = DataLink::read(dir.filePath(QStringLiteral("Quorvale.udl")));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->engine, Engine::PostgreSQL);
+    EXPECT_EQ(link->host, QStringLiteral("servidor"));
+    EXPECT_EQ(link->port, 5433);
+    EXPECT_EQ(link->database, QStringLiteral("quorvale"));
+    EXPECT_EQ(link->user, QStringLiteral("recepção"));
+    EXPECT_EQ(link->password, QStringLiteral("se;nhã"));
+}
+
+TEST(DataLink, ReadsUtf8AndResolvesTheSqliteFileBesideTheLink)
+{
+    QTemporaryDir dir;
+    writeBytes(dir.filePath(QStringLiteral("a.udl")), "\xEF\xBB\xBFProvider=SQLite;Data Source=dados/Quorvale.db\n");
+    const auto link = DataLink::read(dir.filePath(QStringLiteral("a.udl")));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->engine, Engine::SQLite);
+    EXPECT_EQ(link->file, dir.filePath(QStringLiteral("dados/Quorvale.db")));
+}
+
+TEST(DataLink, RefusesWhatItCannotUse)
+{
+    QTemporaryDir dir;
+    QString error;
+    writeBytes(dir.filePath(QStringLiteral("b.udl")), "Provider=SQLOLEDB.1;Data Source=SERVER\n");
+    EXPECT_FALSE(DataLink::read(dir.filePath(QStringLiteral("b.udl")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("sqloledb")));
+    EXPECT_FALSE(DataLink::read(dir.filePath(QStringLiteral("missing.udl")), &error));
+    writeBytes(dir.filePath(QStringLiteral("c.udl")), "Provider=SQLite\n");
+    EXPECT_FALSE(DataLink::read(dir.filePath(QStringLiteral("c.udl")), &error));
+}
+
+TEST(DataLink, MissingLinkIsWrittenForTheEmbeddedDatabase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("SA/Quorvale.udl"));
+    const auto link = qv::db::findOrWriteDataLink(path, QStringLiteral("Quorvale.db"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->engine, Engine::SQLite);
+    EXPECT_EQ(link->file, dir.filePath(QStringLiteral("SA/Quorvale.db")));
+    ASSERT_TRUE(QFile::exists(path));
+    const auto again = DataLink::read(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->file, link->file);
+}
+
+TEST(DataLink, WritesWhatItReads)
+{
+    QTemporaryDir dir;
+    DataLink pg;
+    pg.engine = Engine::PostgreSQL;
+    pg.host = QStringLiteral("/run/pg sock");
+    pg.port = 6543;
+    pg.database = QStringLiteral("q");
+    pg.user = QStringLiteral("u");
+    pg.password = QStringLiteral("a=b;c");
+    ASSERT_TRUE(pg.write(dir.filePath(QStringLiteral("p.udl"))));
+    const auto back = DataLink::read(dir.filePath(QStringLiteral("p.udl")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->host, pg.host);
+    EXPECT_EQ(back->port, pg.port);
+    EXPECT_EQ(back->password, pg.password);
+}
+
+} // namespace

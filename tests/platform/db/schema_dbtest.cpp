@@ -1,0 +1,71 @@
+#include "platform/db/rows.h"
+#include "platform/db/schema.h"
+#include "support/dbfixture.h"
+
+using namespace qv::db;
+
+namespace {
+
+class Schema : public qv::test::DbTest {};
+
+TEST_F(Schema, NewDatabaseHasTheParameterTablesWithOneRowEach)
+{
+    Connection& c = db();
+    for (const char* table : {"Sacvar", "Sacvar2"}) {
+        EXPECT_TRUE(c.dialect().tableExists(c, QString::fromLatin1(table))) << table;
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table))).toInt(), 1) << table;
+    }
+    Query s(c, QStringLiteral("SELECT * FROM Sacvar"));
+    ASSERT_TRUE(s.first());
+    EXPECT_EQ(s.record().count(), 121);
+    EXPECT_EQ(s.integer(QStringLiteral("TIPO_IMPRESSORA")), 0);
+    EXPECT_EQ(s.text(QStringLiteral("MOSTRA_RETAGUARDA")), QStringLiteral("Sim"));
+    EXPECT_EQ(s.text(QStringLiteral("IMPRESSORA_ETIQ")), QStringLiteral("Padrão IBM"));
+
+    Query s2(c, QStringLiteral("SELECT * FROM Sacvar2"));
+    ASSERT_TRUE(s2.first());
+    EXPECT_EQ(s2.record().count(), 153);
+    EXPECT_EQ(s2.text(QStringLiteral("FILIAL")), QStringLiteral("01"));
+    // The first values of the columns later versions added.
+    EXPECT_EQ(s2.text(QStringLiteral("Impressora_80")), QStringLiteral("Sim"));
+    EXPECT_EQ(s2.text(QStringLiteral("ENDERECO_LPT")), QStringLiteral("0378"));
+    EXPECT_EQ(s2.text(QStringLiteral("IdSMTP_UseTLS")), QStringLiteral("utUseExplicitTLS"));
+    EXPECT_EQ(s2.text(QStringLiteral("Dinamica_Perc_Valor")), QStringLiteral("Sim"));
+    EXPECT_EQ(s2.text(QStringLiteral("Tipo_Leitor")), QStringLiteral("1"));
+    EXPECT_EQ(s2.integer(QStringLiteral("COMUNICADO_HORAS")), 24);
+    EXPECT_EQ(s2.money(QStringLiteral("LIMITE_PENDENCIA")), qv::Money::fromReais(10));
+    EXPECT_EQ(s2.text(QStringLiteral("MARKETING_DESTRANCAMENTO")), QStringLiteral("Não"));
+    EXPECT_TRUE(s2.isNull(QStringLiteral("Atividade_Agendamento_Dia")) || s2.text(QStringLiteral("Atividade_Agendamento_Dia")).isEmpty());
+}
+
+TEST_F(Schema, EnsuringAgainChangesNothing)
+{
+    EXPECT_TRUE(ensureSchema(db()).isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Sacvar2")).toInt(), 1);
+}
+
+TEST_F(Schema, FailedSeedCreatesNothing)
+{
+    SchemaRegistry registry;
+    registry.add(TableDef(QStringLiteral("NovaA")).col(QStringLiteral("X"), QStringLiteral("int")));
+    registry.add(TableDef(QStringLiteral("NovaB")).col(QStringLiteral("X"), QStringLiteral("int")).seed([](Connection& c) {
+        c.exec(QStringLiteral("INSERT INTO NovaB (NAO_EXISTE) VALUES (1)"));
+    }));
+    EXPECT_THROW(ensureSchema(db(), registry), DbError);
+    EXPECT_FALSE(db().dialect().tableExists(db(), QStringLiteral("NovaA")));
+    EXPECT_FALSE(db().dialect().tableExists(db(), QStringLiteral("NovaB")));
+}
+
+TEST(SchemaTypes, DeclaredTypesOfTheDataModels)
+{
+    EXPECT_EQ(parseColumn(QStringLiteral("A"), QStringLiteral("nvarchar(35)")).width, 35);
+    EXPECT_TRUE(parseColumn(QStringLiteral("A"), QStringLiteral("nvarchar(35)")).unicode);
+    EXPECT_FALSE(parseColumn(QStringLiteral("A"), QStringLiteral("varchar(3)")).unicode);
+    EXPECT_EQ(parseColumn(QStringLiteral("A"), QStringLiteral("nvarchar(MAX)")).type, ColumnType::LongText);
+    EXPECT_EQ(parseColumn(QStringLiteral("A"), QStringLiteral("money")).type, ColumnType::Money);
+    EXPECT_EQ(parseColumn(QStringLiteral("A"), QStringLiteral("datetime")).type, ColumnType::DateTime);
+    EXPECT_THROW(parseColumn(QStringLiteral("A"), QStringLiteral("geography")), std::invalid_argument);
+    EXPECT_THROW(parseColumn(QStringLiteral("A"), QStringLiteral("varchar(0)")), std::invalid_argument);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+#include "support/dbfixture.h"
+
+#include "platform/db/schema.h"
+#include "platform/db/transaction.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace qv::test {
+namespace {
+
+struct State {
+    std::unique_ptr<QTemporaryDir> templateDir;
+    QString sqliteTemplate;
+    QString pgDatabase;
+    bool pgSchemaDirty = false;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+db::DataLink pgLink(const QString& database)
+{
+    db::DataLink l;
+    l.engine = db::Engine::PostgreSQL;
+    l.host = qEnvironmentVariable("QV_PG_HOST");
+    l.port = qEnvironmentVariableIntValue("QV_PG_PORT");
+    if (l.port == 0)
+        l.port = 5432;
+    l.user = qEnvironmentVariable("QV_PG_USER", QStringLiteral("postgres"));
+    l.database = database;
+    return l;
+}
+
+QString sqliteTemplate()
+{
+    State& s = state();
+    if (s.sqliteTemplate.isEmpty()) {
+        s.templateDir = std::make_unique<QTemporaryDir>();
+        const QString file = s.templateDir->filePath(QStringLiteral("template.db"));
+        {
+            auto c = db::Connection::open(db::DataLink::sqlite(file), QStringLiteral("template"));
+            db::ensureSchema(*c);
+            c->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        }
+        s.sqliteTemplate = file;
+    }
+    return s.sqliteTemplate;
+}
+
+void recreatePgSchema(db::Connection& c)
+{
+    db::Transaction tx(c);
+    for (const QString& t : c.dialect().tables(c))
+        c.exec(QStringLiteral("DROP TABLE %1 CASCADE").arg(t));
+    tx.commit();
+    db::ensureSchema(c);
+}
+
+// Empties every table and writes the first rows again: far quicker than a
+// new database per test.
+void resetPgDatabase(db::Connection& c)
+{
+    State& s = state();
+    if (s.pgSchemaDirty) {
+        recreatePgSchema(c);
+        s.pgSchemaDirty = false;
+        return;
+    }
+    const auto& registry = db::SchemaRegistry::global();
+    db::Transaction tx(c);
+    for (const QString& t : c.dialect().tables(c)) {
+        const db::TableDef* def = registry.find(t);
+        if (!def) {
+            c.exec(QStringLiteral("DROP TABLE %1 CASCADE").arg(t));
+            continue;
+        }
+        c.exec(QStringLiteral("DELETE FROM %1").arg(t));
+        for (const db::Column& col : def->columns())
+            if (col.type == db::ColumnType::Identity)
+                c.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH 1").arg(t, col.name));
+    }
+    const QStringList created = db::ensureSchema(c);
+    for (const db::TableDef& t : registry.tables())
+        if (t.seeder() && !created.contains(t.name()))
+            t.seeder()(c);
+    tx.commit();
+}
+
+QString pgDatabase()
+{
+    State& s = state();
+    if (s.pgDatabase.isEmpty()) {
+        const QString name = QStringLiteral("qvt_%1").arg(QCoreApplication::applicationPid());
+        {
+            auto admin = db::Connection::open(pgLink(QStringLiteral("postgres")), QStringLiteral("admin"));
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+            admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+        }
+        s.pgDatabase = name;
+        auto c = db::Connection::open(pgLink(name), QStringLiteral("setup"));
+        db::ensureSchema(*c);
+    }
+    return s.pgDatabase;
+}
+
+} // namespace
+
+db::Engine testEngine()
+{
+    return qEnvironmentVariable("QV_TEST_ENGINE").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0
+               ? db::Engine::PostgreSQL
+               : db::Engine::SQLite;
+}
+
+int checkTestEngine()
+{
+    if (testEngine() != db::Engine::PostgreSQL || !qEnvironmentVariableIsEmpty("QV_PG_HOST"))
+        return 0;
+    if (!qEnvironmentVariableIsEmpty("QV_REQUIRE_PG")) {
+        std::fprintf(stderr, "PostgreSQL tests asked for, but QV_PG_HOST names no server\n");
+        return 1;
+    }
+    std::fprintf(stderr, "no PostgreSQL server given (QV_PG_HOST): skipped\n");
+    return 77;
+}
+
+void releaseTestDatabases()
+{
+    State& s = state();
+    if (!s.pgDatabase.isEmpty()) {
+        try {
+            auto admin = db::Connection::open(pgLink(QStringLiteral("postgres")), QStringLiteral("admin"));
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.pgDatabase));
+        } catch (const db::DbError&) {
+        }
+        s.pgDatabase.clear();
+    }
+    s.templateDir.reset();
+}
+
+void DbTest::schemaChanged() { state().pgSchemaDirty = true; }
+
+void DbTest::SetUp()
+{
+    sa_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(sa_->isValid());
+    previousSa_ = qgetenv("QUORVALE_SA");
+    qputenv("QUORVALE_SA", sa_->path().toLocal8Bit());
+
+    if (testEngine() == db::Engine::SQLite) {
+        const QString file = sa_->filePath(QStringLiteral("Quorvale.db"));
+        ASSERT_TRUE(QFile::copy(sqliteTemplate(), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        link_ = db::DataLink::sqlite(QStringLiteral("Quorvale.db"));
+        ASSERT_TRUE(link_.write(sa_->filePath(QStringLiteral("Quorvale.udl"))));
+        link_.file = file;
+        db_ = db::Connection::open(link_);
+    } else {
+        link_ = pgLink(pgDatabase());
+        ASSERT_TRUE(link_.write(sa_->filePath(QStringLiteral("Quorvale.udl"))));
+        db_ = db::Connection::open(link_);
+        resetPgDatabase(*db_);
+    }
+}
+
+void DbTest::TearDown()
+{
+    db_.reset();
+    if (previousSa_.isNull())
+        qunsetenv("QUORVALE_SA");
+    else
+        qputenv("QUORVALE_SA", previousSa_);
+    sa_.reset();
+}
+
+std::unique_ptr<db::Connection> DbTest::openConnection(const QString& purpose) { return db::Connection::open(link_, purpose); }
+
+} // namespace qv::test

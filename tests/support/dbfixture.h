@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/db/connection.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace qv::test {
+
+// The engine this test run uses: QV_TEST_ENGINE=sqlite (default) or
+// postgresql, the server given by QV_PG_HOST (a socket folder or host),
+// QV_PG_PORT and QV_PG_USER.
+db::Engine testEngine();
+// 0 when the engine can be used; 77 (skipped) when PostgreSQL was asked for
+// but no server was given; 1 when QV_REQUIRE_PG says it must be there.
+int checkTestEngine();
+void releaseTestDatabases();
+
+// A fresh database with the whole schema and its first rows for every test,
+// on the run's engine, reached through a data-link file in a fresh SA folder
+// (QUORVALE_SA points at it for the test's duration).
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    db::Connection& db() { return *db_; }
+    db::Engine engine() const { return link_.engine; }
+    const db::DataLink& link() const { return link_; }
+    QString saDir() const { return sa_->path(); }
+    // Another connection to the same database, as a second workstation has.
+    std::unique_ptr<db::Connection> openConnection(const QString& purpose = QStringLiteral("second"));
+    // Say so when a test changed the layout of registered tables, so that the
+    // next test starts from a clean schema again.
+    static void schemaChanged();
+
+private:
+    std::unique_ptr<QTemporaryDir> sa_;
+    QByteArray previousSa_;
+    db::DataLink link_;
+    std::unique_ptr<db::Connection> db_;
+};
+
+} // namespace qv::test

@@ -1,0 +1,41 @@
+#include "app/bootstrap.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+ScriptedMessages* g_messages = nullptr;
+
+// Each test starts with an empty message record.
+class ResetMessages : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { messages().clear(); }
+};
+} // namespace
+
+ScriptedMessages& messages() { return *g_messages; }
+
+} // namespace qv::test
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+
+    auto presenter = std::make_unique<qv::test::ScriptedMessages>();
+    qv::test::g_messages = presenter.get();
+    qv::installMessagePresenter(std::move(presenter));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new qv::test::ResetMessages);
+
+    qv::app::registerAllSchemas();
+    const int unavailable = qv::test::checkTestEngine();
+    if (unavailable != 0)
+        return unavailable;
+    const int rc = RUN_ALL_TESTS();
+    qv::test::releaseTestDatabases();
+    return rc;
+}

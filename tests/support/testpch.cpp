@@ -1,0 +1,1 @@
+// Only here so that the tests' precompiled header has a target of its own.
