@@ -3,14 +3,6 @@
 namespace qv {
 namespace {
 
-__int128 pow10(int n)
-{
-    __int128 p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
-
 int clampDecimals(int decimals) { return decimals < 0 ? 0 : (decimals > Money::kDecimals ? Money::kDecimals : decimals); }
 
 } // namespace
@@ -18,7 +10,7 @@ int clampDecimals(int decimals) { return decimals < 0 ? 0 : (decimals > Money::k
 Money Money::fromDecimal(const Decimal& value, Rounding mode)
 {
     const Decimal r = value.rounded(kDecimals, mode);
-    return Money(qint64(r.mantissa * pow10(kDecimals - r.scale)));
+    return Money(qint64(r.mantissa * powerOfTen(kDecimals - r.scale)));
 }
 
 Money Money::fromDouble(double value, Rounding mode) { return fromDecimal(Decimal::fromDouble(value), mode); }
@@ -69,7 +61,7 @@ Money Money::fromVariant(const QVariant& value)
 
 Money Money::rounded(int decimals, Rounding mode) const
 {
-    const __int128 g = pow10(kDecimals - clampDecimals(decimals));
+    const __int128 g = powerOfTen(kDecimals - clampDecimals(decimals));
     return Money(qint64(divideRounded(v_, g, mode) * g));
 }
 
@@ -77,14 +69,14 @@ Money Money::scaled(const Decimal& factor, int extraDivisorPow10, int decimals, 
 {
     // v_ * mantissa / 10^(scale + extra) is the exact result in ten-thousandths.
     const int places = clampDecimals(decimals);
-    const __int128 g = pow10(kDecimals - places);
+    const __int128 g = powerOfTen(kDecimals - places);
     int divPow = factor.scale + extraDivisorPow10;
     __int128 num = __int128(v_) * factor.mantissa;
     if (divPow < 0) {
-        num *= pow10(-divPow);
+        num *= powerOfTen(-divPow);
         divPow = 0;
     }
-    return Money(qint64(divideRounded(num, pow10(divPow) * g, mode) * g));
+    return Money(qint64(divideRounded(num, powerOfTen(divPow) * g, mode) * g));
 }
 
 Money Money::times(double factor, int decimals, Rounding mode) const
@@ -102,7 +94,7 @@ Money Money::dividedBy(qint64 n, int decimals, Rounding mode) const
     if (n == 0)
         return Money(); // nothing to share out
     const int places = clampDecimals(decimals);
-    const __int128 g = pow10(kDecimals - places);
+    const __int128 g = powerOfTen(kDecimals - places);
     return Money(qint64(divideRounded(__int128(v_), __int128(n) * g, mode) * g));
 }
 

@@ -8,14 +8,6 @@
 namespace qv {
 namespace {
 
-__int128 pow10(int n)
-{
-    __int128 p = 1;
-    for (int i = 0; i < n; ++i)
-        p *= 10;
-    return p;
-}
-
 QString digitsOf(__int128 v) // v >= 0
 {
     if (v == 0)
@@ -96,10 +88,10 @@ QString formatAbs(const Section& sec, const Decimal& absValue)
     int scale = r.scale;
     // Bring to exactly maxDec decimals.
     if (scale < sec.maxDec) {
-        m *= pow10(sec.maxDec - scale);
+        m *= powerOfTen(sec.maxDec - scale);
         scale = sec.maxDec;
     }
-    const __int128 p = pow10(scale);
+    const __int128 p = powerOfTen(scale);
     QString intPart = digitsOf(m / p);
     QString decPart = digitsOf(m % p).rightJustified(scale, u'0');
     if (scale == 0)
@@ -121,6 +113,14 @@ QString formatAbs(const Section& sec, const Decimal& absValue)
 }
 
 } // namespace
+
+__int128 powerOfTen(int n)
+{
+    __int128 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
 
 __int128 divideRounded(__int128 n, __int128 d, Rounding mode)
 {
@@ -172,7 +172,7 @@ Decimal Decimal::fromDouble(double value)
         --scale;
     }
     if (scale < 0) {
-        m *= pow10(-scale);
+        m *= powerOfTen(-scale);
         scale = 0;
     }
     d.mantissa = neg ? -m : m;
@@ -197,7 +197,7 @@ Decimal Decimal::rounded(int decimals, Rounding mode) const
     if (scale <= decimals)
         return *this;
     Decimal d;
-    d.mantissa = divideRounded(mantissa, pow10(scale - decimals), mode);
+    d.mantissa = divideRounded(mantissa, powerOfTen(scale - decimals), mode);
     d.scale = decimals;
     return d;
 }

@@ -22,6 +22,9 @@ struct Decimal {
     Decimal rounded(int decimals, Rounding mode) const;
 };
 
+// 10 to the power n (n >= 0), exactly.
+__int128 powerOfTen(int n);
+
 // Divides exactly and rounds the quotient to an integer.
 __int128 divideRounded(__int128 numerator, __int128 denominator, Rounding mode);
 
