@@ -22,6 +22,13 @@ add_library(qv_qt INTERFACE)
 target_link_libraries(qv_qt INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
 target_include_directories(qv_qt INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
+# The folders of src/ (and tests/), lower layers first.
+set(QV_FOLDERS
+    core
+    platform/db platform/printer platform/ui platform/report platform/mail platform/net platform/media
+    shell catalogue members printing cashregister receipts reversals shop memberstatus gateway
+    classes staff finance followup reports settings)
+
 # qv_library(<name> [DEPS lib...]) : static library of the .cpp/.h files of the current folder.
 function(qv_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -29,6 +36,7 @@ function(qv_library name)
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC qv_qt ${ARG_DEPS})
   target_precompile_headers(${name} REUSE_FROM qv_pch)
+  set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})
 endfunction()
 
 # qv_tests(DEPS lib...) : each *_test.cpp of the current folder becomes one
