@@ -21,3 +21,20 @@ QString saFolder()
 QString saPath(const QString& fileName) { return saFolder() + fileName; }
 
 } // namespace qv
+
+#include <QCoreApplication>
+
+namespace qv {
+namespace {
+QString g_programFolder;
+}
+
+QString programFolder()
+{
+    const QString dir = g_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_programFolder;
+    return QDir::cleanPath(dir) + u'/';
+}
+
+void setProgramFolder(const QString& folder) { g_programFolder = folder; }
+
+} // namespace qv

@@ -12,3 +12,12 @@ QString saFolder();
 QString saPath(const QString& fileName);
 
 } // namespace qv
+
+namespace qv {
+
+// The folder of the program's executable, where PDR.txt, config.txt, the
+// companion programs and the exception log live. Tests point it elsewhere.
+QString programFolder();
+void setProgramFolder(const QString& folder); // empty: the executable's folder again
+
+} // namespace qv
