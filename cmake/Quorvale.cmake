@@ -26,8 +26,12 @@ target_include_directories(qv_qt INTERFACE ${PROJECT_SOURCE_DIR}/src)
 set(QV_FOLDERS
     core
     platform/db platform/printer platform/ui platform/report platform/mail platform/net platform/media
-    shell catalogue members printing cashregister receipts reversals shop memberstatus gateway
+    printing shell catalogue members cashregister receipts reversals shop memberstatus gateway
     classes staff finance followup reports settings)
+
+# Folders left out of this build tree (a folder under construction elsewhere).
+set(QV_SKIP_FOLDERS "" CACHE STRING "folders of src/ and tests/ to leave out of this build")
+list(REMOVE_ITEM QV_FOLDERS ${QV_SKIP_FOLDERS})
 
 # qv_library(<name> [DEPS lib...]) : static library of the .cpp/.h files of the current folder.
 function(qv_library name)

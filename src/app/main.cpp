@@ -1,32 +1,40 @@
 #include "app/bootstrap.h"
+#include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/messagebox.h"
-
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/application.h"
+#include "shell/mainwindow.h"
+#include "shell/singleinstance.h"
+#include "shell/splash.h"
+#include "shell/startup.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    qv::shell::QuorvaleApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvale"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVALE_VERSION));
+
+    // A second copy only brings the first one forward.
+    qv::shell::SingleInstance instance;
+    if (instance.anotherIsRunning())
+        return 0;
+
     qv::installMessagePresenter(std::make_unique<qv::ui::QtMessagePresenter>());
-
     qv::app::registerAllSchemas();
-    std::unique_ptr<qv::db::Connection> db;
-    QString error;
-    try {
-        db = qv::app::openMainDatabase(&error);
-    } catch (const qv::db::DbError& e) {
-        error = e.message();
-    }
-    if (!db) {
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(6), error);
-        return 1;
+    qv::app::registerAllWindows();
+
+    {
+        qv::shell::TFRMVERSAO splash;
+        splash.exec();
     }
 
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Quorvale"));
-    frame.resize(1024, 700);
-    frame.show();
+    qv::shell::TFRMSAPRINCIPAL frame;
+    frame.showMaximized();
+    if (!frame.FormShow())
+        return 1;
+    instance.listen([&frame] { qv::shell::bringToFront(&frame); });
+
+    frame.runLogin();
+    qv::shell::runPostLoginAction(frame);
     return app.exec();
 }

@@ -1,4 +1,5 @@
 #include "core/dates.h"
+#include "core/globals.h"
 #include "core/messages.h"
 #include "support/messages.h"
 
@@ -44,6 +45,18 @@ TEST(Messages, StandardTable)
     EXPECT_EQ(MENSAGENS(97), QStringLiteral("Agendamento de Aula"));
     EXPECT_TRUE(MENSAGENS(98).isEmpty());
     EXPECT_TRUE(MENSAGENS(-1).isEmpty());
+}
+
+TEST(LoginState, FixedWidthTextsAreCutAndOnlySimIsOn)
+{
+    qv::GlobalsOverride fresh;
+    qv::globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA DE GINÁSTICA E MUSCULAÇÃO DO BAIRRO ALTO");
+    EXPECT_EQ(qv::globals().NOME_ACADEMIA.str(), QStringLiteral("ACADEMIA DE GINÁSTICA E MUSCULAÇÃO "));
+    qv::globals().USUARIO_ATUAL = QStringLiteral("123");
+    EXPECT_EQ(qv::globals().USUARIO_ATUAL.str(), QStringLiteral("12"));
+    EXPECT_TRUE(qv::isSim(QStringLiteral("Sim")));
+    for (const QString& off : {QStringLiteral("sim"), QStringLiteral("SIM"), QStringLiteral("Sim "), QString(), QStringLiteral("")})
+        EXPECT_FALSE(qv::isSim(off)) << off.toStdString();
 }
 
 TEST(Dates, TypedAndShown)

@@ -142,6 +142,8 @@ void releaseTestDatabases()
     s.templateDir.reset();
 }
 
+std::unique_ptr<db::Connection> postgresAdmin() { return db::Connection::open(pgLink(QStringLiteral("postgres")), QStringLiteral("admin")); }
+
 void DbTest::schemaChanged() { state().pgSchemaDirty = true; }
 
 void DbTest::SetUp()

@@ -15,6 +15,8 @@ db::Engine testEngine();
 // but no server was given; 1 when QV_REQUIRE_PG says it must be there.
 int checkTestEngine();
 void releaseTestDatabases();
+// A superuser connection to the PostgreSQL server of the run (its "postgres" database).
+std::unique_ptr<db::Connection> postgresAdmin();
 
 // A fresh database with the whole schema and its first rows for every test,
 // on the run's engine, reached through a data-link file in a fresh SA folder

@@ -2,6 +2,8 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
+#include "shell/application.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -23,7 +25,12 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    qv::shell::QuorvaleApplication app(argc, argv);
+    // An error that escapes an event handler is a test failure unless a test
+    // watches the exception log itself.
+    qv::shell::exceptionlog::setObserver([](const QString& message) {
+        ADD_FAILURE() << "unhandled error in an event handler: " << message.toStdString();
+    });
     ::testing::InitGoogleTest(&argc, argv);
 
     auto presenter = std::make_unique<qv::test::ScriptedMessages>();
@@ -32,6 +39,7 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new qv::test::ResetMessages);
 
     qv::app::registerAllSchemas();
+    qv::app::registerAllWindows();
     const int unavailable = qv::test::checkTestEngine();
     if (unavailable != 0)
         return unavailable;

@@ -1,5 +1,6 @@
 #include "support/messages.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace qv::test {
@@ -7,6 +8,8 @@ namespace qv::test {
 int ScriptedMessages::present(const MessageRequest& request)
 {
     shown_.append(request);
+    if (onPresent_)
+        onPresent_(request);
     if (!request.isQuestion())
         return IDOK;
     if (answers_.isEmpty()) {
@@ -14,6 +17,15 @@ int ScriptedMessages::present(const MessageRequest& request)
         return IDNO;
     }
     return answers_.dequeue();
+}
+
+void settle()
+{
+    // A closing window may post further deletions (its frame), so run a few rounds.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 QStringList ScriptedMessages::texts() const

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <functional>
 
 namespace qv::test {
 
@@ -17,18 +18,27 @@ public:
     const QList<MessageRequest>& shown() const { return shown_; }
     QStringList texts() const;
     bool sawText(const QString& text) const { return texts().contains(text); }
+    // Called for every message as it is shown (after it is recorded).
+    void onPresent(std::function<void(const MessageRequest&)> callback) { onPresent_ = std::move(callback); }
+    int count(const QString& text) const { return int(texts().count(text)); }
     void clear()
     {
         shown_.clear();
         answers_.clear();
+        onPresent_ = nullptr;
     }
 
 private:
     QList<MessageRequest> shown_;
     QQueue<int> answers_;
+    std::function<void(const MessageRequest&)> onPresent_;
 };
 
 // The presenter installed for every test.
 ScriptedMessages& messages();
+
+// Lets pending events run and closed windows be deleted, as the event loop
+// would between two user actions.
+void settle();
 
 } // namespace qv::test

@@ -1,0 +1,16 @@
+#include "catalogue/catalogueschema.h"
+
+namespace qv::catalogue {
+
+void registerSchema(db::SchemaRegistry& registry)
+{
+    // Stock events; the heartbeat also reads it to know the database answers.
+    registry.add(db::TableDef(QStringLiteral("Eventos"))
+                     .col(QStringLiteral("ID"), QStringLiteral("identity"))
+                     .col(QStringLiteral("CODIGO"), QStringLiteral("nvarchar(2)"), true)
+                     .col(QStringLiteral("DESCRICAO"), QStringLiteral("nvarchar(30)"))
+                     .col(QStringLiteral("TIPO"), QStringLiteral("nvarchar(1)"))
+                     .index(QStringLiteral("IX_EVENTOS_CODIGO"), {QStringLiteral("CODIGO")}, true));
+}
+
+} // namespace qv::catalogue

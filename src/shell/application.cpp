@@ -1,0 +1,61 @@
+#include "shell/application.h"
+
+#include "core/clock.h"
+#include "core/dates.h"
+#include "core/paths.h"
+#include "platform/db/dberror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <exception>
+
+namespace qv::shell {
+namespace exceptionlog {
+namespace {
+std::function<void(const QString&)>& observer()
+{
+    static std::function<void(const QString&)> o;
+    return o;
+}
+} // namespace
+
+QString path()
+{
+    return programFolder() + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".log");
+}
+
+void append(const QString& message)
+{
+    try {
+        if (observer())
+            observer()(message);
+        QFile f(path());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        const QString line = formatDateTime(Clock::now()) + u':' + message + QStringLiteral("\r\n");
+        f.write(line.toLocal8Bit());
+    } catch (...) {
+    }
+}
+
+void setObserver(std::function<void(const QString&)> o) { observer() = std::move(o); }
+
+} // namespace exceptionlog
+
+QuorvaleApplication::QuorvaleApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool QuorvaleApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    } catch (const std::exception& e) {
+        exceptionlog::append(QString::fromUtf8(e.what()));
+    } catch (...) {
+        exceptionlog::append(QStringLiteral("erro desconhecido"));
+    }
+    return false;
+}
+
+} // namespace qv::shell

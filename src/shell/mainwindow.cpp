@@ -1,0 +1,805 @@
+#include "shell/mainwindow.h"
+
+#include "core/clock.h"
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "shell/accesslocal.h"
+#include "shell/application.h"
+#include "shell/fiscalpanel.h"
+#include "shell/functionwindows.h"
+#include "shell/parametercopies.h"
+#include "platform/db/schema.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::shell {
+
+TFRMSAPRINCIPAL* TFRMSAPRINCIPAL::FRMSAPRINCIPAL = nullptr;
+
+namespace {
+
+std::function<void(TFRMSAPRINCIPAL&)>& loginRunner()
+{
+    static std::function<void(TFRMSAPRINCIPAL&)> runner;
+    return runner;
+}
+
+const char* const kFrontTop[] = {"Cadastro", "Movimentação", "Utilitários", "@MnRetaguardaP", "@MnMarketing", "@Pellucor1",
+                                 "Sobre", "@Sair1"};
+const char* const kBackTop[] = {"Cadastro", "Controle de Estoque", "Financeiro", "Estabelecimento", "Relatórios",
+                                "Gráficos", "Marketing", "Utilitários", "@Principal1"};
+
+struct TopAction {
+    const char* name;
+    const char* caption;
+};
+const TopAction kTopActions[] = {{"MnRetaguardaP", "Retaguarda"}, {"MnMarketing", "Ostrevane"}, {"Pellucor1", "Pellucor"},
+                                 {"Sair1", "Sair"},               {"Principal1", "Principal"}};
+
+// Items that only show once the parameter tables have been read.
+const char* const kHiddenUntilLoaded[] = {"MNREAGENDA", "MNREAVALIACAOAGENDADA", "MnAvaliaoFeita"};
+
+QStringList commaList(const char* text)
+{
+    return QString::fromLatin1(text).split(u',', Qt::SkipEmptyParts);
+}
+
+// A name for a submenu that only carries entries.
+QString submenuName(const QStringList& path)
+{
+    QString n = QStringLiteral("MN");
+    for (const QString& p : path)
+        for (const QChar c : p.normalized(QString::NormalizationForm_D))
+            if (c.isLetterOrNumber() && c.unicode() < 128)
+                n += c.toUpper();
+    return n;
+}
+
+class HourglassCursor {
+public:
+    explicit HourglassCursor(bool on) : on_(on)
+    {
+        if (on_)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~HourglassCursor() { release(); }
+    void release()
+    {
+        if (on_)
+            QApplication::restoreOverrideCursor();
+        on_ = false;
+    }
+
+private:
+    bool on_;
+};
+
+} // namespace
+
+void TFRMSAPRINCIPAL::setLoginRunner(std::function<void(TFRMSAPRINCIPAL&)> runner) { loginRunner() = std::move(runner); }
+
+QString TFRMSAPRINCIPAL::databaseHint()
+{
+    return QStringLiteral("Problema no Banco de Dados ou não está Ativo !\n\rProblema na Rede ou não está Ativa !");
+}
+
+TFRMSAPRINCIPAL::TFRMSAPRINCIPAL(QWidget* parent)
+    : QMainWindow(parent), users_([this] { return db_; })
+{
+    FRMSAPRINCIPAL = this;
+    setObjectName(QStringLiteral("FRMSAPRINCIPAL"));
+    setWindowTitle(QStringLiteral("Sistema Administrativo"));
+    globals().resetOnCreate();
+
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MDIFrame"));
+    mdi_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mdi_, &QWidget::customContextMenuRequested, this, &TFRMSAPRINCIPAL::showContextMenu);
+    setCentralWidget(mdi_);
+
+    buildMenus();
+    buildShortcutBar();
+    buildStatusBar();
+
+    fiscal_ = new FiscalPanel(mdi_);
+
+    footer_ = QStringLiteral("Quorvale - Gestão de Academias - Suporte técnico: suporte@quorvale.com.br");
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &TFRMSAPRINCIPAL::Timer1Timer);
+    timer_->start();
+
+    refreshAvailability();
+}
+
+TFRMSAPRINCIPAL::~TFRMSAPRINCIPAL()
+{
+    // Child windows die with the frame; their closing must not reach a frame half gone.
+    for (const QPointer<QWidget>& w : std::as_const(references_))
+        if (w)
+            disconnect(w, nullptr, this, nullptr);
+    timer_->stop();
+    if (FRMSAPRINCIPAL == this)
+        FRMSAPRINCIPAL = nullptr;
+}
+
+// ---------------------------------------------------------------- building
+
+QMenu* TFRMSAPRINCIPAL::menuFor(QMenuBar* bar, const QStringList& path, QHash<QString, QMenu*>& menus)
+{
+    QMenu* parent = nullptr;
+    QStringList sofar;
+    for (const QString& caption : path) {
+        sofar << caption;
+        const QString key = sofar.join(u'|');
+        QMenu* m = menus.value(key);
+        if (!m) {
+            m = parent ? parent->addMenu(caption) : bar->addMenu(caption);
+            m->setObjectName(submenuName(sofar));
+            menus.insert(key, m);
+        }
+        parent = m;
+    }
+    return parent;
+}
+
+void TFRMSAPRINCIPAL::buildMenus()
+{
+    menuStack_ = new QStackedWidget(this);
+    principal_ = new QMenuBar(menuStack_);
+    principal_->setObjectName(QStringLiteral("MNPRINCIPAL"));
+    retaguarda_ = new QMenuBar(menuStack_);
+    retaguarda_->setObjectName(QStringLiteral("MNRETAGUARDA"));
+    menuStack_->addWidget(principal_);
+    menuStack_->addWidget(retaguarda_);
+    menuStack_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    menuStack_->setFixedHeight(principal_->sizeHint().height());
+    setMenuWidget(menuStack_);
+
+    QHash<QString, QMenu*> frontMenus, backMenus;
+    QHash<QString, QAction*> topActions;
+    auto makeTop = [&](QMenuBar* bar, const char* const* list, int n, QHash<QString, QMenu*>& menus) {
+        for (int i = 0; i < n; ++i) {
+            const QString t = QString::fromUtf8(list[i]);
+            if (t.startsWith(u'@')) {
+                for (const TopAction& a : kTopActions) {
+                    if (t.mid(1) == QLatin1String(a.name)) {
+                        QAction* act = bar->addAction(QString::fromUtf8(a.caption));
+                        act->setObjectName(QString::fromLatin1(a.name));
+                        items_.insert(act->objectName(), act);
+                    }
+                }
+            } else if (t == QLatin1String("Sobre")) {
+                QAction* act = bar->addAction(t);
+                act->setObjectName(QStringLiteral("MnSobre"));
+                act->setCheckable(true);
+                items_.insert(act->objectName(), act);
+            } else {
+                menuFor(bar, {t}, menus);
+            }
+        }
+    };
+    makeTop(principal_, kFrontTop, int(std::size(kFrontTop)), frontMenus);
+    makeTop(retaguarda_, kBackTop, int(std::size(kBackTop)), backMenus);
+
+    for (const MenuEntry& e : menuEntries()) {
+        if (e.bar == MenuEntry::Bar::Atalho)
+            continue;
+        const QString item = QString::fromLatin1(e.item);
+        if (items_.contains(item))
+            continue;
+        QMenuBar* bar = e.bar == MenuEntry::Bar::Principal ? principal_ : retaguarda_;
+        auto& menus = e.bar == MenuEntry::Bar::Principal ? frontMenus : backMenus;
+        QStringList path = QString::fromUtf8(e.path).split(u'|');
+        const QString caption = path.takeLast();
+        if (e.mode == MenuEntry::Mode::Submenu) {
+            QMenu* sub = menuFor(bar, path + QStringList{caption}, menus);
+            sub->setObjectName(item);
+            submenus_.insert(item, sub);
+            items_.insert(item, sub->menuAction());
+            connect(sub, &QMenu::aboutToShow, this, [this, item] { openEntry(item); });
+            continue;
+        }
+        QMenu* parent = menuFor(bar, path, menus);
+        QAction* act = parent->addAction(caption);
+        act->setObjectName(item);
+        act->setCheckable(true);
+        items_.insert(item, act);
+    }
+    for (auto it = items_.cbegin(); it != items_.cend(); ++it) {
+        const QString name = it.key();
+        if (submenus_.contains(name))
+            continue;
+        connect(it.value(), &QAction::triggered, this, [this, name] {
+            if (QAction* a = items_.value(name); a && a->isCheckable())
+                a->setChecked(!a->isChecked()); // the tick follows the window, not the click
+            openEntry(name);
+        });
+    }
+    for (const char* hidden : kHiddenUntilLoaded)
+        if (QAction* a = items_.value(QString::fromLatin1(hidden)))
+            a->setVisible(false);
+    items_.value(QStringLiteral("MnRetaguardaP"))->setVisible(false);
+
+    popup1_ = new QMenu(this);
+    popup1_->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* toBack = popup1_->addAction(QStringLiteral("Retaguarda"));
+    toBack->setObjectName(QStringLiteral("Retaguarda"));
+    connect(toBack, &QAction::triggered, this, &TFRMSAPRINCIPAL::RetaguardaClick);
+    popup2_ = new QMenu(this);
+    popup2_->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction* toFront = popup2_->addAction(QStringLiteral("Retorna ao Menu Principal"));
+    toFront->setObjectName(QStringLiteral("Retornaaomeupricipal"));
+    connect(toFront, &QAction::triggered, this, &TFRMSAPRINCIPAL::RetornaaomeupricipalClick);
+}
+
+void TFRMSAPRINCIPAL::buildShortcutBar()
+{
+    shortcuts_ = new QToolBar(QStringLiteral("Atalhos"), this);
+    shortcuts_->setObjectName(QStringLiteral("PNLATALHO"));
+    shortcuts_->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, shortcuts_);
+    static const QStyle::StandardPixmap glyphs[] = {
+        QStyle::SP_ComputerIcon,        QStyle::SP_DialogSaveButton,   QStyle::SP_FileDialogContentsView,
+        QStyle::SP_FileDialogListView,  QStyle::SP_FileDialogInfoView, QStyle::SP_BrowserReload,
+        QStyle::SP_DirIcon,             QStyle::SP_DriveNetIcon,       QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_FileDialogNewFolder, QStyle::SP_DirHomeIcon,        QStyle::SP_DialogApplyButton,
+        QStyle::SP_DialogYesButton,     QStyle::SP_DriveCDIcon,        QStyle::SP_FileDialogBack,
+        QStyle::SP_MessageBoxInformation, QStyle::SP_DialogHelpButton};
+    int i = 0;
+    for (const MenuEntry& e : menuEntries()) {
+        if (e.bar != MenuEntry::Bar::Atalho)
+            continue;
+        const QString name = QString::fromLatin1(e.item);
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setToolTip(QString::fromUtf8(e.path));
+        b->setAutoRaise(true);
+        b->setFixedSize(25, 25);
+        b->setIcon(style()->standardIcon(glyphs[i++ % int(std::size(glyphs))]));
+        connect(b, &QToolButton::clicked, this, [this, name] { openEntry(name); });
+        buttons_.insert(name, b);
+        if (e.has(MenuEntry::Invisible))
+            b->setVisible(false);
+        else
+            shortcuts_->addWidget(b);
+    }
+}
+
+void TFRMSAPRINCIPAL::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    const char* initial[] = {"Usuário: ", "Operador:", "Descricao", "Data", "Hora"};
+    const int widths[] = {180, 190, 0, 70, 60};
+    for (int i = 0; i < 5; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(initial[i]), bar);
+        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        if (widths[i] > 0)
+            l->setFixedWidth(widths[i]);
+        if (i >= 3)
+            l->setAlignment(Qt::AlignCenter);
+        bar->addWidget(l, i == 2 ? 1 : 0);
+        panels_ << l;
+    }
+}
+
+// ---------------------------------------------------------------- start
+
+bool TFRMSAPRINCIPAL::FormShow()
+{
+    QString error;
+    std::optional<db::DataLink> link = db::mainDataLink(&error);
+    if (link) {
+        try {
+            ownedDb_ = db::Connection::open(*link);
+            // A new database gets every table and its first rows.
+            db::ensureSchema(*ownedDb_);
+        } catch (const db::DbError& e) {
+            error = e.message();
+            ownedDb_.reset();
+        }
+    }
+    if (!ownedDb_) {
+        globals().resetOnShow(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                              screen() ? screen()->geometry().width() : 1024);
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(6), databaseHint());
+        QCoreApplication::exit(1);
+        return false;
+    }
+    // The portal is optional: without its data link the portal features stay off.
+    const QString portalLink = saPath(QStringLiteral("Mirrowick.udl"));
+    if (QFileInfo::exists(portalLink)) {
+        QString portalError;
+        if (auto pl = db::DataLink::read(portalLink, &portalError)) {
+            try {
+                portal_ = db::Connection::open(*pl, QStringLiteral("portal"));
+            } catch (const db::DbError& e) {
+                exceptionlog::append(QStringLiteral("Mirrowick: ") + e.message());
+            }
+        } else {
+            exceptionlog::append(QStringLiteral("Mirrowick: ") + portalError);
+        }
+    }
+    return FormShow(ownedDb_.get());
+}
+
+bool TFRMSAPRINCIPAL::FormShow(db::Connection* connection)
+{
+    db_ = connection;
+    globals().resetOnShow(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
+                          screen() ? screen()->geometry().width() : 1024);
+    Lint_Fecha_Janelas_Invisiveis = 0;
+    if (!ABRE_CONTROLE()) {
+        QCoreApplication::exit(1);
+        return false;
+    }
+    if (globals().CONTROLE_TIPO_IMPRESSORA != 0) {
+        fiscal_->setVisible(true);
+        const int left = qMax(0, width() - 380);
+        fiscal_->setGeometry(left, 43, 62, 30);
+        fiscal_->memoryPanel()->move(left, 210);
+    }
+    Timer1Timer();
+    return true;
+}
+
+bool TFRMSAPRINCIPAL::ABRE_CONTROLE()
+{
+    if (!db_) {
+        globals().CONTROLE_ABERTO = false;
+        return false;
+    }
+    const ParameterCopies p = loadParameterCopies(*db_);
+    if (!p.ok)
+        return false;
+    for (const char* hidden : kHiddenUntilLoaded)
+        if (QAction* a = items_.value(QString::fromLatin1(hidden)))
+            a->setVisible(true);
+    items_.value(QStringLiteral("MnRetaguardaP"))->setVisible(p.showBackOfficeItem);
+    setItemEnabled(QStringLiteral("SBGALAXPAY"), p.gatewayEnabled);
+    return true;
+}
+
+bool TFRMSAPRINCIPAL::ABRE_USUARIOS()
+{
+    if (users_.open())
+        return true;
+    MENSAGEM(QStringLiteral("!"), MENSAGENS(64), QStringLiteral("Usuarios"));
+    return false;
+}
+
+// ---------------------------------------------------------------- items
+
+QAction* TFRMSAPRINCIPAL::menuItem(const QString& name) const { return items_.value(name); }
+
+QToolButton* TFRMSAPRINCIPAL::button(const QString& name) const { return buttons_.value(name); }
+
+QMenu* TFRMSAPRINCIPAL::submenu(const QString& name) const { return submenus_.value(name); }
+
+bool TFRMSAPRINCIPAL::isItemAvailable(const QString& name) const { return available_.value(name, true); }
+
+void TFRMSAPRINCIPAL::setItemEnabled(const QString& name, bool enabled)
+{
+    const bool on = enabled && isItemAvailable(name);
+    if (QAction* a = items_.value(name))
+        a->setEnabled(on);
+    if (QToolButton* b = buttons_.value(name))
+        b->setEnabled(on);
+}
+
+void TFRMSAPRINCIPAL::refreshAvailability()
+{
+    const FunctionWindows& w = FunctionWindows::global();
+    auto built = [&](const MenuEntry& e) -> bool {
+        switch (e.mode) {
+        case MenuEntry::Mode::Submenu:
+        case MenuEntry::Mode::Special:
+            return true;
+        case MenuEntry::Mode::Alias: {
+            const MenuEntry* target = findMenuEntry(QString::fromLatin1(e.target));
+            return target && w.find(QString::fromLatin1(target->window));
+        }
+        default:
+            return w.find(QString::fromLatin1(e.window)) != nullptr;
+        }
+    };
+    for (const MenuEntry& e : menuEntries())
+        available_.insert(QString::fromLatin1(e.item), built(e));
+    for (const TopAction& a : kTopActions)
+        available_.insert(QString::fromLatin1(a.name), true);
+    for (auto it = available_.cbegin(); it != available_.cend(); ++it)
+        setItemEnabled(it.key(), true);
+    // The reviser only works in the back office.
+    setItemEnabled(QStringLiteral("SBREVISOR"), false);
+
+    connect(items_.value(QStringLiteral("MnRetaguardaP")), &QAction::triggered, this, &TFRMSAPRINCIPAL::RetaguardaClick,
+            Qt::UniqueConnection);
+    connect(items_.value(QStringLiteral("Principal1")), &QAction::triggered, this,
+            &TFRMSAPRINCIPAL::RetornaaomeupricipalClick, Qt::UniqueConnection);
+    connect(items_.value(QStringLiteral("Sair1")), &QAction::triggered, this, &TFRMSAPRINCIPAL::Sair1Click,
+            Qt::UniqueConnection);
+}
+
+QWidget* TFRMSAPRINCIPAL::openWindow(const QString& windowClass) const { return references_.value(windowClass); }
+
+QString TFRMSAPRINCIPAL::panelText(int panel) const { return panels_.value(panel) ? panels_[panel]->text() : QString(); }
+
+void TFRMSAPRINCIPAL::setPanelText(int panel, const QString& text)
+{
+    if (QLabel* l = panels_.value(panel))
+        l->setText(text);
+}
+
+bool TFRMSAPRINCIPAL::inBackOffice() const { return menuStack_->currentWidget() == retaguarda_; }
+
+// ---------------------------------------------------------------- entries
+
+void TFRMSAPRINCIPAL::openEntry(const QString& item)
+{
+    LoginGlobals& g = globals();
+    if (item == QLatin1String("MnRetaguardaP") || item == QLatin1String("Principal1") || item == QLatin1String("Sair1"))
+        return; // wired to their own handlers
+    if (item == QLatin1String("MnMarketing")) {
+        g.CONTROLE2_MARKETING_AUTOMATICO = QStringLiteral("Não");
+        startCompanion(QStringLiteral("OstrevaneEX.exe"));
+        return;
+    }
+    if (item == QLatin1String("Pellucor1")) {
+        startCompanion(QStringLiteral("PellucorEX.exe"));
+        return;
+    }
+    const MenuEntry* e = findMenuEntry(item);
+    if (!e || !isItemAvailable(item))
+        return;
+    // A window that is already open is brought forward, not opened (and counted) twice.
+    if (QWidget* open = openWindow(QString::fromLatin1(e->window)); open && !e->has(MenuEntry::NewEachTime)) {
+        open->show();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
+            mdi_->setActiveSubWindow(sub);
+        return;
+    }
+    switch (e->mode) {
+    case MenuEntry::Mode::Special:
+        SBMUDAUSUARIOClick();
+        return;
+    case MenuEntry::Mode::Submenu:
+        checkRight(QString::fromLatin1(e->right), QString::fromUtf8(e->title));
+        return;
+    case MenuEntry::Mode::Alias: {
+        setItemEnabled(item, false);
+        const QString target = QString::fromLatin1(e->target);
+        openEntry(target);
+        // A refused entry must not leave its shortcut dead.
+        if (!openWindow(QString::fromLatin1(findMenuEntry(target)->window)))
+            setItemEnabled(item, true);
+        return;
+    }
+    default:
+        break;
+    }
+    if (e->has(MenuEntry::NeedsAvaliacao) && !isSim(g.CONTROLE_INTEGRACAO_AVALIACAO)) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(59));
+        return;
+    }
+    if (e->has(MenuEntry::NeedsExercicio)) {
+        setItemEnabled(item, false);
+        if (!isSim(g.CONTROLE2_INTEGRACAO_EXERCICIO)) {
+            MENSAGEM(QStringLiteral("!"), MENSAGENS(89));
+            return;
+        }
+    }
+    if (e->has(MenuEntry::NeedsPortal) && !isSim(g.CONTROLE2_AGENDAMENTOAULAPORTAL)) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(6), QStringLiteral("Configurar Treino Web"));
+        return;
+    }
+    if (*e->right && !checkRight(QString::fromLatin1(e->right), QString::fromUtf8(e->title)))
+        return;
+    if (e->has(MenuEntry::StopsTimer))
+        timer_->stop();
+    showEntryWindow(*e);
+}
+
+bool TFRMSAPRINCIPAL::checkRight(const QString& column, const QString& title)
+{
+    LoginGlobals& g = globals();
+    if (!ABRE_USUARIOS()) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(0));
+        return false;
+    }
+    // A user that is no longer registered has no rights at all.
+    if (!users_.locate(g.USUARIO_ATUAL)) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(4), title);
+        users_.close();
+        return false;
+    }
+    if (isNao(users_.value(column)))
+        MUDA_USUARIO();
+    if (!isSim(users_.value(column))) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(4), title);
+        users_.close();
+        return false;
+    }
+    users_.close();
+    return true;
+}
+
+void TFRMSAPRINCIPAL::setControlled(const MenuEntry& e, bool open)
+{
+    const QString own = QString::fromLatin1(e.item);
+    const QString controlled = *e.target && e.mode != MenuEntry::Mode::Alias ? QString::fromLatin1(e.target) : own;
+    if (!e.has(MenuEntry::KeepEnabled)) {
+        setItemEnabled(controlled, !open);
+        if (QAction* a = items_.value(controlled); a && a->isCheckable())
+            a->setChecked(open);
+    }
+    for (const QString& b : commaList(e.alsoDisables))
+        setItemEnabled(b, !open);
+}
+
+void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
+{
+    LoginGlobals& g = globals();
+    const QString windowClass = QString::fromLatin1(e.window);
+    const WindowFactory* factory = FunctionWindows::global().find(windowClass);
+    if (!factory || !db_)
+        return;
+    HourglassCursor hourglass(e.has(MenuEntry::Hourglass));
+    if (e.counted)
+        ++g.JANELAS_ABERTAS;
+    setControlled(e, true);
+
+    QPointer<QWidget> window = references_.value(windowClass);
+    const bool created = !window || e.has(MenuEntry::NewEachTime);
+    if (created) {
+        WindowContext ctx{*this, *db_};
+        window = (*factory)(ctx);
+        if (!window) {
+            closeContract(e);
+            return;
+        }
+        references_.insert(windowClass, window);
+    }
+
+    if (e.mode == MenuEntry::Mode::Modal) {
+        hourglass.release();
+        if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+            dialog->exec();
+        closeContract(e);
+        if (window)
+            delete window.data();
+        return;
+    }
+    if (created) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = mdi_->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        const MenuEntry* entry = &e;
+        QPointer<QMdiSubWindow> frame(sub);
+        connect(window, &QObject::destroyed, this, [this, entry, frame] {
+            if (frame) // a window that closed itself leaves its frame behind
+                frame->deleteLater();
+            closeContract(*entry);
+        });
+    }
+    window->show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        mdi_->setActiveSubWindow(sub);
+}
+
+void TFRMSAPRINCIPAL::closeContract(const MenuEntry& e)
+{
+    setControlled(e, false);
+    if (e.counted && !VOLTA_USUARIO())
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(0), QStringLiteral("Usuarios"));
+    users_.close();
+    const QString windowClass = QString::fromLatin1(e.window);
+    if (!references_.value(windowClass) || !e.has(MenuEntry::NewEachTime))
+        references_.remove(windowClass);
+}
+
+void TFRMSAPRINCIPAL::openPostLoginWindow(const QString& item)
+{
+    const MenuEntry* e = findMenuEntry(item);
+    if (e && isItemAvailable(item))
+        showEntryWindow(*e);
+}
+
+// ---------------------------------------------------------------- users
+
+bool TFRMSAPRINCIPAL::VOLTA_USUARIO()
+{
+    LoginGlobals& g = globals();
+    bool result = true;
+    if (!g.USUARIO_ATUAL.isEmpty() && !g.USUARIO_ANTERIOR.isEmpty()) {
+        g.USUARIO_ATUAL = g.USUARIO_ANTERIOR.str();
+        g.NOME_USUARIO_ATUAL = g.NOME_USUARIO_ANTERIOR.str();
+    }
+    const int before = g.JANELAS_ABERTAS;
+    --g.JANELAS_ABERTAS;
+    if (timer_->isActive() && before == 1 && !users_.isOpen()) {
+        try {
+            if (!users_.open())
+                return false;
+            if (users_.locate(g.USUARIO_ATUAL))
+                setPanelText(0, QStringLiteral("Usuário: ") + users_.name());
+            users_.close();
+        } catch (const db::DbError&) {
+            users_.close();
+            result = false;
+        }
+    }
+    return result;
+}
+
+void TFRMSAPRINCIPAL::MUDA_USUARIO()
+{
+    LoginGlobals& g = globals();
+    g.USUARIO_ANTERIOR = g.USUARIO_ATUAL.str();
+    g.NOME_USUARIO_ANTERIOR = g.NOME_USUARIO_ATUAL;
+    if (!users_.isOpen())
+        users_.open();
+    {
+        TPDLGACESSOLOCAL dialog(users_, [this](const QString& t) { setPanelText(0, t); }, this);
+        dialog.exec();
+    }
+    if (users_.isOpen() && users_.isPositioned()) {
+        g.NOME_USUARIO_ATUAL = users_.name();
+    } else {
+        users_.close();
+        g.USUARIO_ATUAL = g.USUARIO_ANTERIOR.str();
+        g.NOME_USUARIO_ATUAL = g.NOME_USUARIO_ANTERIOR.str();
+    }
+}
+
+void TFRMSAPRINCIPAL::runLogin()
+{
+    if (loginRunner())
+        loginRunner()(*this);
+}
+
+void TFRMSAPRINCIPAL::SBMUDAUSUARIOClick()
+{
+    if (!loginRunner())
+        return;
+    setItemEnabled(QStringLiteral("SBMUDAUSUARIO"), false);
+    globals().TROCA_USUARIO = true;
+    loginRunner()(*this);
+}
+
+// ---------------------------------------------------------------- menus
+
+void TFRMSAPRINCIPAL::RetaguardaClick()
+{
+    menuStack_->setCurrentWidget(retaguarda_);
+    setWindowTitle(QStringLiteral("Sistema Administrativo - Retaguarda"));
+    globals().JANELAS_RETAGUARDA = qint16(mdi_->subWindowList().size());
+    setItemEnabled(QStringLiteral("SBREVISOR"), true);
+}
+
+void TFRMSAPRINCIPAL::RetornaaomeupricipalClick()
+{
+    if (mdi_->subWindowList().size() > globals().JANELAS_RETAGUARDA) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(3));
+        return;
+    }
+    menuStack_->setCurrentWidget(principal_);
+    setWindowTitle(QStringLiteral("Sistema Administrativo"));
+    setItemEnabled(QStringLiteral("SBREVISOR"), false);
+}
+
+void TFRMSAPRINCIPAL::showContextMenu(const QPoint& pos)
+{
+    if (inBackOffice())
+        popup2_->popup(mdi_->mapToGlobal(pos));
+    else if (backOfficePopup_)
+        popup1_->popup(mdi_->mapToGlobal(pos));
+}
+
+void TFRMSAPRINCIPAL::Sair1Click()
+{
+    if (globals().JANELAS_ABERTAS < 1) {
+        Lint_Fecha_Janelas_Invisiveis = 2;
+    } else if (Lint_Fecha_Janelas_Invisiveis == 0) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(1));
+        Lint_Fecha_Janelas_Invisiveis = 1;
+    } else if (Lint_Fecha_Janelas_Invisiveis == 1) {
+        if (MENSAGEM(QStringLiteral("?"), MENSAGENS(2)) == IDYES)
+            Lint_Fecha_Janelas_Invisiveis = 2;
+    }
+    if (Lint_Fecha_Janelas_Invisiveis == 2)
+        close();
+}
+
+void TFRMSAPRINCIPAL::closeEvent(QCloseEvent* event)
+{
+    hide();
+    timer_->stop();
+    mdi_->closeAllSubWindows();
+    db_ = nullptr;
+    portal_.reset();
+    ownedDb_.reset();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TFRMSAPRINCIPAL::startCompanion(const QString& fileName)
+{
+    QString path = programFolder() + fileName;
+#ifndef Q_OS_WIN
+    // Elsewhere the companions may come without the Windows extension.
+    if (!QFileInfo::exists(path) && QFileInfo::exists(programFolder() + QFileInfo(fileName).completeBaseName()))
+        path = programFolder() + QFileInfo(fileName).completeBaseName();
+#endif
+    if (!QFileInfo::exists(path) || !QProcess::startDetached(path, {}))
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(57), QStringLiteral("Programa inexistente !!!"));
+}
+
+// ---------------------------------------------------------------- heartbeat
+
+void TFRMSAPRINCIPAL::Timer1Timer()
+{
+    if (!timer_->isActive())
+        return;
+    QLabel* footer = panels_[2];
+    const int panelWidth = qMax(0, width() - 500);
+    if (footer_.size() > panelWidth)
+        footer_ = footer_.mid(9) + footer_.left(9);
+    footer->setText(footer_);
+    const QDateTime now = Clock::now();
+    setPanelText(3, formatDate(now.date()));
+    setPanelText(4, now.time().toString(QStringLiteral("hh:mm:ss")));
+    if (!db_)
+        return;
+    try {
+        db::Query probe(*db_, QStringLiteral("SELECT ID FROM Eventos") + db_->dialect().limit(1));
+        probe.exec();
+    } catch (const db::DbError&) {
+        timer_->stop();
+        mdi_->closeAllSubWindows();
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(6), databaseHint());
+        ReSetBanco();
+        QCoreApplication::processEvents();
+    }
+}
+
+void TFRMSAPRINCIPAL::ReSetBanco()
+{
+    if (!db_)
+        return;
+    // No way out but a connection that works: the desk cannot take money without it.
+    for (;;) {
+        if (db_->reconnect()) {
+            timer_->start();
+            return;
+        }
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(6), databaseHint());
+    }
+}
+
+} // namespace qv::shell

@@ -1,0 +1,18 @@
+#include "shell/startup.h"
+
+#include "core/globals.h"
+#include "shell/mainwindow.h"
+
+namespace qv::shell {
+
+void runPostLoginAction(TFRMSAPRINCIPAL& main)
+{
+    LoginGlobals& g = globals();
+    if (g.ACAO_POS_ACESSO == 1)
+        main.openPostLoginWindow(QStringLiteral("MNSUBFECHAMENTODEOPERADOR"));
+    if (g.ACAO_POS_ACESSO == 1 || g.ACAO_POS_ACESSO == 2)
+        main.openPostLoginWindow(QStringLiteral("MNFECHAMENTODECAIXA"));
+    g.ACAO_POS_ACESSO = 0;
+}
+
+} // namespace qv::shell

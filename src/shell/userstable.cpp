@@ -1,0 +1,51 @@
+#include "shell/userstable.h"
+
+namespace qv::shell {
+
+bool UsersTable::open()
+{
+    if (open_)
+        return true;
+    db::Connection* c = connection_();
+    if (!c)
+        return false;
+    try {
+        db::Query q(*c, QStringLiteral("SELECT CODIGO FROM Usuarios") + c->dialect().limit(1));
+        q.exec();
+    } catch (const db::DbError&) {
+        return false;
+    }
+    open_ = true;
+    row_.clear();
+    return true;
+}
+
+void UsersTable::close()
+{
+    open_ = false;
+    row_.clear();
+}
+
+bool UsersTable::locate(const QString& code)
+{
+    row_.clear();
+    db::Connection* c = connection_();
+    if (!open_ || !c)
+        return false;
+    db::Query q(*c, QStringLiteral("SELECT * FROM Usuarios WHERE CODIGO = :C"));
+    q.bind(QStringLiteral(":C"), code);
+    if (!q.first())
+        return false;
+    row_ = q.sqlQuery().record();
+    return true;
+}
+
+QString UsersTable::value(const QString& column) const
+{
+    if (!isPositioned())
+        return QString();
+    const QVariant v = row_.value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace qv::shell

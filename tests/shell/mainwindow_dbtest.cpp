@@ -1,0 +1,392 @@
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/paths.h"
+#include "platform/db/rows.h"
+#include "shell/application.h"
+#include "shell/functionwindows.h"
+#include "shell/mainwindow.h"
+#include "shell/startup.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <stdexcept>
+
+using namespace qv;
+using namespace qv::shell;
+using qv::test::messages;
+
+namespace {
+
+// A function window of the kind every subsystem will plug in; its button
+// fails the way an unhandled error does.
+class SampleWindow : public QWidget {
+public:
+    explicit SampleWindow(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("SampleWindow"));
+        auto* b = new QPushButton(QStringLiteral("falha"), this);
+        b->setObjectName(QStringLiteral("BBNFALHA"));
+        connect(b, &QPushButton::clicked, this, [] { throw std::runtime_error("Erro de conversão: '  /  /    '"); });
+    }
+};
+
+// A modal window that closes itself as soon as it is shown, noting the order.
+class SelfClosingDialog : public QDialog {
+public:
+    SelfClosingDialog(QStringList* log, const QString& name) : log_(log), name_(name) {}
+    int exec() override
+    {
+        log_->append(name_ + QStringLiteral(":") + QString::number(globals().JANELAS_ABERTAS));
+        QTimer::singleShot(0, this, &QDialog::accept);
+        return QDialog::exec();
+    }
+
+private:
+    QStringList* log_;
+    QString name_;
+};
+
+class Shell : public qv::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        programDir_ = std::make_unique<QTemporaryDir>();
+        setProgramFolder(programDir_->path());
+        auto& w = FunctionWindows::global();
+        w.add(QStringLiteral("TFRMATIVIDADES"), [](WindowContext&) { return new SampleWindow; });
+        w.add(QStringLiteral("TFRMMODALIDADES"), [](WindowContext&) { return new SampleWindow; });
+        w.add(QStringLiteral("TFRMSUBFECHAMENTODEOPERADOR"),
+              [this](WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("operador")); });
+        w.add(QStringLiteral("TFRMFECHAMENTODECAIXA"),
+              [this](WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("caixa")); });
+        login(QStringLiteral("99"), QStringLiteral("MASTER"));
+        main_ = std::make_unique<TFRMSAPRINCIPAL>();
+        main_->show();
+        ASSERT_TRUE(main_->FormShow(&db()));
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        for (const char* c : {"TFRMATIVIDADES", "TFRMMODALIDADES", "TFRMSUBFECHAMENTODEOPERADOR", "TFRMFECHAMENTODECAIXA"})
+            FunctionWindows::global().remove(QString::fromLatin1(c));
+        setProgramFolder(QString());
+        DbTest::TearDown();
+    }
+
+    // What a successful login leaves behind.
+    void login(const QString& code, const QString& name)
+    {
+        LoginGlobals& g = globals();
+        g.USUARIO_ATUAL = code;
+        g.NOME_USUARIO_ATUAL = name;
+        g.USUARIO_ANTERIOR = code;
+        g.NOME_USUARIO_ANTERIOR = name;
+    }
+    void addUser(const QString& code, const QString& name, const QString& password, const QVariant& atividades)
+    {
+        db::insertRow(db(), QStringLiteral("Usuarios"),
+                      {{QStringLiteral("CODIGO"), code}, {QStringLiteral("NOME"), name}, {QStringLiteral("SENHA"), password},
+                       {QStringLiteral("TIPO_USUARIO"), QStringLiteral("RECEPCIONISTA")},
+                       {QStringLiteral("C_ATIVIDADE"), atividades}});
+    }
+    // Types into the switch dialog once it is up: each pair is a code or a password.
+    void typeIntoSwitchDialog(const QStringList& codes, const QStringList& passwords)
+    {
+        QTimer::singleShot(0, [codes, passwords] {
+            auto* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("EDTCODIGOUSUARIO"));
+            auto* password = dialog->findChild<QLineEdit*>(QStringLiteral("EDTSENHA"));
+            for (const QString& c : codes) {
+                if (!dialog->isVisible())
+                    return;
+                QTest::keyClicks(code, c);
+                QTest::keyClick(code, Qt::Key_Return);
+            }
+            for (const QString& p : passwords) {
+                if (!dialog->isVisible())
+                    return;
+                QTest::keyClicks(password, p);
+                QTest::keyClick(password, Qt::Key_Return);
+            }
+        });
+    }
+
+    QAction* item(const char* name) { return main_->menuItem(QString::fromLatin1(name)); }
+    int childWindows() { return int(main_->frame()->subWindowList().size()); }
+
+    GlobalsOverride globals_;
+    std::unique_ptr<QTemporaryDir> programDir_;
+    std::unique_ptr<TFRMSAPRINCIPAL> main_;
+    QStringList modalLog_;
+};
+
+TEST_F(Shell, FrameStartsOnTheFrontDeskMenu)
+{
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("Sistema Administrativo"));
+    EXPECT_FALSE(main_->inBackOffice());
+    EXPECT_TRUE(main_->Timer1()->isActive());
+    EXPECT_FALSE(main_->panelText(3).isEmpty()); // the date, written by the first tick
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(main_->panelText(4)).hasMatch());
+    // Entries whose windows exist are enabled; the others wait for theirs.
+    EXPECT_TRUE(item("MnAtividades")->isEnabled());
+    EXPECT_FALSE(item("MNRECEBIMENTOS")->isEnabled());
+    EXPECT_FALSE(main_->button(QStringLiteral("SBRECEBIMENTO"))->isEnabled());
+    EXPECT_TRUE(main_->button(QStringLiteral("SBNOVIDADES"))->isEnabled());
+    EXPECT_FALSE(main_->button(QStringLiteral("SBREVISOR"))->isEnabled());
+    EXPECT_FALSE(main_->button(QStringLiteral("SBGALAXPAY"))->isEnabled()); // no gateway account
+    EXPECT_FALSE(main_->button(QStringLiteral("SBFRQUENCIATURMAS"))->isVisible());
+    EXPECT_TRUE(item("MnAvaliaoFeita")->isVisible());
+    EXPECT_TRUE(item("MnRetaguardaP")->isVisible()); // MOSTRA_RETAGUARDA "Sim" in a new database
+}
+
+TEST_F(Shell, MenusSwapAndTheBackOfficeKeepsItsWindows)
+{
+    main_->openEntry(QStringLiteral("MnAtividades")); // opened at the front desk
+    main_->RetaguardaClick();
+    EXPECT_TRUE(main_->inBackOffice());
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("Sistema Administrativo - Retaguarda"));
+    EXPECT_TRUE(main_->button(QStringLiteral("SBREVISOR"))->isEnabled() == main_->isItemAvailable(QStringLiteral("SBREVISOR")));
+
+    main_->openEntry(QStringLiteral("MNMODALIDADES")); // opened in the back office
+    main_->RetornaaomeupricipalClick();
+    EXPECT_TRUE(main_->inBackOffice());
+    EXPECT_TRUE(messages().sawText(MENSAGENS(3)));
+
+    main_->openWindow(QStringLiteral("TFRMMODALIDADES"))->close();
+    qv::test::settle();
+    main_->RetornaaomeupricipalClick();
+    EXPECT_FALSE(main_->inBackOffice());
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("Sistema Administrativo"));
+    EXPECT_FALSE(main_->button(QStringLiteral("SBREVISOR"))->isEnabled());
+    EXPECT_EQ(childWindows(), 1); // the front-desk window stayed
+}
+
+TEST_F(Shell, WindowContractCountsTicksAndReverses)
+{
+    QAction* a = item("MnAtividades");
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    QWidget* w = main_->openWindow(QStringLiteral("TFRMATIVIDADES"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
+    EXPECT_FALSE(a->isEnabled());
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_EQ(childWindows(), 1);
+
+    main_->openEntry(QStringLiteral("MnAtividades")); // shown again, not created twice
+    EXPECT_EQ(main_->openWindow(QStringLiteral("TFRMATIVIDADES")), w);
+    EXPECT_EQ(childWindows(), 1);
+
+    w->close();
+    qv::test::settle();
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+    EXPECT_TRUE(a->isEnabled());
+    EXPECT_FALSE(a->isChecked());
+    EXPECT_EQ(main_->openWindow(QStringLiteral("TFRMATIVIDADES")), nullptr);
+    EXPECT_EQ(main_->panelText(0), QStringLiteral("Usuário: MASTER"));
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+TEST_F(Shell, ModalWindowsAndPostLoginActions)
+{
+    // The news window: modal and counted; gone again when its run ends.
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->accept();
+    });
+    main_->openEntry(QStringLiteral("SBNOVIDADES"));
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+    EXPECT_TRUE(main_->button(QStringLiteral("SBNOVIDADES"))->isEnabled());
+
+    globals().ACAO_POS_ACESSO = 1;
+    runPostLoginAction(*main_);
+    EXPECT_EQ(modalLog_, (QStringList{QStringLiteral("operador:1"), QStringLiteral("caixa:1")}));
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+    EXPECT_EQ(globals().ACAO_POS_ACESSO, 0);
+
+    modalLog_.clear();
+    globals().ACAO_POS_ACESSO = 2;
+    runPostLoginAction(*main_);
+    EXPECT_EQ(modalLog_, (QStringList{QStringLiteral("caixa:1")}));
+}
+
+TEST_F(Shell, ExitTellsThenAsks)
+{
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    main_->Sair1Click();
+    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(1)}));
+    EXPECT_TRUE(main_->isVisible());
+
+    messages().answer(IDNO);
+    main_->Sair1Click();
+    EXPECT_EQ(messages().shown().last().text, MENSAGENS(2));
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_EQ(main_->exitState(), 1);
+
+    messages().answer(IDYES);
+    main_->Sair1Click();
+    EXPECT_FALSE(main_->isVisible());
+}
+
+TEST_F(Shell, ExitWithNothingOpenClosesAtOnce)
+{
+    main_->Sair1Click();
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_FALSE(main_->isVisible());
+}
+
+TEST_F(Shell, RefusedUserIsOfferedTheSwitchAndGetsHisNameBack)
+{
+    addUser(QStringLiteral("05"), QStringLiteral("JOANA"), QStringLiteral("SENHA5"), QStringLiteral("Não"));
+    login(QStringLiteral("05"), QStringLiteral("JOANA"));
+    typeIntoSwitchDialog({QStringLiteral("99")}, {QStringLiteral("QUORVA")});
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    QWidget* w = main_->openWindow(QStringLiteral("TFRMATIVIDADES"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("99"));
+    EXPECT_EQ(main_->panelText(0), QStringLiteral("Usuário: MASTER"));
+
+    w->close();
+    qv::test::settle();
+    EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("05"));
+    EXPECT_EQ(globals().NOME_USUARIO_ATUAL, QStringLiteral("JOANA"));
+    EXPECT_EQ(main_->panelText(0), QStringLiteral("Usuário: JOANA"));
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+}
+
+TEST_F(Shell, ThirdWrongPasswordEndsTheSwitch)
+{
+    addUser(QStringLiteral("05"), QStringLiteral("JOANA"), QStringLiteral("SENHA5"), QStringLiteral("Não"));
+    login(QStringLiteral("05"), QStringLiteral("JOANA"));
+    typeIntoSwitchDialog({QStringLiteral("99")}, {QStringLiteral("AAAAAA"), QStringLiteral("BBBBBB"), QStringLiteral("CCCCCC")});
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    EXPECT_EQ(main_->openWindow(QStringLiteral("TFRMATIVIDADES")), nullptr);
+    EXPECT_EQ(messages().count(MENSAGENS(9)), 3); // the third one also closes the dialog
+    EXPECT_EQ(messages().shown().last().text, MENSAGENS(4));
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Atividades"));
+    EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("05"));
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+    EXPECT_TRUE(item("MnAtividades")->isEnabled());
+}
+
+TEST_F(Shell, RightsOtherThanSimOrNaoRefuseWithoutTheSwitch)
+{
+    struct Case { QVariant value; const char* code; };
+    const Case cases[] = {{QStringLiteral("sim"), "06"}, {QVariant(), "07"}, {QStringLiteral(""), "08"}};
+    for (const Case& c : cases) {
+        const QString code = QString::fromLatin1(c.code);
+        addUser(code, QStringLiteral("X") + code, QStringLiteral("SENHA1"), c.value);
+        login(code, QStringLiteral("X") + code);
+        messages().clear();
+        main_->openEntry(QStringLiteral("MnAtividades"));
+        EXPECT_EQ(main_->openWindow(QStringLiteral("TFRMATIVIDADES")), nullptr) << c.code;
+        ASSERT_EQ(messages().shown().size(), 1) << c.code; // no switch dialog
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Usuário sem acesso !"));
+        EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Atividades"));
+    }
+}
+
+TEST_F(Shell, UnregisteredUserIsRefused)
+{
+    login(QStringLiteral("42"), QStringLiteral("APAGADO"));
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    EXPECT_EQ(main_->openWindow(QStringLiteral("TFRMATIVIDADES")), nullptr);
+    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(4)}));
+}
+
+TEST_F(Shell, ParameterCopies)
+{
+    db::updateRows(db(), QStringLiteral("Sacvar"),
+                   {{QStringLiteral("ACADEMIA"), QStringLiteral("ACADEMIA DE GINÁSTICA E MUSCULAÇÃO DO BAIRRO ALTO")},
+                    {QStringLiteral("MOSTRA_RETAGUARDA"), QStringLiteral("Não")}},
+                   QString());
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET galaxId = 'conta-1', AgendamentoAulaPortal = 'Sim'"));
+    ASSERT_TRUE(main_->ABRE_CONTROLE());
+    EXPECT_EQ(globals().NOME_ACADEMIA.str(), QStringLiteral("ACADEMIA DE GINÁSTICA E MUSCULAÇÃO "));
+    EXPECT_EQ(globals().NOME_ACADEMIA.str().size(), 35);
+    EXPECT_FALSE(item("MnRetaguardaP")->isVisible());
+    EXPECT_EQ(globals().CONTROLE2_AGENDAMENTOAULAPORTAL, QStringLiteral("Sim"));
+
+    db().exec(QStringLiteral("DROP TABLE Sacvar"));
+    schemaChanged();
+    EXPECT_FALSE(main_->ABRE_CONTROLE());
+    EXPECT_FALSE(globals().CONTROLE_ABERTO);
+    EXPECT_EQ(globals().NOME_ACADEMIA.str(), QStringLiteral(" "));
+}
+
+TEST_F(Shell, MissingCompanionProgramIsReported)
+{
+    main_->openEntry(QStringLiteral("Pellucor1"));
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, MENSAGENS(57));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Programa inexistente !!!"));
+    globals().CONTROLE2_MARKETING_AUTOMATICO = QStringLiteral("Sim");
+    main_->openEntry(QStringLiteral("MnMarketing"));
+    EXPECT_EQ(globals().CONTROLE2_MARKETING_AUTOMATICO, QStringLiteral("Não"));
+}
+
+TEST_F(Shell, ErrorInAnEventHandlerIsLoggedAndTheProgramGoesOn)
+{
+    QStringList seen;
+    exceptionlog::setObserver([&seen](const QString& m) { seen << m; });
+    ClockOverride clock(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    auto* b = main_->openWindow(QStringLiteral("TFRMATIVIDADES"))->findChild<QPushButton*>(QStringLiteral("BBNFALHA"));
+    QTest::mouseClick(b, Qt::LeftButton);
+    QTest::mouseClick(b, Qt::LeftButton);
+    exceptionlog::setObserver([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
+
+    QFile log(exceptionlog::path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(log.readAll());
+    EXPECT_EQ(text, QStringLiteral("12/12/2026 09:05:07:Erro de conversão: '  /  /    '\r\n"
+                                   "12/12/2026 09:05:07:Erro de conversão: '  /  /    '\r\n"));
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_NE(main_->openWindow(QStringLiteral("TFRMATIVIDADES")), nullptr); // still open and usable
+}
+
+TEST_F(Shell, HeartbeatReconnectsWhenTheServerComesBack)
+{
+    if (engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "needs a server that can go away";
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    ASSERT_EQ(childWindows(), 1);
+
+    // The server stops taking connections and drops ours.
+    auto admin = qv::test::postgresAdmin();
+    const QString name = link().database;
+    const int pid = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(name));
+    admin->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+
+    int failures = 0;
+    messages().onPresent([&](const MessageRequest& r) {
+        if (r.text == MENSAGENS(6) && ++failures == 3) // back after the user's third OK
+            admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(name));
+    });
+    main_->Timer1Timer();
+
+    EXPECT_EQ(failures, 3);
+    EXPECT_EQ(messages().shown()[0].detail, TFRMSAPRINCIPAL::databaseHint());
+    EXPECT_EQ(childWindows(), 0);
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+    EXPECT_TRUE(main_->Timer1()->isActive());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Usuarios")).toInt(), 1);
+    admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(name));
+}
+
+} // namespace

@@ -1,0 +1,74 @@
+#include "core/globals.h"
+#include "shell/accesslocal.h"
+#include "shell/menus.h"
+#include "shell/usuarios.h"
+#include "shell/userstable.h"
+#include "support/dbfixture.h"
+
+#include <QCloseEvent>
+#include <QSet>
+
+using namespace qv;
+using namespace qv::shell;
+
+namespace {
+
+class Rights : public qv::test::DbTest {};
+
+TEST_F(Rights, EveryRightOfTheMenusIsAColumnAndInTheRightsData)
+{
+    QSet<QString> seen;
+    for (const MenuEntry& e : menuEntries()) {
+        if (!*e.right)
+            continue;
+        const QString right = QString::fromLatin1(e.right);
+        EXPECT_NE(findRight(right), nullptr) << e.item << " " << e.right;
+        EXPECT_TRUE(db().dialect().columnExists(db(), QStringLiteral("Usuarios"), right)) << e.right;
+        seen << right;
+    }
+    EXPECT_GT(seen.size(), 100);
+}
+
+TEST_F(Rights, TheRightsData)
+{
+    EXPECT_EQ(rights().size(), 124);
+    int plain = 0, upgrade = 0;
+    QSet<QString> columns;
+    for (const RightDef& r : rights()) {
+        plain += r.unicode ? 0 : 1;
+        upgrade += r.addedByUpgrade ? 1 : 0;
+        columns << QString::fromLatin1(r.column);
+    }
+    EXPECT_EQ(plain, 14);
+    EXPECT_EQ(upgrade, 9);
+    EXPECT_EQ(columns.size(), 124); // no column twice
+    EXPECT_EQ(findRight(QStringLiteral("U_RESTAURACAODOBACKUP"))->grantedTo, 0u);
+    EXPECT_EQ(findRight(QStringLiteral("C_ALUNOS"))->grantedTo, unsigned(ADMINISTRADOR | GERENTE | RECEPCIONISTA));
+}
+
+TEST_F(Rights, NewDatabaseHasTheMasterUserWithEveryRight)
+{
+    db::Query q(db(), QStringLiteral("SELECT * FROM Usuarios"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.text(QStringLiteral("CODIGO")), QStringLiteral("99"));
+    EXPECT_EQ(q.text(QStringLiteral("SENHA")), QString::fromLatin1(MASTER_FIRST_PASSWORD));
+    EXPECT_EQ(q.text(QStringLiteral("TIPO_USUARIO")), QStringLiteral("ADMINISTRADOR"));
+    for (const RightDef& r : rights())
+        EXPECT_EQ(q.text(QString::fromLatin1(r.column)), QStringLiteral("Sim")) << r.column;
+    EXPECT_FALSE(q.next());
+    // Two workstations cannot register the same code.
+    EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO Usuarios (CODIGO, NOME) VALUES ('99', 'OUTRO')")), db::DbError);
+}
+
+TEST_F(Rights, SwitchDialogIgnoresAltF4)
+{
+    UsersTable users([this] { return &db(); });
+    ASSERT_TRUE(users.open());
+    TPDLGACESSOLOCAL dialog(users, {});
+    dialog.show();
+    EXPECT_FALSE(dialog.close());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Acesso Local"));
+}
+
+} // namespace
