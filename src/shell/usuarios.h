@@ -17,6 +17,7 @@ struct RightDef {
     const char* page;
     const char* subpage; // "" when the page has none
     const char* group;   // group box inside the page, "" for none
+    const char* guards;  // the function it guards
     unsigned grantedTo;  // UserType bits that start with "Sim"
     bool unicode;
     bool addedByUpgrade;

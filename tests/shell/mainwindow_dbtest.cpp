@@ -307,6 +307,31 @@ TEST_F(Shell, UnregisteredUserIsRefused)
     EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(4)}));
 }
 
+TEST_F(Shell, EvaluationAgendasAreGuardedByTheAgendaRight)
+{
+    FunctionWindows::global().add(QStringLiteral("TFRMAGENDAMEDICA"),
+                                  [this](WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("medica")); });
+    main_.reset();
+    main_ = std::make_unique<TFRMSAPRINCIPAL>();
+    ASSERT_TRUE(main_->FormShow(&db()));
+
+    db::insertRow(db(), QStringLiteral("Usuarios"), {{QStringLiteral("CODIGO"), QStringLiteral("05")},
+                                                     {QStringLiteral("NOME"), QStringLiteral("JOANA")},
+                                                     {QStringLiteral("E_REAVALIACAO"), QVariant()}});
+    login(QStringLiteral("05"), QStringLiteral("JOANA"));
+    main_->openEntry(QStringLiteral("MNREAGENDA")); // opening the submenu: refusal only
+    main_->openEntry(QStringLiteral("MNSUMEDICA"));
+    EXPECT_TRUE(modalLog_.isEmpty());
+    ASSERT_EQ(messages().shown().size(), 2);
+    EXPECT_EQ(messages().shown()[1].detail, QStringLiteral("AGENDA DE AVALIAÇÕES"));
+
+    login(QStringLiteral("99"), QStringLiteral("MASTER"));
+    main_->openEntry(QStringLiteral("MNSUMEDICA"));
+    EXPECT_EQ(modalLog_, (QStringList{QStringLiteral("medica:1")}));
+    EXPECT_TRUE(main_->menuItem(QStringLiteral("MNREAGENDA"))->isEnabled());
+    FunctionWindows::global().remove(QStringLiteral("TFRMAGENDAMEDICA"));
+}
+
 TEST_F(Shell, ParameterCopies)
 {
     db::updateRows(db(), QStringLiteral("Sacvar"),
