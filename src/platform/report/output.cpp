@@ -1,0 +1,112 @@
+#include "platform/report/output.h"
+
+#include "core/messages.h"
+#include "platform/report/preview.h"
+#include "platform/report/render.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace qv::report {
+
+QString printFailedText() { return QStringLiteral("Não foi possível imprimir !"); }
+QString pdfFailedText() { return QStringLiteral("Não foi possível gravar o arquivo PDF !"); }
+
+namespace {
+
+class QtOutput final : public Output {
+public:
+    void preview(const Document& document, QWidget* parent) override
+    {
+        PreviewDialog dialog(document, parent);
+        dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+        dialog.exec();
+    }
+
+    bool print(const Document& document, bool choosePrinter, QWidget* parent) override
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        if (choosePrinter) {
+            QPrintDialog dialog(&printer, parent);
+            if (dialog.exec() != QDialog::Accepted)
+                return true; // the user changed his mind: nothing went wrong
+        }
+        if (!printer.isValid() || !printDocument(document, printer)) {
+            MENSAGEM(QStringLiteral("!"), printFailedText(), printer.printerName());
+            return false;
+        }
+        return true;
+    }
+
+    QString pdfFileName(const QString& suggested, QWidget* parent) override
+    {
+        QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Exportar PDF"), suggested,
+                                                    QStringLiteral("PDF (*.pdf)"));
+        if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += QStringLiteral(".pdf");
+        return name;
+    }
+};
+
+std::unique_ptr<Output>& installed()
+{
+    static std::unique_ptr<Output> output;
+    return output;
+}
+
+} // namespace
+
+std::unique_ptr<Output> installOutput(std::unique_ptr<Output> output)
+{
+    std::swap(installed(), output);
+    return output;
+}
+
+Output& output()
+{
+    static QtOutput builtIn;
+    return installed() ? *installed() : builtIn;
+}
+
+bool previewOrPrint(const Document& document, const QString& kind, QWidget* parent)
+{
+    if (kind == QLatin1String("V")) {
+        output().preview(document, parent);
+        return true;
+    }
+    return output().print(document, false, parent);
+}
+
+bool previewOrPrint(const Report& report, RowSource& rows, const QString& kind, QWidget* parent)
+{
+    return previewOrPrint(report.layout(rows), kind, parent);
+}
+
+void RecordingOutput::preview(const Document& document, QWidget*) { jobs.push_back({true, false, document}); }
+
+bool RecordingOutput::print(const Document& document, bool choosePrinter, QWidget*)
+{
+    if (!printerWorks)
+        return false;
+    jobs.push_back({false, choosePrinter, document});
+    return true;
+}
+
+QString RecordingOutput::pdfFileName(const QString& suggested, QWidget*)
+{
+    pdfSuggestions << suggested;
+    return pdfFile;
+}
+
+OutputOverride::OutputOverride()
+{
+    auto recorder = std::make_unique<RecordingOutput>();
+    recorder_ = recorder.get();
+    previous_ = installOutput(std::move(recorder));
+}
+
+OutputOverride::~OutputOverride() { installOutput(std::move(previous_)); }
+
+} // namespace qv::report
