@@ -176,7 +176,6 @@ void TFRMSAPRINCIPAL::buildMenus()
     menuStack_->addWidget(principal_);
     menuStack_->addWidget(retaguarda_);
     menuStack_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    menuStack_->setFixedHeight(principal_->sizeHint().height());
     setMenuWidget(menuStack_);
 
     QHash<QString, QMenu*> frontMenus, backMenus;
@@ -243,6 +242,8 @@ void TFRMSAPRINCIPAL::buildMenus()
         if (QAction* a = items_.value(QString::fromLatin1(hidden)))
             a->setVisible(false);
     items_.value(QStringLiteral("MnRetaguardaP"))->setVisible(false);
+
+    menuStack_->setFixedHeight(qMax(principal_->sizeHint().height(), retaguarda_->sizeHint().height()));
 
     popup1_ = new QMenu(this);
     popup1_->setObjectName(QStringLiteral("PopupMenu1"));
