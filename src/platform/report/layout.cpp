@@ -193,6 +193,8 @@ QString Layouter::textOf(const Element& e, const Context& c) const
             return formatFloat(e.mask_, *d);
         return v.toString();
     }
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().format();
     if (e.asDate_)
         return formatDate(db::dateFromDatabase(v));
     if (!e.timeFormat_.isEmpty())

@@ -89,7 +89,10 @@ void paintPage(QPainter& painter, const Page& page, double dotsPerMm)
             font.setPointSizeF(style.points * fontScale);
             painter.setFont(font);
             painter.setPen(style.color);
-            painter.drawText(px(item.rect), int(style.align), item.text);
+            // A box cuts a long single line, as a label does; lines measured
+            // for a stretched box are never cut by the device's rounding.
+            const int flags = int(style.align) | (item.text.contains(u'\n') ? Qt::TextDontClip : 0);
+            painter.drawText(px(item.rect), flags, item.text);
             break;
         }
         case Item::Kind::Line:

@@ -1,7 +1,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/money.h"
-#include "listing.h"
+#include "productlisting.h"
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 
@@ -87,7 +87,7 @@ TEST_F(ListingTest, GroupedListingWithContinuationCountsAndPageNumbers)
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_THAT(lines, Contains("1 pageHeader text #QRLBLTITULO (10.0,10.0 190.0x7.0) \"Consulta de Produtos\""));
     EXPECT_THAT(lines, Contains("1 pageHeader text #QRLBLACADEMIA (10.0,18.0 190.0x5.0) \"ACADEMIA CORPO LEVE\""));
-    EXPECT_THAT(lines, Contains("1 pageHeader text #QRLBLINICIAL (10.0,24.0 30.0x5.0) \"0000000000001\""));
+    EXPECT_THAT(lines, Contains("1 pageHeader text #QRLBLINICIAL (10.0,24.0 35.0x5.0) \"0000000000001\""));
     EXPECT_THAT(lines, Contains("2 pageHeader text (140.0,24.0 60.0x5.0) \"Data : 05/03/2024\""));
     EXPECT_THAT(lines, Contains("2 pageHeader text (140.0,29.0 60.0x5.0) \"Hora : 14:30:15\""));
     EXPECT_THAT(textsOfBand(doc, 1, "columnHeader"), ElementsAre("Código", "Produto", "Útimo Custo", "Preço de Venda", "Saldo"));
@@ -108,8 +108,8 @@ TEST_F(ListingTest, GroupedListingWithContinuationCountsAndPageNumbers)
     EXPECT_THAT(lines, Contains("2 groupHeader:GRUPO text (10.0,149.0 190.0x5.0) \"Grupo : 03 GRUPO 03\""));
     EXPECT_THAT(lines, Contains("2 groupFooter:GRUPO text (160.0,166.0 20.0x5.0) \"2\""));
 
-    EXPECT_THAT(lines, Contains("1 pageFooter text (140.0,281.0 60.0x5.0) \"Página: 1 de 2\""));
-    EXPECT_THAT(lines, Contains("2 pageFooter text (140.0,281.0 60.0x5.0) \"Página: 2 de 2\""));
+    EXPECT_THAT(lines, Contains("1 pageFooter text (140.0,282.0 60.0x5.0) \"Página: 1\""));
+    EXPECT_THAT(lines, Contains("2 pageFooter text (140.0,282.0 60.0x5.0) \"Página: 2\""));
 }
 
 // Where the page break falls decides whether page 2 opens with the
@@ -149,6 +149,7 @@ TEST_F(ListingTest, TotalsCoverTheirGroupPageOrReport)
     auto report = qv::test::productListing("1", "9");
     report->group("GRUPO").footer(7).sum(0, 1, 30, 5, "PRECO_VENDA").mask("#,##0.00");
     report->pageFooter(6).count(0, 0, 20, 5);
+    report->pageFooter(6).pageNumber(30, 0, 20, 5, "%1 / %2");
     Band& summary = report->summary(6);
     summary.count(0, 0, 20, 5);
     summary.sum(30, 0, 30, 5, "PRECO_VENDA").mask("#,##0.00");
@@ -158,10 +159,30 @@ TEST_F(ListingTest, TotalsCoverTheirGroupPageOrReport)
 
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_THAT(textsOfBand(doc, 0, "groupFooter:GRUPO"), ElementsAre("Total de Produtos : ", "3", "13,50"));
-    EXPECT_THAT(textsOfBand(doc, 0, "pageFooter"), ElementsAre("Página: 1 de 2", "44"));
-    EXPECT_THAT(textsOfBand(doc, 1, "pageFooter"), ElementsAre("Página: 2 de 2", "21"));
+    EXPECT_THAT(textsOfBand(doc, 0, "pageFooter"), ElementsAre("Página: 1", "44", "1 / 2"));
+    EXPECT_THAT(textsOfBand(doc, 1, "pageFooter"), ElementsAre("Página: 2", "21", "2 / 2"));
     // 2.25 x (1 + ... + 65)
     EXPECT_THAT(textsOfBand(doc, 1, "summary"), ElementsAre("65", "4.826,25", "0000000000001"));
+}
+
+// A query listing with a criterion instead of a range, and a column the
+// settings leave out.
+TEST_F(ListingTest, CriterionListingWithoutALeftOutColumn)
+{
+    Report r("Consulta de Atividades");
+    listingPage(r, "Todas");
+    const bool valueShown = false;
+    QList<Column> columns{{"Código", "CODIGO", 20}, {"Atividade", "DESCRICAO", 80}};
+    if (valueShown)
+        columns.append({"Valor", "VALOR", 30, Qt::AlignRight, "#,##0.00"});
+    listingColumns(r, columns);
+    ListRows rows({"CODIGO", "DESCRICAO", "VALOR"}, {{"01", "NATAÇÃO", 120.0}});
+    const Document doc = r.layout(rows);
+    const QStringList lines = dumpLines(doc);
+    EXPECT_THAT(lines, Contains("1 pageHeader text #QRLBLCRITERIO (10.0,24.0 128.0x5.0) \"Todas\""));
+    EXPECT_THAT(textsOfBand(doc, 0, "columnHeader"), ElementsAre("Código", "Atividade"));
+    EXPECT_THAT(lines, Contains("1 detail text (32.0,41.0 80.0x5.0) \"NATAÇÃO\""));
+    EXPECT_THAT(textsOfBand(doc, 0, "detail"), ElementsAre("01", "NATAÇÃO"));
 }
 
 TEST_F(ListingTest, EmptyReportPrintsItsHeadersOnOnePage)
@@ -173,7 +194,7 @@ TEST_F(ListingTest, EmptyReportPrintsItsHeadersOnOnePage)
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(bandsOfPage(doc, 0), (QStringList{"pageHeader", "columnHeader", "summary", "pageFooter"}));
     EXPECT_THAT(textsOfBand(doc, 0, "summary"), ElementsAre("0"));
-    EXPECT_THAT(textsOfBand(doc, 0, "pageFooter"), ElementsAre("Página: 1 de 1"));
+    EXPECT_THAT(textsOfBand(doc, 0, "pageFooter"), ElementsAre("Página: 1"));
 }
 
 TEST(Layout, NestedGroupsCloseInnermostFirst)
@@ -201,6 +222,7 @@ TEST(Layout, ValuesAreFormattedAsTheSystemShowsThem)
     } cases[] = {
         {1234.5, [](Element& e) { e.mask("#,##0.00"); }, "1.234,50"},
         {QVariant::fromValue(qv::Money::fromCents(123456)), [](Element& e) { e.mask("R$ ###,###,##0.00"); }, "R$ 1.234,56"},
+        {QVariant::fromValue(qv::Money::fromCents(-123456)), [](Element&) {}, "-R$ 1.234,56"},
         {"1234.5", [](Element& e) { e.mask("#,##0.00"); }, "1.234,50"}, // NUMERIC as text
         {7, [](Element& e) { e.mask("###0"); }, "7"},
         {QVariant(), [](Element& e) { e.mask("#,##0.00"); }, ""},

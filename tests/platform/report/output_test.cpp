@@ -1,5 +1,5 @@
 #include "core/globals.h"
-#include "listing.h"
+#include "productlisting.h"
 #include "platform/report/output.h"
 #include "platform/report/preview.h"
 #include "platform/report/render.h"
@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +87,20 @@ TEST(Pdf, OneSheetPerPageOnTheReportsPaper)
 TEST(Pdf, UnwritableFileIsAFailure)
 {
     EXPECT_FALSE(writePdf(productDocument(3), QStringLiteral("/no/such/folder/r.pdf")));
+}
+
+TEST(Print, ThePrinterGetsEveryPageOnItsPaper)
+{
+    QTemporaryDir dir;
+    const Document doc = productDocument(150);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat); // a printer that writes a file, so no paper is used
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    ASSERT_TRUE(printDocument(doc, printer));
+    const PdfFacts pdf = readPdf(dir.filePath("printed.pdf"));
+    EXPECT_EQ(pdf.pages, 4);
+    ASSERT_FALSE(pdf.mediaBoxes.isEmpty());
+    EXPECT_NEAR(pdf.mediaBoxes.first().width(), 595, 1);
 }
 
 // What the printer and the PDF get is drawn where the layout put it.
