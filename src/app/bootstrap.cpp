@@ -1,7 +1,12 @@
 #include "app/bootstrap.h"
 
 #include "platform/db/datalink.h"
+#include "cashregister/cashschema.h"
 #include "catalogue/catalogueschema.h"
+#include "followup/followupschema.h"
+#include "shell/login.h"
+#include "shell/mainwindow.h"
+#include "shop/shopschema.h"
 #include "settings/parametertables.h"
 #include "shell/functionwindows.h"
 #include "shell/shellwindows.h"
@@ -14,10 +19,14 @@ void registerAllSchemas(db::SchemaRegistry& registry)
     settings::registerSchema(registry);
     shell::registerSchema(registry);
     catalogue::registerSchema(registry);
+    cashregister::registerSchema(registry);
+    shop::registerSchema(registry);
+    followup::registerSchema(registry);
 }
 
 void registerAllWindows()
 {
+    shell::TFRMSAPRINCIPAL::setLoginRunner(shell::runLoginDialog);
     shell::registerWindows(shell::FunctionWindows::global());
 }
 

@@ -2,6 +2,9 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/messagebox.h"
+#include "printing/bematech_fi.h"
+#include "printing/defineimpressora.h"
+#include "printing/naofiscal.h"
 #include "shell/application.h"
 #include "shell/mainwindow.h"
 #include "shell/singleinstance.h"
@@ -32,6 +35,9 @@ int main(int argc, char** argv)
     frame.showMaximized();
     if (!frame.FormShow())
         return 1;
+    new TDMNAOFISCAL(&frame);
+    new TDMBEMATECH_FI(&frame);
+    new TDMDEFINEIMPRESSORA(&frame);
     instance.listen([&frame] { qv::shell::bringToFront(&frame); });
 
     frame.runLogin();

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "printing/defineimpressora.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -20,7 +21,7 @@ namespace qv::shell {
 
 FiscalReadings& fiscalReadings()
 {
-    static FiscalReadings r;
+    static FiscalReadings r{LEITURA_X, LEITURA_MEMORIA_FISCAL};
     return r;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/application.h"
 #include "shell/fiscalpanel.h"
 #include "shell/functionwindows.h"
+#include "printing/naofiscal.h"
 #include "shell/parametercopies.h"
 #include "platform/db/schema.h"
 
@@ -66,9 +67,21 @@ QStringList commaList(const char* text)
     return QString::fromLatin1(text).split(u',', Qt::SkipEmptyParts);
 }
 
+// Submenus that other windows switch, by the names they know them by.
+const QPair<const char*, const char*> kNamedSubmenus[] = {
+    {"Movimentação", "MNMOVIMENTACAO"},
+    {"Movimentação|Reemissão / Estorno", "MNESTORNO"},
+    {"Relatórios|Gerenciais|Produtividade Recepcionista", "MNREProdutividade"},
+    {"Controle de Estoque|Balanço|Lançamento", "MNSUBRELANCAMENTPBALANCO"},
+};
+
 // A name for a submenu that only carries entries.
 QString submenuName(const QStringList& path)
 {
+    const QString key = path.join(u'|');
+    for (const auto& [p, name] : kNamedSubmenus)
+        if (key == QString::fromUtf8(p))
+            return QString::fromLatin1(name);
     QString n = QStringLiteral("MN");
     for (const QString& p : path)
         for (const QChar c : p.normalized(QString::NormalizationForm_D))
@@ -124,6 +137,9 @@ TFRMSAPRINCIPAL::TFRMSAPRINCIPAL(QWidget* parent)
     buildStatusBar();
 
     fiscal_ = new FiscalPanel(mdi_);
+    // The two receipt printers every printing routine uses.
+    printing::createPrintFast1(this);
+    printing::createVDOPrinter1(this);
 
     footer_ = QStringLiteral("Quorvale - Gestão de Academias - Suporte técnico: suporte@quorvale.com.br");
     timer_ = new QTimer(this);
@@ -160,6 +176,12 @@ QMenu* TFRMSAPRINCIPAL::menuFor(QMenuBar* bar, const QStringList& path, QHash<QS
             m = parent ? parent->addMenu(caption) : bar->addMenu(caption);
             m->setObjectName(submenuName(sofar));
             menus.insert(key, m);
+            for (const auto& named : kNamedSubmenus) {
+                if (m->objectName() == QLatin1String(named.second)) {
+                    submenus_.insert(m->objectName(), m);
+                    items_.insert(m->objectName(), m->menuAction());
+                }
+            }
         }
         parent = m;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/rows.h"
+#include "shell/workstation.h"
 
 namespace qv::shell {
 namespace {
@@ -183,6 +184,7 @@ void registerSchema(db::SchemaRegistry& registry)
         db::insertRow(c, QStringLiteral("Usuarios"), v);
     });
     registry.add(t);
+    registerWorkstationSchema(registry);
 }
 
 } // namespace qv::shell

@@ -33,6 +33,7 @@ unsigned userTypeFromText(const QString& type);
 inline constexpr const char* MASTER_USER = "99";
 inline constexpr const char* MASTER_FIRST_PASSWORD = "QUORVA";
 
+// Usuarios with its master user, and the register of workstation numbers.
 void registerSchema(db::SchemaRegistry& registry);
 
 } // namespace qv::shell

@@ -65,6 +65,7 @@ class Fiscal : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        saved = fiscalReadings();
         fiscalReadings().leituraX = [this](int type) { calls << QStringLiteral("X%1").arg(type); return okay; };
         fiscalReadings().leituraMemoriaFiscal = [this](const QString& a, const QString& b, const QString& k, int type) {
             calls << QStringLiteral("MF %1 %2 %3 %4").arg(a, b, k).arg(type);
@@ -74,7 +75,7 @@ protected:
         host.show();
         panel = new FiscalPanel(&host);
     }
-    void TearDown() override { fiscalReadings() = {}; }
+    void TearDown() override { fiscalReadings() = saved; }
     QLineEdit* edit(const char* name) { return panel->memoryPanel()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     void enter(const char* name, const QString& text)
     {
@@ -86,6 +87,7 @@ protected:
     }
 
     GlobalsOverride state;
+    FiscalReadings saved;
     QWidget host;
     FiscalPanel* panel = nullptr;
     QStringList calls;

@@ -157,8 +157,13 @@ QVariant toDatabaseValue(const QVariant& v)
     }
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
-        return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                            : QVariant(QMetaType::fromType<QString>());
+        if (!dt.isValid())
+            return QVariant(QMetaType::fromType<QString>());
+        // A cash day is kept as midnight of the day: store it exactly as a date
+        // is stored, so that either kind of value finds it.
+        if (dt.time() == QTime(0, 0))
+            return QVariant(dt.date().toString(QStringLiteral("yyyy-MM-dd")));
+        return QVariant(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }
     case QMetaType::Bool:
         return v.toBool() ? 1 : 0;

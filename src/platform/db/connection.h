@@ -111,8 +111,9 @@ private:
     bool prepared_ = false;
 };
 
-// Values as the database gets them: dates as yyyy-mm-dd, date-times to the
-// second as yyyy-mm-dd hh:mm:ss, money as a number, flags as 0/1.
+// Values as the database gets them: dates (and date-times at midnight) as
+// yyyy-mm-dd, other date-times to the second as yyyy-mm-dd hh:mm:ss, money as
+// a number, flags as 0/1.
 QVariant toDatabaseValue(const QVariant& value);
 QDate dateFromDatabase(const QVariant& value);
 QDateTime dateTimeFromDatabase(const QVariant& value);

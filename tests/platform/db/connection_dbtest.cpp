@@ -137,6 +137,11 @@ TEST_F(Db, ValuesRoundTripExactly)
                   .toString(),
               QStringLiteral("01"));
 
+    // A cash day kept as midnight is found by a date and by a midnight date-time alike.
+    db().exec(QStringLiteral("UPDATE Ensaio SET DATA = :D WHERE CODIGO = '01'"), {{QStringLiteral(":D"), QDateTime(QDate(2026, 3, 9), QTime(0, 0))}});
+    for (const QVariant& key : {QVariant(QDate(2026, 3, 9)), QVariant(QDateTime(QDate(2026, 3, 9), QTime(0, 0)))})
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Ensaio WHERE DATA = :D"), {{QStringLiteral(":D"), key}}).toInt(), 1);
+
     q.bind(QStringLiteral(":C"), QStringLiteral("02"));
     ASSERT_TRUE(q.first());
     EXPECT_FALSE(q.isNull(QStringLiteral("NOME"))); // empty text stays empty

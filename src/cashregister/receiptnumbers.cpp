@@ -1,0 +1,60 @@
+#include "cashregister/receiptnumbers.h"
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/db/transaction.h"
+#include "printing/defineimpressora.h"
+#include "shell/workstation.h"
+
+#include <QApplication>
+
+namespace qv::cashregister {
+
+qint64 nextTableNumber(db::Connection& c, int workstation)
+{
+    const QString table = shell::sequencialTable(workstation);
+    const int changed = c.exec(QStringLiteral("UPDATE %1 SET NumeroSequencial = CASE WHEN NumeroSequencial IS NULL THEN 1 "
+                                              "WHEN NumeroSequencial <= 999999 THEN NumeroSequencial + 1 ELSE 1 END")
+                                   .arg(table));
+    if (changed == 0)
+        c.exec(QStringLiteral("INSERT INTO %1 (NumeroSequencial) VALUES (1)").arg(table));
+    return c.scalar(QStringLiteral("SELECT MAX(NumeroSequencial) FROM %1").arg(table)).toLongLong();
+}
+
+QString formatReceiptNumber(qint64 number) { return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')); }
+
+std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c)
+{
+    const int pdr = globals().NUMERO_PDR;
+    QString number;
+    if (!db::attempt(c, [&] { number = formatReceiptNumber(nextTableNumber(c, pdr)); })) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), shell::sequencialTable(pdr));
+        return std::nullopt;
+    }
+    return number;
+}
+
+bool takeReceiptNumber(db::Connection& c)
+{
+    LoginGlobals& g = globals();
+    // Only a fiscal printer numbers the documents itself.
+    if (g.CONTROLE_TIPO_IMPRESSORA == 1) {
+        QString last = g.NUMERO_CUPOM_ATUAL;
+        if (!NUMERO_CUPOM(last, g.CONTROLE_TIPO_IMPRESSORA)) {
+            QApplication::beep();
+            MENSAGEM(QStringLiteral("!"), QStringLiteral("Impressora com problema !"));
+            return false;
+        }
+        g.NUMERO_CUPOM_ATUAL = formatReceiptNumber(last.trimmed().toLongLong() + 1);
+        return true;
+    }
+    try {
+        g.NUMERO_CUPOM_ATUAL = formatReceiptNumber(nextTableNumber(c, g.NUMERO_PDR));
+        return true;
+    } catch (const db::DbError&) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), shell::sequencialTable(g.NUMERO_PDR));
+        return false;
+    }
+}
+
+} // namespace qv::cashregister

@@ -1,0 +1,27 @@
+#pragma once
+#include "platform/db/connection.h"
+
+#include <optional>
+
+namespace qv::cashregister {
+
+// The next receipt number of a workstation's own number table: the stored
+// number plus one, 1 after 1,000,000; the row is created by the first number.
+// Runs inside the caller's transaction, so a posting that is rolled back
+// gives its number back. Throws db::DbError.
+qint64 nextTableNumber(db::Connection& c, int workstation);
+
+// At least six digits: 000001 ... 999999, 1000000.
+QString formatReceiptNumber(qint64 number);
+
+// The next number of this workstation's table as text; on a failure shows
+// "Gravando na tabela !" with the table and gives nothing.
+std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c);
+
+// The numbering step of a posting, right after its transaction began: with
+// a fiscal printer its coupon counter plus one, otherwise the workstation's
+// own table. Sets NUMERO_CUPOM_ATUAL. False after telling the user; the
+// posting must then roll back and close.
+bool takeReceiptNumber(db::Connection& c);
+
+} // namespace qv::cashregister

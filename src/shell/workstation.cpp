@@ -1,0 +1,107 @@
+#include "shell/workstation.h"
+
+#include "platform/db/schema.h"
+#include "platform/db/transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <stdexcept>
+
+namespace qv::shell {
+
+QString sequencialTable(int workstation) { return QStringLiteral("Sequencial%1").arg(workstation); }
+
+void ensureSequencialTable(db::Connection& c, int workstation)
+{
+    if (!c.dialect().tableExists(c, sequencialTable(workstation)))
+        c.exec(QStringLiteral("CREATE TABLE %1 (NumeroSequencial INT)").arg(sequencialTable(workstation)));
+}
+
+namespace {
+
+QString firstLine(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error(("não foi possível ler " + path).toStdString());
+    return QString::fromLocal8Bit(f.readLine()).trimmed();
+}
+
+} // namespace
+
+int workstationNumber(db::Connection& c, const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("PDR.txt"));
+    if (QFile::exists(path)) {
+        bool ok = false;
+        const QString line = firstLine(path);
+        const int n = line.toInt(&ok);
+        if (!ok)
+            throw std::runtime_error(("'" + line + "' não é um número de PDR válido").toStdString());
+        return n;
+    }
+    // The number is unique in ControlePDR: a workstation that loses the race
+    // to another simply takes the next one.
+    int number = 0;
+    for (int attempt = 0;; ++attempt) {
+        number = c.scalar(QStringLiteral("SELECT MAX(PDR) FROM ControlePDR")).toInt() + 1;
+        QString error;
+        const bool registered = db::attempt(c, [&] {
+            c.exec(QStringLiteral("INSERT INTO ControlePDR (PDR) VALUES (:P)"), {{QStringLiteral(":P"), number}});
+        }, &error);
+        if (registered)
+            break;
+        if (attempt >= 20)
+            throw db::DbError(error);
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw std::runtime_error(("não foi possível gravar " + path).toStdString());
+    f.write(QByteArray::number(number) + "\r\n");
+    if (!f.commit())
+        throw std::runtime_error(("não foi possível gravar " + path).toStdString());
+    return number;
+}
+
+PrinterConfig parsePrinterConfig(const QString& line)
+{
+    PrinterConfig p;
+    const int star = line.indexOf(u'*');
+    p.name = line.left(star < 0 ? 0 : star);
+    p.port = line.mid(star + 1, 4);
+    const int bar = line.indexOf(u'|');
+    const QString copies = line.mid(bar + 1, 2);
+    bool ok = false;
+    p.copies = copies.toInt(&ok);
+    if (bar < 0 || !ok)
+        throw std::runtime_error(("'" + copies + "' não é um número de vias válido").toStdString());
+    const int slash = line.indexOf(u'/');
+    p.address = slash < 0 ? QString() : line.mid(slash + 1);
+    return p;
+}
+
+std::optional<PrinterConfig> readPrinterConfig(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("config.txt"));
+    if (!QFile::exists(path))
+        return std::nullopt;
+    return parsePrinterConfig(firstLine(path));
+}
+
+bool inactivationDue(const QDate& lastOpening)
+{
+    QDate d = lastOpening.addDays(1);
+    while (d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday)
+        d = d.addDays(1);
+    return d.year() * 100 + d.month() > lastOpening.year() * 100 + lastOpening.month();
+}
+
+void registerWorkstationSchema(db::SchemaRegistry& registry)
+{
+    registry.add(db::TableDef(QStringLiteral("ControlePDR"))
+                     .col(QStringLiteral("PDR"), QStringLiteral("smallint"), true)
+                     .index(QStringLiteral("IX_CONTROLEPDR_PDR"), {QStringLiteral("PDR")}, true));
+}
+
+} // namespace qv::shell
