@@ -266,12 +266,6 @@ Report& Report::portrait()
     return *this;
 }
 
-Report& Report::paper(const QSizeF& portraitMm)
-{
-    paper_ = portraitMm;
-    return *this;
-}
-
 Report& Report::margins(double left, double top, double right, double bottom)
 {
     margins_ = QMarginsF(left, top, right, bottom);

@@ -219,7 +219,6 @@ public:
     // A4 portrait with margins of 10 mm unless told otherwise.
     Report& landscape();
     Report& portrait();
-    Report& paper(const QSizeF& portraitMm);
     Report& margins(double left, double top, double right, double bottom);
     Report& margins(double all) { return margins(all, all, all, all); }
     // Detail bands side by side (labels, cards), filled across then down.
@@ -231,7 +230,11 @@ public:
     // A total over a column.
     Report& total(const QString& column);
 
-    // Bands; asking again for a band gives the same band.
+    // Bands; asking again for a band gives the same band. On each page: page
+    // header, title (first page only), column header, the continuations of
+    // the groups still open; then group headers, details and group footers
+    // as the rows come; the summary after the last row; the page footer at
+    // the foot of every page.
     Band& title(double height);
     Band& pageHeader(double height);
     Band& columnHeader(double height);

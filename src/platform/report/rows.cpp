@@ -61,6 +61,7 @@ QueryRows::QueryRows(db::Query& query) : query_(query)
         query_.setStreaming(true);
         query_.exec();
     }
+    onRow_ = query_.sqlQuery().isValid();
     const QSqlRecord& record = query_.record();
     QStringList names;
     for (int i = 0; i < record.count(); ++i)
@@ -70,7 +71,9 @@ QueryRows::QueryRows(db::Query& query) : query_(query)
 
 bool QueryRows::next(Row& row)
 {
-    if (!query_.next())
+    if (onRow_)
+        onRow_ = false;
+    else if (!query_.next())
         return false;
     const int n = int(columns_->names().size());
     QVector<QVariant> values;

@@ -80,8 +80,9 @@ private:
 };
 
 // Rows of a database query, fetched as they are read. A query that has not
-// run yet is made forward-only and run here; one that a window has already
-// opened is read from where it stands (open it with setStreaming(true)).
+// run yet is made forward-only and run here. One that a window has already
+// opened (with setStreaming(true)) is read from where it stands: a window
+// that looked at the first row to see whether there is any gets it printed.
 class QueryRows final : public RowSource {
 public:
     explicit QueryRows(db::Query& query);
@@ -90,6 +91,7 @@ public:
 private:
     db::Query& query_;
     std::shared_ptr<const Row::Columns> columns_;
+    bool onRow_ = false; // the query stands on a row not yet handed out
 };
 
 } // namespace qv::report

@@ -89,6 +89,7 @@ TEST_F(QueryRowsTest, QueryOpenedByTheWindowIsReadFromWhereItStands)
 
     qv::db::Query query(db(), "SELECT CODIGO, CADASTRO, FOTO FROM RPTPRODUTOS WHERE CODIGO <= :MFINAL ORDER BY CODIGO");
     query.bind("MFINAL", "0000000000002").setStreaming(true).exec();
+    ASSERT_TRUE(query.next()); // the window checks that there is something to print
 
     Report r("x");
     Band& d = r.detail(30);
