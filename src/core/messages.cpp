@@ -45,6 +45,8 @@ MessageRequest composeMessage(const QString& kind, const QString& text, const QS
     return r;
 }
 
+int presentMessage(const MessageRequest& request) { return current()->present(request); }
+
 } // namespace qv
 
 QString MENSAGENS(int n)
@@ -156,5 +158,5 @@ QString MENSAGENS(int n)
 
 int MENSAGEM(const QString& kind, const QString& text, const QString& detail)
 {
-    return qv::current().get()->present(qv::composeMessage(kind, text, detail));
+    return qv::presentMessage(qv::composeMessage(kind, text, detail));
 }

@@ -10,12 +10,16 @@ namespace qv {
 // Button codes as the callers compare them.
 enum MessageAnswer { IDOK = 1, IDYES = 6, IDNO = 7 };
 
+// The icon of a box; by default the kind decides (information or question).
+enum class MessageIcon { ByKind, Information, Warning, Error };
+
 struct MessageRequest {
     QString kind;    // "!" information with OK; anything else a Yes/No question
     QString text;    // the message itself
     QString detail;  // the table, field or function concerned; may be empty
     QString caption; // always the product name
     QString boxText; // what the box shows: text, or text + LF + CR + detail
+    MessageIcon icon = MessageIcon::ByKind;
     bool isQuestion() const { return kind != QLatin1String("!"); }
 };
 
@@ -32,6 +36,10 @@ public:
 std::unique_ptr<MessagePresenter> installMessagePresenter(std::unique_ptr<MessagePresenter> presenter);
 
 MessageRequest composeMessage(const QString& kind, const QString& text, const QString& detail);
+
+// Shows a box made up by the caller (another caption or icon) through the
+// installed presenter; MENSAGEM is the usual way.
+int presentMessage(const MessageRequest& request);
 
 } // namespace qv
 

@@ -2,23 +2,16 @@
 
 #include "core/messages.h"
 
-#include <cstdio>
-
 namespace qv::printer {
 
-void showPrinterBox(const QString& text, const QString& caption, BoxIcon)
+void showPrinterBox(const QString& text, const QString& caption, BoxIcon icon)
 {
     qv::MessageRequest request = qv::composeMessage(QStringLiteral("!"), text, QString());
     request.caption = caption;
-    // Borrow the installed presenter: take it out and put it straight back,
-    // so that it stays installed while its box is open.
-    std::unique_ptr<qv::MessagePresenter> installed = qv::installMessagePresenter(nullptr);
-    qv::MessagePresenter* presenter = installed.get();
-    qv::installMessagePresenter(std::move(installed));
-    if (presenter)
-        presenter->present(request);
-    else
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+    request.icon = icon == BoxIcon::Warning ? qv::MessageIcon::Warning
+                   : icon == BoxIcon::Error ? qv::MessageIcon::Error
+                                            : qv::MessageIcon::Information;
+    qv::presentMessage(request);
 }
 
 } // namespace qv::printer

@@ -10,12 +10,18 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageRequest& r)
     box->setWindowTitle(r.caption);
     box->setText(r.boxText);
     box->setWindowModality(Qt::ApplicationModal);
+    if (r.icon == MessageIcon::Warning)
+        box->setIcon(QMessageBox::Warning);
+    else if (r.icon == MessageIcon::Error)
+        box->setIcon(QMessageBox::Critical);
     if (r.isQuestion()) {
-        box->setIcon(QMessageBox::Question);
+        if (r.icon == MessageIcon::ByKind)
+            box->setIcon(QMessageBox::Question);
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box->setDefaultButton(QMessageBox::Yes);
     } else {
-        box->setIcon(QMessageBox::Information);
+        if (r.icon == MessageIcon::ByKind || r.icon == MessageIcon::Information)
+            box->setIcon(QMessageBox::Information);
         box->setStandardButtons(QMessageBox::Ok);
     }
     return box;

@@ -17,6 +17,17 @@ TEST(MessageBox, InformationHasOkOnly)
     EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
 }
 
+TEST(MessageBox, BoxesOfThePrinterLayersKeepTheirCaptionAndIcon)
+{
+    qv::MessageRequest r = qv::composeMessage(QStringLiteral("!"), QStringLiteral("Pouco papel"), QString());
+    r.caption = QStringLiteral("Atenção");
+    r.icon = qv::MessageIcon::Warning;
+    auto box = qv::ui::buildMessageBox(r);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Atenção"));
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
 TEST(MessageBox, QuestionAnswersYesOrNo)
 {
     auto box = qv::ui::buildMessageBox(qv::composeMessage(QStringLiteral("?"), MENSAGENS(90), QString()));
