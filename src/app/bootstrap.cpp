@@ -3,7 +3,16 @@
 #include "platform/db/datalink.h"
 #include "cashregister/cashschema.h"
 #include "catalogue/catalogueschema.h"
+#include "catalogue/registers.h"
+#include "classes/classesschema.h"
+#include "finance/financeschema.h"
 #include "followup/followupschema.h"
+#include "gateway/gatewayschema.h"
+#include "members/membersschema.h"
+#include "receipts/receiptsschema.h"
+#include "settings/filialtable.h"
+#include "shell/maintenance.h"
+#include "staff/staffschema.h"
 #include "shell/login.h"
 #include "shell/mainwindow.h"
 #include "shop/shopschema.h"
@@ -22,12 +31,21 @@ void registerAllSchemas(db::SchemaRegistry& registry)
     cashregister::registerSchema(registry);
     shop::registerSchema(registry);
     followup::registerSchema(registry);
+    members::registerSchema(registry);
+    receipts::registerSchema(registry);
+    gateway::registerSchema(registry);
+    classes::registerSchema(registry);
+    staff::registerSchema(registry);
+    finance::registerSchema(registry);
+    settings::registerFilialSchema(registry);
 }
 
 void registerAllWindows()
 {
     shell::TFRMSAPRINCIPAL::setLoginRunner(shell::runLoginDialog);
     shell::registerWindows(shell::FunctionWindows::global());
+    shell::installMaintenance(shell::loginServices());
+    catalogue::registerWindows(shell::FunctionWindows::global());
 }
 
 std::unique_ptr<db::Connection> openMainDatabase(QString* error)

@@ -137,6 +137,11 @@ TFRMSAPRINCIPAL::TFRMSAPRINCIPAL(QWidget* parent)
     buildStatusBar();
 
     fiscal_ = new FiscalPanel(mdi_);
+    progress_ = new QLabel(mdi_->viewport());
+    progress_->setObjectName(QStringLiteral("LBLATUALIZACAO"));
+    progress_->setStyleSheet(QStringLiteral("color: navy; font-weight: bold; font-size: 14pt;"));
+    progress_->move(16, 16);
+    progress_->setVisible(false);
     // The two receipt printers every printing routine uses.
     printing::createPrintFast1(this);
     printing::createVDOPrinter1(this);
@@ -620,7 +625,10 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
     }
     if (created) {
         window->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = mdi_->addSubWindow(window);
+        // A window without border icons keeps them off in its frame too.
+        const bool bare = window->windowFlags() & Qt::CustomizeWindowHint;
+        QMdiSubWindow* sub = mdi_->addSubWindow(window, bare ? Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                             : Qt::WindowFlags());
         sub->setAttribute(Qt::WA_DeleteOnClose);
         const MenuEntry* entry = &e;
         QPointer<QMdiSubWindow> frame(sub);

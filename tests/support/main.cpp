@@ -2,6 +2,7 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
+#include "platform/report/output.h"
 #include "shell/application.h"
 
 #include <QApplication>
@@ -38,6 +39,8 @@ int main(int argc, char** argv)
     qv::installMessagePresenter(std::move(presenter));
     ::testing::UnitTest::GetInstance()->listeners().Append(new qv::test::ResetMessages);
 
+    // No test may open a real preview or printer: what would be shown is kept.
+    qv::report::installOutput(std::make_unique<qv::report::RecordingOutput>());
     qv::app::registerAllSchemas();
     qv::app::registerAllWindows();
     const int unavailable = qv::test::checkTestEngine();
