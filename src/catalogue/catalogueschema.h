@@ -3,7 +3,9 @@
 
 namespace qv::catalogue {
 
-// The catalogue tables: activities, fee types, plans, products, events...
+// The catalogue registers: operators, activities, fee types, plans, current
+// accounts, products, stock events, product groups, card operators,
+// suppliers, classes, agreements and other-receipt items.
 void registerSchema(db::SchemaRegistry& registry);
 
 } // namespace qv::catalogue

@@ -3,7 +3,9 @@
 
 namespace qv::followup {
 
-// The follow-up tables: the delays after which each telephone list is due.
+// The follow-up tables: the delays after which each telephone list is due,
+// the visitors with their turnstile releases, the telephone follow-up logs
+// and the log of marketing e-mails.
 void registerSchema(db::SchemaRegistry& registry);
 
 } // namespace qv::followup

@@ -88,6 +88,8 @@ public:
     void setBackOfficePopupAllowed(bool allowed) { backOfficePopup_ = allowed; }
     int exitState() const { return Lint_Fecha_Janelas_Invisiveis; }
     FiscalPanel* fiscalPanel() const { return fiscal_; }
+    // The progress text shown over the frame while the login upgrades the database.
+    QLabel* LBLATUALIZACAO() const { return progress_; }
 
     // Runs the login dialog again for a user change; set by the login.
     static void setLoginRunner(std::function<void(TFRMSAPRINCIPAL&)> runner);
@@ -126,6 +128,7 @@ private:
     QList<QLabel*> panels_;
     QString footer_;
     FiscalPanel* fiscal_ = nullptr;
+    QLabel* progress_ = nullptr;
 
     QHash<QString, QAction*> items_;
     QHash<QString, QToolButton*> buttons_;

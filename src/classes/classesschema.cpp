@@ -1,0 +1,92 @@
+#include "classes/classesschema.h"
+
+namespace qv::classes {
+namespace {
+
+using db::ColumnSpec;
+
+// Written by the access-control program; created here so that a database of
+// this program has them before that program first runs.
+const ColumnSpec kAcesso[] = {
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA", "date", nullptr},
+    {"HORA", "datetime", nullptr},
+    {"STATUS", "nvarchar(1)", nullptr},
+    {"NOME", "nvarchar(35)", nullptr},
+    {"CODIGO_FILIAL", "float", nullptr},
+    {"OBS", "nvarchar(30)", nullptr},
+};
+
+const ColumnSpec kAcessoDia[] = {
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA", "date", nullptr},
+    {"HORA", "datetime", nullptr},
+    {"STATUS", "nvarchar(1)", nullptr},
+    {"NOME", "nvarchar(35)", nullptr},
+    {"CODIGO_FILIAL", "float", nullptr},
+    {"FOTO", "image", nullptr},
+    {"DIA_VENCIMENTO", "smallint", nullptr},
+};
+
+const ColumnSpec kAcessoFuncionarios[] = {
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA", "date", nullptr},
+    {"HORA", "datetime", nullptr},
+    {"STATUS", "nvarchar(1)", nullptr},
+    {"OBS", "nvarchar(30)", nullptr},
+};
+
+const ColumnSpec kAulasColetivas[] = {
+    {"Codigo", "nvarchar(2)", nullptr},
+    {"Descricao", "nvarchar(30)", nullptr},
+    {"Codigo_Atividade", "nvarchar(2)", nullptr},
+    {"Atividade", "nvarchar(20)", nullptr},
+    {"Maximo_Alunos", "int", nullptr},
+    {"Funcionario", "nvarchar(35)", nullptr},
+    {"Usuario", "nvarchar(2)", nullptr},
+    {"Recepcionista", "nvarchar(2)", nullptr},
+    {"Filial", "nvarchar(2)", nullptr},
+    {"Cliente", "float", nullptr},
+    {"HORA_INICIAL", "datetime", nullptr},
+    {"HORA_FINAL", "datetime", nullptr},
+    {"TOLERANCIA_ENTRADA", "float", nullptr},
+    {"TOLERANCIA_SAIDA", "float", nullptr},
+};
+
+const ColumnSpec kFrequenciaAula[] = {
+    {"id", "identity", nullptr},
+    {"Data", "datetime", nullptr},
+    {"Codigo_Aula", "nvarchar(2)", nullptr},
+    {"Descricao_Aula", "nvarchar(50)", nullptr},
+    {"Matricula", "nvarchar(10)", nullptr},
+    {"Aluno", "nvarchar(35)", nullptr},
+    {"Funcionario", "nvarchar(35)", nullptr},
+    {"Atividade", "nvarchar(20)", nullptr},
+    {"Maximo_Alunos", "int", nullptr},
+    {"Usuario", "nvarchar(2)", nullptr},
+    {"Recepcionista", "nvarchar(2)", nullptr},
+    {"Filial", "nvarchar(2)", nullptr},
+    {"Cliente", "float", nullptr},
+};
+
+const ColumnSpec kLiberaGympass[] = {
+    {"ID", "identity", nullptr},
+    {"Matricula", "nvarchar(10)", nullptr},
+    {"Data", "datetime", nullptr},
+    {"Operador", "nvarchar(2)", nullptr},
+    {"Usuario", "nvarchar(2)", nullptr},
+};
+
+} // namespace
+
+void registerSchema(db::SchemaRegistry& registry)
+{
+    registry.add(db::tableFromSpecs(QStringLiteral("Acesso"), kAcesso));
+    registry.add(db::tableFromSpecs(QStringLiteral("AcessoDia"), kAcessoDia));
+    registry.add(db::tableFromSpecs(QStringLiteral("AcessoFuncionarios"), kAcessoFuncionarios));
+    registry.add(db::tableFromSpecs(QStringLiteral("AulasColetivas"), kAulasColetivas));
+    registry.add(db::tableFromSpecs(QStringLiteral("FrequenciaAula"), kFrequenciaAula));
+    registry.add(db::tableFromSpecs(QStringLiteral("LiberaGympass"), kLiberaGympass));
+}
+
+} // namespace qv::classes

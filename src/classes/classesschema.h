@@ -1,0 +1,10 @@
+#pragma once
+#include "platform/db/schema.h"
+
+namespace qv::classes {
+
+// The access tables the turnstile program writes and this system reads, the
+// collective classes with their bookings, and the partner-network releases.
+void registerSchema(db::SchemaRegistry& registry);
+
+} // namespace qv::classes

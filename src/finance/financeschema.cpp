@@ -1,0 +1,81 @@
+#include "finance/financeschema.h"
+
+namespace qv::finance {
+namespace {
+
+using db::ColumnSpec;
+
+const ColumnSpec kTipoApagar[] = {
+    {"TIPO", "nvarchar(2)", nullptr},
+    {"DESCRICAO", "nvarchar(20)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"Investimento", "bit", nullptr},
+};
+
+const ColumnSpec kTransfCC[] = {
+    {"ID", "identity", nullptr},
+    {"LANCAMENTO", "nvarchar(15)", nullptr},
+    {"Data", "datetime", nullptr},
+    {"HISTORICO", "nvarchar(35)", nullptr},
+    {"Conta_Origem", "nvarchar(15)", nullptr},
+    {"Banco_Origem", "nvarchar(3)", nullptr},
+    {"Agencia_Origem", "nvarchar(5)", nullptr},
+    {"Conta_Destino", "nvarchar(15)", nullptr},
+    {"Banco_Destino", "nvarchar(3)", nullptr},
+    {"Agencia_Destino", "nvarchar(5)", nullptr},
+    {"Valor", "money", nullptr},
+    {"Usuario", "nvarchar(2)", nullptr},
+    {"Filial", "nvarchar(2)", nullptr},
+};
+
+const ColumnSpec kSaldoMes[] = {
+    {"ANOMES", "nvarchar(6)", nullptr},
+    {"SALDO_ANT", "money", nullptr},
+    {"SALDO", "money", nullptr},
+    {"DINHEIRO", "money", nullptr},
+    {"CHEQUE", "money", nullptr},
+    {"CARTAO", "money", nullptr},
+    {"PENDENCIA", "money", nullptr},
+    {"FECHAMENTO", "bit", nullptr},
+    {"MATRICULA", "money", nullptr},
+    {"MEDICA", "money", nullptr},
+    {"FUNCIONAL", "money", nullptr},
+    {"REAVALIACAO", "money", nullptr},
+    {"NUTRICIONAL", "money", nullptr},
+    {"MENSAL", "money", nullptr},
+    {"PLANO", "money", nullptr},
+    {"TRANCAMENTO", "money", nullptr},
+    {"SHOP", "money", nullptr},
+    {"ARMARIO", "money", nullptr},
+    {"OUTROSRECEBIMENTOS", "money", nullptr},
+    {"RECEBIMENTOS", "money", nullptr},
+    {"BAIXAPENDENCIA", "money", nullptr},
+    {"SUPRIMENTO", "money", nullptr},
+    {"SANGRIA", "money", nullptr},
+    {"APAGAR", "money", nullptr},
+    {"ARECEBER", "money", nullptr},
+    {"TOTALMENSAL", "int", nullptr},
+    {"TOTALPLANO", "int", nullptr},
+    {"TOTALNOVOS", "int", nullptr},
+    {"TOTALRETORNO", "int", nullptr},
+    {"TOTALTRACANMENTO", "int", nullptr},
+    {"TOTALEVASAO", "int", nullptr},
+    {"DinheiroR", "float", nullptr},
+    {"ChequeR", "float", nullptr},
+    {"CartaoR", "float", nullptr},
+    {"Investimento", "float", nullptr},
+};
+
+} // namespace
+
+void registerSchema(db::SchemaRegistry& registry)
+{
+    registry.add(db::tableFromSpecs(QStringLiteral("TipoApagar"), kTipoApagar)
+                     .index(QStringLiteral("IX_TIPOAPAGAR_TIPO"), {QStringLiteral("TIPO")}, true));
+    registry.add(db::tableFromSpecs(QStringLiteral("TransfCC"), kTransfCC));
+    // One row per month.
+    registry.add(db::tableFromSpecs(QStringLiteral("SaldoMes"), kSaldoMes)
+                     .index(QStringLiteral("IX_SALDOMES_ANOMES"), {QStringLiteral("ANOMES")}, true));
+}
+
+} // namespace qv::finance

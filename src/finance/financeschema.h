@@ -1,0 +1,10 @@
+#pragma once
+#include "platform/db/schema.h"
+
+namespace qv::finance {
+
+// The back office's chart of payable types, current-account transfers and
+// month closings.
+void registerSchema(db::SchemaRegistry& registry);
+
+} // namespace qv::finance

@@ -1,0 +1,237 @@
+#include "platform/db/backup.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace qv::db {
+namespace {
+
+// ---------------------------------------------------------------- SQLite
+
+sqlite3* handleOf(Connection& c)
+{
+    const QVariant handle = c.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("conexão SQLite indisponível"));
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+    if (!h)
+        throw DbError(QStringLiteral("conexão SQLite indisponível"));
+    return h;
+}
+
+// An sqlite3 handle of our own on a file, closed on every way out.
+class SqliteFile {
+public:
+    SqliteFile(const QString& file, int flags)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString why = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(h_);
+            h_ = nullptr;
+            throw DbError(why + QStringLiteral(": ") + file);
+        }
+        sqlite3_busy_timeout(h_, 15000);
+    }
+    ~SqliteFile() { sqlite3_close(h_); }
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+    sqlite3* get() const { return h_; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
+
+private:
+    sqlite3* h_ = nullptr;
+};
+
+// Copies every page of one open database into another in a single step, so
+// that the target is either the whole copy or untouched.
+void copyPages(sqlite3* from, sqlite3* to, const QString& what)
+{
+    sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+    if (!b)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(to)) + QStringLiteral(": ") + what);
+    int rc;
+    int waits = 0;
+    // Another desk writing holds the lock for a moment; wait for it.
+    while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (++waits > 150)
+            break;
+        sqlite3_sleep(100);
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE)
+        throw DbError(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(": ") + what);
+}
+
+bool sqliteSound(const QString& file, QString* why)
+{
+    try {
+        SqliteFile f(file, SQLITE_OPEN_READONLY);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(f.get(), "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
+            if (why)
+                *why = f.error();
+            return false;
+        }
+        QString result;
+        if (sqlite3_step(st) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else if (why)
+            *why = f.error();
+        sqlite3_finalize(st);
+        if (result == QLatin1String("ok"))
+            return true;
+        if (why && !result.isEmpty())
+            *why = result;
+        return false;
+    } catch (const DbError& e) {
+        if (why)
+            *why = e.message();
+        return false;
+    }
+}
+
+void sqliteBackup(Connection& c, const QString& file)
+{
+    QString why;
+    bool copied = false;
+    {
+        SqliteFile target(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        try {
+            copyPages(handleOf(c), target.get(), file);
+            // The copy is one self-contained file, without a write-ahead log beside it.
+            sqlite3_exec(target.get(), "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+            copied = true;
+        } catch (const DbError& e) {
+            why = e.message();
+        }
+    }
+    if (!copied) {
+        QFile::remove(file);
+        throw DbError(why);
+    }
+    if (!sqliteSound(file, &why)) {
+        QFile::remove(file);
+        throw DbError(QStringLiteral("cópia com defeito: ") + why);
+    }
+}
+
+void sqliteRestore(const DataLink& link, const QString& file)
+{
+    SqliteFile source(file, SQLITE_OPEN_READONLY);
+    SqliteFile target(link.file, SQLITE_OPEN_READWRITE);
+    copyPages(source.get(), target.get(), link.file);
+}
+
+// ---------------------------------------------------------------- PostgreSQL
+
+QStringList connectionArguments(const DataLink& link)
+{
+    QStringList args;
+    if (!link.host.isEmpty())
+        args << QStringLiteral("--host=") + link.host;
+    args << QStringLiteral("--port=%1").arg(link.port);
+    if (!link.user.isEmpty())
+        args << QStringLiteral("--username=") + link.user;
+    args << QStringLiteral("--no-password");
+    return args;
+}
+
+// Runs one of the client tools to its end (a backup of a big database takes
+// its time: no time-out). Throws with the tool's own complaint.
+void runTool(const QString& program, const QStringList& args, const DataLink& link)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!link.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), link.password);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted())
+        throw DbError(program + QStringLiteral(": ") + p.errorString());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        QString why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        if (why.isEmpty())
+            why = p.errorString();
+        throw DbError(program + QStringLiteral(": ") + why);
+    }
+}
+
+void pgBackup(Connection& c, const QString& file)
+{
+    const DataLink& link = c.dataLink();
+    QStringList args = connectionArguments(link);
+    args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + file << QStringLiteral("--dbname=") + link.database;
+    try {
+        runTool(QStringLiteral("pg_dump"), args, link);
+    } catch (...) {
+        QFile::remove(file);
+        throw;
+    }
+    QString why;
+    if (!backupIsSound(Engine::PostgreSQL, file, &why)) {
+        QFile::remove(file);
+        throw DbError(QStringLiteral("cópia com defeito: ") + why);
+    }
+}
+
+void pgRestore(const DataLink& link, const QString& file)
+{
+    QStringList args = connectionArguments(link);
+    // One transaction: a restore that fails half-way leaves the database as it was.
+    args << QStringLiteral("--clean") << QStringLiteral("--if-exists") << QStringLiteral("--no-owner")
+         << QStringLiteral("--no-privileges") << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
+         << QStringLiteral("--dbname=") + link.database << file;
+    runTool(QStringLiteral("pg_restore"), args, link);
+}
+
+} // namespace
+
+void backupDatabase(Connection& connection, const QString& file)
+{
+    if (QFileInfo::exists(file))
+        throw DbError(QStringLiteral("arquivo já existe: ") + file);
+    if (connection.engine() == Engine::SQLite)
+        sqliteBackup(connection, file);
+    else
+        pgBackup(connection, file);
+}
+
+bool backupIsSound(Engine engine, const QString& file, QString* why)
+{
+    if (!QFileInfo(file).isFile()) {
+        if (why)
+            *why = QStringLiteral("arquivo inexistente: ") + file;
+        return false;
+    }
+    if (engine == Engine::SQLite)
+        return sqliteSound(file, why);
+    QProcess p;
+    p.start(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
+    if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (why)
+            *why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        return false;
+    }
+    return true;
+}
+
+void restoreDatabase(const DataLink& link, const QString& file)
+{
+    QString why;
+    if (!backupIsSound(link.engine, file, &why))
+        throw DbError(QStringLiteral("cópia com defeito: ") + why);
+    if (link.engine == Engine::SQLite)
+        sqliteRestore(link, file);
+    else
+        pgRestore(link, file);
+}
+
+} // namespace qv::db

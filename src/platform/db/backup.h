@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/db/datalink.h"
+
+#include <QString>
+
+namespace qv::db {
+
+class Connection;
+
+// A full copy of the database in one file, and the way back. SQLite copies
+// the live database page by page through its online backup API (other
+// desks go on working) and checks the copy; PostgreSQL writes pg_dump's
+// custom format. The backup and restore windows and the login's daily
+// backup all come through here. Failures throw DbError; a file that exists
+// is never overwritten.
+void backupDatabase(Connection& connection, const QString& file);
+
+// True when the file is a backup of this engine that can be restored; the
+// reason otherwise.
+bool backupIsSound(Engine engine, const QString& file, QString* why = nullptr);
+
+// Replaces the database the link names by the backup, all or nothing. Every
+// other connection to it should be closed first. Throws DbError.
+void restoreDatabase(const DataLink& link, const QString& file);
+
+} // namespace qv::db

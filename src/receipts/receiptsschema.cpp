@@ -1,0 +1,130 @@
+#include "receipts/receiptsschema.h"
+
+namespace qv::receipts {
+namespace {
+
+using db::ColumnSpec;
+
+const ColumnSpec kReceb[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"MES", "nvarchar(2)", nullptr},
+    {"ANO", "nvarchar(4)", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"VALOR", "money", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"ACRESCIMO", "money", nullptr},
+    {"DESCONTO", "money", nullptr},
+    {"MODALIDADE", "varchar(3)", nullptr},
+    {"PLANO", "varchar(3)", nullptr},
+    {"DESCRICAO", "varchar(40)", nullptr},
+    {"VALOR_CADASTRO", "money", nullptr},
+    {"TURMA_A", "nvarchar(7)", nullptr},
+    {"TURMA_B", "nvarchar(7)", nullptr},
+    {"TURMA_C", "nvarchar(7)", nullptr},
+    {"TURMA_D", "nvarchar(7)", nullptr},
+    {"TURMA_E", "nvarchar(7)", nullptr},
+    {"TURMA_F", "nvarchar(7)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"NumeroSequencial", "int", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"COMISSAO_MENSAL_PLANO", "money", nullptr},
+    {"COMISSAO_RENOVACAO_PLANO", "money", nullptr},
+    {"IdGalax", "varchar(15)", nullptr},
+};
+
+const ColumnSpec kOutrosReceb[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"OUTRO", "nvarchar(3)", nullptr},
+    {"VALOR", "money", nullptr},
+    {"DESCONTO", "money", nullptr},
+    {"VALOR_PAGO", "money", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"NumeroSequencial", "int", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"DESCRICAO", "nvarchar(35)", nullptr},
+    {"COMISSAO_OUTROS_RECEB", "money", nullptr},
+    {"DataVencimento", "datetime", nullptr},
+};
+
+const ColumnSpec kFormarecebe[] = {
+    {"ID", "identity", nullptr},
+    {"NumeroSequencial", "int", nullptr},
+    {"DATA_PAGTO", "datetime", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"TIPO_RECEBIMENTO", "nvarchar(1)", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"NCHEQUE", "nvarchar(20)", nullptr},
+    {"HORA", "nvarchar(10)", nullptr},
+    {"DATA_VENCIMENTO", "datetime", nullptr},
+    {"OPERACAO", "nvarchar(13)", nullptr},
+    {"AGENCIA", "nvarchar(5)", nullptr},
+    {"BANCO", "nvarchar(3)", nullptr},
+    {"VALOR", "money", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"CARTAO", "nvarchar(2)", nullptr},
+    {"OBS", "nvarchar(20)", nullptr},
+    {"DATA_TROCA", "datetime", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"VALOR_CARTAO", "money", nullptr},
+    {"TAXA_ADM", "float", nullptr},
+    {"BAIXACHEQUE", "nvarchar(1)", nullptr},
+    {"LANCAMENTO", "nvarchar(5)", nullptr},
+    {"CONTA_CORRENTE", "nvarchar(15)", nullptr},
+    {"DATA_RPS", "datetime", nullptr},
+    {"VALOR_RPS", "money", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"IdGalax", "varchar(15)", nullptr},
+    {"NumParcelasGalax", "int", nullptr},
+    {"BaixaCartao", "bit", nullptr},
+    {"DataCapturaGalax", "datetime", nullptr},
+    {"TransacaoGalax", "varchar(13)", nullptr},
+    {"Total_Parc", "int", nullptr},
+    {"PgtoGalax", "bit", nullptr},
+};
+
+const ColumnSpec kRecebAtividade[] = {
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"ANO", "nvarchar(4)", nullptr},
+    {"MES", "nvarchar(2)", nullptr},
+    {"ATIVIDADE", "nvarchar(2)", nullptr},
+    {"VALOR", "money", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"TURMA_A", "nvarchar(7)", nullptr},
+    {"TURMA_B", "nvarchar(7)", nullptr},
+    {"TURMA_C", "nvarchar(7)", nullptr},
+    {"TURMA_D", "nvarchar(7)", nullptr},
+    {"TURMA_E", "nvarchar(7)", nullptr},
+    {"TURMA_F", "nvarchar(7)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"VALOR_ATIVIDADE", "money", nullptr},
+    {"NumeroSequencial", "int", nullptr},
+    {"DESCRICAO", "nvarchar(20)", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"DESCONTO", "money", nullptr},
+    {"ACRESCIMO", "money", nullptr},
+    {"IdGalax", "varchar(15)", nullptr},
+};
+
+} // namespace
+
+void registerSchema(db::SchemaRegistry& registry)
+{
+    registry.add(db::tableFromSpecs(QStringLiteral("RECEB"), kReceb));
+    registry.add(db::tableFromSpecs(QStringLiteral("OutrosReceb"), kOutrosReceb));
+    registry.add(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe));
+    registry.add(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade));
+}
+
+} // namespace qv::receipts

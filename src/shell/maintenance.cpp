@@ -1,0 +1,254 @@
+#include "shell/maintenance.h"
+
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/db/backup.h"
+#include "platform/db/connection.h"
+#include "platform/db/transaction.h"
+#include "shell/backupfiles.h"
+#include "shell/login.h"
+#include "shell/mainwindow.h"
+#include "shell/movementpurge.h"
+#include "shell/upgrade.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <stdexcept>
+
+namespace qv::shell {
+namespace {
+
+const QString kCR = QStringLiteral("\r");
+constexpr qint64 kNearLimitMb = 15000;
+constexpr qint64 kLimitMb = 18000;
+
+DatabaseSizeSource& sizeSource()
+{
+    static DatabaseSizeSource source;
+    return source;
+}
+
+// The hourglass for as long as the object lives, or until released.
+class Hourglass {
+public:
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { release(); }
+    void release()
+    {
+        if (on_)
+            QApplication::restoreOverrideCursor();
+        on_ = false;
+    }
+
+private:
+    bool on_ = true;
+};
+
+void showProgress(QLabel* label, const QString& text)
+{
+    if (!label)
+        return;
+    label->setText(text);
+    label->adjustSize();
+    label->setVisible(true);
+    label->raise();
+    label->repaint();
+}
+
+void hide(QLabel* label)
+{
+    if (label)
+        label->setVisible(false);
+}
+
+void error73(const QString& detail = QString())
+{
+    MENSAGEM(QStringLiteral("!"), MENSAGENS(73), detail);
+    QCoreApplication::processEvents();
+}
+
+// This workstation's last register was opened today.
+bool openedToday(db::Connection& c, int pdr)
+{
+    const QVariant opening = c.scalar(QStringLiteral("SELECT DATAABERTURA FROM Caixa WHERE PDR = :P ORDER BY ID DESC")
+                                          + c.dialect().limit(1),
+                                      {{QStringLiteral(":P"), pdr}});
+    const QDate day = db::dateFromDatabase(opening);
+    return day.isValid() && day == Clock::today();
+}
+
+// The backup itself, once the drive is known to be there. False when a
+// message has said why not.
+bool backUp(db::Connection& c, QChar drive)
+{
+    const QString folder = backupFolder();
+    QDir().mkpath(folder);
+    const QString name = backupFileName(Clock::now());
+    const QString file = QDir(folder).filePath(name);
+    db::backupDatabase(c, file);
+    if (!QFileInfo::exists(file)) {
+        error73(kCR + QStringLiteral("Unidade de Gravação cheia !!!"));
+        return false;
+    }
+    const bool copy = drive != u'C';
+    if (copy) {
+        const QString target = QDir(driveFolder(drive)).filePath(name);
+        QFile::copy(file, target); // never over an existing file
+        if (!QFileInfo::exists(target)) {
+            error73(kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
+                    + QStringLiteral("Unidade de Gravação cheia !!!"));
+            return false;
+        }
+    }
+    QCoreApplication::processEvents();
+    // Scratch tables live and die with their own connection: there is nothing
+    // of another desk to drop here.
+    const QDate today = Clock::today();
+    deleteExpiredBackups(folder, today);
+    if (copy)
+        deleteExpiredBackups(driveFolder(drive), today);
+    return true;
+}
+
+} // namespace
+
+void setDatabaseSizeSource(DatabaseSizeSource source) { sizeSource() = std::move(source); }
+
+void ATUALIZA_VERSAO(TPDLGACESSO& dialog)
+{
+    db::Connection* c = dialog.main().ADOConnectionQuorvale();
+    QLabel* label = dialog.main().LBLATUALIZACAO();
+    if (!c)
+        return;
+    if (upgrade::isCurrent(*c)) {
+        QCoreApplication::processEvents();
+        hide(label);
+        return;
+    }
+    showProgress(label, QStringLiteral("Aguarde...Atualizando a Versão"));
+    QCoreApplication::processEvents();
+    const upgrade::Result result = upgrade::run(*c);
+    if (!result.ok) {
+        // The steps done stay; the next login starts again at the one that failed.
+        hide(dialog.LBLATUALIZACAO());
+        hide(label);
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Banco de Dados"));
+        dialog.close(); // refused before a password: the login goes on
+        return;
+    }
+    QCoreApplication::processEvents();
+    hide(label);
+}
+
+void BACKUP_SISTEMA(TPDLGACESSO& dialog)
+{
+    LoginGlobals& g = globals();
+    db::Connection* c = dialog.main().ADOConnectionQuorvale();
+    if (!c)
+        return;
+    Hourglass hourglass;
+    QString unit;
+    try {
+        db::Query s2(*c, QStringLiteral("SELECT BACKUP_SISTEMA, BACKUP_UNIDADE FROM Sacvar2"));
+        if (!s2.first() || !isSim(s2.text(QStringLiteral("BACKUP_SISTEMA"))))
+            return;
+        unit = s2.text(QStringLiteral("BACKUP_UNIDADE"));
+        if (g.BACKUP_REALIZADO || g.NUMERO_PDR != 1 || openedToday(*c, g.NUMERO_PDR))
+            return;
+    } catch (const db::DbError&) {
+        return;
+    }
+
+    const QChar drive = unit == QLatin1String("!") ? QChar(u'C') : unit.isEmpty() ? QChar() : unit.at(0).toUpper();
+    bool driveOk = false;
+    try {
+        driveOk = DriveOk(drive);
+    } catch (const std::invalid_argument&) {
+        // A setting that names no drive at all would silently stop every daily
+        // backup; it is told like a drive that is missing.
+        driveOk = false;
+    }
+    if (!driveOk) {
+        hourglass.release();
+        error73(kCR + QStringLiteral("Unidade inválida -> ") + (unit == QLatin1String("!") ? QStringLiteral("C") : unit));
+        return;
+    }
+
+    QLabel* label = dialog.LBLATUALIZACAO();
+    showProgress(label, QStringLiteral("Aguarde...Backup sendo processado"));
+    try {
+        QCoreApplication::processEvents();
+        if (backUp(*c, drive)) {
+            g.BACKUP_REALIZADO = true;
+            hourglass.release();
+            MENSAGEM(QStringLiteral("!"), MENSAGENS(71));
+            QCoreApplication::processEvents();
+        }
+    } catch (const std::exception&) {
+        hourglass.release();
+        error73();
+    }
+    hide(label);
+}
+
+void Verifica_Tamanho_Banco(TPDLGACESSO& dialog)
+{
+    db::Connection* c = dialog.main().ADOConnectionQuorvale();
+    if (!c)
+        return;
+    QCoreApplication::processEvents();
+    qint64 mb = 0;
+    try {
+        mb = sizeSource() ? sizeSource()(*c) : c->dialect().databaseSize(*c) / (1024 * 1024);
+    } catch (const db::DbError&) {
+        return; // no size, nothing to say
+    }
+    const QString detail = QStringLiteral("Tamanho: %1 MB").arg(mb);
+    if (mb < kNearLimitMb)
+        return;
+    if (mb <= kLimitMb) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(81), detail);
+        return;
+    }
+    MENSAGEM(QStringLiteral("!"), MENSAGENS(82), detail);
+
+    const int year = oldestOpeningYear(*c);
+    // The year in course is the desk's live work (open registers, today's
+    // receipts): it is never purged, whatever the size.
+    if (year == 0 || year >= Clock::today().year())
+        return;
+    QLabel* label = dialog.LBLATUALIZACAO();
+    showProgress(label, QStringLiteral("Aguarde... Excluíndo dados antigos"));
+    QCoreApplication::processEvents();
+    {
+        Hourglass hourglass;
+        try {
+            db::Transaction tx(*c);
+            purgeMovementYear(*c, year);
+            hourglass.release();
+            tx.commit();
+        } catch (const db::DbError&) {
+            hourglass.release();
+            hide(label);
+            MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Banco de Dados"));
+            dialog.close(); // refused before a password
+            return;
+        }
+    }
+    MENSAGEM(QStringLiteral("!"), MENSAGENS(27));
+    hide(label);
+    QCoreApplication::processEvents();
+}
+
+void installMaintenance(LoginServices& services)
+{
+    services.atualizaVersao = ATUALIZA_VERSAO;
+    services.backupSistema = BACKUP_SISTEMA;
+    services.verificaTamanhoBanco = Verifica_Tamanho_Banco;
+}
+
+} // namespace qv::shell

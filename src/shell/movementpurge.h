@@ -1,0 +1,28 @@
+#pragma once
+#include <QList>
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::shell {
+
+// A table of movement rows and the date column by which a year of them is
+// deleted.
+struct MovementTable {
+    const char* table;
+    const char* dateColumn;
+};
+
+// Every movement table, in the order the purge deletes from them.
+const QList<MovementTable>& movementTables();
+
+// Deletes the given year's rows from every movement table the database has
+// (membership periods only when closed). Runs in the caller's transaction;
+// throws db::DbError.
+void purgeMovementYear(db::Connection& c, int year);
+
+// The year of the oldest cash-register opening; 0 when there is none.
+int oldestOpeningYear(db::Connection& c);
+
+} // namespace qv::shell

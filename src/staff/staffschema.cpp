@@ -1,0 +1,60 @@
+#include "staff/staffschema.h"
+
+namespace qv::staff {
+namespace {
+
+using db::ColumnSpec;
+
+const ColumnSpec kFuncionarios[] = {
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"NOME", "nvarchar(35)", nullptr},
+    {"ENDERECO", "nvarchar(45)", nullptr},
+    {"BAIRRO", "varchar(20)", nullptr},
+    {"CIDADE", "nvarchar(20)", nullptr},
+    {"ESTADO", "nvarchar(2)", nullptr},
+    {"CEP", "nvarchar(9)", nullptr},
+    {"SEXO", "nvarchar(1)", nullptr},
+    {"TELEFONE", "nvarchar(15)", nullptr},
+    {"TEL2", "nvarchar(20)", nullptr},
+    {"TELEFONE_CELULAR", "nvarchar(14)", nullptr},
+    {"RADIO", "nvarchar(20)", nullptr},
+    {"EMAIL", "nvarchar(40)", nullptr},
+    {"IDENTIDADE", "nvarchar(15)", nullptr},
+    {"CPF", "varchar(15)", nullptr},
+    {"PIS", "nvarchar(20)", nullptr},
+    {"CTPF", "nvarchar(10)", nullptr},
+    {"DATA_NASCIMENTO", "datetime", nullptr},
+    {"DATA_ADMISSAO", "datetime", nullptr},
+    {"DATA_DEMISSAO", "datetime", nullptr},
+    {"ESCOLARIDADE", "nvarchar(2)", nullptr},
+    {"CARGO", "nvarchar(15)", nullptr},
+    {"SALARIO", "money", nullptr},
+    {"TIPO", "nvarchar(1)", nullptr},
+    {"DOMINGO_HORA", "datetime", nullptr},
+    {"SEGUNDA_HORA", "datetime", nullptr},
+    {"TERCA_HORA", "datetime", nullptr},
+    {"QUARTA_HORA", "datetime", nullptr},
+    {"QUINTA_HORA", "datetime", nullptr},
+    {"SEXTA_HORA", "datetime", nullptr},
+    {"SABADO_HORA", "datetime", nullptr},
+    {"SEMANA", "float", nullptr},
+    {"MATRICULACLIENTE", "nvarchar(10)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"TERCERIZADO", "bit", nullptr},
+    {"HISTORICO", "text", nullptr},
+    {"MENSALIDADE", "money", nullptr},
+    {"REPASSE", "money", nullptr},
+    {"ACESSOLIBERADO", "nvarchar(7)", nullptr},
+    {"DIGITAL", "varchar(1000)", nullptr},
+    {"Posicao_Dedo", "int", nullptr},
+    {"Digital_Persona", "nvarchar(max)", nullptr},
+};
+
+} // namespace
+
+void registerSchema(db::SchemaRegistry& registry)
+{
+    registry.add(db::tableFromSpecs(QStringLiteral("Funcionarios"), kFuncionarios));
+}
+
+} // namespace qv::staff

@@ -1,0 +1,356 @@
+#include "core/globals.h"
+#include "platform/db/rows.h"
+#include "platform/db/transaction.h"
+#include "shell/login.h"
+#include "shell/maintenance.h"
+#include "shell/mainwindow.h"
+#include "shell/upgrade.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+
+using namespace qv;
+using namespace qv::shell;
+using qv::test::messages;
+
+namespace {
+
+using Layout = QMap<QString, QMap<QString, QString>>; // table -> column -> type
+
+// The tables and columns as the engine reports them. SQLite keeps no text
+// widths, so there a type is compared without its width.
+Layout layoutOf(db::Connection& c)
+{
+    Layout out;
+    for (const QString& table : c.dialect().tables(c)) {
+        QMap<QString, QString>& cols = out[table.toLower()];
+        if (c.engine() == db::Engine::SQLite) {
+            db::Query q(c, QStringLiteral("SELECT name, type FROM pragma_table_info('%1')").arg(table));
+            q.exec();
+            while (q.next())
+                cols[q.value(0).toString().toLower()] = q.value(1).toString().section(u'(', 0, 0).toUpper();
+        } else {
+            db::Query q(c, QStringLiteral("SELECT column_name, data_type, character_maximum_length, numeric_precision, "
+                                          "numeric_scale FROM information_schema.columns WHERE table_schema = current_schema() "
+                                          "AND table_name = :T"));
+            q.bind(QStringLiteral(":T"), table).exec();
+            while (q.next())
+                cols[q.value(0).toString().toLower()] = QStringLiteral("%1(%2,%3,%4)")
+                                                            .arg(q.value(1).toString(), q.value(2).toString(),
+                                                                 q.value(3).toString(), q.value(4).toString());
+        }
+    }
+    return out;
+}
+
+// A database of its own, made by the program from nothing: the final layout.
+class FreshDatabase {
+public:
+    explicit FreshDatabase(db::Engine engine)
+    {
+        if (engine == db::Engine::SQLite) {
+            link_ = db::DataLink::sqlite(dir_.filePath(QStringLiteral("fresh.db")));
+        } else {
+            name_ = QStringLiteral("qvt_fresh_%1").arg(QCoreApplication::applicationPid());
+            auto admin = test::postgresAdmin();
+            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name_));
+            admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name_));
+            link_ = admin->dataLink();
+            link_.database = name_;
+        }
+        c_ = db::Connection::open(link_, QStringLiteral("fresh"));
+        db::ensureSchema(*c_);
+    }
+    ~FreshDatabase()
+    {
+        c_.reset();
+        if (!name_.isEmpty())
+            test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    }
+    db::Connection& db() { return *c_; }
+
+private:
+    QTemporaryDir dir_;
+    QString name_;
+    db::DataLink link_;
+    std::unique_ptr<db::Connection> c_;
+};
+
+void expectSameLayout(const Layout& upgraded, const Layout& fresh)
+{
+    EXPECT_EQ(upgraded.keys(), fresh.keys());
+    for (auto t = fresh.cbegin(); t != fresh.cend(); ++t) {
+        const QMap<QString, QString> got = upgraded.value(t.key());
+        for (auto col = t.value().cbegin(); col != t.value().cend(); ++col) {
+            const std::string where = (t.key() + u'.' + col.key()).toStdString();
+            EXPECT_EQ(got.value(col.key()).toStdString(), col.value().toStdString()) << where;
+        }
+        for (auto col = got.cbegin(); col != got.cend(); ++col)
+            EXPECT_TRUE(t.value().contains(col.key())) << "extra column " << (t.key() + u'.' + col.key()).toStdString();
+    }
+}
+
+class Upgrade : public test::DbTest {
+protected:
+    void TearDown() override
+    {
+        dialog_.reset();
+        main_.reset();
+        DbTest::TearDown();
+    }
+
+    // The database as it was just before the given step, empty.
+    void rebuildAt(int step)
+    {
+        schemaChanged();
+        {
+            db::Transaction tx(db());
+            for (const QString& t : db().dialect().tables(db()))
+                db().exec(QStringLiteral("DROP TABLE %1").arg(t));
+            tx.commit();
+        }
+        db::ensureSchema(db(), upgrade::layoutBefore(step));
+    }
+    void insert(const char* table, const db::Values& values) { db::insertRow(db(), QString::fromLatin1(table), values); }
+    QVariant value(const QString& sql) { return db().scalar(sql); }
+    QString text(const QString& sql) { return db().scalar(sql).toString(); }
+
+    TPDLGACESSO& dialog()
+    {
+        main_ = std::make_unique<TFRMSAPRINCIPAL>();
+        main_->FormShow(&db());
+        dialog_ = std::make_unique<TPDLGACESSO>(*main_);
+        return *dialog_;
+    }
+
+    // The texts the main window's progress label was shown with.
+    void watchProgress()
+    {
+        struct Watch : QObject {
+            QStringList* shown;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::ShowToParent)
+                    shown->append(static_cast<QLabel*>(o)->text());
+                return false;
+            }
+        };
+        auto* w = new Watch;
+        w->shown = &progress_;
+        w->setParent(main_->LBLATUALIZACAO());
+        main_->LBLATUALIZACAO()->installEventFilter(w);
+    }
+
+    GlobalsOverride globals_;
+    std::unique_ptr<TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<TPDLGACESSO> dialog_;
+    QStringList progress_;
+};
+
+const db::Values kMemberCodes[] = {
+    {{"MATRICULA", "0000000001"}, {"PLANOS", "7"}, {"MODALIDADE", ""}, {"TELEFONE", "(21) 2222-3333"}, {"TELEFONECOM", "   "}},
+    {{"MATRICULA", "0000000002"}, {"PLANOS", "12"}, {"MODALIDADE", "3"}, {"TELEFONE_CELULAR", "21 99999-8888"}},
+    {{"MATRICULA", "0000000003"}, {"PLANOS", "5"}, {"MODALIDADE", QVariant(QMetaType::fromType<QString>())}},
+};
+
+TEST_F(Upgrade, OldDatabaseComesOutAsAFreshOneWithItsDataConverted)
+{
+    rebuildAt(1);
+    insert("Sacvar2", {{"FILIAL", "01"}});
+    insert("Usuarios", {{"CODIGO", "99"}, {"NOME", "MASTER"}, {"TIPO_USUARIO", "ADMINISTRADOR"}});
+    insert("Usuarios", {{"CODIGO", "01"}, {"NOME", "ANA"}, {"TIPO_USUARIO", "RECEPCIONISTA"}});
+    insert("Usuarios", {{"CODIGO", "02"}, {"NOME", "SEM TIPO"}});
+    for (const char* t : {"AlunosAtivos", "ALUNOS"})
+        for (const db::Values& v : kMemberCodes)
+            insert(t, v);
+    insert("AlunosInativos", {{"MATRICULA", "0000000004"}, {"PLANOS", QVariant(QMetaType::fromType<QString>())}});
+    insert("Planos", {{"CODIGO", "7"}, {"DESCRICAO", "TRIMESTRAL"}});
+    insert("Planos", {{"CODIGO", "12"}, {"DESCRICAO", "ANUAL"}});
+    insert("Mensalidades", {{"CODIGO", "3"}, {"DESCRICAO", "MUSCULACAO"}});
+    insert("PlanoMensalidade", {{"MATRICULA", "0000000001"}, {"PLANO", "7"}, {"MODALIDADE", ""}});
+    insert("RECEB", {{"MATRICULA", "0000000001"}, {"PLANO", "7"}, {"MODALIDADE", ""}, {"DESCRICAO", "TRIMESTRAL"}});
+    insert("Cartao", {{"CODIGO", "01"}, {"DESCRICAO", "VISA"}, {"DIAS_PRAZO", 30}});
+    insert("Funcionarios", {{"MATRICULA", "0000000001"}, {"TELEFONE", "2222-3333"}, {"TELEFONE_CELULAR", ""}});
+    insert("Visitantes", {{"MATRICULA", "0000000001"}, {"TELEFONE", " (21)98888-7777 "}});
+    insert("ControleEmail", {{"DATA", QDate(2020, 5, 4)}});
+    insert("Filial", {{"FILIAL", "01"}, {"CLIENTE", 7}});
+    insert("OutrosReceb", {{"MATRICULA", "0000000001"}, {"DATA", QDate(2020, 5, 4)}, {"OUTRO", "001"}});
+    insert("Outros", {{"CODIGO", "001"}, {"DESCRICAO", "TOALHA"}});
+    insert("Formarecebe", {{"MATRICULA", "0000000001"}, {"DATA_PAGTO", QDate(2020, 5, 4)}, {"TIPO_RECEBIMENTO", "D"}});
+    insert("Caixa", {{"PDR", 1}, {"DATAABERTURA", QDate(2020, 5, 4)}});
+
+    TPDLGACESSO& login = dialog();
+    watchProgress();
+    ATUALIZA_VERSAO(login);
+    EXPECT_EQ(progress_, QStringList{QStringLiteral("Aguarde...Atualizando a Versão")});
+    EXPECT_FALSE(main_->LBLATUALIZACAO()->isVisibleTo(main_.get()));
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(upgrade::isCurrent(db()));
+
+    FreshDatabase fresh(engine());
+    expectSameLayout(layoutOf(db()), layoutOf(fresh.db()));
+
+    // Codes of three characters; empty and missing codes stay as they were.
+    EXPECT_EQ(text("SELECT PLANOS FROM AlunosAtivos WHERE MATRICULA = '0000000001'"), "007");
+    EXPECT_EQ(text("SELECT PLANOS FROM ALUNOS WHERE MATRICULA = '0000000002'"), "012");
+    EXPECT_EQ(text("SELECT PLANOS FROM ALUNOS WHERE MATRICULA = '0000000003'"), "005");
+    EXPECT_TRUE(value("SELECT MODALIDADE FROM ALUNOS WHERE MATRICULA = '0000000003'").isNull());
+    EXPECT_EQ(text("SELECT MODALIDADE FROM ALUNOS WHERE MATRICULA = '0000000001'"), "");
+    EXPECT_EQ(text("SELECT MODALIDADE FROM AlunosAtivos WHERE MATRICULA = '0000000002'"), "003");
+    EXPECT_TRUE(value("SELECT PLANOS FROM AlunosInativos").isNull());
+    EXPECT_EQ(text("SELECT MIN(CODIGO) || MAX(CODIGO) FROM Planos"), "007012");
+    EXPECT_EQ(text("SELECT CODIGO FROM Mensalidades"), "003");
+    EXPECT_EQ(text("SELECT PLANO || '/' || MODALIDADE FROM PlanoMensalidade"), "007/");
+    EXPECT_EQ(text("SELECT PLANO FROM RECEB"), "007");
+
+    // Telephones as "021" and the digits they held; blank ones stay blank.
+    EXPECT_EQ(text("SELECT TELEFONE FROM AlunosAtivos WHERE MATRICULA = '0000000001'"), "0212122223333");
+    EXPECT_EQ(text("SELECT TELEFONECOM FROM AlunosAtivos WHERE MATRICULA = '0000000001'"), "   ");
+    EXPECT_EQ(text("SELECT TELEFONE_CELULAR FROM ALUNOS WHERE MATRICULA = '0000000002'"), "02121999998888");
+    EXPECT_EQ(text("SELECT TELEFONE FROM Funcionarios"), "02122223333");
+    EXPECT_EQ(text("SELECT TELEFONE_CELULAR FROM Funcionarios"), "");
+    EXPECT_EQ(text("SELECT TELEFONE FROM Visitantes"), "0212198888777");
+
+    // Rights: 'Sim' for administrators, 'Não' for everybody else.
+    for (const char* right : {"Tele_Ausentes", "Tele_Novos_Retornos", "Gestor_Marketing", "Tele_Evasao", "Tele_Visitantes",
+                              "Historico_trancamento", "Tele_inadimplentes", "G_MesalPlano", "F_TransfContaCorrente"}) {
+        const QString r = QString::fromLatin1(right);
+        EXPECT_EQ(text("SELECT " + r + " FROM Usuarios WHERE CODIGO = '99'"), "Sim") << right;
+        EXPECT_EQ(text("SELECT " + r + " FROM Usuarios WHERE CODIGO = '01'"), "Não") << right;
+        EXPECT_EQ(text("SELECT " + r + " FROM Usuarios WHERE CODIGO = '02'"), "Não") << right;
+    }
+
+    // Reserved rows and the values older rows get.
+    const QString card99 = QStringLiteral("SELECT DESCRICAO || FILIAL || DIAS_PRAZO || '/' || TAXA_ADM || CONTA_CORRENTE "
+                                          "|| CREDITO_DEBITO FROM Cartao WHERE CODIGO = '99'");
+    EXPECT_EQ(text(card99), fresh.db().scalar(card99).toString());
+    EXPECT_EQ(text("SELECT DESCRICAO FROM Cartao WHERE CODIGO = '99'"), "RECORRENTE");
+    EXPECT_EQ(text("SELECT CREDITO_DEBITO FROM Cartao WHERE CODIGO = '01'"), "X");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProdutividadeRec WHERE Ausentes = 0 AND Evasao = 0 AND Novos = 0 AND Retornos = 0 "
+                    "AND Visitantes = 0 AND Inadimplentes = 0")
+                  .toInt(),
+              1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProdutividadeRec").toInt(), 1);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Filial").toInt(), 0);
+    EXPECT_EQ(text("SELECT ENDERECO_LPT || ZERA_REPASSE || COMUNICADO_HORAS || MARKETING_AUSENTES || Tipo_Leitor FROM Sacvar2"),
+              "0378Não24Não1");
+    EXPECT_EQ(Money::fromVariant(value("SELECT LIMITE_PENDENCIA FROM Sacvar2")), Money::fromReais(10));
+    EXPECT_TRUE(value("SELECT Atividade_Agendamento_Dia FROM Sacvar2").isNull());
+    EXPECT_EQ(text("SELECT RECEBER_EMAIL FROM AlunosAtivos WHERE MATRICULA = '0000000001'"), "Sim");
+    EXPECT_EQ(text("SELECT RECEBER_EMAIL FROM Visitantes"), "Sim");
+    EXPECT_EQ(value("SELECT AUSENTES + TRANCAMENTO + INADIMPLENTES + FIDELIDADE FROM ControleEmail").toInt(), 4);
+    EXPECT_EQ(value("SELECT Parc_Meses FROM Outros").toInt(), 1);
+    EXPECT_EQ(db::dateFromDatabase(value("SELECT DataVencimento FROM OutrosReceb")), QDate(2020, 5, 4));
+    EXPECT_EQ(value("SELECT BaixaCartao FROM Formarecebe").toInt(), 1);
+    EXPECT_TRUE(value("SELECT Total_Parc FROM Formarecebe").isNull()) << "no gateway id, no instalments";
+    EXPECT_EQ(value("SELECT Recorrente FROM Caixa").toInt(), 0);
+
+    // A current database: nothing more to do, and nothing converted twice.
+    ATUALIZA_VERSAO(login);
+    EXPECT_EQ(progress_.size(), 1);
+    EXPECT_TRUE(upgrade::run(db()).ran.isEmpty());
+    EXPECT_EQ(text("SELECT TELEFONE FROM AlunosAtivos WHERE MATRICULA = '0000000001'"), "0212122223333");
+}
+
+TEST_F(Upgrade, AFreshDatabaseIsAlreadyCurrent)
+{
+    EXPECT_TRUE(upgrade::isCurrent(db()));
+    TPDLGACESSO& login = dialog();
+    watchProgress();
+    ATUALIZA_VERSAO(login);
+    EXPECT_TRUE(progress_.isEmpty());
+    EXPECT_TRUE(upgrade::run(db()).ran.isEmpty());
+    // What the steps would add is there from the start.
+    EXPECT_EQ(text("SELECT DESCRICAO FROM Cartao WHERE CODIGO = '99'"), "RECORRENTE");
+    EXPECT_EQ(text("SELECT DESCRICAO FROM Convenio WHERE CODIGO = '99'"), "SEM CONVÊNIO");
+}
+
+// The program creates every missing table at its final layout before the
+// login upgrades; the steps then meet those tables and still convert the data.
+TEST_F(Upgrade, TablesTheStartUpCreatedDoNotStopTheConversions)
+{
+    rebuildAt(1);
+    insert("Sacvar2", {{"FILIAL", "01"}});
+    insert("AlunosAtivos", {{"MATRICULA", "0000000001"}, {"PLANOS", "7"}});
+    const QStringList created = db::ensureSchema(db());
+    EXPECT_TRUE(created.contains(QStringLiteral("ProdutividadeRec")));
+    EXPECT_TRUE(created.contains(QStringLiteral("TeleAusentes")));
+
+    const upgrade::Result r = upgrade::run(db());
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
+    EXPECT_EQ(text("SELECT PLANOS FROM AlunosAtivos"), "007");
+    EXPECT_EQ(value("SELECT COUNT(*) FROM ProdutividadeRec").toInt(), 1);
+    FreshDatabase fresh(engine());
+    expectSameLayout(layoutOf(db()), layoutOf(fresh.db()));
+}
+
+TEST_F(Upgrade, ADatabaseWithTheFirstTwentyStepsRunsTheRest)
+{
+    rebuildAt(21);
+    insert("Sacvar2", {{"FILIAL", "01"}, {"ENDERECO_LPT", "0999"}});
+    insert("AlunosAtivos", {{"MATRICULA", "0000000001"}, {"TELEFONE", "(21) 2222-3333"}, {"PLANOS", "123"}});
+    const upgrade::Result r = upgrade::run(db());
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
+    // The step whose marker is the table it creates cannot tell an older
+    // database by it, and runs again; its changes leave their results alone.
+    QList<int> expected{19};
+    for (int n = 21; n <= 43; ++n)
+        expected << n;
+    EXPECT_EQ(r.ran, expected);
+    EXPECT_EQ(text("SELECT ENDERECO_LPT FROM Sacvar2"), "0999");
+    EXPECT_EQ(text("SELECT TELEFONE FROM AlunosAtivos"), "0212122223333");
+    EXPECT_EQ(text("SELECT PLANOS FROM AlunosAtivos"), "123");
+}
+
+TEST_F(Upgrade, AStepThatFailsIsRolledBackAndTheNextLoginStartsThere)
+{
+    rebuildAt(1);
+    insert("Sacvar2", {{"FILIAL", "01"}});
+    insert("Cartao", {{"CODIGO", "01"}, {"DESCRICAO", "VISA"}});
+    // Step 3 changes Cartao and Sacvar2 before it reaches ControleEmail.
+    const db::TableDef controleEmail = *upgrade::layoutBefore(1).find(QStringLiteral("ControleEmail"));
+    db().exec(QStringLiteral("DROP TABLE ControleEmail"));
+
+    TPDLGACESSO& login = dialog();
+    login.LBLATUALIZACAO()->setVisible(true);
+    ATUALIZA_VERSAO(login);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Banco de Dados"));
+    EXPECT_FALSE(login.LBLATUALIZACAO()->isVisibleTo(&login));
+    EXPECT_FALSE(main_->LBLATUALIZACAO()->isVisibleTo(main_.get()));
+
+    EXPECT_TRUE(upgrade::markerPresent(db(), upgrade::steps()[1]));
+    EXPECT_FALSE(db().dialect().columnExists(db(), QStringLiteral("Cartao"), QStringLiteral("CREDITO_DEBITO")));
+    EXPECT_FALSE(db().dialect().columnExists(db(), QStringLiteral("Sacvar2"), QStringLiteral("LIMITE_PENDENCIA")));
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET ENDERECO_LPT = '0999'"));
+
+    for (const QString& sql : controleEmail.createStatements(db().dialect()))
+        db().exec(sql);
+    const upgrade::Result r = upgrade::run(db());
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
+    EXPECT_EQ(r.ran.value(0), 3);
+    EXPECT_EQ(text("SELECT ENDERECO_LPT FROM Sacvar2"), "0999") << "step 1 is not run again";
+    EXPECT_EQ(text("SELECT CREDITO_DEBITO FROM Cartao WHERE CODIGO = '01'"), "X");
+}
+
+TEST_F(Upgrade, ReceptionistOfOlderFollowUpRows)
+{
+    rebuildAt(5);
+    insert("Sacvar2", {{"FILIAL", "01"}});
+    for (const char* t : {"TeleAusentes", "TeleNovos", "TeleRetornos"})
+        insert(t, {{"MATRICULA", "0000000001"}});
+    ASSERT_TRUE(upgrade::run(db()).ok);
+    for (const char* t : {"TeleAusentes", "TeleNovos", "TeleRetornos"})
+        EXPECT_EQ(text(QStringLiteral("SELECT RECEPCIONISTA FROM %1").arg(QString::fromLatin1(t))), "01") << t;
+}
+
+TEST(UpgradeSteps, DigitsOfATelephone)
+{
+    EXPECT_EQ(upgrade::PegarNumeros(QStringLiteral("(21) 2222-3333")), QStringLiteral("2122223333"));
+    EXPECT_EQ(upgrade::PegarNumeros(QStringLiteral("sem número")), QString());
+}
+
+} // namespace
