@@ -76,7 +76,7 @@ ui::RegisterConfig feeTypesRegister()
     auto descricao = ui::RegisterField::make(Kind::Text, QStringLiteral("DESCRICAO"), QStringLiteral("DBEDTDESCRICAO"),
         QStringLiteral("Descrição"), QStringLiteral("Descrição"), 40);
     auto numero = ui::RegisterField::make(Kind::Number, QStringLiteral("NUMERO"), QStringLiteral("DBEDTNUMERO"),
-        QStringLiteral("Nº Ativ."), QStringLiteral("Número de atividades"), 2);
+        QStringLiteral("Nº Ativ."), QStringLiteral("Número de atividades"));
     numero.onEnter = [](ui::RegisterWindow&, QLineEdit& e) {
         if (e.text().trimmed().isEmpty()) {
             MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Número de atividades"));
