@@ -11,6 +11,7 @@
 #include "shell/functionwindows.h"
 #include "printing/naofiscal.h"
 #include "shell/parametercopies.h"
+#include "shell/upgrade.h"
 #include "platform/db/schema.h"
 
 #include <QAction>
@@ -346,7 +347,16 @@ bool TFRMSAPRINCIPAL::FormShow()
     if (link) {
         try {
             ownedDb_ = db::Connection::open(*link);
-            // A new database gets every table and its first rows.
+            // An older database is brought up to date first; then whatever it
+            // still lacks (everything, for a new one) is created at its final
+            // layout with its first rows.
+            if (ownedDb_->dialect().tableExists(*ownedDb_, QStringLiteral("Sacvar2")) && !upgrade::isCurrent(*ownedDb_)) {
+                progress_->setText(QStringLiteral("Aguarde...Atualizando a Versão"));
+                progress_->setVisible(true);
+                QCoreApplication::processEvents();
+                upgrade::run(*ownedDb_);
+                progress_->setVisible(false);
+            }
             db::ensureSchema(*ownedDb_);
         } catch (const db::DbError& e) {
             error = e.message();
