@@ -15,6 +15,7 @@
 #include "support/messages.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>

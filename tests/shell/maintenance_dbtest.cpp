@@ -12,6 +12,7 @@
 #include "support/messages.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 
