@@ -15,6 +15,11 @@ QString threeDigits(const QString& code)
     return QStringLiteral("%1").arg(code.trimmed().toInt(), 3, 10, QLatin1Char('0'));
 }
 
+QString sacvar2(db::Connection& db, const QString& column)
+{
+    return db.scalar(QStringLiteral("SELECT %1 FROM Sacvar2").arg(column)).toString();
+}
+
 namespace {
 
 // The register and its companions, wired together.
@@ -38,6 +43,16 @@ void registerWindows(shell::FunctionWindows& windows)
     addRegister(windows, operatorsRegister, operatorsQuery);
     addRegister(windows, activitiesRegister, activitiesQuery);
     addRegister(windows, feeTypesRegister, feeTypesQuery);
+    addRegister(windows, plansRegister, plansQuery);
+    addRegister(windows, accountsRegister, accountsQuery);
+    addRegister(windows, productsRegister, productsQuery);
+    addRegister(windows, eventsRegister, eventsQuery);
+    addRegister(windows, groupsRegister, groupsQuery);
+    addRegister(windows, cardsRegister, cardsQuery);
+    addRegister(windows, suppliersRegister, suppliersQuery);
+    addRegister(windows, classesRegister, classesQuery);
+    addRegister(windows, agreementsRegister, agreementsQuery);
+    addRegister(windows, otherItemsRegister, otherItemsQuery);
 }
 
 } // namespace qv::catalogue

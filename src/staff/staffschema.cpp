@@ -54,7 +54,9 @@ const ColumnSpec kFuncionarios[] = {
 
 void registerSchema(db::SchemaRegistry& registry)
 {
-    registry.add(db::tableFromSpecs(QStringLiteral("Funcionarios"), kFuncionarios));
+    // Employees are ordered and searched by number, and no number is stored twice.
+    registry.add(db::tableFromSpecs(QStringLiteral("Funcionarios"), kFuncionarios)
+                     .index(QStringLiteral("IX_FUNCIONARIOS_MATRICULA"), {QStringLiteral("MATRICULA")}, true));
 }
 
 } // namespace qv::staff

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,7 +21,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRadioButton>
+#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -57,14 +61,41 @@ QString upperKey(const QString& column) { return column.toUpper(); }
 
 QString padLeft(const QString& code, int width) { return code.rightJustified(width, u'0'); }
 
-// "07" style: the value as text for the grid.
+// The value as text for a grid: numbers through their mask, times as "hh:mm".
 QString display(const QVariant& v, const QString& mask)
 {
     if (v.isNull())
         return QString();
+    if (mask.startsWith(QLatin1String("hh")))
+        return db::dateTimeFromDatabase(v).time().toString(mask);
     if (!mask.isEmpty())
         return formatFloat(mask, Money::fromVariant(v).toDecimal());
     return v.toString();
+}
+
+// Checks the radio button that stores the value; none for a value no button stores.
+void setChoice(QWidget* box, const QVariant& stored)
+{
+    // An exclusive group never lets its last button go.
+    auto* group = box->findChild<QButtonGroup*>();
+    if (group)
+        group->setExclusive(false);
+    for (QRadioButton* rb : box->findChildren<QRadioButton*>())
+        rb->setChecked(!stored.isNull() && rb->property("stored").toString() == stored.toString());
+    if (group)
+        group->setExclusive(true);
+}
+
+// Letters become capitals as they are typed.
+void upperCaseAsTyped(QLineEdit* e)
+{
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t != t.toUpper()) {
+            const int pos = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(pos);
+        }
+    });
 }
 
 } // namespace
@@ -78,6 +109,7 @@ RegisterWindow::RegisterWindow(db::Connection& db, RegisterConfig config, QWidge
     // Closed only through "Sair": no system menu, no close button.
     setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     browseCaption_ = config_.title;
+    order_ = config_.codeColumn;
     setWindowTitle(browseCaption_);
     buildWindow();
     if (ABRE_TABELAS()) {
@@ -89,15 +121,21 @@ RegisterWindow::RegisterWindow(db::Connection& db, RegisterConfig config, QWidge
             config_.onOpen(*this);
     } else {
         MENSAGEM(kInfo, MENSAGENS(0));
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        closeWindow();
     }
+}
+
+void RegisterWindow::closeWindow()
+{
+    closing_ = true;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void RegisterWindow::buildWindow()
 {
     auto* main = new QVBoxLayout(this);
     auto* toolbar = new QFrame(this);
-    toolbar->setObjectName(QStringLiteral("PNL") + config_.entity);
+    toolbar->setObjectName(config_.toolbar.isEmpty() ? QStringLiteral("PNL") + config_.entity : config_.toolbar);
     auto* tl = new QHBoxLayout(toolbar);
     tl->setContentsMargins(2, 2, 2, 2);
     sbIncluir_ = makeButton(toolbar, QStringLiteral("SBINCLUIR"), QStringLiteral("Incluir"), QStyle::SP_FileDialogNewFolder);
@@ -107,6 +145,11 @@ void RegisterWindow::buildWindow()
     sbSair_ = makeButton(toolbar, QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
     for (QToolButton* b : {sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_})
         tl->addWidget(b);
+    if (config_.search.enabled) {
+        sbProcura_ = makeButton(toolbar, QStringLiteral("SBPROCURA"), config_.search.hint, QStyle::SP_FileDialogListView);
+        tl->addWidget(sbProcura_);
+        connect(sbProcura_, &QToolButton::clicked, this, &RegisterWindow::SBPROCURAClick);
+    }
     if (config_.hasHelp) {
         sbAjuda_ = makeButton(toolbar, config_.helpButton, QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton);
         tl->addWidget(sbAjuda_);
@@ -126,6 +169,9 @@ void RegisterWindow::buildWindow()
     connect(confirma_, &QToolButton::clicked, this, &RegisterWindow::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &RegisterWindow::BBNCANCELAClick);
 
+    if (config_.search.enabled)
+        buildSearch(main);
+
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("DBG") + config_.entity);
     model_ = new QStandardItemModel(this);
@@ -134,6 +180,7 @@ void RegisterWindow::buildWindow()
         heads << c.caption;
     model_->setHorizontalHeaderLabels(heads);
     grid_->setModel(model_);
+    // Rows are written only through Confirma, with its checks, never from a cell.
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -142,79 +189,204 @@ void RegisterWindow::buildWindow()
     grid_->installEventFilter(this);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
         if (mode_ == Mode::Browse)
-            loadFields(i.row());
+            loadFields(i.row(), true);
     });
     main->addWidget(grid_, 1);
 
     auto* form = new QGridLayout;
     int r = 0;
-    auto addLabel = [&](const QString& column, const QString& text) {
+    auto addLabel = [&](QGridLayout* layout, int row, int col, const QString& column, const QString& text) {
         auto* l = new QLabel(text, this);
         labels_.insert(upperKey(column), l);
-        form->addWidget(l, r, 0);
+        layout->addWidget(l, row, col);
     };
-    addLabel(config_.codeColumn, config_.codeLabel);
+    addLabel(form, r, 0, config_.codeColumn, config_.codeLabel);
     code_ = new QLineEdit(this);
-    code_->setObjectName(QStringLiteral("DBEDTCODIGO"));
+    code_->setObjectName(config_.codeName);
     code_->setMaxLength(config_.codeWidth);
     code_->installEventFilter(this);
+    if (!config_.digitsOnlyCode)
+        upperCaseAsTyped(code_);
     form->addWidget(code_, r++, 1);
     controls_.insert(upperKey(config_.codeColumn), code_);
+
+    QGroupBox* box = nullptr;
+    QGridLayout* boxLayout = nullptr;
+    int boxColumn = 0;
     for (const RegisterField& f : config_.fields) {
+        // Where this field goes: the form, or the group box it shares with its neighbours.
+        QGridLayout* into = form;
+        int row = r;
+        int col = 0;
+        if (!f.box.isEmpty()) {
+            if (!box || box->objectName() != f.box) {
+                box = new QGroupBox(f.boxTitle, this);
+                box->setObjectName(f.box);
+                boxLayout = new QGridLayout(box);
+                boxColumn = 0;
+                form->addWidget(box, r++, 0, 1, 2);
+            }
+            into = boxLayout;
+            row = 0;
+            col = boxColumn;
+        } else {
+            box = nullptr;
+            ++r;
+        }
         QWidget* control = nullptr;
         switch (f.kind) {
         case RegisterField::Kind::Check: {
             auto* c = new QCheckBox(f.label, this);
             control = c;
-            form->addWidget(c, r++, 1);
+            into->addWidget(c, row, into == form ? 1 : col);
+            col += 1;
             break;
         }
         case RegisterField::Kind::Choice: {
-            auto* box = new QGroupBox(f.label, this);
-            auto* bl = new QHBoxLayout(box);
-            auto* group = new QButtonGroup(box);
-            for (const QString& choice : f.choices) {
-                auto* rb = new QRadioButton(choice.section(u'=', 0, 0), box);
-                rb->setProperty("stored", choice.section(u'=', 1));
+            auto* choice = new QGroupBox(f.label, this);
+            auto* bl = new QHBoxLayout(choice);
+            auto* group = new QButtonGroup(choice);
+            for (const QString& item : f.choices) {
+                auto* rb = new QRadioButton(item.section(u'=', 0, 0), choice);
+                rb->setProperty("stored", item.section(u'=', 1));
                 group->addButton(rb);
                 bl->addWidget(rb);
             }
-            control = box;
-            form->addWidget(box, r++, 1);
+            control = choice;
+            into->addWidget(choice, row, into == form ? 1 : col);
+            col += 1;
+            break;
+        }
+        case RegisterField::Kind::List: {
+            addLabel(into, row, col, f.column, f.label);
+            auto* c = new QComboBox(this);
+            // Editable only so that a stored value outside the list can be shown.
+            c->setEditable(true);
+            c->lineEdit()->setReadOnly(true);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            c->installEventFilter(this);
+            c->lineEdit()->installEventFilter(this);
+            control = c;
+            into->addWidget(c, row, col + 1);
+            col += 2;
+            break;
+        }
+        case RegisterField::Kind::Lookup: {
+            addLabel(into, row, col, f.column, f.label);
+            control = buildLookup(f);
+            into->addWidget(control->parentWidget(), row, col + 1);
+            if (QTableView* picker = lookupGrids_.value(upperKey(f.column)))
+                form->addWidget(picker, r++, 1);
+            col += 2;
             break;
         }
         default: {
-            addLabel(f.column, f.label);
+            addLabel(into, row, col, f.column, f.label);
             auto* e = new QLineEdit(this);
             if (f.maxLength > 0)
                 e->setMaxLength(f.maxLength);
-            if (f.kind == RegisterField::Kind::Time)
-                e->setInputMask(QStringLiteral("99:99;_"));
+            else if (f.kind == RegisterField::Kind::Time)
+                e->setMaxLength(5);
             e->installEventFilter(this);
-            if (f.kind == RegisterField::Kind::Text) {
-                // Typed in upper case, as the register keeps it.
-                connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-                    if (t != t.toUpper()) {
-                        const int pos = e->cursorPosition();
-                        e->setText(t.toUpper());
-                        e->setCursorPosition(pos);
-                    }
-                });
-            }
+            // Typed in upper case, as the register keeps it.
+            if (f.kind == RegisterField::Kind::Text)
+                upperCaseAsTyped(e);
             control = e;
-            form->addWidget(e, r++, 1);
+            into->addWidget(e, row, col + 1);
+            col += 2;
             break;
         }
         }
+        if (into != form)
+            boxColumn = col;
         control->setObjectName(f.name);
         controls_.insert(upperKey(f.column), control);
     }
     main->addLayout(form);
 }
 
+QWidget* RegisterWindow::buildLookup(const RegisterField& f)
+{
+    const QString key = upperKey(f.column);
+    auto* holder = new QWidget(this);
+    auto* hl = new QHBoxLayout(holder);
+    hl->setContentsMargins(0, 0, 0, 0);
+    auto* e = new QLineEdit(holder);
+    e->setMaxLength(f.lookup.width);
+    e->installEventFilter(this);
+    hl->addWidget(e);
+    auto* name = new QLabel(holder);
+    name->setObjectName(f.lookup.nameLabel);
+    hl->addWidget(name, 1);
+    lookupNames_.insert(key, name);
+    if (!f.lookup.button.isEmpty()) {
+        auto* button = makeButton(holder, f.lookup.button, f.lookup.buttonHint, QStyle::SP_ArrowDown);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        hl->addWidget(button);
+        lookupButtons_.insert(key, button);
+        auto* picker = new QTableView(this);
+        picker->setObjectName(f.lookup.grid);
+        picker->setToolTip(QStringLiteral("Clique duplo para selecionar"));
+        picker->setModel(new QStandardItemModel(picker));
+        picker->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        picker->setSelectionBehavior(QAbstractItemView::SelectRows);
+        picker->installEventFilter(this);
+        picker->hide();
+        lookupGrids_.insert(key, picker);
+        const QString column = f.column;
+        connect(picker, &QTableView::doubleClicked, this, [this, column](const QModelIndex& i) { pickLookup(column, i.row()); });
+        connect(button, &QToolButton::clicked, this, [this, f, picker] {
+            auto* model = static_cast<QStandardItemModel*>(picker->model());
+            model->clear();
+            model->setHorizontalHeaderLabels(f.lookup.gridCaptions);
+            db::Query q(db_, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(f.lookup.key, f.lookup.name, f.lookup.table));
+            q.exec();
+            while (q.next())
+                model->appendRow({new QStandardItem(q.value(0).toString()), new QStandardItem(q.value(1).toString())});
+            picker->show();
+            picker->setFocus();
+        });
+    }
+    return e;
+}
+
+void RegisterWindow::buildSearch(QVBoxLayout* main)
+{
+    const RegisterConfig::Search& s = config_.search;
+    auto* box = new QFrame(this);
+    box->setObjectName(s.box);
+    box->setFrameShape(QFrame::StyledPanel);
+    auto* bl = new QHBoxLayout(box);
+    auto panel = [&](const QString& name, const QString& text) {
+        auto* p = new QLabel(text, box);
+        p->setObjectName(name);
+        p->setAutoFillBackground(true);
+        p->setAlignment(Qt::AlignCenter);
+        p->setMinimumWidth(70);
+        p->installEventFilter(this);
+        bl->addWidget(p);
+        return p;
+    };
+    searchCodePanel_ = panel(QStringLiteral("PNLCODIGO"), config_.codeLabel);
+    searchNamePanel_ = panel(QStringLiteral("PNLDESCRICAO"), s.nameLabel);
+    searchEdit_ = new QLineEdit(box);
+    searchEdit_->setObjectName(s.edit);
+    searchEdit_->installEventFilter(this);
+    upperCaseAsTyped(searchEdit_);
+    bl->addWidget(searchEdit_, 1);
+    auto* back = makeButton(box, s.returnButton, QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
+    bl->addWidget(back);
+    connect(back, &QToolButton::clicked, this, &RegisterWindow::searchReturn);
+    connect(searchEdit_, &QLineEdit::textEdited, this, &RegisterWindow::searchTextChanged);
+    box->hide();
+    searchBox_ = box;
+    main->addWidget(box);
+}
+
 bool RegisterWindow::ABRE_TABELAS()
 {
     try {
+        reloadLists();
         reload();
         return true;
     } catch (const db::DbError&) {
@@ -223,16 +395,46 @@ bool RegisterWindow::ABRE_TABELAS()
     }
 }
 
+void RegisterWindow::reloadLists()
+{
+    for (const RegisterField& f : config_.fields) {
+        if (f.kind != RegisterField::Kind::List || !f.items)
+            continue;
+        QComboBox* c = list(f.column);
+        const QString text = c->currentText();
+        c->clear();
+        c->addItems(f.items(*this));
+        c->setEditText(text);
+    }
+}
+
 void RegisterWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (opened_ && grid_->isEnabled())
         grid_->setFocus();
+    activate();
+}
+
+void RegisterWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+        activate();
+}
+
+void RegisterWindow::activate()
+{
+    if (opened_ && !closing_ && config_.onActivate)
+        config_.onActivate(*this);
 }
 
 void RegisterWindow::reload(const QString& standOnCode, bool last)
 {
-    db::Query q(db_, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(config_.table, config_.codeColumn));
+    QString order = order_;
+    if (order_.compare(config_.codeColumn, Qt::CaseInsensitive) != 0)
+        order += QStringLiteral(", ") + config_.codeColumn;
+    db::Query q(db_, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(config_.table, order));
     q.exec();
     rows_.clear();
     while (q.next()) {
@@ -264,6 +466,14 @@ void RegisterWindow::reload(const QString& standOnCode, bool last)
     setCurrentRow(stand);
 }
 
+void RegisterWindow::setOrder(const QString& column)
+{
+    if (order_.compare(column, Qt::CaseInsensitive) == 0)
+        return;
+    order_ = column;
+    reload();
+}
+
 int RegisterWindow::rowCount() const { return int(rows_.size()); }
 
 int RegisterWindow::currentRow() const
@@ -278,8 +488,11 @@ void RegisterWindow::setCurrentRow(int row)
         clearFields();
         return;
     }
+    const bool moves = !grid_->currentIndex().isValid() || grid_->currentIndex().row() != row;
     grid_->setCurrentIndex(model_->index(row, 0));
-    loadFields(row);
+    // A move in browse mode has shown the row already.
+    if (!moves || mode_ != Mode::Browse)
+        loadFields(row);
 }
 
 QVariant RegisterWindow::rowValue(const QString& column) const { return rowValue(currentRow(), column); }
@@ -293,16 +506,30 @@ QLineEdit* RegisterWindow::edit(const QString& column) const { return qobject_ca
 
 QCheckBox* RegisterWindow::check(const QString& column) const { return qobject_cast<QCheckBox*>(control(column)); }
 
+QComboBox* RegisterWindow::list(const QString& column) const { return qobject_cast<QComboBox*>(control(column)); }
+
 QWidget* RegisterWindow::control(const QString& column) const { return controls_.value(upperKey(column)); }
 
 QLabel* RegisterWindow::label(const QString& column) const { return labels_.value(upperKey(column)); }
 
 QAbstractButton* RegisterWindow::confirmButton() const { return confirma_; }
 
+QTableView* RegisterWindow::lookupGrid(const QString& column) const { return lookupGrids_.value(upperKey(column)); }
+
+const RegisterField* RegisterWindow::field(const QString& column) const
+{
+    for (const RegisterField& f : config_.fields)
+        if (f.column.compare(column, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
 void RegisterWindow::setFieldVisible(const QString& column, bool visible)
 {
-    if (QWidget* c = control(column))
-        c->setVisible(visible);
+    if (QWidget* c = control(column)) {
+        const RegisterField* f = field(column);
+        (f && f->kind == RegisterField::Kind::Lookup ? c->parentWidget() : c)->setVisible(visible);
+    }
     if (QLabel* l = label(column))
         l->setVisible(visible);
 }
@@ -318,6 +545,8 @@ QString RegisterWindow::fieldText(const QString& column) const
 {
     if (QLineEdit* e = edit(column))
         return e->text();
+    if (QComboBox* c = list(column))
+        return c->currentText();
     return QString();
 }
 
@@ -325,6 +554,8 @@ void RegisterWindow::setFieldText(const QString& column, const QString& text)
 {
     if (QLineEdit* e = edit(column))
         e->setText(text);
+    else if (QComboBox* c = list(column))
+        c->setEditText(text);
 }
 
 void RegisterWindow::focusField(const QString& column)
@@ -342,17 +573,16 @@ void RegisterWindow::clearFields()
             e->clear();
         else if (auto* cb = qobject_cast<QCheckBox*>(c))
             cb->setChecked(false);
-        else if (c) {
-            for (QRadioButton* rb : c->findChildren<QRadioButton*>()) {
-                rb->setAutoExclusive(false);
-                rb->setChecked(false);
-                rb->setAutoExclusive(true);
-            }
-        }
+        else if (auto* combo = qobject_cast<QComboBox*>(c))
+            combo->setEditText(QString());
+        else if (c)
+            setChoice(c, QVariant());
+        if (QLabel* name = lookupNames_.value(upperKey(f.column)))
+            name->clear();
     }
 }
 
-void RegisterWindow::loadFields(int row)
+void RegisterWindow::loadFields(int row, bool tell)
 {
     if (row < 0 || row >= rows_.size()) {
         clearFields();
@@ -368,17 +598,25 @@ void RegisterWindow::loadFields(int row)
             static_cast<QCheckBox*>(c)->setChecked(v.toInt() == 1 || v.toBool());
             break;
         case RegisterField::Kind::Choice:
-            for (QRadioButton* rb : c->findChildren<QRadioButton*>())
-                rb->setChecked(rb->property("stored").toString() == v.toString());
+            setChoice(c, v);
             break;
         case RegisterField::Kind::Money:
-            static_cast<QLineEdit*>(c)->setText(v.isNull() ? QString() : Money::fromVariant(v).format(QStringLiteral("#,##0.00")));
+            static_cast<QLineEdit*>(c)->setText(
+                v.isNull() ? QString() : Money::fromVariant(v).format(f.mask.isEmpty() ? QStringLiteral("#,##0.00") : f.mask));
             break;
         case RegisterField::Kind::Decimal:
-            static_cast<QLineEdit*>(c)->setText(v.isNull() ? QString() : formatFloat(QStringLiteral("##0.###"), v.toDouble()));
+            static_cast<QLineEdit*>(c)->setText(
+                v.isNull() ? QString() : formatFloat(f.mask.isEmpty() ? QStringLiteral("##0.###") : f.mask, v.toDouble()));
             break;
         case RegisterField::Kind::Time:
             static_cast<QLineEdit*>(c)->setText(db::dateTimeFromDatabase(v).time().toString(QStringLiteral("hh:mm")));
+            break;
+        case RegisterField::Kind::List:
+            static_cast<QComboBox*>(c)->setEditText(f.shown ? f.shown(*this, v) : v.toString());
+            break;
+        case RegisterField::Kind::Lookup:
+            static_cast<QLineEdit*>(c)->setText(v.toString().trimmed());
+            showLookup(f.column, tell);
             break;
         default:
             static_cast<QLineEdit*>(c)->setText(v.toString());
@@ -387,17 +625,57 @@ void RegisterWindow::loadFields(int row)
     }
 }
 
+bool RegisterWindow::showLookup(const QString& column, bool tell)
+{
+    const RegisterField* f = field(column);
+    QLineEdit* e = edit(column);
+    QLabel* name = lookupNames_.value(upperKey(column));
+    if (!f || !e || !name)
+        return false;
+    const QVariant found = db_.scalar(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :K").arg(f->lookup.name, f->lookup.table, f->lookup.key),
+        {{QStringLiteral(":K"), e->text()}});
+    if (found.isValid()) {
+        name->setText(found.toString());
+        return true;
+    }
+    name->clear();
+    e->clear();
+    if (tell && f->lookup.missingMessage >= 0) {
+        MENSAGEM(kInfo, MENSAGENS(f->lookup.missingMessage));
+        if (e->isEnabled())
+            e->setFocus();
+    }
+    return false;
+}
+
+void RegisterWindow::pickLookup(const QString& column, int row)
+{
+    QTableView* picker = lookupGrid(column);
+    QLineEdit* e = edit(column);
+    if (!picker || !e || row < 0 || row >= picker->model()->rowCount())
+        return;
+    e->setText(picker->model()->index(row, 0).data().toString());
+    lookupNames_.value(upperKey(column))->setText(picker->model()->index(row, 1).data().toString());
+    picker->hide();
+    for (int i = 0; i < config_.fields.size(); ++i)
+        if (config_.fields[i].column.compare(column, Qt::CaseInsensitive) == 0)
+            focusAfter(i);
+}
+
 bool RegisterWindow::DESATIVA_BOTOES()
 {
-    for (QToolButton* b : {sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_})
-        b->setEnabled(false);
+    for (QToolButton* b : {sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_, sbProcura_})
+        if (b)
+            b->setEnabled(false);
     return true;
 }
 
 bool RegisterWindow::ATIVA_BOTOES()
 {
-    for (QToolButton* b : {sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_})
-        b->setEnabled(true);
+    for (QToolButton* b : {sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_, sbProcura_})
+        if (b)
+            b->setEnabled(true);
     return true;
 }
 
@@ -408,6 +686,11 @@ void RegisterWindow::setFieldsEnabled(bool enabled, bool includingCode)
     for (const RegisterField& f : config_.fields)
         if (QWidget* c = control(f.column))
             c->setEnabled(enabled);
+    for (QToolButton* b : std::as_const(lookupButtons_))
+        b->setEnabled(enabled);
+    if (!enabled)
+        for (QTableView* picker : std::as_const(lookupGrids_))
+            picker->hide();
 }
 
 void RegisterWindow::setMode(Mode mode, const QString& caption)
@@ -418,20 +701,27 @@ void RegisterWindow::setMode(Mode mode, const QString& caption)
     confirma_->setEnabled(active);
     cancela_->setEnabled(active);
     grid_->setEnabled(!active);
-    if (active)
+    if (active) {
         DESATIVA_BOTOES();
-    else
+        if (searchBox_)
+            searchBox_->hide();
+    } else {
         ATIVA_BOTOES();
+    }
 }
 
 // ---------------------------------------------------------------- modes
 
 void RegisterWindow::SBINCLUIRClick()
 {
+    if (config_.canInsert && !config_.canInsert(*this))
+        return;
+    setOrder(config_.codeColumn);
     pendingCode_.clear();
     clearFields();
     setMode(Mode::Insert, config_.captionInsert);
-    setFieldsEnabled(false, false);
+    // A key typed freely is entered with the other fields in one pass.
+    setFieldsEnabled(config_.keyTypedFreely, false);
     code_->setEnabled(true);
     if (config_.onNewRow)
         config_.onNewRow(*this);
@@ -449,7 +739,7 @@ void RegisterWindow::SBALTERARClick()
     const QString code = rowValue(config_.codeColumn).toString();
     setMode(Mode::Edit, config_.captionEdit);
     setFieldsEnabled(true, false);
-    code_->setEnabled(false);
+    code_->setEnabled(config_.keyTypedFreely);
     // The row may have gone since the grid was read.
     const bool stillThere =
         db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :C").arg(config_.codeColumn, config_.table), {{QStringLiteral(":C"), code}})
@@ -487,8 +777,10 @@ void RegisterWindow::SBCONSULTARClick()
     if (!config_.queryWindow)
         return;
     QDialog* query = config_.queryWindow(*this);
-    if (auto* q = qobject_cast<QueryWindow*>(query))
-        q->onReturn = [this] { setWindowTitle(browseCaption_); };
+    if (auto* q = qobject_cast<QueryWindow*>(query)) {
+        const QString back = q->config().browseCaption.isEmpty() ? browseCaption_ : q->config().browseCaption;
+        q->onReturn = [this, back] { setWindowTitle(back); };
+    }
     query->exec();
     delete query;
 }
@@ -508,8 +800,131 @@ void RegisterWindow::BBNCANCELAClick()
 {
     pendingCode_.clear();
     setFieldsEnabled(false, true);
-    setMode(Mode::Browse, browseCaption_);
-    loadFields(currentRow());
+    setMode(Mode::Browse, config_.captionAfterCancel.isEmpty() ? browseCaption_ : config_.captionAfterCancel);
+    if (config_.firstRowAfterCancel) {
+        // Read again: the grid shows what other stations wrote meanwhile.
+        order_ = config_.codeColumn;
+        reload();
+        setCurrentRow(0);
+        return;
+    }
+    if (order_.compare(config_.codeColumn, Qt::CaseInsensitive) != 0) {
+        const QString code = rowValue(config_.codeColumn).toString();
+        order_ = config_.codeColumn;
+        reload(code);
+    }
+    loadFields(currentRow(), true);
+}
+
+// ---------------------------------------------------------------- search box
+
+void RegisterWindow::SBPROCURAClick()
+{
+    if (!searchBox_)
+        return;
+    if (config_.search.emptyTableMessage && rows_.isEmpty()) {
+        MENSAGEM(kInfo, MENSAGENS(10), config_.title);
+        return;
+    }
+    DESATIVA_BOTOES();
+    searchBox_->show();
+    selectSearchMode(!config_.search.startInNameMode);
+}
+
+void RegisterWindow::selectSearchMode(bool codeMode)
+{
+    searchCodeMode_ = codeMode;
+    searchCode_.clear();
+    auto paint = [](QLabel* panel, bool selected) {
+        QPalette p = panel->palette();
+        p.setColor(QPalette::Window, selected ? QColor(Qt::green) : QColor(Qt::red));
+        panel->setPalette(p);
+    };
+    paint(searchCodePanel_, codeMode);
+    paint(searchNamePanel_, !codeMode);
+    const int codeWidth = config_.search.codeWidth > 0 ? config_.search.codeWidth : config_.codeWidth;
+    searchEdit_->setMaxLength(codeMode ? codeWidth : config_.search.nameWidth);
+    searchEdit_->setEnabled(true);
+    searchEdit_->clear();
+    setOrder(codeMode ? config_.codeColumn : config_.search.nameColumn);
+    setCurrentRow(0);
+    searchEdit_->setFocus();
+}
+
+bool RegisterWindow::locate(const QString& text, bool exact)
+{
+    const QString column = upperKey(searchCodeMode_ ? config_.codeColumn : config_.search.nameColumn);
+    for (int i = 0; i < rows_.size(); ++i) {
+        const QString value = rows_[i].value(column).toString();
+        if (exact ? value.compare(text, Qt::CaseInsensitive) == 0 : value.startsWith(text, Qt::CaseInsensitive)) {
+            setCurrentRow(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void RegisterWindow::searchTextChanged(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    if (searchCodeMode_ && config_.search.filterKeys) {
+        searchCode_ = completedCode(text);
+        locate(searchCode_, true);
+        return;
+    }
+    locate(text, false);
+}
+
+void RegisterWindow::searchEnter()
+{
+    const QString text = searchEdit_->text();
+    if (text.isEmpty()) {
+        if (searchCodeMode_)
+            MENSAGEM(kInfo, MENSAGENS(11));
+        else
+            MENSAGEM(kInfo, MENSAGENS(12), config_.search.nameLabel);
+        return;
+    }
+    if (config_.search.staysOpen) {
+        const bool found = searchCodeMode_ ? locate(searchCode_.isEmpty() ? completedCode(text) : searchCode_, true) : locate(text, false);
+        if (!found) {
+            MENSAGEM(kInfo, MENSAGENS(12));
+            searchEdit_->clear();
+            setCurrentRow(0);
+            return;
+        }
+        searchEdit_->setText(rowValue(config_.codeColumn).toString() + QStringLiteral(" - ")
+                             + rowValue(config_.search.nameColumn).toString());
+        ATIVA_BOTOES();
+        return;
+    }
+    locate(text, searchCodeMode_);
+    ATIVA_BOTOES();
+    searchBox_->hide();
+}
+
+void RegisterWindow::searchReturn()
+{
+    ATIVA_BOTOES();
+    searchBox_->hide();
+    searchEdit_->clear();
+}
+
+bool RegisterWindow::searchKeyAllowed(const QKeyEvent& key) const
+{
+    if (!config_.search.filterKeys || isEnter(key) || key.key() == Qt::Key_Backspace || key.text().isEmpty())
+        return true;
+    const QString t = key.text();
+    if (t.size() != 1)
+        return false;
+    const QChar c = t[0];
+    if (c == u' ')
+        return true;
+    if (searchCodeMode_)
+        return c.isDigit();
+    static const QString accented = QStringLiteral("ÀÁÂÃÇÉÊÍÓÔÕÚÛÜàáâãçéêíóôõúûü");
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || accented.contains(c);
 }
 
 // ---------------------------------------------------------------- keys
@@ -545,14 +960,99 @@ std::optional<double> RegisterWindow::numberOf(const QString& text)
     return parseNumber(t);
 }
 
+std::optional<QTime> RegisterWindow::timeOf(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(u'.', u':');
+    if (t.isEmpty())
+        return std::nullopt;
+    QString hours = t;
+    QString minutes = QStringLiteral("00");
+    const int colon = t.indexOf(u':');
+    if (colon >= 0) {
+        hours = t.left(colon);
+        minutes = t.mid(colon + 1);
+        // One minute digit stands for tens: 14:3 is 14:30.
+        if (minutes.size() < 2)
+            minutes += u'0';
+    }
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int h = hours.toInt(&hoursOk);
+    const int m = minutes.toInt(&minutesOk);
+    if (!hoursOk || !minutesOk || hours.size() > 2 || minutes.size() > 2 || hours.contains(u'+') || hours.contains(u'-')
+        || minutes.contains(u'+') || minutes.contains(u'-'))
+        return std::nullopt;
+    const QTime time(h, m);
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+bool RegisterWindow::fieldKeyAllowed(const RegisterField& f, QLineEdit& e, QKeyEvent& key)
+{
+    const QString t = key.text();
+    if (isEnter(key) || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Tab || t.isEmpty())
+        return true;
+    switch (f.kind) {
+    case RegisterField::Kind::Money:
+    case RegisterField::Kind::Decimal:
+        return !moneyKey(e, key);
+    case RegisterField::Kind::Time:
+        if (t == QLatin1String(".")) {
+            e.insert(QStringLiteral(":"));
+            return false;
+        }
+        return t.size() == 1 && (t[0].isDigit() || t[0] == u':');
+    case RegisterField::Kind::Number:
+    case RegisterField::Kind::Lookup:
+        if (f.keys.isEmpty())
+            return codeKeyAllowed(key);
+        break;
+    default:
+        if (f.keys.isEmpty())
+            return true;
+        break;
+    }
+    return t.size() == 1 && f.keys.contains(t[0]);
+}
+
 bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress && searchBox_) {
+        if (watched == searchCodePanel_ || watched == searchNamePanel_) {
+            selectSearchMode(watched == searchCodePanel_);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // Leaving a lookup field with a code looks it up as it stands.
+        auto* fe = static_cast<QFocusEvent*>(event);
+        if (mode_ != Mode::Browse && fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason)
+            for (const RegisterField& f : config_.fields)
+                if (f.kind == RegisterField::Kind::Lookup && watched == control(f.column))
+                    lookupExit(f, *static_cast<QLineEdit*>(watched));
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    const bool insertOrDelete = key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete;
     if (watched == grid_) {
         // The grid can neither add nor remove a row.
-        return key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete;
+        return insertOrDelete;
+    }
+    for (QTableView* picker : std::as_const(lookupGrids_))
+        if (watched == picker)
+            return insertOrDelete;
+    if (searchEdit_ && watched == searchEdit_) {
+        if (!searchKeyAllowed(*key))
+            return true;
+        if (isEnter(*key)) {
+            searchEnter();
+            return true;
+        }
+        return false;
     }
     if (watched == code_) {
         if (config_.digitsOnlyCode && !codeKeyAllowed(*key))
@@ -565,12 +1065,22 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
     }
     for (int i = 0; i < config_.fields.size(); ++i) {
         const RegisterField& f = config_.fields[i];
-        if (watched != control(f.column))
+        QWidget* c = control(f.column);
+        if (f.kind == RegisterField::Kind::List) {
+            auto* combo = static_cast<QComboBox*>(c);
+            if (watched != combo && watched != combo->lineEdit())
+                continue;
+            // Chosen from the list only: nothing is typed, nothing removed.
+            if (isEnter(*key)) {
+                fieldEnter(i);
+                return true;
+            }
+            return insertOrDelete || !key->text().isEmpty();
+        }
+        if (watched != c)
             continue;
         auto* e = qobject_cast<QLineEdit*>(watched);
-        if (e && (f.kind == RegisterField::Kind::Money || f.kind == RegisterField::Kind::Decimal) && moneyKey(*e, *key))
-            return true;
-        if (e && f.kind == RegisterField::Kind::Number && !codeKeyAllowed(*key))
+        if (e && !fieldKeyAllowed(f, *e, *key))
             return true;
         if (isEnter(*key)) {
             fieldEnter(i);
@@ -590,16 +1100,17 @@ QString RegisterWindow::completedCode(const QString& code) const
 bool RegisterWindow::codeEnter()
 {
     if (code_->text().trimmed().isEmpty()) {
-        MENSAGEM(kInfo, MENSAGENS(11));
+        MENSAGEM(kInfo, MENSAGENS(config_.emptyCodeOnEnter.message), config_.emptyCodeOnEnter.detail);
         code_->clear();
         return false;
     }
+    if (config_.keyTypedFreely) {
+        focusAfter(-1);
+        return true;
+    }
     const QString code = completedCode(code_->text());
     code_->setText(code);
-    const bool taken =
-        db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :C").arg(config_.codeColumn, config_.table), {{QStringLiteral(":C"), code}})
-            .isValid();
-    if (taken) {
+    if (codeExists(code)) {
         MENSAGEM(kInfo, MENSAGENS(13));
         code_->clear();
         code_->setFocus();
@@ -612,15 +1123,65 @@ bool RegisterWindow::codeEnter()
     return true;
 }
 
+bool RegisterWindow::codeExists(const QString& code) const
+{
+    return db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :C").arg(config_.codeColumn, config_.table),
+                      {{QStringLiteral(":C"), code}})
+        .isValid();
+}
+
+bool RegisterWindow::timeEnter(QLineEdit& e)
+{
+    if (e.text().trimmed().isEmpty())
+        return true;
+    const std::optional<QTime> t = timeOf(e.text());
+    if (!t) {
+        MENSAGEM(kInfo, MENSAGENS(17));
+        e.clear();
+        e.setFocus();
+        return false;
+    }
+    e.setText(t->toString(QStringLiteral("hh:mm")));
+    return true;
+}
+
+bool RegisterWindow::lookupEnter(const RegisterField& f, QLineEdit& e)
+{
+    if (e.text().trimmed().isEmpty())
+        return false;
+    e.setText(padLeft(e.text().trimmed(), f.lookup.width));
+    if (!showLookup(f.column, false)) {
+        MENSAGEM(kInfo, MENSAGENS(11));
+        e.setFocus();
+        return false;
+    }
+    return true;
+}
+
+void RegisterWindow::lookupExit(const RegisterField& f, QLineEdit& e)
+{
+    if (e.text().trimmed().isEmpty() || !e.isEnabled())
+        return;
+    if (!showLookup(f.column, false))
+        MENSAGEM(kInfo, MENSAGENS(11));
+}
+
 bool RegisterWindow::fieldEnter(int index)
 {
     const RegisterField& f = config_.fields[index];
-    auto* e = edit(f.column);
+    QWidget* c = control(f.column);
+    QLineEdit* e = qobject_cast<QLineEdit*>(c);
+    if (auto* combo = qobject_cast<QComboBox*>(c))
+        e = combo->lineEdit();
     bool ok = true;
     if (f.onEnter && e) {
         ok = f.onEnter(*this, *e);
     } else if (e && f.kind == RegisterField::Kind::Money) {
         ok = moneyEnter(*e, f.detail);
+    } else if (e && f.kind == RegisterField::Kind::Time) {
+        ok = timeEnter(*e);
+    } else if (e && f.kind == RegisterField::Kind::Lookup) {
+        ok = lookupEnter(f, *e);
     } else if (e && f.required && e->text().trimmed().isEmpty()) {
         MENSAGEM(kInfo, MENSAGENS(12), f.detail);
         e->clear();
@@ -654,32 +1215,82 @@ void RegisterWindow::focusAfter(int index)
 
 // ---------------------------------------------------------------- Confirma
 
+QString RegisterWindow::newCode() const
+{
+    if (config_.keyTypedFreely && mode_ != Mode::Delete)
+        return code_->text().trimmed();
+    return mode_ == Mode::Insert ? pendingCode_ : rowValue(config_.codeColumn).toString();
+}
+
+bool RegisterWindow::checkRequired(const RegisterField& f)
+{
+    QWidget* c = control(f.column);
+    if (!f.required || !c || !c->isVisibleTo(this))
+        return true;
+    switch (f.kind) {
+    case RegisterField::Kind::Text:
+    case RegisterField::Kind::Lookup:
+    case RegisterField::Kind::List:
+        if (fieldText(f.column).trimmed().isEmpty()) {
+            MENSAGEM(kInfo, MENSAGENS(12), f.detail);
+            setFieldText(f.column, QString());
+            c->setFocus();
+            return false;
+        }
+        return true;
+    case RegisterField::Kind::Choice: {
+        const QList<QRadioButton*> buttons = c->findChildren<QRadioButton*>();
+        for (QRadioButton* rb : buttons)
+            if (rb->isChecked())
+                return true;
+        MENSAGEM(kInfo, MENSAGENS(12), f.detail);
+        if (!buttons.isEmpty())
+            buttons.first()->setFocus();
+        return false;
+    }
+    default:
+        return true;
+    }
+}
+
 bool RegisterWindow::validateForConfirm()
 {
-    const QString code = mode_ == Mode::Insert ? code_->text().trimmed() : rowValue(config_.codeColumn).toString();
+    const bool typed = mode_ == Mode::Insert || (config_.keyTypedFreely && mode_ == Mode::Edit);
+    const QString code = typed ? code_->text().trimmed() : rowValue(config_.codeColumn).toString();
     bool allZeros = true;
     for (const QChar c : code)
         allZeros = allZeros && c == u'0';
-    if (code.isEmpty() || (config_.digitsOnlyCode && allZeros)) {
-        MENSAGEM(kInfo, MENSAGENS(11));
+    if (code.isEmpty() || (config_.zeroCodeRefused && allZeros)) {
+        if (code.isEmpty())
+            MENSAGEM(kInfo, MENSAGENS(config_.emptyCodeOnConfirm.message), config_.emptyCodeOnConfirm.detail);
+        else
+            MENSAGEM(kInfo, MENSAGENS(11));
         code_->setEnabled(true);
         code_->setFocus();
         return false;
     }
-    if (mode_ == Mode::Insert && pendingCode_.isEmpty()) {
+    if (mode_ == Mode::Insert && !config_.keyTypedFreely && pendingCode_.isEmpty()) {
         // A code typed but not yet looked up is looked up now.
         if (!codeEnter())
             return false;
     }
-    for (const RegisterField& f : config_.fields) {
-        if (f.kind != RegisterField::Kind::Text || !f.required)
-            continue;
-        QLineEdit* e = edit(f.column);
-        if (e && e->isVisibleTo(this) && e->text().trimmed().isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(12), f.detail);
-            e->setFocus();
+    if (config_.keyTypedFreely && typed) {
+        // A key typed freely may be one another row has: refused, as a looked-up code is.
+        const bool changed = mode_ == Mode::Insert || code != rowValue(config_.codeColumn).toString();
+        if (changed && codeExists(code)) {
+            MENSAGEM(kInfo, MENSAGENS(13));
+            code_->setFocus();
             return false;
         }
+    }
+    if (config_.checkOrder.isEmpty()) {
+        for (const RegisterField& f : config_.fields)
+            if (!checkRequired(f))
+                return false;
+    } else {
+        for (const QString& column : config_.checkOrder)
+            if (const RegisterField* f = field(column); f && !checkRequired(*f))
+                return false;
     }
     return !config_.checks || config_.checks(*this);
 }
@@ -688,8 +1299,9 @@ void RegisterWindow::BBNCONFIRMAClick()
 {
     if (mode_ == Mode::Browse || !validateForConfirm())
         return;
-    const QString code = mode_ == Mode::Insert ? pendingCode_ : rowValue(config_.codeColumn).toString();
-    const db::Params key{{QStringLiteral(":CODIGO"), code}};
+    const QString oldCode = rowValue(config_.codeColumn).toString();
+    const QString code = newCode();
+    const db::Params key{{QStringLiteral(":CODIGO"), mode_ == Mode::Insert ? code : oldCode}};
     const QString where = config_.codeColumn + QStringLiteral(" = :CODIGO");
     try {
         db::Transaction tx(db_);
@@ -719,10 +1331,16 @@ void RegisterWindow::BBNCONFIRMAClick()
                     v = fieldText(f.column).trimmed().isEmpty() ? QVariant() : QVariant(fieldText(f.column).trimmed().toInt());
                     break;
                 case RegisterField::Kind::Time: {
-                    const QTime t = QTime::fromString(fieldText(f.column), QStringLiteral("hh:mm"));
-                    v = t.isValid() ? QVariant(QDateTime(QDate(1899, 12, 30), t)) : QVariant();
+                    const std::optional<QTime> t = timeOf(fieldText(f.column));
+                    v = t ? QVariant(QDateTime(QDate(1899, 12, 30), *t)) : QVariant();
                     break;
                 }
+                case RegisterField::Kind::List:
+                    v = f.stored ? f.stored(*this, fieldText(f.column)) : fieldText(f.column);
+                    break;
+                case RegisterField::Kind::Lookup:
+                    v = fieldText(f.column).trimmed();
+                    break;
                 case RegisterField::Kind::Text:
                     v = fieldText(f.column).toUpper();
                     break;
@@ -737,20 +1355,23 @@ void RegisterWindow::BBNCONFIRMAClick()
                 values.prepend({config_.codeColumn, code});
                 db::insertRow(db_, config_.table, values);
             } else {
+                if (config_.keyTypedFreely)
+                    values.prepend({config_.codeColumn, code});
                 db::updateRows(db_, config_.table, values, where, key);
             }
         }
         tx.commit();
     } catch (const db::DbError&) {
         // Another station may have registered the same code in the meantime.
-        if (mode_ == Mode::Insert
-            && db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :CODIGO").arg(config_.codeColumn, config_.table), key)
-                   .isValid()) {
+        const bool newKey = mode_ == Mode::Insert || (mode_ == Mode::Edit && code != oldCode);
+        if (newKey && codeExists(code)) {
             MENSAGEM(kInfo, MENSAGENS(13));
-            pendingCode_.clear();
-            setFieldsEnabled(false, false);
-            code_->setEnabled(true);
-            code_->clear();
+            if (!config_.keyTypedFreely) {
+                pendingCode_.clear();
+                setFieldsEnabled(false, false);
+                code_->setEnabled(true);
+                code_->clear();
+            }
             code_->setFocus();
             return;
         }
@@ -761,7 +1382,10 @@ void RegisterWindow::BBNCONFIRMAClick()
     pendingCode_.clear();
     setFieldsEnabled(false, true);
     setMode(Mode::Browse, config_.captionAfterConfirm.isEmpty() ? browseCaption_ : config_.captionAfterConfirm);
+    order_ = config_.codeColumn;
     reload(done == Mode::Delete || config_.refreshAfterPost ? QString() : code, config_.refreshAfterPost);
+    if (config_.firstRowAfterConfirm)
+        setCurrentRow(0);
     QCoreApplication::processEvents();
 }
 
@@ -769,7 +1393,7 @@ void RegisterWindow::failWrite()
 {
     MENSAGEM(kInfo, MENSAGENS(65), config_.title);
     mode_ = Mode::Browse;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    closeWindow();
 }
 
 // ======================================================================= query
@@ -826,6 +1450,26 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     }
     main->addWidget(box);
 
+    if (!config_.options.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        for (const QueryConfig::Option& o : config_.options) {
+            auto* group = new QGroupBox(o.title, this);
+            group->setObjectName(o.name);
+            auto* gl = new QVBoxLayout(group);
+            QList<QRadioButton*> items;
+            for (const QString& item : o.items) {
+                auto* rb = new QRadioButton(item, group);
+                gl->addWidget(rb);
+                items << rb;
+            }
+            if (!items.isEmpty())
+                items.first()->setChecked(true);
+            options_.insert(o.name, items);
+            row->addWidget(group);
+        }
+        main->addLayout(row);
+    }
+
     auto* buttons = new QHBoxLayout;
     auto* video = makeButton(this, QStringLiteral("BBNVIDEO"), QStringLiteral("Vídeo"), QStyle::SP_FileDialogContentsView);
     auto* print = makeButton(this, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
@@ -854,13 +1498,31 @@ bool QueryWindow::ABRE_TABELAS()
     if (!own_)
         return false;
     try {
-        db::Query q(*own_, QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(config_.rangeColumn, config_.nameColumn, config_.table));
+        // The code and the name first, then what else the grid shows.
+        QStringList columns{config_.rangeColumn, config_.nameColumn};
+        QList<QString> masks{QString(), QString()};
+        for (const auto& c : config_.grid) {
+            if (c.column.compare(config_.rangeColumn, Qt::CaseInsensitive) == 0
+                || c.column.compare(config_.nameColumn, Qt::CaseInsensitive) == 0)
+                continue;
+            columns << c.column;
+            masks << c.mask;
+        }
+        db::Query q(*own_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(QStringLiteral(", ")), config_.table, config_.rangeColumn));
         q.exec();
         rows_.clear();
         model_->removeRows(0, model_->rowCount());
         while (q.next()) {
-            rows_.append({q.value(0).toString(), q.value(1).toString()});
-            model_->appendRow({new QStandardItem(rows_.last().first), new QStandardItem(rows_.last().second)});
+            QStringList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row << display(q.value(i), masks[i]);
+            rows_.append(row);
+            QList<QStandardItem*> items;
+            for (const auto& c : config_.grid) {
+                const int at = int(columns.indexOf(c.column));
+                items << new QStandardItem(at >= 0 ? row[at] : QString());
+            }
+            model_->appendRow(items);
         }
     } catch (const db::DbError&) {
         return false;
@@ -888,16 +1550,40 @@ QString QueryWindow::complete(const QString& code) const
 int QueryWindow::findCode(const QString& code) const
 {
     for (int i = 0; i < rows_.size(); ++i)
-        if (rows_[i].first == code)
+        if (rows_[i][0] == code)
             return i;
     return -1;
+}
+
+int QueryWindow::option(const QString& name) const
+{
+    const auto it = options_.constFind(name);
+    if (it == options_.constEnd())
+        return -1;
+    for (int i = 0; i < it->size(); ++i)
+        if (it->at(i)->isChecked())
+            return i;
+    return 0;
+}
+
+void QueryWindow::setOption(const QString& name, int item)
+{
+    const auto it = options_.constFind(name);
+    if (it != options_.constEnd() && item >= 0 && item < it->size())
+        it->at(item)->setChecked(true);
 }
 
 bool QueryWindow::lastBelowFirst(const QString& first, const QString& last) const
 {
     switch (config_.order) {
-    case QueryConfig::Order::Whole:
-        return last.trimmed().toLongLong() < first.trimmed().toLongLong();
+    case QueryConfig::Order::Whole: {
+        // Codes with letters in them have no number: they keep their text order.
+        bool firstIsNumber = false;
+        bool lastIsNumber = false;
+        const qlonglong f = first.trimmed().toLongLong(&firstIsNumber);
+        const qlonglong l = last.trimmed().toLongLong(&lastIsNumber);
+        return firstIsNumber && lastIsNumber ? l < f : last < first;
+    }
     case QueryConfig::Order::Decimal:
         return last.trimmed().toDouble() < first.trimmed().toDouble();
     case QueryConfig::Order::Text:
@@ -912,8 +1598,8 @@ QString QueryWindow::lastName() const { return lastName_->text(); }
 
 bool QueryWindow::takeFirst(int row)
 {
-    first_->setText(rows_[row].first);
-    firstName_->setText(rows_[row].second);
+    first_->setText(rows_[row][0]);
+    firstName_->setText(rows_[row][1]);
     first_->setEnabled(false);
     last_->setEnabled(true);
     last_->setFocus();
@@ -922,13 +1608,13 @@ bool QueryWindow::takeFirst(int row)
 
 bool QueryWindow::takeLast(int row)
 {
-    if (lastBelowFirst(first_->text(), rows_[row].first)) {
+    if (lastBelowFirst(first_->text(), rows_[row][0])) {
         MENSAGEM(kInfo, MENSAGENS(17));
         last_->clear();
         return false;
     }
-    last_->setText(rows_[row].first);
-    lastName_->setText(rows_[row].second);
+    last_->setText(rows_[row][0]);
+    lastName_->setText(rows_[row][1]);
     last_->setEnabled(false);
     grid_->setEnabled(false);
     video_->setEnabled(true);
@@ -1013,12 +1699,17 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
     print_->setEnabled(false);
     if (own_) {
         report::Report r(config_.reportTitle);
-        report::listingPage(r, first_->text(), last_->text());
-        report::listingColumns(r, config_.printColumns ? config_.printColumns() : QList<report::Column>());
+        if (config_.rangeLine)
+            report::listingPage(r, first_->text(), last_->text());
+        else
+            report::listingPage(r, QString());
+        report::listingColumns(r, config_.columnsFor ? config_.columnsFor(*this)
+                                  : config_.printColumns ? config_.printColumns()
+                                                         : QList<report::Column>());
         if (config_.extendReport)
             config_.extendReport(r);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        db::Query q(*own_, config_.sql);
+        db::Query q(*own_, config_.sqlFor ? config_.sqlFor(*this) : config_.sql);
         q.bind(QStringLiteral(":MINICIAL"), first_->text().left(config_.rangeWidth))
             .bind(QStringLiteral(":MFINAL"), last_->text().left(config_.rangeWidth));
         QApplication::restoreOverrideCursor();
