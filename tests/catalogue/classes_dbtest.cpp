@@ -51,7 +51,7 @@ TEST_F(Classes, TimeWindowAndWeekdays)
     int n = 0;
     for (const Case& c : cases) {
         messages().clear();
-        const QString code = QStringLiteral("T%1").arg(++n);
+        const QString code = QStringLiteral("T'%1").arg(++n); // a quote in the code is data, not SQL
         newClass(*w, code, c.start, c.end, c.monday);
         const bool written = value(QStringLiteral("SELECT COUNT(*) FROM Turma WHERE CODIGO = :C"), {{QStringLiteral(":C"), code}}).toInt() == 1;
         EXPECT_EQ(written, c.message == 0) << c.start << "-" << c.end;
@@ -60,7 +60,7 @@ TEST_F(Classes, TimeWindowAndWeekdays)
             click(*w, "BBNCANCELA");
         }
     }
-    db::Query q(db(), QStringLiteral("SELECT * FROM Turma WHERE CODIGO = 'T5'"));
+    db::Query q(db(), QStringLiteral("SELECT * FROM Turma WHERE CODIGO = 'T''5'"));
     ASSERT_TRUE(q.first());
     EXPECT_EQ(db::dateTimeFromDatabase(q.value(QStringLiteral("HORA_FINAL"))).time(), QTime(9, 30));
     EXPECT_EQ(q.value(QStringLiteral("ATIVOS")).toInt(), 0);

@@ -73,7 +73,8 @@ struct RegisterField {
         QString grid;       // the picking grid ("DBGGRUPO"), a double click picks
         QStringList gridCaptions; // "Grupo", "Descrição"
         int width = 2;      // a shorter code typed gets zeros in front at Enter
-        // Shown when the current row names a code the table does not have (0: nothing).
+        // The standard message shown when the current row names a code the
+        // table does not have (-1: none).
         int missingMessage = 11;
     } lookup;
 
@@ -144,7 +145,7 @@ struct RegisterConfig {
     CodeMessage emptyCodeOnConfirm;
 
     QList<RegisterField> fields;
-    // Grid columns: caption, column, and a display mask for numbers.
+    // Grid columns: caption, column, and a display mask for numbers ("hh:mm" for times).
     struct GridColumn {
         GridColumn(const QString& caption, const QString& column, const QString& mask = QString(),
                    Qt::Alignment align = Qt::AlignLeft)
