@@ -1,12 +1,11 @@
 # Build helpers shared by every folder: one static library per folder of src/,
 # one test executable per test file.
 
+# No precompiled headers: with GCC a Qt header image of 140 MB costs every file
+# more to load than it saves (a clean build took twice the CPU time with one).
 find_program(QV_CCACHE ccache)
 if(QV_CCACHE)
-  # Precompiled headers need these relaxations or ccache never hits.
-  set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-      ${QV_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE})
 endif()
 
 find_program(QV_LLD ld.lld)
@@ -16,8 +15,7 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 
-# Every library links the same Qt modules so that all targets can share one
-# precompiled header.
+# Every library links the same Qt modules.
 add_library(qv_qt INTERFACE)
 target_link_libraries(qv_qt INTERFACE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
 target_include_directories(qv_qt INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -39,7 +37,6 @@ function(qv_library name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC qv_qt ${ARG_DEPS})
-  target_precompile_headers(${name} REUSE_FROM qv_pch)
   set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})
 endfunction()
 
@@ -59,7 +56,8 @@ function(qv_tests)
     add_executable(${exe} ${file})
     set_target_properties(${exe} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${exe} PRIVATE qv_testsupport ${ARG_DEPS})
-    target_precompile_headers(${exe} REUSE_FROM qv_testpch)
+    # Readable QString, QDate and QVariant values in failure messages.
+    target_compile_options(${exe} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
     if(base MATCHES "_dbtest$")
       foreach(engine sqlite postgresql)
         add_test(NAME ${prefix}.${short}.${engine} COMMAND ${exe})
