@@ -1,4 +1,5 @@
 #include "shell/accesslocal.h"
+#include "platform/ui/widgets.h"
 
 #include "core/globals.h"
 #include "core/messages.h"
@@ -37,14 +38,7 @@ TPDLGACESSOLOCAL::TPDLGACESSOLOCAL(UsersTable& users, std::function<void(const Q
     form->addRow(QStringLiteral(" Senha "), password_);
     for (QLineEdit* e : {code_, password_}) {
         e->installEventFilter(this);
-        // Typed in upper case, as the codes and passwords are stored.
-        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-            if (t != t.toUpper()) {
-                const int pos = e->cursorPosition();
-                e->setText(t.toUpper());
-                e->setCursorPosition(pos);
-            }
-        });
+        ui::upperCaseAsTyped(e);
     }
     code_->setFocus();
 }

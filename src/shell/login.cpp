@@ -1,4 +1,5 @@
 #include "shell/login.h"
+#include "platform/ui/widgets.h"
 
 #include "core/globals.h"
 #include "core/messages.h"
@@ -154,13 +155,7 @@ TPDLGACESSO::TPDLGACESSO(TFRMSAPRINCIPAL& main)
 
     for (QLineEdit* e : {code_, password_}) {
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-            if (t != t.toUpper()) {
-                const int pos = e->cursorPosition();
-                e->setText(t.toUpper());
-                e->setCursorPosition(pos);
-            }
-        });
+        ui::upperCaseAsTyped(e);
     }
     resize(295, 191);
 }
@@ -569,7 +564,7 @@ bool TPDLGACESSO::Operador_Ativo()
     db::Connection& c = *db_;
     QDateTime lastOpening;
     bool active = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ui::WaitCursor hourglass;
     try {
         db::Transaction tx(c);
         lastOpening = db::dateTimeFromDatabase(
@@ -587,12 +582,12 @@ bool TPDLGACESSO::Operador_Ativo()
                      .isValid();
         tx.commit();
     } catch (const db::DbError&) {
-        QApplication::restoreOverrideCursor();
+        hourglass.release();
         MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Caixa"));
         closeAfterFailure();
         return false;
     }
-    QApplication::restoreOverrideCursor();
+    hourglass.release();
     if (active)
         return true;
     if (g.NUMERO_PDR == 1 && g.INATIVACAO_PENDENTE && lastOpening.isValid()

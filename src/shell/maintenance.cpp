@@ -1,4 +1,5 @@
 #include "shell/maintenance.h"
+#include "platform/ui/widgets.h"
 
 #include "core/clock.h"
 #include "core/globals.h"
@@ -31,22 +32,6 @@ DatabaseSizeSource& sizeSource()
     static DatabaseSizeSource source;
     return source;
 }
-
-// The hourglass for as long as the object lives, or until released.
-class Hourglass {
-public:
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { release(); }
-    void release()
-    {
-        if (on_)
-            QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_ = true;
-};
 
 void showProgress(QLabel* label, const QString& text)
 {
@@ -150,7 +135,7 @@ void BACKUP_SISTEMA(TPDLGACESSO& dialog)
     db::Connection* c = dialog.main().ADOConnectionQuorvale();
     if (!c)
         return;
-    Hourglass hourglass;
+    ui::WaitCursor hourglass;
     QString unit;
     try {
         db::Query s2(*c, QStringLiteral("SELECT BACKUP_SISTEMA, BACKUP_UNIDADE FROM Sacvar2"));
@@ -225,7 +210,7 @@ void Verifica_Tamanho_Banco(TPDLGACESSO& dialog)
     showProgress(label, QStringLiteral("Aguarde... Excluíndo dados antigos"));
     QCoreApplication::processEvents();
     {
-        Hourglass hourglass;
+        ui::WaitCursor hourglass;
         try {
             db::Transaction tx(*c);
             purgeMovementYear(*c, year);

@@ -9,6 +9,7 @@
 #include "shell/application.h"
 #include "shell/fiscalpanel.h"
 #include "shell/functionwindows.h"
+#include "platform/ui/widgets.h"
 #include "printing/naofiscal.h"
 #include "shell/parametercopies.h"
 #include "shell/upgrade.h"
@@ -90,25 +91,6 @@ QString submenuName(const QStringList& path)
                 n += c.toUpper();
     return n;
 }
-
-class HourglassCursor {
-public:
-    explicit HourglassCursor(bool on) : on_(on)
-    {
-        if (on_)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~HourglassCursor() { release(); }
-    void release()
-    {
-        if (on_)
-            QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_;
-};
 
 } // namespace
 
@@ -607,7 +589,7 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
     const WindowFactory* factory = FunctionWindows::global().find(windowClass);
     if (!factory || !db_)
         return;
-    HourglassCursor hourglass(e.has(MenuEntry::Hourglass));
+    ui::WaitCursor hourglass(e.has(MenuEntry::Hourglass));
     if (e.counted)
         ++g.JANELAS_ABERTAS;
     setControlled(e, true);

@@ -1,4 +1,5 @@
 #include "shell/usersregister.h"
+#include "platform/ui/widgets.h"
 
 #include "core/globals.h"
 #include "core/messages.h"
@@ -40,13 +41,7 @@ QLineEdit* passwordEdit(QWidget* parent, const QString& name)
     e->setMaxLength(kPasswordLength);
     e->setEchoMode(QLineEdit::Password);
     // Typed in upper case, as passwords are stored and compared.
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        }
-    });
+    ui::upperCaseAsTyped(e);
     return e;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/report/render.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -17,6 +18,9 @@ using namespace qv;
 using qv::test::messages;
 
 namespace {
+
+using qv::test::click;
+using qv::test::type;
 
 // The register pattern, driven by its object names on the operators register.
 class Operators : public qv::test::DbTest {
@@ -36,13 +40,6 @@ protected:
     {
         db::insertRow(db(), QStringLiteral("Operadores"),
                       {{QStringLiteral("CODIGO"), QString::fromLatin1(code)}, {QStringLiteral("NOME"), QString::fromLatin1(name)}});
-    }
-    void click(QWidget& w, const char* button) { w.findChild<QToolButton*>(QString::fromLatin1(button))->click(); }
-    void type(QWidget& w, const char* edit, const QString& text)
-    {
-        auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(edit));
-        QTest::keyClicks(e, text);
-        QTest::keyClick(e, Qt::Key_Return);
     }
     QStringList codes()
     {

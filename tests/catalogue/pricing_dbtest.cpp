@@ -4,6 +4,7 @@
 #include "platform/report/output.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,6 +17,9 @@ using namespace qv;
 using qv::test::messages;
 
 namespace {
+
+using qv::test::click;
+using qv::test::type;
 
 // Activities and fee types under fixed and dynamic pricing.
 class Pricing : public qv::test::DbTest {
@@ -31,14 +35,6 @@ protected:
         auto w = std::make_unique<ui::RegisterWindow>(db(), std::move(config));
         w->show();
         return w;
-    }
-    void click(QWidget& w, const char* button) { w.findChild<QToolButton*>(QString::fromLatin1(button))->click(); }
-    void type(QWidget& w, const char* edit, const QString& text)
-    {
-        auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(edit));
-        e->setFocus();
-        QTest::keyClicks(e, text);
-        QTest::keyClick(e, Qt::Key_Return);
     }
     void addActivities(int n)
     {

@@ -6,6 +6,7 @@
 #include "platform/db/rows.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -27,12 +28,7 @@ protected:
         w->show();
         return w;
     }
-    static void click(QWidget& w, const char* button)
-    {
-        auto* b = w.findChild<QToolButton*>(QString::fromLatin1(button));
-        ASSERT_NE(b, nullptr) << button;
-        b->click();
-    }
+    static void click(QWidget& w, const char* button) { qv::test::click(w, button); }
     static QLineEdit* lineEdit(QWidget& w, const char* name)
     {
         auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -40,13 +36,7 @@ protected:
         return e;
     }
     // Keys typed into an edit (ASCII only), then Enter.
-    static void type(QWidget& w, const char* edit, const QString& text)
-    {
-        QLineEdit* e = lineEdit(w, edit);
-        e->setFocus();
-        QTest::keyClicks(e, text);
-        QTest::keyClick(e, Qt::Key_Return);
-    }
+    static void type(QWidget& w, const char* edit, const QString& text) { qv::test::type(w, edit, text); }
     // A text put into an edit as it stands (accents included), without Enter.
     static void put(QWidget& w, const char* edit, const QString& text) { lineEdit(w, edit)->setText(text); }
     static void choose(QWidget& w, const char* list, const QString& item)

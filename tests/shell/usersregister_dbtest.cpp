@@ -6,6 +6,7 @@
 #include "shell/usuarios.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,9 @@ using namespace qv::shell;
 using qv::test::messages;
 
 namespace {
+
+using qv::test::click;
+using qv::test::type;
 
 // The users register, driven by its object names.
 class UsersRegister : public qv::test::DbTest {
@@ -50,14 +54,6 @@ protected:
                      {QStringLiteral("TIPO_USUARIO"), QString::fromLatin1(type)}};
         v.append(initialRights(QString::fromLatin1(type)));
         db::insertRow(db(), QStringLiteral("Usuarios"), v);
-    }
-    void click(QWidget& w, const char* button) { w.findChild<QToolButton*>(QString::fromLatin1(button))->click(); }
-    void type(QWidget& w, const char* edit, const QString& text)
-    {
-        auto* e = w.findChild<QLineEdit*>(QString::fromLatin1(edit));
-        e->setFocus();
-        QTest::keyClicks(e, text);
-        QTest::keyClick(e, Qt::Key_Return);
     }
     void select(TFRMRECADASTRODEUSUARIOS& w, const char* code)
     {

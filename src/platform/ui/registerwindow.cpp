@@ -1,4 +1,5 @@
 #include "platform/ui/registerwindow.h"
+#include "platform/ui/widgets.h"
 
 #include "core/globals.h"
 #include "core/messages.h"
@@ -86,17 +87,6 @@ void setChoice(QWidget* box, const QVariant& stored)
         group->setExclusive(true);
 }
 
-// Letters become capitals as they are typed.
-void upperCaseAsTyped(QLineEdit* e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t != t.toUpper()) {
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        }
-    });
-}
 
 } // namespace
 
@@ -1443,10 +1433,7 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     for (QLineEdit* e : {first_, last_}) {
         e->setMaxLength(config_.rangeWidth);
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-            if (t != t.toUpper())
-                e->setText(t.toUpper());
-        });
+        upperCaseAsTyped(e);
     }
     main->addWidget(box);
 

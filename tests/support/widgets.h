@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace qv::test {
+
+// Keys typed into the edit of that object name (ASCII only, as QTest types
+// them), then Enter.
+void type(QWidget& root, const char* edit, const QString& text);
+// A click on the button of that object name.
+void click(QWidget& root, const char* button);
+
+} // namespace qv::test
