@@ -65,7 +65,7 @@ const RightDef kRights[] = {
     {"R_ESTORNO", "Reemissão / Estorno Anteriores", "Retaguarda", "Financeiro", "", "", "menu Financeiro, Estorno Recebimentos Anteriores, Recebimentos; menu Financeiro, Estorno Recebimentos Anteriores, Shop", 1, true, false},
     {"F_FECHAMENTO_MES", "Fechamento de Mês", "Retaguarda", "Financeiro", "", "", "menu Financeiro, Fechamento de Mês", 1, true, false},
     {"CORTESIA", "Mês de Cortesia", "Retaguarda", "Financeiro", "", "", "menu Financeiro, Mês de Cortesia", 1, false, false},
-    {"U_REACESSORETAGUARDA", "Acesso a Retaguarda", "Retaguarda", "Utilitários", "", "", "the main window's right-click menu that switches to the back-office menu (set up by the login, Part 1.107)", 1, true, false},
+    {"U_REACESSORETAGUARDA", "Acesso a Retaguarda", "Retaguarda", "Utilitários", "", "", "the main window's right-click menu that switches to the back-office menu (set up by the login)", 1, true, false},
     {"U_REPARAMETRIZACAOSISTEMA", "Configuração do Sistema", "Retaguarda", "Utilitários", "", "", "menu Utilitários, Configuração do Sistema", 1, true, false},
     {"U_REPARAMETRIZACAOUSUARIO", "Nível de Acesso do Usuário", "Retaguarda", "Utilitários", "", "", "menu Utilitários, Nível de Acesso do Usuário", 1, true, false},
     {"RELATORIO_DINAMICO", "Relatório Dinâmico", "Retaguarda", "Utilitários", "", "", "menu Utilitários, Relatório Dinâmico", 1, false, false},
