@@ -76,6 +76,7 @@ ui::RegisterConfig TFRMRECADASTRODEUSUARIOS::config()
     ui::RegisterConfig c;
     c.windowClass = QStringLiteral("TFRMRECADASTRODEUSUARIOS");
     c.entity = QStringLiteral("CADASTROUSUARIOS");
+    c.toolbar = QStringLiteral("PNLMODALIDADES");
     c.table = QStringLiteral("Usuarios");
     c.title = kTable;
     c.captionInsert = QStringLiteral("INCLUSÃO DE USUÁRIO");
@@ -169,8 +170,6 @@ TFRMRECADASTRODEUSUARIOS::TFRMRECADASTRODEUSUARIOS(db::Connection& db, QWidget* 
 {
     setBrowseCaption(kCaption);
     setWindowTitle(kCaption);
-    if (auto* toolbar = findChild<QFrame*>(QStringLiteral("PNLCADASTROUSUARIOS")))
-        toolbar->setObjectName(QStringLiteral("PNLMODALIDADES"));
     name_ = edit(QStringLiteral("NOME"));
 
     DBCBTIPO_USUARIO = new QComboBox(this);
