@@ -10,6 +10,7 @@
 #include "shell/movementpurge.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QDir>
 #include <QEvent>
@@ -62,22 +63,7 @@ protected:
         return QDir(folder).filePath(name + QString::fromLatin1(suffix));
     }
     // The texts the dialog's progress label was shown with.
-    void watchProgress()
-    {
-        struct Watch : QObject {
-            QStringList* shown;
-            bool eventFilter(QObject* o, QEvent* e) override
-            {
-                if (e->type() == QEvent::ShowToParent)
-                    shown->append(static_cast<QLabel*>(o)->text());
-                return false;
-            }
-        };
-        auto* w = new Watch;
-        w->shown = &progress_;
-        w->setParent(dialog_->LBLATUALIZACAO());
-        dialog_->LBLATUALIZACAO()->installEventFilter(w);
-    }
+    void watchProgress() { qv::test::watchShownTexts(dialog_->LBLATUALIZACAO(), &progress_); }
 
     GlobalsOverride globals_;
     ClockOverride clock_{kNow};

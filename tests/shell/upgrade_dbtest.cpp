@@ -7,6 +7,7 @@
 #include "shell/upgrade.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -127,22 +128,7 @@ protected:
     }
 
     // The texts the main window's progress label was shown with.
-    void watchProgress()
-    {
-        struct Watch : QObject {
-            QStringList* shown;
-            bool eventFilter(QObject* o, QEvent* e) override
-            {
-                if (e->type() == QEvent::ShowToParent)
-                    shown->append(static_cast<QLabel*>(o)->text());
-                return false;
-            }
-        };
-        auto* w = new Watch;
-        w->shown = &progress_;
-        w->setParent(main_->LBLATUALIZACAO());
-        main_->LBLATUALIZACAO()->installEventFilter(w);
-    }
+    void watchProgress() { qv::test::watchShownTexts(main_->LBLATUALIZACAO(), &progress_); }
 
     GlobalsOverride globals_;
     std::unique_ptr<TFRMSAPRINCIPAL> main_;

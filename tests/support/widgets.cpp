@@ -1,6 +1,8 @@
 #include "support/widgets.h"
 
 #include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,6 +23,23 @@ void click(QWidget& root, const char* button)
     auto* b = root.findChild<QAbstractButton*>(QString::fromLatin1(button));
     ASSERT_NE(b, nullptr) << button;
     b->click();
+}
+
+void watchShownTexts(QLabel* label, QStringList* shown)
+{
+    struct Watch : QObject {
+        QStringList* shown = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::ShowToParent)
+                shown->append(static_cast<QLabel*>(o)->text());
+            return false;
+        }
+    };
+    auto* w = new Watch;
+    w->shown = shown;
+    w->setParent(label);
+    label->installEventFilter(w);
 }
 
 } // namespace qv::test

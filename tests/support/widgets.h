@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+
+class QLabel;
 
 class QWidget;
 
@@ -10,5 +13,7 @@ namespace qv::test {
 void type(QWidget& root, const char* edit, const QString& text);
 // A click on the button of that object name.
 void click(QWidget& root, const char* button);
+// Every text the label is shown with, from now on, appended to shown.
+void watchShownTexts(QLabel* label, QStringList* shown);
 
 } // namespace qv::test

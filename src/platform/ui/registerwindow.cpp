@@ -88,6 +88,20 @@ void setChoice(QWidget* box, const QVariant& stored)
 }
 
 
+// A grid that only shows rows: they are written through Confirma, with its
+// checks, never from a cell.
+QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QStringList& heads, QStandardItemModel*& model)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    model = new QStandardItemModel(parent);
+    model->setHorizontalHeaderLabels(heads);
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return grid;
+}
+
 } // namespace
 
 // ======================================================================= register
@@ -162,17 +176,10 @@ void RegisterWindow::buildWindow()
     if (config_.search.enabled)
         buildSearch(main);
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DBG") + config_.entity);
-    model_ = new QStandardItemModel(this);
     QStringList heads;
     for (const auto& c : config_.grid)
         heads << c.caption;
-    model_->setHorizontalHeaderLabels(heads);
-    grid_->setModel(model_);
-    // Rows are written only through Confirma, with its checks, never from a cell.
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_ = readOnlyGrid(this, QStringLiteral("DBG") + config_.entity, heads, model_);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->verticalHeader()->setDefaultSectionSize(20);
     grid_->horizontalHeader()->setStretchLastSection(true);
@@ -1399,17 +1406,11 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     } catch (const db::DbError&) {
     }
     auto* main = new QVBoxLayout(this);
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DBGCONSULTA") + config_.entity);
-    grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
-    model_ = new QStandardItemModel(this);
     QStringList heads;
     for (const auto& c : config_.grid)
         heads << c.caption;
-    model_->setHorizontalHeaderLabels(heads);
-    grid_->setModel(model_);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_ = readOnlyGrid(this, QStringLiteral("DBGCONSULTA") + config_.entity, heads, model_);
+    grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     grid_->installEventFilter(this);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { gridDoubleClick(i.row()); });
     main->addWidget(grid_, 1);
