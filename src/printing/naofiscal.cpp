@@ -209,14 +209,15 @@ void writeHeader(Ticket& ticket, const TicketHeader& h)
         if (!h.municipalRegistration.isEmpty())
             ticket.labelled(QStringLiteral("INSCRICAO MUNICIPAL: "), h.municipalRegistration);
     };
+    const auto headerLine = [&](const QString& text) { ticket.line(h.cutHeaderLines ? text.left(40) : text); };
     const bool idInside = h.portIdAfterLine2 && ticket.onPort();
     if (!idInside)
         idLines();
-    ticket.line(h.line1);
-    ticket.line(h.line2);
+    headerLine(h.line1);
+    headerLine(h.line2);
     if (idInside)
         idLines();
-    ticket.line(h.line3);
+    headerLine(h.line3);
     ticket.blankLine();
     ticket.dateTime();
     ticket.title(h.title, ticket.onPort() ? h.titleColumnPort : h.titleColumnPage);

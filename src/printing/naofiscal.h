@@ -66,6 +66,9 @@ struct TicketHeader {
     // On the port printer the CNPJ and registration lines come between
     // header lines 2 and 3 (the documents that say so).
     bool portIdAfterLine2 = false;
+    // The three header lines are cut to their first 40 characters, whichever
+    // printer; the few documents that print them whole say so.
+    bool cutHeaderLines = true;
 };
 void writeHeader(Ticket& ticket, const TicketHeader& header);
 

@@ -28,6 +28,8 @@ struct Voucher {
     QString status = QStringLiteral("Não");
     QString model;
     QString cnpj = QStringLiteral("12.345.678/0001-90");
+    QString headerLine1 = QStringLiteral("ACADEMIA AÇÃO");
+    bool cutHeaderLines = true;
 
     bool print(int type) const
     {
@@ -49,7 +51,8 @@ struct Voucher {
                 job.model = model;
                 printTicket(job, [&](Ticket& t, int) {
                     TicketHeader h;
-                    h.line1 = QStringLiteral("ACADEMIA AÇÃO");
+                    h.line1 = headerLine1;
+                    h.cutHeaderLines = cutHeaderLines;
                     h.line2 = QStringLiteral("Rua A, 1");
                     h.line3 = QStringLiteral("Centro");
                     h.cnpj = cnpj;
@@ -163,6 +166,27 @@ TEST_F(EntryTest, NonFiscalTicketOnTheSystemPrinterHasFortySevenColumns)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
     EXPECT_FALSE(QFile::exists(portFile()));
+}
+
+TEST_F(EntryTest, HeaderLinesAreCutToFortyCharactersUnlessTheDocumentKeepsThem)
+{
+    const QString longName = QStringLiteral("ACADEMIA DE GINÁSTICA E NATAÇÃO DO BAIRRO ALTO LTDA");
+    for (const QString& port : {QStringLiteral("USBX"), QStringLiteral("LPT1")}) {
+        for (const bool cut : {true, false}) {
+            SCOPED_TRACE(port.toStdString() + (cut ? " cut" : " whole"));
+            qv::globals().PORTA_IMPRESSORA = port;
+            QFile::remove(portFile());
+            Voucher v;
+            v.headerLine1 = longName;
+            v.cutHeaderLines = cut;
+            EXPECT_TRUE(v.print(0));
+            const QString expected = cut ? longName.left(40) : longName;
+            if (port == QLatin1String("USBX"))
+                EXPECT_EQ(page->documentLines().value(1), expected);
+            else // accented letters are one byte each on the port, and the line ends in a carriage return
+                EXPECT_EQ(portBytes().split('\n').value(1).size(), expected.size() + 1);
+        }
+    }
 }
 
 TEST_F(EntryTest, FiscalTypeSendsAManagementReport)
