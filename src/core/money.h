@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <compare>
+#include <limits>
 #include <optional>
 
 namespace qv {
@@ -12,20 +13,30 @@ namespace qv {
 // A money amount held exactly in ten-thousandths. Percentages and factors are
 // applied in exact decimal arithmetic and rounded as each rule asks: half away
 // from zero for the shared rounding, half to even for the member pages.
+//
+// An amount holds at most kMaxRaw ten-thousandths either way (about 922 trillion
+// reais). Amounts typed or converted that do not fit are refused by parse and
+// the checked conversions; arithmetic and the plain conversions saturate at the
+// limit instead of wrapping, so an amount too large keeps its sign.
 class Money {
 public:
     static constexpr int kDecimals = 4;
     static constexpr qint64 kScale = 10000;
+    static constexpr qint64 kMaxRaw = std::numeric_limits<qint64>::max();
 
     constexpr Money() = default;
-    static constexpr Money fromRaw(qint64 tenThousandths) { return Money(tenThousandths); }
-    static constexpr Money fromCents(qint64 cents) { return Money(cents * 100); }
-    static constexpr Money fromReais(qint64 reais) { return Money(reais * kScale); }
+    static constexpr Money fromRaw(qint64 tenThousandths) { return Money(clamp(tenThousandths)); }
+    static constexpr Money fromCents(qint64 cents) { return Money(clamp(__int128(cents) * 100)); }
+    static constexpr Money fromReais(qint64 reais) { return Money(clamp(__int128(reais) * kScale)); }
+    static constexpr Money max() { return Money(kMaxRaw); }
     // The value as shown with 15 significant digits, rounded to four decimals.
     static Money fromDouble(double value, Rounding mode = Rounding::HalfAwayFromZero);
     static Money fromDecimal(const Decimal& value, Rounding mode = Rounding::HalfAwayFromZero);
-    // A typed amount ("1.234,56", "R$ 12,30", "-5"); none for anything else or
-    // for more than four decimals.
+    // As above; none when the amount does not fit (or is not a number).
+    static std::optional<Money> fromDoubleChecked(double value, Rounding mode = Rounding::HalfAwayFromZero);
+    static std::optional<Money> fromDecimalChecked(const Decimal& value, Rounding mode = Rounding::HalfAwayFromZero);
+    // A typed amount ("1.234,56", "R$ 12,30", "-5"); none for anything else,
+    // for more than four decimals or for an amount that does not fit.
     static std::optional<Money> parse(const QString& typed);
     // A value read from the database: NULL is zero.
     static Money fromVariant(const QVariant& value);
@@ -55,15 +66,16 @@ public:
     QString toEditText() const { return format(QStringLiteral("0.00")); }
 
     constexpr Money operator-() const { return Money(-v_); }
-    constexpr Money operator+(Money o) const { return Money(v_ + o.v_); }
-    constexpr Money operator-(Money o) const { return Money(v_ - o.v_); }
-    constexpr Money operator*(qint64 n) const { return Money(v_ * n); }
-    Money& operator+=(Money o) { v_ += o.v_; return *this; }
-    Money& operator-=(Money o) { v_ -= o.v_; return *this; }
+    constexpr Money operator+(Money o) const { return Money(clamp(__int128(v_) + o.v_)); }
+    constexpr Money operator-(Money o) const { return Money(clamp(__int128(v_) - o.v_)); }
+    constexpr Money operator*(qint64 n) const { return Money(clamp(__int128(v_) * n)); }
+    constexpr Money& operator+=(Money o) { return *this = *this + o; }
+    constexpr Money& operator-=(Money o) { return *this = *this - o; }
     constexpr auto operator<=>(const Money&) const = default;
 
 private:
     constexpr explicit Money(qint64 v) : v_(v) {}
+    static constexpr qint64 clamp(__int128 v) { return qint64(v > kMaxRaw ? kMaxRaw : (v < -kMaxRaw ? -kMaxRaw : v)); }
     Money scaled(const Decimal& factor, int extraDivisorPow10, int decimals, Rounding mode) const;
     qint64 v_ = 0;
 };

@@ -1,22 +1,24 @@
 #include "core/numbers.h"
 
 #include <QStringList>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace qv {
 namespace {
 
-QString digitsOf(__int128 v) // v >= 0
+// The decimal digits of |v|.
+std::string digitsOf(__int128 v)
 {
-    if (v == 0)
-        return QStringLiteral("0");
-    QString s;
-    while (v > 0) {
-        s.prepend(QChar(u'0' + int(v % 10)));
-        v /= 10;
-    }
+    unsigned __int128 u = v < 0 ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+    std::string s;
+    do {
+        s.insert(s.begin(), char('0' + int(u % 10)));
+        u /= 10;
+    } while (u > 0);
     return s;
 }
 
@@ -84,20 +86,22 @@ QString formatAbs(const Section& sec, const Decimal& absValue)
     if (!sec.hasDigits)
         return sec.prefix + sec.suffix;
     const Decimal r = absValue.rounded(sec.maxDec, Rounding::HalfAwayFromZero);
-    __int128 m = r.mantissa;
-    int scale = r.scale;
-    // Bring to exactly maxDec decimals.
-    if (scale < sec.maxDec) {
-        m *= powerOfTen(sec.maxDec - scale);
-        scale = sec.maxDec;
+    // Split the digits at the point as text, so that any magnitude fits.
+    std::string digits = digitsOf(r.mantissa);
+    std::string intDigits, decPart;
+    if (r.scale <= 0) {
+        intDigits = r.mantissa == 0 ? digits : digits + std::string(-r.scale, '0');
+    } else {
+        if (int(digits.size()) <= r.scale)
+            digits.insert(0, r.scale + 1 - digits.size(), '0');
+        intDigits = digits.substr(0, digits.size() - r.scale);
+        decPart = digits.substr(digits.size() - r.scale);
     }
-    const __int128 p = powerOfTen(scale);
-    QString intPart = digitsOf(m / p);
-    QString decPart = digitsOf(m % p).rightJustified(scale, u'0');
-    if (scale == 0)
-        decPart.clear();
-    while (decPart.size() > sec.minDec && decPart.endsWith(u'0'))
-        decPart.chop(1);
+    while (int(decPart.size()) > sec.minDec && decPart.back() == '0')
+        decPart.pop_back();
+    if (int(decPart.size()) < sec.minDec)
+        decPart.append(sec.minDec - decPart.size(), '0');
+    QString intPart = QString::fromLatin1(intDigits);
     if (intPart == QLatin1String("0") && sec.minInt == 0)
         intPart.clear();
     if (intPart.size() < sec.minInt)
@@ -107,8 +111,8 @@ QString formatAbs(const Section& sec, const Decimal& absValue)
             intPart.insert(i, u'.');
     }
     QString out = sec.prefix + intPart;
-    if (!decPart.isEmpty())
-        out += u',' + decPart;
+    if (!decPart.empty())
+        out += u',' + QString::fromLatin1(decPart);
     return out + sec.suffix;
 }
 
@@ -116,10 +120,30 @@ QString formatAbs(const Section& sec, const Decimal& absValue)
 
 __int128 powerOfTen(int n)
 {
+    if (n < 0 || n > kMantissaDigits)
+        throw std::out_of_range("power of ten past the range of a mantissa");
     __int128 p = 1;
     for (int i = 0; i < n; ++i)
         p *= 10;
     return p;
+}
+
+std::optional<__int128> timesPowerOfTen(__int128 n, int k)
+{
+    if (n == 0)
+        return n;
+    __int128 r = 0;
+    if (k > kMantissaDigits || __builtin_mul_overflow(n, powerOfTen(k), &r))
+        return std::nullopt;
+    return r;
+}
+
+__int128 dividedByPowerOfTen(__int128 n, int k, Rounding mode)
+{
+    // |n| < 2^127 < 10^39 / 5, so past 10^38 every quotient rounds to 0.
+    if (k > kMantissaDigits)
+        return 0;
+    return divideRounded(n, powerOfTen(k), mode);
 }
 
 __int128 divideRounded(__int128 n, __int128 d, Rounding mode)
@@ -132,72 +156,55 @@ __int128 divideRounded(__int128 n, __int128 d, Rounding mode)
     const __int128 r = n % d;
     if (r == 0 || mode == Rounding::TowardZero)
         return q;
-    const __int128 twice = (r < 0 ? -r : r) * 2;
+    // Compared against the rest of d: twice the remainder could overflow.
+    const __int128 absR = r < 0 ? -r : r;
+    const __int128 other = d - absR;
     const int sign = n < 0 ? -1 : 1;
-    if (twice > d || (twice == d && (mode == Rounding::HalfAwayFromZero || (q % 2) != 0)))
+    if (absR > other || (absR == other && (mode == Rounding::HalfAwayFromZero || (q % 2) != 0)))
         q += sign;
     return q;
 }
 
 Decimal Decimal::fromDouble(double value)
 {
-    Decimal d;
     if (!std::isfinite(value) || value == 0)
-        return d;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value); // 15 significant digits
-    // buf: [-]D.DDDDDDDDDDDDDDe[+-]XX
-    const char* p = buf;
-    bool neg = false;
-    if (*p == '-') {
-        neg = true;
-        ++p;
+        return Decimal();
+    char buf[48];
+    const auto written = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14); // 15 significant digits
+    Decimal d = readPlainDecimal(std::string_view(buf, written.ptr - buf)).value_or(Decimal());
+    while (d.scale > 0 && d.mantissa % 10 == 0) {
+        d.mantissa /= 10;
+        --d.scale;
     }
-    __int128 m = 0;
-    int fracDigits = 0;
-    bool afterPoint = false;
-    for (; *p && *p != 'e'; ++p) {
-        if (*p == '.') {
-            afterPoint = true;
-            continue;
-        }
-        m = m * 10 + (*p - '0');
-        if (afterPoint)
-            ++fracDigits;
-    }
-    const int exp = (*p == 'e') ? std::atoi(p + 1) : 0;
-    int scale = fracDigits - exp;
-    while (scale > 0 && m % 10 == 0) {
-        m /= 10;
-        --scale;
-    }
-    if (scale < 0) {
-        m *= powerOfTen(-scale);
-        scale = 0;
-    }
-    d.mantissa = neg ? -m : m;
-    d.scale = scale;
     return d;
 }
 
 double Decimal::toDouble() const
 {
-    // Through text so that the nearest double is chosen.
-    const bool neg = mantissa < 0;
-    QString s = digitsOf(neg ? -mantissa : mantissa);
-    if (scale > 0) {
-        s = s.rightJustified(scale + 1, u'0');
-        s.insert(s.size() - scale, u'.');
+    if (mantissa == 0)
+        return 0;
+    const std::string digits = digitsOf(mantissa);
+    char exponent[16];
+    const auto e = std::to_chars(exponent, exponent + sizeof exponent, -scale);
+    const std::string text = (mantissa < 0 ? "-" : "") + digits + 'e' + std::string(exponent, e.ptr);
+    double v = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc::result_out_of_range) {
+        // Past what a double holds: as large as a double goes, or nothing.
+        const bool huge = int(digits.size()) - scale > 0;
+        v = huge ? std::numeric_limits<double>::max() : 0.0;
+        if (mantissa < 0)
+            v = -v;
     }
-    return (neg ? -1 : 1) * std::strtod(s.toLatin1().constData(), nullptr);
+    return v;
 }
 
 Decimal Decimal::rounded(int decimals, Rounding mode) const
 {
     if (scale <= decimals)
         return *this;
+    const long long shift = (long long)scale - decimals;
     Decimal d;
-    d.mantissa = divideRounded(mantissa, powerOfTen(scale - decimals), mode);
+    d.mantissa = dividedByPowerOfTen(mantissa, shift > kMantissaDigits ? kMantissaDigits + 1 : int(shift), mode);
     d.scale = decimals;
     return d;
 }
@@ -298,6 +305,65 @@ std::optional<double> parseNumber(const QString& typed)
     if (!d)
         return std::nullopt;
     return d->toDouble();
+}
+
+std::optional<Decimal> readPlainDecimal(std::string_view s)
+{
+    // Further out no double lies, nor anything a program writes as a number.
+    constexpr int kExponentLimit = 400;
+    std::size_t i = 0;
+    const bool neg = !s.empty() && s[0] == '-';
+    if (neg)
+        ++i;
+    Decimal d;
+    int digits = 0, significant = 0, fraction = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        ++digits;
+        if (point)
+            ++fraction;
+        if (significant == 0 && c == '0')
+            continue;
+        if (++significant > kMantissaDigits)
+            return std::nullopt;
+        d.mantissa = d.mantissa * 10 + (c - '0');
+    }
+    if (digits == 0)
+        return std::nullopt;
+    int exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        const bool negExp = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+            ++i;
+        if (i == s.size() || s[i] < '0' || s[i] > '9')
+            return std::nullopt;
+        const auto r = std::from_chars(s.data() + i, s.data() + s.size(), exponent);
+        if (r.ec != std::errc() || exponent > kExponentLimit)
+            return std::nullopt;
+        i = std::size_t(r.ptr - s.data());
+        if (negExp)
+            exponent = -exponent;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    d.scale = fraction - exponent;
+    if (d.scale < 0) {
+        if (const auto whole = timesPowerOfTen(d.mantissa, -d.scale)) {
+            d.mantissa = *whole;
+            d.scale = 0;
+        }
+    }
+    if (neg)
+        d.mantissa = -d.mantissa;
+    return d;
 }
 
 } // namespace qv

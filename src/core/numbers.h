@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <optional>
+#include <string_view>
 
 // Brazilian number texts: decimal comma, full stop between thousands, whatever
 // the machine's own locale says.
@@ -9,21 +10,33 @@ namespace qv {
 
 enum class Rounding { HalfAwayFromZero, HalfEven, TowardZero };
 
-// An exact decimal: mantissa / 10^scale.
+// The most decimal digits a mantissa holds (10^38 < 2^127).
+constexpr int kMantissaDigits = 38;
+
+// An exact decimal: mantissa / 10^scale. A negative scale holds a number too
+// large for the mantissa alone (1e300 is 100000000000000 / 10^-286).
 struct Decimal {
     __int128 mantissa = 0;
     int scale = 0;
 
     // At most 15 significant digits, as a number is shown in text; this drops
-    // the binary representation noise of a double (2.675 stays 2.675).
+    // the binary representation noise of a double (2.675 stays 2.675). Not a
+    // number and infinities give 0.
     static Decimal fromDouble(double value);
+    // The nearest double; past the double range, the largest double or 0.
     double toDouble() const;
     // Rounded to the given number of decimals, halves as asked.
     Decimal rounded(int decimals, Rounding mode) const;
 };
 
-// 10 to the power n (n >= 0), exactly.
+// 10 to the power n, exactly, for 0 <= n <= kMantissaDigits; throws
+// std::out_of_range for any other n.
 __int128 powerOfTen(int n);
+
+// n x 10^k (k >= 0); none when it does not fit in a mantissa.
+std::optional<__int128> timesPowerOfTen(__int128 n, int k);
+// n / 10^k (k >= 0), rounded as asked; 0 when 10^k is past any mantissa.
+__int128 dividedByPowerOfTen(__int128 n, int k, Rounding mode);
 
 // Divides exactly and rounds the quotient to an integer.
 __int128 divideRounded(__int128 numerator, __int128 denominator, Rounding mode);
@@ -40,5 +53,10 @@ QString formatFloat(const QString& mask, double value);
 // allowed. Anything else gives no value.
 std::optional<Decimal> parseDecimal(const QString& typed);
 std::optional<double> parseNumber(const QString& typed);
+
+// Reads a number as programs write it ("-12.5", "1.25e-07"): optional minus,
+// digits with an optional full stop, an optional exponent. None for anything
+// else or for more significant digits than a mantissa holds.
+std::optional<Decimal> readPlainDecimal(std::string_view text);
 
 } // namespace qv

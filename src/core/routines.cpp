@@ -4,8 +4,6 @@
 #include "core/numbers.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 QDate DATA_VALIDA(quint16 year, quint16 month, quint16 day)
 {
@@ -31,7 +29,8 @@ int CONTA_MESES(const QDate& first, const QDate& last)
 {
     int n = 1;
     // Each step moves on from the date reached, so a clamped day stays clamped.
-    for (QDate cur = first; cur < last; cur = cur.addMonths(1))
+    // An empty date (or a step past the calendar) ends the count.
+    for (QDate cur = first; cur.isValid() && last.isValid() && cur < last; cur = cur.addMonths(1))
         ++n;
     return n;
 }
@@ -101,6 +100,8 @@ QString PONTO_PARA_VIRGULA(const QString& text)
 
 double TRUNCA_DECIMAIS(int decimals, double value)
 {
+    if (!std::isfinite(value))
+        return value;
     // Cut the number as it is written with 15 significant digits, so that
     // 12.3456 loses exactly its last digits and not a binary remainder.
     return qv::Decimal::fromDouble(value).rounded(decimals, qv::Rounding::TowardZero).toDouble();
@@ -116,17 +117,11 @@ double PERCENTUAL(int part, int whole)
 double ARREDONDA(int decimals, double value)
 {
     const double p = std::pow(10.0, decimals);
+    const double x = value * p;
+    if (!std::isfinite(x))
+        return value; // too large to carry any decimals
     // Through 15 significant digits: 2.675 * 100 is held as 267.4999..., read as 267.5.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value * p);
-    const double x = std::strtod(buf, nullptr);
-    double i = std::trunc(x);
-    const double f = x - i;
-    if (f >= 0.5)
-        i += 1;
-    else if (f <= -0.5)
-        i -= 1;
-    return i / p;
+    return qv::Decimal::fromDouble(x).rounded(0, qv::Rounding::HalfAwayFromZero).toDouble() / p;
 }
 
 QString LIMPA_CPF(const QString& cpf)

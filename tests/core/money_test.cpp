@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using qv::Money;
 using qv::Rounding;
 
@@ -96,6 +99,67 @@ TEST(Money, ParsesTypedAmounts)
     }
 }
 
+TEST(Money, RefusesAmountsThatDoNotFit)
+{
+    struct Case { const char* typed; bool ok; };
+    const Case cases[] = {
+        {"999.999.999.999.999,99", false}, {"922.337.203.685.477,5808", false}, {"-922.337.203.685.477,5808", false},
+        {"100.000.000.000.000.000.000", false}, {"922.337.203.685.477,5807", true}, {"-922.337.203.685.477,5807", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::parse(QString::fromUtf8(c.typed)).has_value(), c.ok) << c.typed;
+    EXPECT_EQ(m("922.337.203.685.477,5807"), Money::max());
+
+    struct DoubleCase { double value; bool ok; qint64 raw; };
+    const DoubleCase doubles[] = {
+        {1e-130, true, 0}, {-1e-130, true, 0}, {12.5, true, 125000}, {9e14, true, 9000000000000000000},
+        {1e15, false, 0},  {1e39, false, 0},   {-1e300, false, 0},   {std::nan(""), false, 0}, {HUGE_VAL, false, 0},
+    };
+    for (const DoubleCase& c : doubles) {
+        const auto v = Money::fromDoubleChecked(c.value);
+        EXPECT_EQ(v.has_value(), c.ok) << c.value;
+        if (v && c.ok) {
+            EXPECT_EQ(v->raw(), c.raw) << c.value;
+        }
+    }
+    EXPECT_FALSE(Money::fromDecimalChecked(qv::Decimal{1, -20}).has_value());
+    EXPECT_EQ(Money::fromDecimalChecked(qv::Decimal{5, 130})->raw(), 0);
+}
+
+TEST(Money, SaturatesInsteadOfWrapping)
+{
+    const Money big = m("900.000.000.000.000");
+    struct Case { const char* what; Money got; Money expected; };
+    const Case cases[] = {
+        {"9e14 + 9e14", big + big, Money::max()},
+        {"-9e14 - 9e14", -big - big, -Money::max()},
+        {"+=", Money(big) += big, Money::max()},
+        {"-=", Money(-big) -= big, -Money::max()},
+        {"x 3", big * 3, Money::max()},
+        {"x -3", big * -3, -Money::max()},
+        {"fromDouble(1e39)", Money::fromDouble(1e39), Money::max()},
+        {"fromDouble(-1e300)", Money::fromDouble(-1e300), -Money::max()},
+        {"fromDouble(1e-130)", Money::fromDouble(1e-130), Money()},
+        {"fromRaw(min)", Money::fromRaw(std::numeric_limits<qint64>::min()), -Money::max()},
+        {"-fromRaw(min)", -Money::fromRaw(std::numeric_limits<qint64>::min()), Money::max()},
+        {"fromCents(max)", Money::fromCents(std::numeric_limits<qint64>::max()), Money::max()},
+        {"fromReais(min)", Money::fromReais(std::numeric_limits<qint64>::min()), -Money::max()},
+        {"max rounded to reais", Money::max().rounded(0), Money::max()},
+        {"times(1e-130)", m("10").times(1e-130), Money()},
+        {"times(1e39)", m("10").times(1e39), Money::max()},
+        {"-10 times(1e300)", m("-10").times(1e300), -Money::max()},
+        {"times(1e20)", m("10").times(1e20), Money::max()},
+        {"percent(1e-130)", m("10").percent(1e-130), Money()},
+        {"percent(-1e39)", m("10").percent(-1e39), -Money::max()},
+        {"min / -1", Money::fromRaw(std::numeric_limits<qint64>::min()).dividedBy(-1, 4), Money::max()},
+        {"database 1e15", Money::fromVariant(QVariant(QStringLiteral("1000000000000000.0000"))), Money::max()},
+        {"database 1e18 reais", Money::fromVariant(QVariant(qlonglong(1000000000000000000))), Money::max()},
+        {"database -1e300", Money::fromVariant(QVariant(-1e300)), -Money::max()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got.raw(), c.expected.raw()) << c.what;
+}
+
 TEST(Money, ReadsDatabaseValues)
 {
     EXPECT_EQ(Money::fromVariant(QVariant()), Money());
@@ -103,6 +167,8 @@ TEST(Money, ReadsDatabaseValues)
     EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("-0.5"))).raw(), -5000);
     EXPECT_EQ(Money::fromVariant(QVariant(12.3456)).raw(), 123456);
     EXPECT_EQ(Money::fromVariant(QVariant(qlonglong(10))).raw(), 100000);
+    EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("1.5e-2"))).raw(), 150);
+    EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("abc"))).raw(), 0);
 }
 
 } // namespace

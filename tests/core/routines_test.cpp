@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+
 namespace {
 
 QDate d(const char* ddmmyyyy) { return QDate::fromString(QString::fromLatin1(ddmmyyyy), QStringLiteral("dd/MM/yyyy")); }
@@ -28,6 +31,25 @@ TEST(Routines, TruncaDecimaisCutsTowardsZero)
     EXPECT_DOUBLE_EQ(TRUNCA_DECIMAIS(2, 0.29), 0.29);
     // Tiny values are not read through an exponent: 0.0000123 truncates to 0.
     EXPECT_DOUBLE_EQ(TRUNCA_DECIMAIS(2, 0.0000123), 0);
+}
+
+TEST(Routines, HostileMagnitudes)
+{
+    struct Case { const char* routine; int decimals; double value; double expected; };
+    const Case cases[] = {
+        {"TRUNCA", 2, 1e-130, 0},        {"TRUNCA", 2, -1e-130, 0},     {"TRUNCA", 2, 1e39, 1e39},
+        {"TRUNCA", 2, 1e300, 1e300},     {"TRUNCA", 2, -1e300, -1e300}, {"TRUNCA", 2, DBL_MAX, DBL_MAX},
+        {"TRUNCA", 2, 5e-324, 0},        {"TRUNCA", 2, 1.5e20, 1.5e20},
+        {"ARREDONDA", 2, 1e-130, 0},     {"ARREDONDA", 2, 1e300, 1e300}, {"ARREDONDA", 2, 1e307, 1e307},
+        {"ARREDONDA", 2, -DBL_MAX, -DBL_MAX},
+    };
+    for (const Case& c : cases) {
+        const double got = QLatin1String(c.routine) == QLatin1String("TRUNCA") ? TRUNCA_DECIMAIS(c.decimals, c.value)
+                                                                               : ARREDONDA(c.decimals, c.value);
+        EXPECT_DOUBLE_EQ(got, c.expected) << c.routine << " " << c.value;
+    }
+    EXPECT_TRUE(std::isnan(TRUNCA_DECIMAIS(2, std::nan(""))));
+    EXPECT_EQ(TRUNCA_DECIMAIS(2, HUGE_VAL), HUGE_VAL);
 }
 
 TEST(Routines, Percentual)
@@ -62,6 +84,10 @@ TEST(Routines, MonthArithmetic)
     EXPECT_EQ(CONTA_MESES(d("15/01/2020"), d("16/02/2020")), 3);
     // 31/01 -> 29/02 -> 29/03: the clamped day stays clamped, so 30/03 still counts a fourth month.
     EXPECT_EQ(CONTA_MESES(d("31/01/2020"), d("30/03/2020")), 4);
+    // An empty date counts one month, at once.
+    EXPECT_EQ(CONTA_MESES(QDate(), d("01/03/2020")), 1);
+    EXPECT_EQ(CONTA_MESES(d("01/03/2020"), QDate()), 1);
+    EXPECT_EQ(CONTA_MESES(QDate(), QDate()), 1);
 }
 
 TEST(Routines, DaysOfMonthAndLeapYears)
