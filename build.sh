@@ -5,8 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
-build=${QV_BUILD_DIR:-$root/build}
 what=${1:-run}
+# The program the users run is optimised; the tests keep a quick build of their own.
+if [ "$what" = run ]; then
+  build=${QV_RUN_BUILD_DIR:-$root/build-release}
+  buildtype=Release
+else
+  build=${QV_BUILD_DIR:-$root/build}
+  buildtype=Quick
+fi
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
@@ -14,7 +21,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 packages=(build-essential cmake ninja-build ccache lld pkg-config
           qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
           libgtest-dev libgmock-dev postgresql-client tzdata)
-if [ "$what" = test ]; then packages+=(postgresql); fi
+if [ "$what" = test ]; then packages+=(postgresql locales); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,9 +34,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$buildtype >/dev/null
 fi
-cmake --build "$build" -- -j"$(nproc)" 2>&1 | grep -v '^\[' || true
+target=()
+if [ "$what" = run ]; then target=(--target quorvale); fi
+cmake --build "$build" "${target[@]}" -- -j"$(nproc)" 2>&1 | grep -v '^\[' || true
 test "${PIPESTATUS[0]}" -eq 0
 
 case "$what" in
@@ -58,10 +67,18 @@ test)
   # Brazilian local time, where the system is used: date handling must not
   # depend on the machine being on UTC.
   export TZ=America/Sao_Paulo
-  set +e
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-  rc=$?
-  set -e
+  # The users' machines are Brazilian: every test runs under their locale as
+  # well as under the neutral one, so no conversion may lean on either.
+  if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
+    $sudo sed -i 's/^# *\(pt_BR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    $sudo locale-gen >/dev/null
+  fi
+  rc=0
+  for lang in C.UTF-8 pt_BR.UTF-8; do
+    echo "== Tests under LANG=$lang"
+    LANG=$lang LC_ALL= ctest --test-dir "$build" --output-on-failure -j"$(nproc)" || rc=1
+  done
   exit $rc
   ;;
 *)
