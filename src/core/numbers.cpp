@@ -209,6 +209,17 @@ Decimal Decimal::rounded(int decimals, Rounding mode) const
     return d;
 }
 
+Decimal Decimal::plus(const Decimal& other) const
+{
+    const int common = std::max(scale, other.scale);
+    const auto a = timesPowerOfTen(mantissa, common - scale);
+    const auto b = timesPowerOfTen(other.mantissa, common - other.scale);
+    __int128 sum = 0;
+    if (a && b && !__builtin_add_overflow(*a, *b, &sum))
+        return Decimal{sum, common};
+    return fromDouble(toDouble() + other.toDouble());
+}
+
 QString formatFloat(const QString& mask, const Decimal& value)
 {
     // Sections split on ';' outside quotes.

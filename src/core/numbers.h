@@ -27,6 +27,8 @@ struct Decimal {
     double toDouble() const;
     // Rounded to the given number of decimals, halves as asked.
     Decimal rounded(int decimals, Rounding mode) const;
+    // The exact sum where it fits a mantissa; else the sum of the doubles.
+    Decimal plus(const Decimal& other) const;
 };
 
 // 10 to the power n, exactly, for 0 <= n <= kMantissaDigits; throws

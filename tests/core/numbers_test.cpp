@@ -97,6 +97,25 @@ TEST(Numbers, ExactArithmeticStaysInRange)
             << c.value << " " << c.decimals;
 }
 
+TEST(Numbers, SumsAreExactWhereTheyFitAndNeverWrap)
+{
+    struct Case { double a, b, expected; };
+    const Case cases[] = {
+        {0.1, 0.2, 0.3},        // exact: no binary noise
+        {1e-130, 1, 1},         // scales too far apart for one mantissa
+        {1e300, 1e300, 2e300},  // past the mantissa
+        {1.7e37, 1.7e37, 3.4e37},
+        {-1e39, 1e-20, -1e39},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Decimal::fromDouble(c.a).plus(Decimal::fromDouble(c.b)).toDouble(), c.expected)
+            << c.a << " + " << c.b;
+    const Decimal big{qv::powerOfTen(37) * 17, 0}; // near the 128-bit limit
+    EXPECT_GT(big.plus(big).toDouble(), 3.3e38);
+    const Decimal exact = Decimal::fromDouble(0.1).plus(Decimal::fromDouble(0.2));
+    EXPECT_TRUE(exact.mantissa == 3 && exact.scale == 1);
+}
+
 TEST(Numbers, ReadsPlainNumbers)
 {
     struct Case { const char* text; bool ok; double value; };

@@ -15,14 +15,6 @@ namespace {
 constexpr double kEpsilon = 1e-6;
 constexpr double kPictureDpi = 300; // pictures are kept no finer than this
 
-Decimal plus(Decimal a, Decimal b)
-{
-    const int scale = qMax(a.scale, b.scale);
-    a.mantissa *= powerOfTen(scale - a.scale);
-    b.mantissa *= powerOfTen(scale - b.scale);
-    return Decimal{a.mantissa + b.mantissa, scale};
-}
-
 std::optional<Decimal> toDecimal(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
@@ -178,7 +170,7 @@ void Layouter::accumulate(Totals& t) const
     ++t.count;
     for (size_t i = 0; i < r_.totals_.size(); ++i)
         if (const auto d = toDecimal(r_.totals_[i].value(current_)))
-            t.sums[i] = plus(t.sums[i], *d);
+            t.sums[i] = t.sums[i].plus(*d);
 }
 
 QString Layouter::textOf(const Element& e, const Context& c) const
