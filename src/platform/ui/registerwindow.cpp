@@ -124,7 +124,8 @@ RegisterWindow::RegisterWindow(db::Connection& db, RegisterConfig config, QWidge
         if (config_.onOpen)
             config_.onOpen(*this);
     } else {
-        MENSAGEM(kInfo, MENSAGENS(0));
+        if (config_.allocatedAfterFailedOpening)
+            MENSAGEM(kInfo, MENSAGENS(0));
         closeWindow();
     }
 }
@@ -1302,8 +1303,9 @@ void RegisterWindow::BBNCONFIRMAClick()
     const QString where = config_.codeColumn + QStringLiteral(" = :CODIGO");
     try {
         db::Transaction tx(db_);
+        int touched = 1;
         if (mode_ == Mode::Delete) {
-            db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(config_.table, where), key);
+            touched = db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(config_.table, where), key);
         } else {
             db::Values values;
             for (const RegisterField& f : config_.fields) {
@@ -1354,8 +1356,14 @@ void RegisterWindow::BBNCONFIRMAClick()
             } else {
                 if (config_.keyTypedFreely)
                     values.prepend({config_.codeColumn, code});
-                db::updateRows(db_, config_.table, values, where, key);
+                touched = db::updateRows(db_, config_.table, values, where, key);
             }
+        }
+        if (touched == 0) {
+            // Another station deleted the row meanwhile: nothing was written.
+            tx.rollback();
+            failWrite();
+            return;
         }
         tx.commit();
     } catch (const db::DbError&) {
@@ -1528,6 +1536,9 @@ void QueryWindow::showEvent(QShowEvent* event)
         return;
     }
     reset();
+    // Nothing to list before a range has been chosen.
+    video_->setEnabled(false);
+    print_->setEnabled(false);
 }
 
 QString QueryWindow::complete(const QString& code) const

@@ -157,6 +157,9 @@ struct RegisterConfig {
     };
     QList<GridColumn> grid;
 
+    // A table that cannot be opened is told, then "Registro já alocado" follows
+    // unless this is false; the window closes either way.
+    bool allocatedAfterFailedOpening = true;
     bool hasBranch = true;        // FILIAL := FILIAL_ATUAL at every write
     bool refreshAfterPost = true; // reread and stand on the last row after a write
     bool firstRowAfterConfirm = false; // then stand on the first row
