@@ -49,6 +49,7 @@ ui::RegisterConfig accountsRegister()
     c.emptyCodeOnEnter = { 12, QStringLiteral("Nº de Conta Corrente") };
     c.emptyCodeOnConfirm = { 12, QStringLiteral("Nº Conta Corrente") };
     c.firstRowAfterConfirm = true;
+    c.allocatedAfterFailedOpening = false;
 
     auto nome = ui::RegisterField::make(Kind::Text, QStringLiteral("NOMEBANCO"), QStringLiteral("DBEDTNOMEBANCO"),
         QStringLiteral("Nome do Banco"), QStringLiteral("Nome do Banco"), 20);

@@ -35,6 +35,7 @@ ui::RegisterConfig agreementsRegister()
     c.captionQuery = QStringLiteral("CONSULTA DE CONVÊNIOS");
     c.captionAfterConfirm = QStringLiteral("Convênio");
     c.captionAfterCancel = QStringLiteral("Convênio");
+    c.allocatedAfterFailedOpening = false;
 
     auto descricao = ui::RegisterField::make(Kind::Text, QStringLiteral("DESCRICAO"), QStringLiteral("DBEDTDESCRICAO"),
         QStringLiteral("Descrição"), QStringLiteral("Descrição"), 20);

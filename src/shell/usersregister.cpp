@@ -76,7 +76,7 @@ ui::RegisterConfig TFRMRECADASTRODEUSUARIOS::config()
     ui::RegisterConfig c;
     c.windowClass = QStringLiteral("TFRMRECADASTRODEUSUARIOS");
     c.entity = QStringLiteral("CADASTROUSUARIOS");
-    c.toolbar = QStringLiteral("PNLMODALIDADES");
+    c.toolbar = QStringLiteral("PNMODALIDADES");
     c.table = QStringLiteral("Usuarios");
     c.title = kTable;
     c.captionInsert = QStringLiteral("INCLUSÃO DE USUÁRIO");

@@ -377,7 +377,7 @@ TEST_F(UsersRegister, OpenedFromTheBackOfficeMenu)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
     EXPECT_FALSE(main->menuItem(QStringLiteral("MNRECADASTRODEUSUARIOS"))->isEnabled());
-    EXPECT_NE(w->findChild<QWidget*>(QStringLiteral("PNLMODALIDADES")), nullptr);
+    EXPECT_NE(w->findChild<QWidget*>(QStringLiteral("PNMODALIDADES")), nullptr);
     EXPECT_NE(w->findChild<QTableView*>(QStringLiteral("DBGCADASTROUSUARIOS")), nullptr);
     click(*w, "SBSAIR");
     qv::test::settle();

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
 
 namespace qv::ui {
 
@@ -14,6 +17,30 @@ void upperCaseAsTyped(QLineEdit* e)
             e->setCursorPosition(pos);
         }
     });
+}
+
+QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setToolTip(hint);
+    b->setText(hint);
+    b->setIcon(parent->style()->standardIcon(glyph));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QStringList& heads, QStandardItemModel*& model)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
+    model = new QStandardItemModel(parent);
+    model->setHorizontalHeaderLabels(heads);
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return grid;
 }
 
 WaitCursor::WaitCursor(bool on) : on_(on)

@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <optional>
+
+class QKeyEvent;
+class QLineEdit;
+
+namespace qv::ui {
+
+// How the edits of the register and query windows take keys, read what was
+// typed and show stored values.
+
+bool isEnter(const QKeyEvent& key);
+// Backspace, Enter, space and digits: the key filter of every code edit.
+bool codeKeyAllowed(const QKeyEvent& key);
+// A code with zeros in front up to the width ("7" to "07").
+QString padLeft(const QString& code, int width);
+
+// The money keys: digits and one comma, "." typed as ","; true when the key
+// is dropped (a comma may have been typed in its place).
+bool moneyKey(QLineEdit& edit, QKeyEvent& key);
+// Enter on a money edit: "" or "," alone is refused with "Dado INCORRETO !".
+bool moneyEnter(QLineEdit& edit, const QString& detail);
+// A money or decimal text as a number ("R$ 1.234,50" included; "" is 0); none when it is not one.
+std::optional<double> numberOf(const QString& text);
+// A typed time of day: "14:3" is 14:30, "9" is 09:00; none when it is no time.
+std::optional<QTime> timeOf(const QString& text);
+
+// A stored value as a grid shows it: numbers through their mask, times through "hh:mm".
+QString shownValue(const QVariant& value, const QString& mask);
+
+} // namespace qv::ui

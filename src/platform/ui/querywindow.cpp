@@ -1,0 +1,388 @@
+#include "platform/ui/querywindow.h"
+
+#include "core/messages.h"
+#include "platform/report/output.h"
+#include "platform/report/rows.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+namespace {
+
+const QString kInfo = QStringLiteral("!");
+
+} // namespace
+
+QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWidget* parent)
+    : QDialog(parent), config_(std::move(config))
+{
+    setObjectName(config_.windowClass);
+    setWindowTitle(config_.caption);
+    try {
+        // Its own connection: the listing shows what is committed when it runs.
+        own_ = db::Connection::open(mainConnection.dataLink(), QStringLiteral("consulta"));
+    } catch (const db::DbError&) {
+    }
+    auto* main = new QVBoxLayout(this);
+    QStringList heads;
+    for (const auto& c : config_.grid)
+        heads << c.caption;
+    grid_ = readOnlyGrid(this, QStringLiteral("DBGCONSULTA") + config_.entity, heads, model_);
+    grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
+    grid_->installEventFilter(this);
+    connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { gridDoubleClick(i.row()); });
+    main->addWidget(grid_, 1);
+
+    auto* box = new QGroupBox(config_.groupTitle, this);
+    auto* g = new QGridLayout(box);
+    first_ = new QLineEdit(box);
+    first_->setObjectName(QStringLiteral("EDTCODIGOINICIAL"));
+    last_ = new QLineEdit(box);
+    last_->setObjectName(QStringLiteral("EDTCODIGOFINAL"));
+    firstName_ = new QLabel(box);
+    firstName_->setObjectName(QStringLiteral("LBLDESCRICAOINICIAL"));
+    lastName_ = new QLabel(box);
+    lastName_->setObjectName(QStringLiteral("LBLDESCRICAOFINAL"));
+    g->addWidget(new QLabel(QStringLiteral("Código Inicial "), box), 0, 0);
+    g->addWidget(first_, 0, 1);
+    g->addWidget(firstName_, 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("Código Final "), box), 1, 0);
+    g->addWidget(last_, 1, 1);
+    g->addWidget(lastName_, 1, 2);
+    for (QLineEdit* e : {first_, last_}) {
+        e->setMaxLength(config_.rangeWidth);
+        e->installEventFilter(this);
+        upperCaseAsTyped(e);
+    }
+    main->addWidget(box);
+
+    if (!config_.options.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        for (const QueryConfig::Option& o : config_.options) {
+            auto* group = new QGroupBox(o.title, this);
+            group->setObjectName(o.name);
+            auto* gl = new QVBoxLayout(group);
+            QList<QRadioButton*> items;
+            for (const QString& item : o.items) {
+                auto* rb = new QRadioButton(item, group);
+                gl->addWidget(rb);
+                items << rb;
+            }
+            if (!items.isEmpty())
+                items.first()->setChecked(true);
+            options_.insert(o.name, items);
+            row->addWidget(group);
+        }
+        main->addLayout(row);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    auto* video = glyphButton(this, QStringLiteral("BBNVIDEO"), QStringLiteral("Vídeo"), QStyle::SP_FileDialogContentsView);
+    auto* print = glyphButton(this, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
+    auto* back = glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
+    video_ = video;
+    print_ = print;
+    buttons->addStretch();
+    buttons->addWidget(video);
+    buttons->addWidget(print);
+    buttons->addWidget(back);
+    main->addLayout(buttons);
+    connect(video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
+    connect(print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
+    connect(back, &QToolButton::clicked, this, &QueryWindow::BBNRETORNAClick);
+    resize(520, 420);
+    if (config_.ownHandlers && !ABRE_TABELAS())
+        MENSAGEM(kInfo, MENSAGENS(64), config_.detail);
+}
+
+QueryWindow::~QueryWindow() = default;
+
+bool QueryWindow::ABRE_TABELAS()
+{
+    if (opened_)
+        return true;
+    if (!own_)
+        return false;
+    try {
+        // The code and the name first, then what else the grid shows.
+        QStringList columns{config_.rangeColumn, config_.nameColumn};
+        QList<QString> masks{QString(), QString()};
+        for (const auto& c : config_.grid) {
+            if (c.column.compare(config_.rangeColumn, Qt::CaseInsensitive) == 0
+                || c.column.compare(config_.nameColumn, Qt::CaseInsensitive) == 0)
+                continue;
+            columns << c.column;
+            masks << c.mask;
+        }
+        db::Query q(*own_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(QStringLiteral(", ")), config_.table, config_.rangeColumn));
+        q.exec();
+        rows_.clear();
+        model_->removeRows(0, model_->rowCount());
+        while (q.next()) {
+            QStringList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row << shownValue(q.value(i), masks[i]);
+            rows_.append(row);
+            QList<QStandardItem*> items;
+            for (const auto& c : config_.grid) {
+                const int at = int(columns.indexOf(c.column));
+                items << new QStandardItem(at >= 0 ? row[at] : QString());
+            }
+            model_->appendRow(items);
+        }
+    } catch (const db::DbError&) {
+        return false;
+    }
+    opened_ = true;
+    return true;
+}
+
+void QueryWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!config_.ownHandlers && !opened_ && !ABRE_TABELAS()) {
+        MENSAGEM(kInfo, MENSAGENS(64), config_.detail);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    reset();
+    // Nothing to list before a range has been chosen.
+    video_->setEnabled(false);
+    print_->setEnabled(false);
+}
+
+QString QueryWindow::complete(const QString& code) const
+{
+    return config_.completeCode ? config_.completeCode(code) : padLeft(code, config_.rangeWidth);
+}
+
+int QueryWindow::findCode(const QString& code) const
+{
+    for (int i = 0; i < rows_.size(); ++i)
+        if (rows_[i][0] == code)
+            return i;
+    return -1;
+}
+
+int QueryWindow::option(const QString& name) const
+{
+    const auto it = options_.constFind(name);
+    if (it == options_.constEnd())
+        return -1;
+    for (int i = 0; i < it->size(); ++i)
+        if (it->at(i)->isChecked())
+            return i;
+    return 0;
+}
+
+void QueryWindow::setOption(const QString& name, int item)
+{
+    const auto it = options_.constFind(name);
+    if (it != options_.constEnd() && item >= 0 && item < it->size())
+        it->at(item)->setChecked(true);
+}
+
+bool QueryWindow::lastBelowFirst(const QString& first, const QString& last) const
+{
+    switch (config_.order) {
+    case QueryConfig::Order::Whole: {
+        // Codes with letters in them have no number: they keep their text order.
+        bool firstIsNumber = false;
+        bool lastIsNumber = false;
+        const qlonglong f = first.trimmed().toLongLong(&firstIsNumber);
+        const qlonglong l = last.trimmed().toLongLong(&lastIsNumber);
+        return firstIsNumber && lastIsNumber ? l < f : last < first;
+    }
+    case QueryConfig::Order::Decimal:
+        return last.trimmed().toDouble() < first.trimmed().toDouble();
+    case QueryConfig::Order::Text:
+        return last < first;
+    }
+    return false;
+}
+
+QString QueryWindow::firstName() const { return firstName_->text(); }
+
+QString QueryWindow::lastName() const { return lastName_->text(); }
+
+bool QueryWindow::takeFirst(int row)
+{
+    first_->setText(rows_[row][0]);
+    firstName_->setText(rows_[row][1]);
+    first_->setEnabled(false);
+    last_->setEnabled(true);
+    last_->setFocus();
+    return true;
+}
+
+bool QueryWindow::takeLast(int row)
+{
+    if (lastBelowFirst(first_->text(), rows_[row][0])) {
+        MENSAGEM(kInfo, MENSAGENS(17));
+        last_->clear();
+        return false;
+    }
+    last_->setText(rows_[row][0]);
+    lastName_->setText(rows_[row][1]);
+    last_->setEnabled(false);
+    grid_->setEnabled(false);
+    video_->setEnabled(true);
+    print_->setEnabled(true);
+    video_->setFocus();
+    return true;
+}
+
+void QueryWindow::EDTCODIGOINICIALEnter()
+{
+    if (rows_.isEmpty() && config_.emptyTableMessage) {
+        MENSAGEM(kInfo, MENSAGENS(10), config_.detail);
+        return;
+    }
+    if (first_->text().trimmed().isEmpty()) {
+        if (!rows_.isEmpty())
+            takeFirst(0);
+        return;
+    }
+    const int row = findCode(complete(first_->text().trimmed()));
+    if (row < 0) {
+        MENSAGEM(kInfo, MENSAGENS(8));
+        first_->clear();
+        return;
+    }
+    takeFirst(row);
+}
+
+void QueryWindow::EDTCODIGOFINALEnter()
+{
+    if (last_->text().trimmed().isEmpty()) {
+        if (!rows_.isEmpty())
+            takeLast(int(rows_.size()) - 1);
+        return;
+    }
+    const QString code = complete(last_->text().trimmed());
+    if (lastBelowFirst(first_->text(), code)) {
+        MENSAGEM(kInfo, MENSAGENS(17));
+        last_->clear();
+        return;
+    }
+    const int row = findCode(code);
+    if (row < 0) {
+        MENSAGEM(kInfo, MENSAGENS(8));
+        last_->clear();
+        last_->setFocus();
+        return;
+    }
+    takeLast(row);
+}
+
+void QueryWindow::gridDoubleClick(int row)
+{
+    QApplication::beep();
+    if (rows_.isEmpty()) {
+        MENSAGEM(kInfo, MENSAGENS(10), config_.detail);
+        return;
+    }
+    if (row < 0 || row >= rows_.size())
+        return;
+    if (first_->isEnabled())
+        takeFirst(row);
+    else
+        takeLast(row);
+}
+
+void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
+{
+    if (first_->text().trimmed().isEmpty() || last_->text().trimmed().isEmpty()) {
+        switch (config_.emptyRange) {
+        case QueryConfig::EmptyRange::Intervalo:
+            MENSAGEM(kInfo, MENSAGENS(17));
+            return;
+        case QueryConfig::EmptyRange::CodigoNaoCadastrado:
+            MENSAGEM(kInfo, MENSAGENS(8));
+            return;
+        case QueryConfig::EmptyRange::None:
+            break;
+        }
+    }
+    video_->setEnabled(false);
+    print_->setEnabled(false);
+    if (own_) {
+        report::Report r(config_.reportTitle);
+        if (config_.rangeLine)
+            report::listingPage(r, first_->text(), last_->text());
+        else
+            report::listingPage(r, QString());
+        report::listingColumns(r, config_.columnsFor ? config_.columnsFor(*this)
+                                  : config_.printColumns ? config_.printColumns()
+                                                         : QList<report::Column>());
+        if (config_.extendReport)
+            config_.extendReport(r);
+        WaitCursor wait;
+        db::Query q(*own_, config_.sqlFor ? config_.sqlFor(*this) : config_.sql);
+        q.bind(QStringLiteral(":MINICIAL"), first_->text().left(config_.rangeWidth))
+            .bind(QStringLiteral(":MFINAL"), last_->text().left(config_.rangeWidth));
+        wait.release();
+        report::QueryRows rows(q);
+        report::previewOrPrint(r, rows, kind, this);
+    }
+    reset();
+}
+
+void QueryWindow::reset()
+{
+    first_->setEnabled(true);
+    last_->setEnabled(false);
+    first_->clear();
+    last_->clear();
+    firstName_->clear();
+    lastName_->clear();
+    grid_->setEnabled(true);
+    video_->setEnabled(true);
+    print_->setEnabled(true);
+    first_->setFocus();
+    if (model_->rowCount() > 0)
+        grid_->setCurrentIndex(model_->index(0, 0));
+}
+
+void QueryWindow::BBNRETORNAClick()
+{
+    if (onReturn)
+        onReturn();
+    accept();
+}
+
+bool QueryWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == grid_)
+        return key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete;
+    if (watched == first_ || watched == last_) {
+        if (config_.digitsOnly && !codeKeyAllowed(*key))
+            return true;
+        if (isEnter(*key)) {
+            if (watched == first_)
+                EDTCODIGOINICIALEnter();
+            else
+                EDTCODIGOFINALEnter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace qv::ui

@@ -1,0 +1,190 @@
+#pragma once
+#include "platform/db/rows.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class QDialog;
+class QLineEdit;
+
+namespace qv::ui {
+
+class RegisterWindow;
+
+// One field of a register: an edit (or check box, choice, code of another
+// table, list) bound to a column.
+struct RegisterField {
+    enum class Kind {
+        Text,    // upper-case text; required unless said otherwise
+        Money,   // digits, one decimal comma ("." typed becomes ",")
+        Number,  // whole number, digits only
+        Decimal, // a number with decimals, typed like money
+        Time,    // a time of day typed as hh:mm ("." typed becomes ":"); Enter on a bad one: "Intervalo Inválido !"
+        Check,   // a check box (stored 1/0)
+        Choice,  // radio buttons, each storing its own text; required: one must be chosen
+        Lookup,  // the code of a row of another table, its name shown beside it, picked from a grid too
+        List,    // a drop-down list the value is chosen from; nothing can be typed into it
+    };
+    QString column;
+    QString name;    // object name of the control ("DBEDTNOME")
+    QString label;   // its caption ("Nome do Operador")
+    QString detail;  // the detail of its messages ("Nome")
+    Kind kind = Kind::Text;
+    int maxLength = 0;
+    bool required = true;
+    QStringList choices;      // Choice: "Crédito=C", "Débito=D"
+    // Text and Number: the only characters that can be typed (besides
+    // Backspace and Enter); empty: any for a text, digits and blank for a number.
+    QString keys;
+    // Money and Decimal: how a stored value is shown in the edit.
+    QString mask;
+    // Consecutive fields with the same box sit in one group box of that
+    // object name and title ("GBSEMANA", "Dias da Semana").
+    QString box;
+    QString boxTitle;
+
+    // Lookup: the table the code is a row of.
+    struct Lookup {
+        QString table;      // "Grupo"
+        QString key;        // "GRUPO"
+        QString name;       // "DESCRICAO"
+        QString nameLabel;  // object name of the label with the row's name ("LBLDESCRICAOGRUPO")
+        QString button;     // the button that shows the picking grid ("SBGRUPO")
+        QString buttonHint; // "Grupo"
+        QString grid;       // the picking grid ("DBGGRUPO"), a double click picks
+        QStringList gridCaptions; // "Grupo", "Descrição"
+        int width = 2;      // a shorter code typed gets zeros in front at Enter
+        // The standard message shown when the current row names a code the
+        // table does not have (-1: none).
+        int missingMessage = 11;
+    } lookup;
+
+    // List: the items offered, the value an item stores, and the text shown
+    // for a stored value (default: the item itself, the value itself).
+    std::function<QStringList(RegisterWindow&)> items;
+    std::function<QString(RegisterWindow&, const QString& item)> stored;
+    std::function<QString(RegisterWindow&, const QVariant& value)> shown;
+
+    // Enter on the field: false keeps the focus there (after telling the
+    // user); the default checks a required text or a money text. A list
+    // passes its line edit.
+    std::function<bool(RegisterWindow&, QLineEdit&)> onEnter;
+    // Where Enter goes next when it is not simply the next shown field.
+    std::function<QString(RegisterWindow&)> next;
+
+    static RegisterField make(Kind kind, const QString& column, const QString& name, const QString& label,
+                              const QString& detail, int maxLength = 0, bool required = true)
+    {
+        RegisterField f;
+        f.kind = kind;
+        f.column = column;
+        f.name = name;
+        f.label = label;
+        f.detail = detail;
+        f.maxLength = maxLength;
+        f.required = required;
+        return f;
+    }
+};
+
+// How a register differs from the pattern. Everything a register is: its
+// table, its code, its fields, its texts, and the few rules of its own.
+struct RegisterConfig {
+    QString windowClass;   // "TFRMOPERADORES"
+    QString entity;        // "OPERADORES": PNLOPERADORES, DBGOPERADORES
+    QString table;         // "Operadores"
+    QString title;         // "Operadores": caption in browse mode and the detail of messages
+    QString captionInsert; // "INCLUSÃO DE OPERADOR"
+    QString captionEdit;
+    QString captionDelete;
+    QString captionQuery;  // "CONSULTA DE OPERADORES"
+    QString captionAfterConfirm; // empty: the title
+    QString captionAfterCancel;  // empty: the title
+    QString toolbar;             // object name of the toolbar; empty: "PNL" + entity
+    QString helpButton = QStringLiteral("SBAJUDAATIV");
+    bool hasHelp = true;
+
+    // The code.
+    QString codeColumn = QStringLiteral("CODIGO");
+    QString codeLabel = QStringLiteral("Código");
+    QString codeName = QStringLiteral("DBEDTCODIGO");
+    int codeWidth = 2;
+    bool digitsOnlyCode = true;   // otherwise any character, in upper case
+    bool zeroCodeRefused = true;  // "00", "0000000000000" are no codes
+    // Completes a typed code ("7" becomes "07"); default: zeros in front up to the width.
+    std::function<QString(const QString&)> completeCode;
+    // A key typed freely: entered with the other fields in one pass, neither
+    // completed nor looked up at Enter, and changeable in an alteration;
+    // Confirma refuses a code another row has ("Código já Cadastrado !").
+    bool keyTypedFreely = false;
+    // What an empty code is told with, at Enter and at Confirma.
+    struct CodeMessage {
+        int message = 11;
+        QString detail;
+    };
+    CodeMessage emptyCodeOnEnter;
+    CodeMessage emptyCodeOnConfirm;
+
+    QList<RegisterField> fields;
+    // Grid columns: caption, column, and a display mask for numbers ("hh:mm" for times).
+    struct GridColumn {
+        GridColumn(const QString& caption, const QString& column, const QString& mask = QString(),
+                   Qt::Alignment align = Qt::AlignLeft)
+            : caption(caption), column(column), mask(mask), align(align) {}
+        QString caption;
+        QString column;
+        QString mask;
+        Qt::Alignment align;
+    };
+    QList<GridColumn> grid;
+
+    // A table that cannot be opened is told, then "Registro já alocado" follows
+    // unless this is false; the window closes either way.
+    bool allocatedAfterFailedOpening = true;
+    bool hasBranch = true;        // FILIAL := FILIAL_ATUAL at every write
+    bool refreshAfterPost = true; // reread and stand on the last row after a write
+    bool firstRowAfterConfirm = false; // then stand on the first row
+    bool firstRowAfterCancel = false;  // Cancela rereads the table and stands on its first row
+    // The columns in the order Confirma checks the required fields, when it
+    // is not the order of the fields.
+    QStringList checkOrder;
+
+    // The search box over the grid (Procura): a code mode and a name mode,
+    // each locating the first row that begins with what is typed.
+    struct Search {
+        bool enabled = false;
+        QString box;          // "GBCFORNECEDOR"
+        QString edit;         // "EDTFORNECEDOR"
+        QString returnButton; // "BBNCANCELAFORNECEDOR"
+        QString hint;         // hint of SBPROCURA
+        QString nameColumn;   // "FANTASIA"
+        QString nameLabel;    // "Fantasia": the name panel and the detail of its message
+        int codeWidth = 0;    // 0: the code's width
+        int nameWidth = 20;
+        bool emptyTableMessage = true; // "Tabela vazia !" instead of opening on an empty table
+        bool startInNameMode = false;
+        // Code mode takes digits only, name mode letters only; a typed code
+        // is completed as the code edit completes it.
+        bool filterKeys = false;
+        // Enter keeps the box open, shows "code - name" in the edit, and
+        // tells a text nothing begins with ("Dado INCORRETO !", first row).
+        bool staysOpen = false;
+    } search;
+
+    // Hooks, all optional.
+    std::function<void(RegisterWindow&)> onOpen;                       // layout by settings
+    std::function<void(RegisterWindow&)> onActivate;                   // shown or made active again
+    std::function<bool(RegisterWindow&)> canInsert;                    // false: refused (told)
+    std::function<void(RegisterWindow&)> onNewRow;                     // defaults of a new row
+    std::function<bool(RegisterWindow&)> canAlter;                     // false: refused (told)
+    std::function<bool(RegisterWindow&)> canDelete;
+    std::function<bool(RegisterWindow&)> checks;                       // Confirma checks after the required fields
+    std::function<void(RegisterWindow&, db::Values&)> beforeWrite;     // further columns of the row
+    std::function<QDialog*(RegisterWindow&)> queryWindow;              // Consultar
+    std::function<QDialog*(RegisterWindow&)> helpWindow;               // Ajuda
+};
+
+} // namespace qv::ui

@@ -1,0 +1,130 @@
+#include "registerfixture.h"
+
+#include "platform/report/output.h"
+
+#include <QAbstractButton>
+
+using namespace qv;
+using qv::test::messages;
+
+namespace {
+
+// What every register and query window does alike, whichever register it is.
+class Pattern : public qv::test::RegisterTest {};
+
+struct Register {
+    ui::RegisterConfig (*window)();
+    ui::QueryConfig (*query)();
+};
+
+const Register kRegisters[] = {
+    {catalogue::operatorsRegister, catalogue::operatorsQuery},   {catalogue::activitiesRegister, catalogue::activitiesQuery},
+    {catalogue::feeTypesRegister, catalogue::feeTypesQuery},     {catalogue::plansRegister, catalogue::plansQuery},
+    {catalogue::accountsRegister, catalogue::accountsQuery},     {catalogue::productsRegister, catalogue::productsQuery},
+    {catalogue::eventsRegister, catalogue::eventsQuery},         {catalogue::groupsRegister, catalogue::groupsQuery},
+    {catalogue::cardsRegister, catalogue::cardsQuery},           {catalogue::suppliersRegister, catalogue::suppliersQuery},
+    {catalogue::classesRegister, catalogue::classesQuery},       {catalogue::agreementsRegister, catalogue::agreementsQuery},
+    {catalogue::otherItemsRegister, catalogue::otherItemsQuery},
+};
+
+TEST_F(Pattern, AlterOrDeleteOfARowAnotherStationDeletedMeanwhileFails)
+{
+    struct Case {
+        ui::RegisterConfig (*window)();
+        const char* row;
+        const char* key; // WHERE clause of the row
+        const char* mode;
+    };
+    const Case cases[] = {
+        {catalogue::operatorsRegister, "INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')", "CODIGO = '01'", "SBALTERAR"},
+        {catalogue::operatorsRegister, "INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')", "CODIGO = '01'", "SBEXCLUIR"},
+        // A key typed freely is written in the alteration too.
+        {catalogue::accountsRegister,
+         "INSERT INTO Conta (CONTACORRENTE, NUMEROBANCO, NOMEBANCO, AGENCIA) VALUES ('1234', '341', 'ITAU', '0650')",
+         "CONTACORRENTE = '1234'", "SBALTERAR"},
+        {catalogue::accountsRegister,
+         "INSERT INTO Conta (CONTACORRENTE, NUMEROBANCO, NOMEBANCO, AGENCIA) VALUES ('1234', '341', 'ITAU', '0650')",
+         "CONTACORRENTE = '1234'", "SBEXCLUIR"},
+    };
+    for (const Case& c : cases) {
+        const ui::RegisterConfig config = c.window();
+        SCOPED_TRACE(config.windowClass.toStdString() + " " + c.mode);
+        db().exec(QString::fromUtf8(c.row));
+        messages().clear();
+        auto w = open(config);
+        w->setCurrentRow(0);
+        click(*w, c.mode);
+        ASSERT_NE(w->mode(), ui::RegisterWindow::Mode::Browse);
+        openConnection()->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(config.table, QString::fromUtf8(c.key)));
+        click(*w, "BBNCONFIRMA");
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
+        EXPECT_EQ(messages().shown()[0].detail, config.title);
+        qv::test::settle();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_FALSE(value(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(config.table, QString::fromUtf8(c.key))).isValid());
+    }
+}
+
+TEST_F(Pattern, TableThatCannotBeOpenedClosesTheWindow)
+{
+    // The current accounts and the agreements close without "Registro já alocado".
+    const QStringList quiet{QStringLiteral("TFRMCONTACORRENTE"), QStringLiteral("TFRMCONVENIO")};
+    for (const Register& r : kRegisters) {
+        ui::RegisterConfig config = r.window();
+        SCOPED_TRACE(config.windowClass.toStdString());
+        config.table = QStringLiteral("TABELA_QUE_NAO_EXISTE");
+        messages().clear();
+        auto w = open(config);
+        QStringList expected{MENSAGENS(64)};
+        if (!quiet.contains(config.windowClass))
+            expected << MENSAGENS(0);
+        EXPECT_EQ(messages().texts(), expected);
+        ASSERT_FALSE(messages().shown().isEmpty());
+        EXPECT_EQ(messages().shown()[0].detail, config.title);
+        qv::test::settle();
+        EXPECT_FALSE(w->isVisible());
+    }
+}
+
+TEST_F(Pattern, QueryWindowListsNothingBeforeARangeIsChosen)
+{
+    report::OutputOverride output;
+    for (const Register& r : kRegisters) {
+        ui::QueryWindow q(db(), r.query());
+        SCOPED_TRACE(q.config().windowClass.toStdString());
+        q.show();
+        auto* video = q.findChild<QAbstractButton*>(QStringLiteral("BBNVIDEO"));
+        auto* print = q.findChild<QAbstractButton*>(QStringLiteral("BBNIMPRIME"));
+        ASSERT_NE(video, nullptr);
+        ASSERT_NE(print, nullptr);
+        EXPECT_FALSE(video->isEnabled());
+        EXPECT_FALSE(print->isEnabled());
+        EXPECT_FALSE(q.lastEdit()->isEnabled());
+        EXPECT_TRUE(q.firstEdit()->isEnabled());
+        click(q, "BBNVIDEO");
+        click(q, "BBNIMPRIME");
+    }
+    EXPECT_TRUE(output->jobs.empty());
+}
+
+TEST_F(Pattern, QueryButtonsComeWithTheRangeAndStayAfterAListing)
+{
+    insert(QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}});
+    report::OutputOverride output;
+    ui::QueryWindow q(db(), catalogue::operatorsQuery());
+    q.show();
+    type(q, "EDTCODIGOINICIAL", QString());
+    EXPECT_TRUE(q.lastEdit()->isEnabled());
+    EXPECT_FALSE(q.findChild<QAbstractButton*>(QStringLiteral("BBNVIDEO"))->isEnabled());
+    type(q, "EDTCODIGOFINAL", QString());
+    click(q, "BBNVIDEO");
+    ASSERT_EQ(output->jobs.size(), 1u);
+    // After a listing both buttons are enabled again: a click with no range is told.
+    click(q, "BBNIMPRIME");
+    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(17)}));
+    EXPECT_EQ(output->jobs.size(), 1u);
+}
+
+} // namespace
