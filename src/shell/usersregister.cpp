@@ -1,4 +1,5 @@
 #include "shell/usersregister.h"
+#include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 
 #include "core/globals.h"
@@ -29,8 +30,6 @@ const QString kMismatch = QStringLiteral("Senha não confere");
 constexpr int kPasswordLength = 6;
 // The third wrong current password makes it 4.
 constexpr int kClosingAttempt = 4;
-
-bool isEnter(const QKeyEvent& k) { return k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter; }
 
 TFRMRECADASTRODEUSUARIOS& users(ui::RegisterWindow& w) { return static_cast<TFRMRECADASTRODEUSUARIOS&>(w); }
 
@@ -391,7 +390,7 @@ bool TFRMRECADASTRODEUSUARIOS::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == DBCBTIPO_USUARIO) {
         // The type changes only through the list and the arrow keys.
-        if (isEnter(*key)) {
+        if (ui::isEnter(*key)) {
             if (mode() == Mode::Insert)
                 EDTSENHANOVA->setFocus();
             return true;
@@ -400,7 +399,7 @@ bool TFRMRECADASTRODEUSUARIOS::eventFilter(QObject* watched, QEvent* event)
             return true;
         return !key->text().isEmpty() && key->text().at(0).isPrint();
     }
-    if (isEnter(*key)) {
+    if (ui::isEnter(*key)) {
         if (watched == EDTSENHAATUAL) {
             EDTSENHAATUALKeyPress();
             return true;

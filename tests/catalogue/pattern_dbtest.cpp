@@ -67,6 +67,43 @@ TEST_F(Pattern, AlterOrDeleteOfARowAnotherStationDeletedMeanwhileFails)
     }
 }
 
+TEST_F(Pattern, AmountThatIsNoNumberOrDoesNotFitIsRefusedAtConfirma)
+{
+    struct Case {
+        ui::RegisterConfig (*window)();
+        const char* row;
+        const char* typed;
+    };
+    const Case cases[] = {
+        // required and optional money fields alike
+        {catalogue::activitiesRegister, "INSERT INTO Atividades (CODIGO, DESCRICAO, VALOR) VALUES ('01', 'NATACAO', 50)",
+         "999.999.999.999.999,99"},
+        {catalogue::activitiesRegister, "INSERT INTO Atividades (CODIGO, DESCRICAO, VALOR) VALUES ('01', 'NATACAO', 50)", "1,2,3"},
+        {catalogue::otherItemsRegister, "INSERT INTO Outros (CODIGO, DESCRICAO, VALOR) VALUES ('001', 'TAXA', 50)",
+         "99999999999999999999"},
+    };
+    qv::GlobalsOverride state;
+    globals().CONTROLE_MODALIDADE_DINAMICA = QStringLiteral("Sim"); // activities show their price
+    for (const Case& c : cases) {
+        const ui::RegisterConfig config = c.window();
+        SCOPED_TRACE(config.windowClass.toStdString() + " " + c.typed);
+        db().exec(QStringLiteral("DELETE FROM %1").arg(config.table));
+        db().exec(QString::fromUtf8(c.row));
+        auto w = open(config);
+        w->setCurrentRow(0);
+        click(*w, "SBALTERAR");
+        put(*w, "DBEDTVALOR", QString::fromUtf8(c.typed));
+        messages().clear();
+        click(*w, "BBNCONFIRMA");
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, MENSAGENS(12));
+        EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Valor"));
+        EXPECT_EQ(w->mode(), ui::RegisterWindow::Mode::Edit);
+        EXPECT_EQ(w->focusWidget(), w->edit(QStringLiteral("VALOR")));
+        EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT VALOR FROM %1").arg(config.table))), Money::fromReais(50));
+    }
+}
+
 TEST_F(Pattern, TableThatCannotBeOpenedClosesTheWindow)
 {
     // The current accounts and the agreements close without "Registro já alocado".

@@ -103,6 +103,19 @@ public:
 
 protected:
     bool typed(QKeyEvent& key) override { return !moneyKey(*edit_, key); }
+    // A text that is no number, or an amount past what the column keeps, is
+    // refused rather than stored as something else.
+    virtual bool readable() const { return numberOf(edit_->text()).has_value(); }
+
+public:
+    bool keepable() override
+    {
+        if (!edit_->isVisibleTo(&window_) || readable())
+            return true;
+        MENSAGEM(kInfo, MENSAGENS(12), field_.detail);
+        edit_->setFocus();
+        return false;
+    }
 };
 
 // Money: a comma alone is no amount.
@@ -117,6 +130,11 @@ public:
     QVariant stored() const override { return Money::fromDouble(numberOf(edit_->text()).value_or(0)).toVariant(); }
 
 protected:
+    bool readable() const override
+    {
+        const std::optional<double> n = numberOf(edit_->text());
+        return n && Money::fromDoubleChecked(*n);
+    }
     bool acceptEnter() override { return moneyEnter(*edit_, field_.detail); }
 };
 

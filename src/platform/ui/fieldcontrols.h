@@ -65,6 +65,9 @@ public:
     bool enter();
     // Confirma's check of a required field that is shown: false (told, focused) when it is missing.
     bool confirmable();
+    // Confirma's check of any field that is shown: false (told, focused) when
+    // its text is no value the column can keep.
+    virtual bool keepable() { return true; }
 
 protected:
     // A key that types a character into the field's edit: false drops it.

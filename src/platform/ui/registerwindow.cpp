@@ -863,7 +863,13 @@ bool RegisterWindow::validateForConfirm()
             if (FieldControl* f = fieldControl(column); f && !f->confirmable())
                 return false;
     }
-    return !config_.checks || config_.checks(*this);
+    if (config_.checks && !config_.checks(*this))
+        return false;
+    // After the register's own checks, which may tell such a text apart.
+    for (const auto& f : fields_)
+        if (!f->keepable())
+            return false;
+    return true;
 }
 
 void RegisterWindow::BBNCONFIRMAClick()
