@@ -25,6 +25,7 @@ int main(int argc, char** argv)
     qv::installMessagePresenter(std::make_unique<qv::ui::QtMessagePresenter>());
     qv::app::registerAllSchemas();
     qv::app::registerAllWindows();
+    qv::printing::setFiscalAbortHandler([] { qv::shell::endProgram(1); });
 
     {
         qv::shell::TFRMVERSAO splash;
@@ -33,14 +34,12 @@ int main(int argc, char** argv)
 
     qv::shell::TFRMSAPRINCIPAL frame;
     frame.showMaximized();
-    if (!frame.FormShow())
-        return 1;
+    frame.FormShow(); // when it fails, the login still runs to say why the program ends
     new TDMNAOFISCAL(&frame);
     new TDMBEMATECH_FI(&frame);
     new TDMDEFINEIMPRESSORA(&frame);
     instance.listen([&frame] { qv::shell::bringToFront(&frame); });
 
-    frame.runLogin();
-    qv::shell::runPostLoginAction(frame);
-    return app.exec();
+    qv::shell::runStartupLogin(frame);
+    return qv::shell::runMessageLoop();
 }

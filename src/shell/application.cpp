@@ -10,6 +10,40 @@
 #include <exception>
 
 namespace qv::shell {
+
+namespace {
+std::optional<int>& ending()
+{
+    static std::optional<int> code;
+    return code;
+}
+bool loopRunning = false;
+} // namespace
+
+void endProgram(int code)
+{
+    if (!ending())
+        ending() = code;
+    // Before the loop, exit() would only make every later modal run (the
+    // messages that say why the program ends) return unseen.
+    if (loopRunning)
+        QCoreApplication::exit(*ending());
+}
+
+std::optional<int> programEnding() { return ending(); }
+
+int runMessageLoop()
+{
+    if (ending())
+        return *ending();
+    loopRunning = true;
+    const int rc = QCoreApplication::exec();
+    loopRunning = false;
+    return ending().value_or(rc);
+}
+
+void forgetProgramEnding() { ending().reset(); }
+
 namespace exceptionlog {
 namespace {
 std::function<void(const QString&)>& observer()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <functional>
+#include <optional>
 
 namespace qv::shell {
 
@@ -12,6 +13,20 @@ public:
     QuorvaleApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Ends the program with an exit code; the first code given wins. The message
+// loop returns at once. Before it runs (the login at start-up) nothing is
+// cut short, so the messages still show; the start-up steps look at
+// programEnding() and the loop is never entered, so the process does not
+// linger without windows while it holds the single-instance lock.
+void endProgram(int code);
+// The code the program ends with, once something has ended it.
+std::optional<int> programEnding();
+// The program's message loop, unless the program has already ended; its
+// result is the exit code.
+int runMessageLoop();
+// Tests that end the program in-process start over with this.
+void forgetProgramEnding();
 
 // The exception log beside the executable: one line "date time:message" per
 // unhandled error, appended, never read back.

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,6 +75,40 @@ struct LastRegister {
     bool termino = false;
     bool ativo = false;
 };
+
+// Keys for the start-up login as a person types them ("\n" is Enter), so
+// that the whole program can be tested as a process. They reach only the
+// login and the message boxes over it: they do nothing a person at the
+// keyboard could not, and without the variable nothing changes.
+void typeScriptedKeys(TPDLGACESSO& dialog)
+{
+    static bool typed = false;
+    if (typed)
+        return;
+    typed = true;
+    QString keys = qEnvironmentVariable("QUORVALE_LOGIN_KEYS");
+    if (keys.isEmpty())
+        return;
+    auto* typist = new QTimer(&dialog);
+    typist->setInterval(50);
+    QObject::connect(typist, &QTimer::timeout, typist, [typist, login = &dialog, keys]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || (modal != login && !qobject_cast<QMessageBox*>(modal)))
+            return;
+        QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
+        const QChar c = keys.front();
+        keys.remove(0, 1);
+        const bool enter = c == u'\n';
+        const int key = enter ? int(Qt::Key_Return) : int(c.toUpper().unicode());
+        const QString text = enter ? QStringLiteral("\r") : QString(c);
+        // Posted, not sent: a key that opens a message box must not hold up the next one.
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+        if (keys.isEmpty())
+            typist->stop();
+    });
+    typist->start();
+}
 
 LastRegister lastRegister(db::Connection& c, int pdr)
 {
@@ -291,6 +326,25 @@ void TPDLGACESSO::showEvent(QShowEvent* event)
         // Once the dialog is on screen: the backup tells its progress in it.
         QTimer::singleShot(0, this, &TPDLGACESSO::FormActivate);
     }
+}
+
+bool TPDLGACESSO::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate) {
+        // Only another window of the program makes the dialog active again
+        // when it closes. A message box does not: the checks' own messages
+        // would start them over and over, and a database past its limit would
+        // lose a year at every wrong code.
+        QWidget* to = QApplication::activeWindow();
+        backFromWindow_ = to && to != this && !qobject_cast<QMessageBox*>(to);
+    } else if (event->type() == QEvent::WindowActivate && backFromWindow_ && activated_) {
+        backFromWindow_ = false;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                FormActivate();
+        });
+    }
+    return QDialog::event(event);
 }
 
 void TPDLGACESSO::FormActivate()
@@ -590,7 +644,7 @@ bool TPDLGACESSO::Operador_Ativo()
     hourglass.release();
     if (active)
         return true;
-    if (g.NUMERO_PDR == 1 && g.INATIVACAO_PENDENTE && lastOpening.isValid()
+    if (g.NUMERO_PDR == 1 && g.INATIVACAO_PENDENTE
         && isSim(c.scalar(QStringLiteral("SELECT INATIVA_AUTOMATICAMENTE FROM Sacvar2")).toString())
         && inactivationDue(lastOpening.date()) && loginServices().inactivation)
         loginServices().inactivation(this);
@@ -624,14 +678,15 @@ void TPDLGACESSO::endProgram()
 {
     ended_ = true;
     closing_ = true;
+    shell::endProgram(1);
     done(QDialog::Rejected);
     main_.close();
-    QCoreApplication::exit(1);
 }
 
 void runLoginDialog(TFRMSAPRINCIPAL& main)
 {
     TPDLGACESSO dialog(main);
+    typeScriptedKeys(dialog);
     if (!dialog.FormShow())
         return;
     dialog.exec();

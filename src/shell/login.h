@@ -35,8 +35,9 @@ public:
     // The steps run each time the dialog is shown. False when the program
     // must end; the user has been told.
     bool FormShow();
-    // The steps run when the dialog becomes active: the client number, the
-    // daily backup and the size check.
+    // The steps run when the dialog becomes active (shown, or back from
+    // another window of the program): the client number, the daily backup
+    // and the size check.
     void FormActivate();
     bool ABRE_TABELAS();
     bool Operador_Ativo();
@@ -59,6 +60,7 @@ public:
     static int fiscalPauseMs;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -91,6 +93,7 @@ private:
     bool ended_ = false;
     bool closing_ = false;
     bool activated_ = false;
+    bool backFromWindow_ = false;
 };
 
 // Shows the login modally: at start-up and for a user change.

@@ -229,7 +229,6 @@ void TFRMSAPRINCIPAL::buildMenus()
             sub->setObjectName(item);
             submenus_.insert(item, sub);
             items_.insert(item, sub->menuAction());
-            connect(sub, &QMenu::aboutToShow, this, [this, item] { openEntry(item); });
             continue;
         }
         QMenu* parent = menuFor(bar, path, menus);
@@ -349,7 +348,7 @@ bool TFRMSAPRINCIPAL::FormShow()
         globals().resetOnShow(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
                               screen() ? screen()->geometry().width() : 1024);
         MENSAGEM(QStringLiteral("!"), MENSAGENS(6), databaseHint());
-        QCoreApplication::exit(1);
+        endProgram(1);
         return false;
     }
     // The portal is optional: without its data link the portal features stay off.
@@ -376,7 +375,7 @@ bool TFRMSAPRINCIPAL::FormShow(db::Connection* connection)
                           screen() ? screen()->geometry().width() : 1024);
     Lint_Fecha_Janelas_Invisiveis = 0;
     if (!ABRE_CONTROLE()) {
-        QCoreApplication::exit(1);
+        endProgram(1); // the login tells the user
         return false;
     }
     if (globals().CONTROLE_TIPO_IMPRESSORA != 0) {
@@ -509,8 +508,7 @@ void TFRMSAPRINCIPAL::openEntry(const QString& item)
         SBMUDAUSUARIOClick();
         return;
     case MenuEntry::Mode::Submenu:
-        checkRight(QString::fromLatin1(e->right), QString::fromUtf8(e->title));
-        return;
+        return; // its entries check the right, each around its own window
     case MenuEntry::Mode::Alias: {
         setItemEnabled(item, false);
         const QString target = QString::fromLatin1(e->target);
@@ -768,7 +766,7 @@ void TFRMSAPRINCIPAL::closeEvent(QCloseEvent* event)
     portal_.reset();
     ownedDb_.reset();
     event->accept();
-    QCoreApplication::quit();
+    endProgram(0);
 }
 
 void TFRMSAPRINCIPAL::startCompanion(const QString& fileName)

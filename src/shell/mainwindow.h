@@ -34,7 +34,8 @@ public:
 
     // The window being shown: resets the login state, connects the main
     // database (and the portal, when its data link exists) and loads the
-    // parameter copies. False when the program must end; the user has been told.
+    // parameter copies. False when the program ends: an unreachable database
+    // has been told; unreadable parameters are told by the login.
     bool FormShow();
     // The same on a connection that is already open (tests, a second desk).
     bool FormShow(db::Connection* connection);

@@ -61,7 +61,7 @@ const MenuEntry kEntries[] = {
     {Bar::Retaguarda, "Financeiro|Mês de Cortesia", "MNMESCORTESIA", "CORTESIA", "TFRMCORTESIA", Mode::Modal, true, "MÊS DE CORTESIA", 0, "", ""},
     {Bar::Retaguarda, "Estabelecimento|Funcionários", "MNSUBREFUNCIONARIO", "E_REFUNCIONARIO", "TFRMREFUNCIONARIO", Mode::Child, true, "FUNCIONÁRIOS", 0, "", ""},
     {Bar::Retaguarda, "Estabelecimento|Pagamento de Funcionários", "MNSUBREPAGFUNCIONARIO", "E_REPAGFUNCIONARIO", "TFRMREPAGFUNCIONARIO", Mode::Child, true, "PAGAMENTO DE FUNCIONÁRIOS", 0, "", ""},
-    {Bar::Retaguarda, "Estabelecimento|Agenda de Avaliações", "MNREAGENDA", "E_REAVALIACAO", "", Mode::Submenu, false, "AGENDA DE AVALIAÇÕES", 0, "", ""},
+    {Bar::Retaguarda, "Estabelecimento|Agenda de Avaliações", "MNREAGENDA", "", "", Mode::Submenu, false, "", 0, "", ""},
     {Bar::Retaguarda, "Estabelecimento|Agenda de Avaliações|Médica", "MNSUMEDICA", "E_REAVALIACAO", "TFRMAGENDAMEDICA", Mode::Modal, true, "AGENDA DE AVALIAÇÕES", 0, "", "MNREAGENDA"},
     {Bar::Retaguarda, "Estabelecimento|Agenda de Avaliações|Funcional", "MNSUBFUNCIONAL", "E_REAVALIACAO", "TFRMREAGENDA", Mode::Modal, true, "AGENDA DE AVALIAÇÕES", 0, "", "MNREAGENDA"},
     {Bar::Retaguarda, "Estabelecimento|Agenda de Avaliações|Nutricional", "MNRENUTRICIONAL", "E_REAVALIACAO", "TFRMAGENDANUTRI", Mode::Modal, true, "AGENDA DE AVALIAÇÕES", 0, "", "MNREAGENDA"},

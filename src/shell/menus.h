@@ -11,7 +11,8 @@ struct MenuEntry {
     enum class Mode {
         Child,   // a child window of the frame
         Modal,   // shown modally
-        Submenu, // only the rights check; its submenu opens anyway
+        Submenu, // opens its entries only; a rights check here would switch the
+                 // user with no window to switch him back, so the entries check
         Alias,   // a shortcut that disables itself and runs a menu entry
         Special, // handled by the main window itself
     };

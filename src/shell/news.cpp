@@ -2,35 +2,33 @@
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <QVersionNumber>
+#include <algorithm>
 
 namespace qv::shell {
-namespace {
-
-struct Release {
-    const char* version;
-    const char* date; // written out in Portuguese
-    const char* functions[8];
-};
-
-// Newest first.
-const Release kReleases[] = {
-    {"0.1.0", "12 de dezembro de 2026.",
-     {"Banco de dados embutido (SQLite) ou servidor PostgreSQL compartilhado",
-      "Janela principal com menus Principal e Retaguarda, barra de atalhos e barra de status",
-      "Reconexão automática ao banco de dados", nullptr}},
-};
-
-} // namespace
 
 QString TFRMNOVIDADES::releaseNotes()
 {
+    return releaseNotes({
+        {QStringLiteral("0.1.0"), QStringLiteral("12 de dezembro de 2026."),
+         {QStringLiteral("Banco de dados embutido (SQLite) ou servidor PostgreSQL compartilhado"),
+          QStringLiteral("Janela principal com menus Principal e Retaguarda, barra de atalhos e barra de status"),
+          QStringLiteral("Reconexão automática ao banco de dados")}},
+    });
+}
+
+QString TFRMNOVIDADES::releaseNotes(QList<Release> releases)
+{
+    std::stable_sort(releases.begin(), releases.end(), [](const Release& a, const Release& b) {
+        return QVersionNumber::fromString(a.version) > QVersionNumber::fromString(b.version);
+    });
     QString text;
-    for (const Release& r : kReleases) {
-        text += QStringLiteral("Versão ") + QString::fromLatin1(r.version) + u'\n';
-        text += QString::fromUtf8(r.date) + u'\n';
+    for (const Release& r : std::as_const(releases)) {
+        text += QStringLiteral("Versão ") + r.version + u'\n';
+        text += r.date + u'\n';
         text += u'\n';
-        for (const char* const* f = r.functions; *f; ++f)
-            text += QStringLiteral("- ") + QString::fromUtf8(*f) + u'\n';
+        for (const QString& f : r.functions)
+            text += QStringLiteral("- ") + f + u'\n';
         text += u'\n';
     }
     return text;

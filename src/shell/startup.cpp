@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "core/globals.h"
+#include "shell/application.h"
 #include "shell/mainwindow.h"
 
 namespace qv::shell {
@@ -13,6 +14,13 @@ void runPostLoginAction(TFRMSAPRINCIPAL& main)
     if (g.ACAO_POS_ACESSO == 1 || g.ACAO_POS_ACESSO == 2)
         main.openPostLoginWindow(QStringLiteral("MNFECHAMENTODECAIXA"));
     g.ACAO_POS_ACESSO = 0;
+}
+
+void runStartupLogin(TFRMSAPRINCIPAL& main)
+{
+    main.runLogin();
+    if (!programEnding())
+        runPostLoginAction(main);
 }
 
 } // namespace qv::shell

@@ -8,4 +8,9 @@ class TFRMSAPRINCIPAL;
 // closing only. Consumed once per run.
 void runPostLoginAction(TFRMSAPRINCIPAL& main);
 
+// The start-up login and the closing windows it asks for. The login runs even
+// when the frame could not start, so that it tells why the program ends;
+// programEnding() then says whether the message loop follows.
+void runStartupLogin(TFRMSAPRINCIPAL& main);
+
 } // namespace qv::shell

@@ -91,6 +91,9 @@ std::optional<PrinterConfig> readPrinterConfig(const QString& folder)
 
 bool inactivationDue(const QDate& lastOpening)
 {
+    // Without any register the month has never been closed.
+    if (!lastOpening.isValid())
+        return true;
     QDate d = lastOpening.addDays(1);
     while (d.dayOfWeek() == Qt::Saturday || d.dayOfWeek() == Qt::Sunday)
         d = d.addDays(1);

@@ -33,7 +33,8 @@ std::optional<PrinterConfig> readPrinterConfig(const QString& folder);
 PrinterConfig parsePrinterConfig(const QString& line);
 
 // The monthly automatic inactivation is due when the next working day after
-// the last cash opening lies in a later month (weekends are skipped).
+// the last cash opening lies in a later month (weekends are skipped), and
+// when no register was ever opened (an invalid date).
 bool inactivationDue(const QDate& lastOpening);
 
 // ControlePDR, the register of workstation numbers.

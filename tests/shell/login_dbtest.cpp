@@ -10,6 +10,7 @@
 #include "shell/application.h"
 #include "shell/login.h"
 #include "shell/mainwindow.h"
+#include "shell/startup.h"
 #include "shell/workstation.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <thread>
@@ -47,6 +49,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        forgetProgramEnding();
         setProgramFolder(folder_.path());
         TPDLGACESSO::fiscalPauseMs = 0;
         main_ = std::make_unique<TFRMSAPRINCIPAL>();
@@ -57,6 +60,7 @@ protected:
         loginServices() = {};
         dialog_.reset();
         main_.reset();
+        forgetProgramEnding();
         setProgramFolder(QString());
         DbTest::TearDown();
     }
@@ -191,6 +195,7 @@ TEST_F(Login, ThirdWrongPasswordEndsTheProgram)
     }
     type("EDTSENHA", QStringLiteral("CCCCCC"));
     EXPECT_TRUE(dialog_->programEnded());
+    EXPECT_EQ(programEnding(), std::optional<int>(1));
     EXPECT_FALSE(main_->isVisible());
     EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(9), MENSAGENS(9), MENSAGENS(9), MENSAGENS(4)}));
 }
@@ -202,6 +207,7 @@ TEST_F(Login, ThirdUnregisteredCodeEndsTheProgram)
     for (const char* code : {"11", "12", "13"})
         type("EDTCODIGOUSUARIO", QString::fromLatin1(code));
     EXPECT_TRUE(dialog_->programEnded());
+    EXPECT_EQ(programEnding(), std::optional<int>(1));
     EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(8), MENSAGENS(8), MENSAGENS(8), MENSAGENS(4)}));
 }
 
@@ -284,6 +290,76 @@ TEST_F(Login, MonthlyInactivationIsNotForOtherWorkstations)
     EXPECT_EQ(shown, 0);
 }
 
+TEST_F(Login, MonthlyInactivationRunsOnTheFirstLoginOfADeskThatNeverOpenedARegister)
+{
+    int shown = 0;
+    loginServices().inactivation = [&shown](QWidget*) { ++shown; };
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET INATIVA_AUTOMATICAMENTE = 'Sim'"));
+    writeFile(folder_.filePath(QStringLiteral("PDR.txt")), "1\r\n");
+    open();
+    logIn(QStringLiteral("99"), QStringLiteral("QUORVA"));
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(globals().INATIVACAO_PENDENTE);
+}
+
+TEST_F(Login, BackupAndSizeCheckRunAgainOnlyAfterAnotherWindowOfTheProgram)
+{
+    int backups = 0, checks = 0;
+    loginServices().backupSistema = [&backups](TPDLGACESSO&) { ++backups; };
+    loginServices().verificaTamanhoBanco = [&checks](TPDLGACESSO&) { ++checks; };
+    dialog_ = std::make_unique<TPDLGACESSO>(*main_);
+    ASSERT_TRUE(dialog_->FormShow());
+    dialog_->show();
+    dialog_->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(checks, 1, 5000);
+    EXPECT_EQ(backups, 1);
+
+    auto overAndBack = [this](QWidget& other) {
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 5000);
+        other.close();
+        dialog_->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog_->isActiveWindow(), 5000);
+        QTest::qWait(20);
+    };
+    // The inactivation window, or any other of the program, closing over it.
+    QDialog window(dialog_.get());
+    overAndBack(window);
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(backups, 2);
+
+    // A message box (the checks' own, or a wrong code's) is not a return.
+    QMessageBox box;
+    overAndBack(box);
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(backups, 2);
+}
+
+TEST_F(Login, ParametersThatCannotBeReadAreToldAndTheProgramEnds)
+{
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"Sacvar without its row", "DELETE FROM Sacvar"},
+        {"Sacvar unreadable", "DROP TABLE Sacvar"},
+    };
+    for (const auto& c : cases) {
+        forgetProgramEnding();
+        messages().clear();
+        db().exec(QString::fromLatin1(c.sql));
+        TFRMSAPRINCIPAL frame;
+        EXPECT_FALSE(frame.FormShow(&db())) << c.name;
+        runStartupLogin(frame);
+        ASSERT_EQ(messages().texts(), QStringList{QStringLiteral("Entre em contato com SUPORTE !")}) << c.name;
+        EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Problema na Rede ou não está Ativa !")) << c.name;
+        EXPECT_EQ(programEnding(), std::optional<int>(1)) << c.name;
+    }
+    schemaChanged();
+    forgetProgramEnding();
+}
+
 TEST_F(Login, BadPdrFileStopsTheProgram)
 {
     QStringList logged;
@@ -346,6 +422,7 @@ TEST(InactivationTrigger, NextWorkingDayInALaterMonth)
         {QDate(2026, 2, 26), false},  // Thursday: Friday the 27th is still February
         {QDate(2026, 12, 31), true},  // the year turns too
         {QDate(2026, 5, 30), true},   // a Saturday opening: Monday is June 1
+        {QDate(), true},              // no register ever opened
     };
     for (const Case& c : cases)
         EXPECT_EQ(inactivationDue(c.lastOpening), c.due) << c.lastOpening.toString(Qt::ISODate).toStdString();

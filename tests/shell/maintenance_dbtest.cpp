@@ -102,10 +102,12 @@ TEST_F(Maintenance, DailyBackupOnWorkstationOneAtTheFirstLoginOfTheDay)
 
         BACKUP_SISTEMA(*dialog_);
         EXPECT_EQ(QFile::exists(backupOfNow()), c.backedUp) << c.name;
+        if (c.backedUp) {
+            EXPECT_TRUE(db::backupIsSound(engine(), backupOfNow())) << c.name;
+        }
         EXPECT_EQ(messages().texts(), c.backedUp ? QStringList{MENSAGENS(71)} : QStringList()) << c.name;
         EXPECT_EQ(globals().BACKUP_REALIZADO, c.backedUp || c.doneThisRun) << c.name;
     }
-    EXPECT_TRUE(db::backupIsSound(engine(), backupOfNow()) || !QFile::exists(backupOfNow()));
 }
 
 TEST_F(Maintenance, CopyOnTheChosenDriveAndFifteenDaysOfBackups)

@@ -8,13 +8,16 @@
 #include "shell/startup.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -68,6 +71,7 @@ protected:
         auto& w = FunctionWindows::global();
         w.add(QStringLiteral("TFRMATIVIDADES"), [](WindowContext&) { return new SampleWindow; });
         w.add(QStringLiteral("TFRMMODALIDADES"), [](WindowContext&) { return new SampleWindow; });
+        w.add(QStringLiteral("TFRMREVISOR"), [](WindowContext&) { return new SampleWindow; });
         w.add(QStringLiteral("TFRMSUBFECHAMENTODEOPERADOR"),
               [this](WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("operador")); });
         w.add(QStringLiteral("TFRMFECHAMENTODECAIXA"),
@@ -80,7 +84,8 @@ protected:
     void TearDown() override
     {
         main_.reset();
-        for (const char* c : {"TFRMATIVIDADES", "TFRMMODALIDADES", "TFRMSUBFECHAMENTODEOPERADOR", "TFRMFECHAMENTODECAIXA"})
+        for (const char* c :
+             {"TFRMATIVIDADES", "TFRMMODALIDADES", "TFRMREVISOR", "TFRMSUBFECHAMENTODEOPERADOR", "TFRMFECHAMENTODECAIXA"})
             FunctionWindows::global().remove(QString::fromLatin1(c));
         setProgramFolder(QString());
         DbTest::TearDown();
@@ -159,7 +164,7 @@ TEST_F(Shell, MenusSwapAndTheBackOfficeKeepsItsWindows)
     main_->RetaguardaClick();
     EXPECT_TRUE(main_->inBackOffice());
     EXPECT_EQ(main_->windowTitle(), QStringLiteral("Sistema Administrativo - Retaguarda"));
-    EXPECT_TRUE(main_->button(QStringLiteral("SBREVISOR"))->isEnabled() == main_->isItemAvailable(QStringLiteral("SBREVISOR")));
+    EXPECT_TRUE(main_->button(QStringLiteral("SBREVISOR"))->isEnabled());
 
     main_->openEntry(QStringLiteral("MNMODALIDADES")); // opened in the back office
     main_->RetornaaomeupricipalClick();
@@ -319,17 +324,67 @@ TEST_F(Shell, EvaluationAgendasAreGuardedByTheAgendaRight)
                                                      {QStringLiteral("NOME"), QStringLiteral("JOANA")},
                                                      {QStringLiteral("E_REAVALIACAO"), QVariant()}});
     login(QStringLiteral("05"), QStringLiteral("JOANA"));
-    main_->openEntry(QStringLiteral("MNREAGENDA")); // opening the submenu: refusal only
+    emit main_->submenu(QStringLiteral("MNREAGENDA"))->aboutToShow(); // opening the submenu checks nothing
     main_->openEntry(QStringLiteral("MNSUMEDICA"));
     EXPECT_TRUE(modalLog_.isEmpty());
-    ASSERT_EQ(messages().shown().size(), 2);
-    EXPECT_EQ(messages().shown()[1].detail, QStringLiteral("AGENDA DE AVALIAÇÕES"));
+    ASSERT_EQ(messages().shown().size(), 1); // told once, by the entry
+    EXPECT_EQ(messages().shown()[0].text, MENSAGENS(4));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("AGENDA DE AVALIAÇÕES"));
 
     login(QStringLiteral("99"), QStringLiteral("MASTER"));
     main_->openEntry(QStringLiteral("MNSUMEDICA"));
     EXPECT_EQ(modalLog_, (QStringList{QStringLiteral("medica:1")}));
     EXPECT_TRUE(main_->menuItem(QStringLiteral("MNREAGENDA"))->isEnabled());
     FunctionWindows::global().remove(QStringLiteral("TFRMAGENDAMEDICA"));
+}
+
+TEST_F(Shell, EvaluationAgendaSwitchesTheUserOnlyAroundItsOwnWindow)
+{
+    QStringList underUser;
+    FunctionWindows::global().add(QStringLiteral("TFRMREAGENDA"), [&underUser](WindowContext&) {
+        auto* d = new QDialog;
+        QTimer::singleShot(0, d, [d, &underUser] {
+            underUser << globals().USUARIO_ATUAL.str();
+            d->accept();
+        });
+        return d;
+    });
+    main_.reset();
+    main_ = std::make_unique<TFRMSAPRINCIPAL>();
+    ASSERT_TRUE(main_->FormShow(&db()));
+    db::insertRow(db(), QStringLiteral("Usuarios"), {{QStringLiteral("CODIGO"), QStringLiteral("05")},
+                                                     {QStringLiteral("NOME"), QStringLiteral("JOANA")},
+                                                     {QStringLiteral("SENHA"), QStringLiteral("SENHA5")},
+                                                     {QStringLiteral("E_REAVALIACAO"), QStringLiteral("Não")}});
+    login(QStringLiteral("05"), QStringLiteral("JOANA"));
+
+    // Whoever asks for an authorisation gets the master's.
+    int asked = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&asked] {
+        QWidget* d = QApplication::activeModalWidget();
+        if (!d || d->objectName() != QLatin1String("TPDLGACESSOLOCAL") || !d->isVisible())
+            return;
+        ++asked;
+        qv::test::type(*d, "EDTCODIGOUSUARIO", QStringLiteral("99"));
+        qv::test::type(*d, "EDTSENHA", QStringLiteral("QUORVA"));
+    });
+    answer.start(5);
+
+    emit main_->submenu(QStringLiteral("MNREAGENDA"))->aboutToShow();
+    QTest::qWait(30);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("05"));
+    EXPECT_TRUE(messages().shown().isEmpty());
+
+    main_->openEntry(QStringLiteral("MNSUBFUNCIONAL"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(underUser, QStringList{QStringLiteral("99")});
+    EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("05"));
+    EXPECT_EQ(globals().NOME_USUARIO_ATUAL, QStringLiteral("JOANA"));
+    EXPECT_EQ(main_->panelText(0), QStringLiteral("Usuário: JOANA"));
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+    FunctionWindows::global().remove(QStringLiteral("TFRMREAGENDA"));
 }
 
 TEST_F(Shell, ParameterCopies)

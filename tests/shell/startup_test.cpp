@@ -54,6 +54,17 @@ TEST(Startup, SecondCopyBringsTheFirstForward)
 
 TEST(Startup, ReleaseNotesNewestFirst)
 {
+    // Listed out of order; 0.10 is newer than 0.9.
+    const QString notes = TFRMNOVIDADES::releaseNotes({
+        {QStringLiteral("0.9.0"), QStringLiteral("2 de março de 2026."), {QStringLiteral("Caixa")}},
+        {QStringLiteral("0.10.0"), QStringLiteral("10 de junho de 2026."), {QStringLiteral("Recibos"), QStringLiteral("Shop")}},
+        {QStringLiteral("0.1.0"), QStringLiteral("5 de janeiro de 2026."), {}},
+    });
+    EXPECT_EQ(notes, QStringLiteral("Versão 0.10.0\n10 de junho de 2026.\n\n- Recibos\n- Shop\n\n"
+                                    "Versão 0.9.0\n2 de março de 2026.\n\n- Caixa\n\n"
+                                    "Versão 0.1.0\n5 de janeiro de 2026.\n\n\n"));
+
+    // The program's own notes have the same make-up.
     const QStringList lines = TFRMNOVIDADES::releaseNotes().split(u'\n');
     ASSERT_GE(lines.size(), 4);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Versão ")));

@@ -160,7 +160,8 @@ TEST_F(Upgrade, OldDatabaseComesOutAsAFreshOneWithItsDataConverted)
     insert("RECEB", {{"MATRICULA", "0000000001"}, {"PLANO", "7"}, {"MODALIDADE", ""}, {"DESCRICAO", "TRIMESTRAL"}});
     insert("Cartao", {{"CODIGO", "01"}, {"DESCRICAO", "VISA"}, {"DIAS_PRAZO", 30}});
     insert("Funcionarios", {{"MATRICULA", "0000000001"}, {"TELEFONE", "2222-3333"}, {"TELEFONE_CELULAR", ""}});
-    insert("Visitantes", {{"MATRICULA", "0000000001"}, {"TELEFONE", " (21)98888-7777 "}});
+    // Fits its column as stored; with "021" in front it does not.
+    insert("Visitantes", {{"MATRICULA", "0000000001"}, {"TELEFONE", " 552198888777 "}});
     insert("ControleEmail", {{"DATA", QDate(2020, 5, 4)}});
     insert("Filial", {{"FILIAL", "01"}, {"CLIENTE", 7}});
     insert("OutrosReceb", {{"MATRICULA", "0000000001"}, {"DATA", QDate(2020, 5, 4)}, {"OUTRO", "001"}});
@@ -198,7 +199,7 @@ TEST_F(Upgrade, OldDatabaseComesOutAsAFreshOneWithItsDataConverted)
     EXPECT_EQ(text("SELECT TELEFONE_CELULAR FROM ALUNOS WHERE MATRICULA = '0000000002'"), "02121999998888");
     EXPECT_EQ(text("SELECT TELEFONE FROM Funcionarios"), "02122223333");
     EXPECT_EQ(text("SELECT TELEFONE_CELULAR FROM Funcionarios"), "");
-    EXPECT_EQ(text("SELECT TELEFONE FROM Visitantes"), "0212198888777");
+    EXPECT_EQ(text("SELECT TELEFONE FROM Visitantes"), "02155219888877");
 
     // Rights: 'Sim' for administrators, 'Não' for everybody else.
     for (const char* right : {"Tele_Ausentes", "Tele_Novos_Retornos", "Gestor_Marketing", "Tele_Evasao", "Tele_Visitantes",
