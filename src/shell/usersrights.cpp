@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/widgets.h"
 #include "shell/usuarios.h"
 
 #include <QApplication>
@@ -130,14 +131,12 @@ QRadioButton* radio(QWidget* parent, const QString& name, const QString& caption
     return r;
 }
 
+// The editor's buttons carry their text beside the glyph and take the focus by Tab.
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setToolTip(hint);
-    b->setText(hint);
-    b->setIcon(parent->style()->standardIcon(glyph));
+    QToolButton* b = ui::glyphButton(parent, name, hint, glyph);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(false);
     b->setFocusPolicy(Qt::StrongFocus);
     return b;
 }
