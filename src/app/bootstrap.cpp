@@ -53,7 +53,7 @@ std::unique_ptr<db::Connection> openMainDatabase(QString* error)
     const auto link = db::mainDataLink(error);
     if (!link)
         return nullptr;
-    auto connection = db::Connection::open(*link);
+    auto connection = db::Connection::open(*link, QStringLiteral("main"), db::createIfMissingFor(*link));
     db::ensureSchema(*connection);
     return connection;
 }

@@ -327,7 +327,7 @@ bool TFRMSAPRINCIPAL::FormShow()
     std::optional<db::DataLink> link = db::mainDataLink(&error);
     if (link) {
         try {
-            ownedDb_ = db::Connection::open(*link);
+            ownedDb_ = db::Connection::open(*link, QStringLiteral("main"), db::createIfMissingFor(*link));
             // An older database is brought up to date first; then whatever it
             // still lacks (everything, for a new one) is created at its final
             // layout with its first rows.

@@ -62,7 +62,7 @@ public:
             link_ = admin->dataLink();
             link_.database = name_;
         }
-        c_ = db::Connection::open(link_, QStringLiteral("fresh"));
+        c_ = db::Connection::open(link_, QStringLiteral("fresh"), db::CreateIfMissing::Yes);
         db::ensureSchema(*c_);
     }
     ~FreshDatabase()

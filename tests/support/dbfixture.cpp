@@ -42,7 +42,7 @@ QString sqliteTemplate()
         s.templateDir = std::make_unique<QTemporaryDir>();
         const QString file = s.templateDir->filePath(QStringLiteral("template.db"));
         {
-            auto c = db::Connection::open(db::DataLink::sqlite(file), QStringLiteral("template"));
+            auto c = db::Connection::open(db::DataLink::sqlite(file), QStringLiteral("template"), db::CreateIfMissing::Yes);
             db::ensureSchema(*c);
             c->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         }

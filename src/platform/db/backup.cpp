@@ -142,20 +142,31 @@ QStringList connectionArguments(const DataLink& link)
     return args;
 }
 
-// Runs one of the client tools to its end (a backup of a big database takes
-// its time: no time-out). Throws with the tool's own complaint.
-void runTool(const QString& program, const QStringList& args, const DataLink& link)
+// Runs one of the client tools to its end, or stops it at the time limit.
+// Throws with the tool's own complaint.
+void runTool(const QString& program, const QStringList& args, const QString& password, int timeLimitMs)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!link.password.isEmpty())
-        env.insert(QStringLiteral("PGPASSWORD"), link.password);
+    if (!password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), password);
+    // A server that does not take the connection is given up soon, with its cause.
+    if (!env.contains(QStringLiteral("PGCONNECT_TIMEOUT")))
+        env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     p.setProcessEnvironment(env);
     p.start(program, args);
     if (!p.waitForStarted())
         throw DbError(program + QStringLiteral(": ") + p.errorString());
     p.closeWriteChannel();
-    p.waitForFinished(-1);
+    if (!p.waitForFinished(timeLimitMs) && p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(-1);
+        QString why = QStringLiteral("interrompido por não terminar em %1 s").arg((timeLimitMs + 999) / 1000);
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        if (!said.isEmpty())
+            why += QStringLiteral(" (") + said + u')';
+        throw DbError(program + QStringLiteral(": ") + why);
+    }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         QString why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
         if (why.isEmpty())
@@ -164,13 +175,13 @@ void runTool(const QString& program, const QStringList& args, const DataLink& li
     }
 }
 
-void pgBackup(Connection& c, const QString& file)
+void pgBackup(Connection& c, const QString& file, int timeLimitMs)
 {
     const DataLink& link = c.dataLink();
     QStringList args = connectionArguments(link);
     args << QStringLiteral("--format=custom") << QStringLiteral("--file=") + file << QStringLiteral("--dbname=") + link.database;
     try {
-        runTool(QStringLiteral("pg_dump"), args, link);
+        runTool(QStringLiteral("pg_dump"), args, link.password, timeLimitMs);
     } catch (...) {
         QFile::remove(file);
         throw;
@@ -182,26 +193,26 @@ void pgBackup(Connection& c, const QString& file)
     }
 }
 
-void pgRestore(const DataLink& link, const QString& file)
+void pgRestore(const DataLink& link, const QString& file, int timeLimitMs)
 {
     QStringList args = connectionArguments(link);
     // One transaction: a restore that fails half-way leaves the database as it was.
     args << QStringLiteral("--clean") << QStringLiteral("--if-exists") << QStringLiteral("--no-owner")
          << QStringLiteral("--no-privileges") << QStringLiteral("--single-transaction") << QStringLiteral("--exit-on-error")
          << QStringLiteral("--dbname=") + link.database << file;
-    runTool(QStringLiteral("pg_restore"), args, link);
+    runTool(QStringLiteral("pg_restore"), args, link.password, timeLimitMs);
 }
 
 } // namespace
 
-void backupDatabase(Connection& connection, const QString& file)
+void backupDatabase(Connection& connection, const QString& file, int timeLimitMs)
 {
     if (QFileInfo::exists(file))
         throw DbError(QStringLiteral("arquivo já existe: ") + file);
     if (connection.engine() == Engine::SQLite)
         sqliteBackup(connection, file);
     else
-        pgBackup(connection, file);
+        pgBackup(connection, file, timeLimitMs);
 }
 
 bool backupIsSound(Engine engine, const QString& file, QString* why)
@@ -213,17 +224,17 @@ bool backupIsSound(Engine engine, const QString& file, QString* why)
     }
     if (engine == Engine::SQLite)
         return sqliteSound(file, why);
-    QProcess p;
-    p.start(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
-    if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    try {
+        runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file}, QString(), kToolTimeLimitMs);
+    } catch (const DbError& e) {
         if (why)
-            *why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+            *why = e.message();
         return false;
     }
     return true;
 }
 
-void restoreDatabase(const DataLink& link, const QString& file)
+void restoreDatabase(const DataLink& link, const QString& file, int timeLimitMs)
 {
     QString why;
     if (!backupIsSound(link.engine, file, &why))
@@ -231,7 +242,7 @@ void restoreDatabase(const DataLink& link, const QString& file)
     if (link.engine == Engine::SQLite)
         sqliteRestore(link, file);
     else
-        pgRestore(link, file);
+        pgRestore(link, file, timeLimitMs);
 }
 
 } // namespace qv::db

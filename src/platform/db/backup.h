@@ -13,7 +13,11 @@ class Connection;
 // custom format. The backup and restore windows and the login's daily
 // backup all come through here. Failures throw DbError; a file that exists
 // is never overwritten.
-void backupDatabase(Connection& connection, const QString& file);
+// PostgreSQL's client tools get timeLimitMs to finish: a server that stops
+// answering must not hold the login for ever. The tool is then stopped and
+// the failure says so.
+constexpr int kToolTimeLimitMs = 30 * 60 * 1000;
+void backupDatabase(Connection& connection, const QString& file, int timeLimitMs = kToolTimeLimitMs);
 
 // True when the file is a backup of this engine that can be restored; the
 // reason otherwise.
@@ -21,6 +25,6 @@ bool backupIsSound(Engine engine, const QString& file, QString* why = nullptr);
 
 // Replaces the database the link names by the backup, all or nothing. Every
 // other connection to it should be closed first. Throws DbError.
-void restoreDatabase(const DataLink& link, const QString& file);
+void restoreDatabase(const DataLink& link, const QString& file, int timeLimitMs = kToolTimeLimitMs);
 
 } // namespace qv::db

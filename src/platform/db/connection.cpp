@@ -1,10 +1,15 @@
 #include "platform/db/connection.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sqlite3.h>
+#include <thread>
 
 namespace qv::db {
 namespace {
@@ -35,15 +40,68 @@ void sqliteUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_text16(ctx, upper.utf16(), int(upper.size() * 2), SQLITE_TRANSIENT);
 }
 
+QString driverFor(Engine engine) { return engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"); }
+
 } // namespace
+
+// The thread and connection of Connection::ping, shared with that thread: a
+// round trip the server never answers keeps only them waiting.
+struct Prober {
+    explicit Prober(const DataLink& l) : link(l) {}
+    DataLink link;
+    std::mutex m;
+    std::condition_variable cv;
+    bool wanted = false;
+    bool running = false;
+    bool stop = false;
+    bool answered = false;
+    quint64 done = 0;
+    std::thread thread;
+
+    static void run(const std::shared_ptr<Prober>& p)
+    {
+        std::unique_ptr<Connection> c;
+        for (;;) {
+            {
+                std::unique_lock lock(p->m);
+                p->cv.wait(lock, [&] { return p->stop || p->wanted; });
+                if (p->stop)
+                    break;
+                p->wanted = false;
+                p->running = true;
+            }
+            bool ok = false;
+            try {
+                if (!c)
+                    c = Connection::open(p->link, QStringLiteral("probe"));
+                // Reads the file's first page on SQLite; a round trip to the server on PostgreSQL.
+                ok = c->scalar(c->engine() == Engine::SQLite ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master")
+                                                             : QStringLiteral("SELECT 1"))
+                         .isValid();
+            } catch (const DbError&) {
+            }
+            if (!ok)
+                c.reset();
+            std::lock_guard lock(p->m);
+            p->running = false;
+            p->answered = ok;
+            ++p->done;
+            p->cv.notify_all();
+        }
+        c.reset();
+    }
+};
 
 Connection::Connection(const DataLink& link, const QString& name) : link_(link), name_(name), dialect_(link.engine) {}
 
-std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString& purpose)
+std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString& purpose, CreateIfMissing create)
 {
+    const QString cannot = QStringLiteral("não foi possível abrir ") + link.describe() + QStringLiteral(": ");
+    if (link.engine == Engine::SQLite && create == CreateIfMissing::No && !QFileInfo::exists(link.file))
+        throw DbError(cannot + QStringLiteral("arquivo inexistente"));
     const QString name = QStringLiteral("qv_%1_%2").arg(purpose).arg(g_serial.fetchAndAddRelaxed(1));
     std::unique_ptr<Connection> c(new Connection(link, name));
-    QSqlDatabase db = QSqlDatabase::addDatabase(link.engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverFor(link.engine), name);
     if (link.engine == Engine::SQLite) {
         db.setDatabaseName(link.file);
         // Another workstation may hold the write lock for a moment.
@@ -54,12 +112,19 @@ std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString
         db.setDatabaseName(link.database);
         db.setUserName(link.user);
         db.setPassword(link.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // A network that drops without a word is noticed: idle connections are
+        // probed, and data the server does not acknowledge ends the connection.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
+                                            "keepalives_count=3;tcp_user_timeout=30000"));
     }
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open())
-        throw DbError(errorText(db.lastError()));
-    c->configure();
+        throw DbError(cannot + errorText(db.lastError()));
+    try {
+        c->configure();
+    } catch (const DbError& e) {
+        throw DbError(cannot + e.message(), e.sql());
+    }
     return c;
 }
 
@@ -87,6 +152,18 @@ void Connection::configure()
 
 Connection::~Connection()
 {
+    if (prober_) {
+        std::unique_lock lock(prober_->m);
+        prober_->stop = true;
+        prober_->cv.notify_all();
+        const bool stuck = prober_->running;
+        lock.unlock();
+        // A round trip the server never answers is left to end on its own.
+        if (stuck)
+            prober_->thread.detach();
+        else
+            prober_->thread.join();
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.isOpen()) {
@@ -100,10 +177,40 @@ Connection::~Connection()
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_, false); }
 
-bool Connection::ping()
+bool Connection::ping(int deadlineMs)
 {
-    QSqlQuery q(database());
-    return q.exec(QStringLiteral("SELECT 1")) && q.next();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    if (!prober_) {
+        prober_ = std::make_shared<Prober>(link_);
+        prober_->thread = std::thread(&Prober::run, prober_);
+    }
+    Prober& p = *prober_;
+    std::unique_lock lock(p.m);
+    if (!p.running)
+        p.wanted = true;
+    p.cv.notify_all();
+    const quint64 awaited = p.done + 1;
+    if (!p.cv.wait_until(lock, deadline, [&] { return p.done >= awaited; }))
+        return false;
+    return p.answered;
+}
+
+QString Connection::quickCheck()
+{
+    if (engine() != Engine::SQLite)
+        return QString();
+    QStringList problems;
+    try {
+        Query q(*this, QStringLiteral("PRAGMA quick_check"));
+        q.exec();
+        while (q.next())
+            problems << q.value(0).toString();
+    } catch (const DbError& e) {
+        problems << e.message();
+    }
+    if (problems == QStringList{QStringLiteral("ok")})
+        return QString();
+    return problems.join(u'\n');
 }
 
 bool Connection::reconnect(QString* error)
@@ -238,12 +345,19 @@ Query& Query::exec()
     return *this;
 }
 
-bool Query::next() { return q_.next(); }
+bool Query::next()
+{
+    if (q_.next())
+        return true;
+    if (q_.lastError().type() != QSqlError::NoError)
+        throw DbError(errorText(q_.lastError()), sql_);
+    return false;
+}
 
 bool Query::first()
 {
     exec();
-    return q_.next();
+    return next();
 }
 
 QVariant Query::value(const QString& column) const

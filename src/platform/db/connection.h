@@ -26,13 +26,26 @@ struct Param {
 using Params = QList<Param>;
 
 class Query;
+struct Prober;
+
+// Whether opening an embedded database whose file is missing creates it. Only
+// the program's first start does: a link naming a file that is not there is
+// a wrong path (a share not mounted), and a new empty database there would
+// split the data.
+enum class CreateIfMissing { No, Yes };
+// Yes for the program's own embedded database only (DataLink::embeddedDefault).
+inline CreateIfMissing createIfMissingFor(const DataLink& link)
+{
+    return link.embeddedDefault ? CreateIfMissing::Yes : CreateIfMissing::No;
+}
 
 // One database connection, opened from a data link. Windows work on the main
 // connection; report windows may open their own to the same link.
 class Connection {
 public:
-    // Throws DbError when the database cannot be reached.
-    static std::unique_ptr<Connection> open(const DataLink& link, const QString& purpose = QStringLiteral("main"));
+    // Throws DbError, saying what could not be opened and why.
+    static std::unique_ptr<Connection> open(const DataLink& link, const QString& purpose = QStringLiteral("main"),
+                                            CreateIfMissing create = CreateIfMissing::No);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -43,8 +56,15 @@ public:
     QSqlDatabase database() const;
     QString connectionName() const { return name_; }
 
-    // A cheap round trip; false when the server is gone.
-    bool ping();
+    // True when the database answers a round trip within deadlineMs. The
+    // round trip runs on a thread and a connection of its own, so a server
+    // that has stopped answering cannot hold the caller past the deadline; a
+    // round trip still out from an earlier call is waited for, not repeated.
+    bool ping(int deadlineMs);
+    // The problems SQLite's quick check finds in the embedded database, one a
+    // line; empty when the file is sound, and always on PostgreSQL. A damaged
+    // file must not be written to.
+    QString quickCheck();
     // Closes and opens again (the heartbeat's reconnect); false on failure.
     bool reconnect(QString* error = nullptr);
 
@@ -65,6 +85,7 @@ private:
     Dialect dialect_;
     int txDepth_ = 0;
     int savepointSerial_ = 0;
+    std::shared_ptr<Prober> prober_;
 };
 
 // A prepared statement with named parameters. Values are converted in one
@@ -83,6 +104,9 @@ public:
 
     // Throws DbError.
     Query& exec();
+    // False after the last row; throws DbError when a row cannot be read (a
+    // damaged file, a lost connection), so that a listing is never cut short
+    // without a word.
     bool next();
     // Runs and reads the first row; false when there is none.
     bool first();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
@@ -67,6 +68,22 @@ QList<QPair<QString, QString>> splitPairs(const QString& line)
     return pairs;
 }
 
+// The connection line as an error message may show it: passwords hidden,
+// a long (binary) line cut.
+QString shownLine(const QString& line)
+{
+    static const QRegularExpression secret(QStringLiteral("((?:password|pwd)\\s*=)\\s*(\"[^\"]*\"|'[^']*'|[^;]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString shown = line;
+    shown.replace(secret, QStringLiteral("\\1***"));
+    for (QChar& c : shown)
+        if (!c.isPrint())
+            c = u'?';
+    if (shown.size() > 120)
+        shown = shown.left(120) + QStringLiteral("...");
+    return QStringLiteral(" (linha: %1)").arg(shown);
+}
+
 QString quoted(const QString& v)
 {
     if (v.contains(u';') || v.contains(u'=') || v != v.trimmed())
@@ -86,16 +103,22 @@ std::optional<DataLink> DataLink::parse(const QString& text, const QString& base
         line = l;
         break;
     }
+    if (line.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("nenhuma linha de conexão");
+        return std::nullopt;
+    }
     DataLink link;
     QString provider;
     QString dataSource;
+    QString port;
     for (const auto& [k, v] : splitPairs(line)) {
         if (k == QLatin1String("provider"))
             provider = v.toLower();
         else if (k == QLatin1String("data source") || k == QLatin1String("server") || k == QLatin1String("host"))
             dataSource = v;
         else if (k == QLatin1String("port"))
-            link.port = v.toInt();
+            port = v;
         else if (k == QLatin1String("initial catalog") || k == QLatin1String("database"))
             link.database = v;
         else if (k == QLatin1String("user id") || k == QLatin1String("user") || k == QLatin1String("uid"))
@@ -103,23 +126,27 @@ std::optional<DataLink> DataLink::parse(const QString& text, const QString& base
         else if (k == QLatin1String("password") || k == QLatin1String("pwd"))
             link.password = v;
     }
+    QString why;
     if (provider.startsWith(QLatin1String("sqlite")) || provider == QLatin1String("qsqlite")) {
         link.engine = Engine::SQLite;
-        if (dataSource.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("o arquivo do banco SQLite não foi informado (Data Source)");
-            return std::nullopt;
-        }
+        if (dataSource.isEmpty())
+            why = QStringLiteral("o arquivo do banco SQLite não foi informado (Data Source)");
         link.file = QDir::isAbsolutePath(dataSource) ? dataSource : QDir(baseFolder).filePath(dataSource);
     } else if (provider.startsWith(QLatin1String("postgres")) || provider == QLatin1String("qpsql")) {
         link.engine = Engine::PostgreSQL;
         link.host = dataSource;
-        if (link.port <= 0)
-            link.port = 5432;
+        bool ok = true;
+        if (!port.isEmpty())
+            link.port = port.toInt(&ok);
+        if (!ok || link.port <= 0 || link.port > 65535)
+            why = QStringLiteral("porta inválida: ") + port;
     } else {
+        why = provider.isEmpty() ? QStringLiteral("nenhum provedor informado (Provider)")
+                                 : QStringLiteral("provedor desconhecido: ") + provider;
+    }
+    if (!why.isEmpty()) {
         if (error)
-            *error = provider.isEmpty() ? QStringLiteral("nenhum provedor informado (Provider)")
-                                        : QStringLiteral("provedor desconhecido: ") + provider;
+            *error = why + shownLine(line);
         return std::nullopt;
     }
     return link;
@@ -130,10 +157,21 @@ std::optional<DataLink> DataLink::read(const QString& path, QString* error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("não foi possível ler ") + path;
+            *error = QStringLiteral("não foi possível ler %1: %2").arg(path, f.errorString());
         return std::nullopt;
     }
-    return parse(decode(f.readAll()), QFileInfo(path).absolutePath(), error);
+    QString why;
+    auto link = parse(decode(f.readAll()), QFileInfo(path).absolutePath(), &why);
+    if (!link && error)
+        *error = path + QStringLiteral(": ") + why;
+    return link;
+}
+
+QString DataLink::describe() const
+{
+    if (engine == Engine::SQLite)
+        return file;
+    return QStringLiteral("banco %1 em %2:%3, usuário %4").arg(database, host).arg(port).arg(user);
 }
 
 QString DataLink::connectionLine() const
@@ -146,32 +184,33 @@ QString DataLink::connectionLine() const
         .arg(quoted(database), quoted(user), quoted(password));
 }
 
-bool DataLink::write(const QString& path) const
+bool DataLink::write(const QString& path, QString* error) const
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n")
                          + connectionLine() + QStringLiteral("\r\n");
-    f.write(text.toUtf8());
-    return f.commit();
+    if (f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0 && f.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("não foi possível gravar %1: %2").arg(path, f.errorString());
+    return false;
 }
 
 std::optional<DataLink> findOrWriteDataLink(const QString& linkPath, const QString& defaultFile, QString* error)
 {
+    const QString ownFile = QDir::cleanPath(QDir(QFileInfo(linkPath).absolutePath()).filePath(defaultFile));
     if (!QFileInfo::exists(linkPath)) {
-        const DataLink link = DataLink::sqlite(defaultFile);
-        if (!link.write(linkPath)) {
-            if (error)
-                *error = QStringLiteral("não foi possível gravar ") + linkPath;
+        if (!DataLink::sqlite(defaultFile).write(linkPath, error))
             return std::nullopt;
-        }
-        DataLink resolved = link;
-        resolved.file = QDir(QFileInfo(linkPath).absolutePath()).filePath(defaultFile);
-        return resolved;
+        DataLink own = DataLink::sqlite(ownFile);
+        own.embeddedDefault = true;
+        return own;
     }
-    return DataLink::read(linkPath, error);
+    auto link = DataLink::read(linkPath, error);
+    if (link && link->engine == Engine::SQLite)
+        link->embeddedDefault = QDir::cleanPath(QFileInfo(link->file).absoluteFilePath()) == ownFile;
+    return link;
 }
 
 std::optional<DataLink> mainDataLink(QString* error)

@@ -21,17 +21,24 @@ struct DataLink {
     QString database;
     QString user;
     QString password;
+    // The program's own embedded database: the link it writes at its first
+    // start, or reads back as it wrote it. Only this database may be created
+    // when its file is missing (see CreateIfMissing).
+    bool embeddedDefault = false;
 
     static DataLink sqlite(const QString& file);
 
     // Reads a link file in UTF-16 (with its byte-order mark) or UTF-8. On a
-    // missing or unreadable file or an unknown provider, returns none and says
-    // why in *error.
+    // missing or unreadable file, an unknown provider or a line it cannot
+    // use, returns none and says why in *error: the file, the cause and the
+    // offending line (passwords hidden).
     static std::optional<DataLink> read(const QString& path, QString* error = nullptr);
     static std::optional<DataLink> parse(const QString& text, const QString& baseFolder, QString* error = nullptr);
-    // Writes the link file (UTF-8); false when the file cannot be written.
-    bool write(const QString& path) const;
+    // Writes the link file (UTF-8); false (and why) when it cannot be written.
+    bool write(const QString& path, QString* error = nullptr) const;
     QString connectionLine() const;
+    // Where the database is, for messages: the file, or database, server and user.
+    QString describe() const;
 };
 
 // The main data link of this workstation: Quorvale.udl of the SA folder. When

@@ -177,10 +177,20 @@ const TableDef* SchemaRegistry::find(const QString& table) const
     return nullptr;
 }
 
+namespace {
+
+// The advisory lock of schema changes on PostgreSQL ("QVSCHEMA").
+const QString kSchemaLockKey = QStringLiteral("5860963513509694785");
+
+} // namespace
+
 QStringList ensureSchema(Connection& c, const SchemaRegistry& registry)
 {
     QStringList created;
     Transaction tx(c);
+    // SQLite's BEGIN IMMEDIATE already keeps a second desk out until the commit.
+    if (c.engine() == Engine::PostgreSQL)
+        c.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey));
     QList<const TableDef*> seeded;
     for (const TableDef& t : registry.tables()) {
         if (c.dialect().tableExists(c, t.name()))
@@ -195,6 +205,26 @@ QStringList ensureSchema(Connection& c, const SchemaRegistry& registry)
         t->seeder()(c);
     tx.commit();
     return created;
+}
+
+SchemaLock::SchemaLock(Connection& c) : c_(c)
+{
+    if (c_.engine() == Engine::PostgreSQL)
+        c_.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kSchemaLockKey));
+    else
+        tx_ = std::make_unique<Transaction>(c_);
+}
+
+SchemaLock::~SchemaLock()
+{
+    try {
+        if (tx_)
+            tx_->commit();
+        else
+            c_.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kSchemaLockKey));
+    } catch (const DbError&) {
+        // A lost connection has let go of the lock with the session.
+    }
 }
 
 void insertFirstRow(Connection& c, const QString& table, const ColumnSpec* specs, std::size_t count)

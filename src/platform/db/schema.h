@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace qv::db {
 
 class Connection;
+class Transaction;
 
 enum class ColumnType { Text, LongText, Money, Float, SmallInt, Int, BigInt, Bit, Image, Date, DateTime, Identity };
 
@@ -107,7 +109,29 @@ private:
 
 // Creates, in one transaction, every registered table the database lacks,
 // with its indexes and its first rows. Returns the names of the tables created.
+// One workstation at a time: another one starting at the same moment waits,
+// then finds the tables there.
 QStringList ensureSchema(Connection& c, const SchemaRegistry& registry = SchemaRegistry::global());
+
+// Keeps every other workstation from creating or upgrading the schema while
+// it lives: the start-up holds one around the upgrade steps and ensureSchema,
+// so that two desks starting together do not run the same step twice.
+// PostgreSQL: an advisory lock of the session, waited for as long as it
+// takes. SQLite: the database's write lock, by a transaction that the work
+// inside joins (its own transactions become savepoints) and that is
+// committed when the lock is released; another desk waits for it as for any
+// write. Throws DbError when the lock cannot be had.
+class SchemaLock {
+public:
+    explicit SchemaLock(Connection& c);
+    ~SchemaLock();
+    SchemaLock(const SchemaLock&) = delete;
+    SchemaLock& operator=(const SchemaLock&) = delete;
+
+private:
+    Connection& c_;
+    std::unique_ptr<Transaction> tx_;
+};
 
 // Creates a connection-local scratch table (dropping an earlier one of the
 // same name on this connection) and drops it.

@@ -59,6 +59,75 @@ TEST(DataLink, RefusesWhatItCannotUse)
     EXPECT_FALSE(DataLink::read(dir.filePath(QStringLiteral("c.udl")), &error));
 }
 
+TEST(DataLink, RefusalsNameTheFileTheCauseAndTheLine)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        QStringList said;
+    } cases[] = {
+        {"provedor.udl", "[oledb]\r\nProvider=SQLOLEDB.1;Password=segredo;User ID=sa;Data Source=SERVIDOR\r\n",
+         {QStringLiteral("provedor desconhecido: sqloledb.1"), QStringLiteral("Data Source=SERVIDOR")}},
+        {"lixo.udl", QByteArray("PK\x03\x04\x00\x14 conteudo\xC3 qualquer", 26),
+         {QStringLiteral("nenhum provedor"), QStringLiteral("conteudo")}},
+        {"porta.udl", "Provider=PostgreSQL;Data Source=srv;Port=54x2\n",
+         {QStringLiteral("porta inválida: 54x2"), QStringLiteral("Data Source=srv")}},
+        {"vazio.udl", "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n",
+         {QStringLiteral("nenhuma linha de conexão")}},
+        {"semarquivo.udl", "Provider=SQLite;PWD='a;b'\n", {QStringLiteral("(Data Source)"), QStringLiteral("Provider=SQLite")}},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        writeBytes(path, c.bytes);
+        QString error;
+        EXPECT_FALSE(DataLink::read(path, &error)) << c.file;
+        EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+        for (const QString& part : c.said)
+            EXPECT_TRUE(error.contains(part)) << error.toStdString() << " lacks " << part.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("segredo")) || error.contains(QStringLiteral("a;b"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QChar(0))) << c.file;
+    }
+    // The system's reason follows the file (in the workstation's language).
+    QString error;
+    const QString missing = dir.filePath(QStringLiteral("nenhum.udl"));
+    EXPECT_FALSE(DataLink::read(missing, &error));
+    const QString cannotRead = QStringLiteral("não foi possível ler ") + missing + QStringLiteral(": ");
+    EXPECT_TRUE(error.startsWith(cannotRead) && error.size() > cannotRead.size()) << error.toStdString();
+}
+
+TEST(DataLink, OnlyTheProgramsOwnLinkMayCreateItsDatabase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("SA/Quorvale.udl"));
+    const QString own = dir.filePath(QStringLiteral("SA/Quorvale.db"));
+    auto first = qv::db::findOrWriteDataLink(path, QStringLiteral("Quorvale.db"));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->embeddedDefault) << "the first start writes the link";
+
+    DataLink pg;
+    pg.engine = Engine::PostgreSQL;
+    pg.host = QStringLiteral("servidor");
+    pg.database = QStringLiteral("Quorvale.db");
+    struct Case {
+        const char* what;
+        DataLink link;
+        bool own;
+    } cases[] = {
+        {"as the program wrote it", DataLink::sqlite(QStringLiteral("Quorvale.db")), true},
+        {"the same file by its full path", DataLink::sqlite(own), true},
+        {"a database elsewhere", DataLink::sqlite(QStringLiteral("/mnt/servidor/SA/Quorvale.db")), false},
+        {"another name beside the link", DataLink::sqlite(QStringLiteral("Outro.db")), false},
+        {"a server", pg, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.link.write(path));
+        const auto link = qv::db::findOrWriteDataLink(path, QStringLiteral("Quorvale.db"));
+        ASSERT_TRUE(link) << c.what;
+        EXPECT_EQ(link->embeddedDefault, c.own) << c.what;
+    }
+}
+
 TEST(DataLink, MissingLinkIsWrittenForTheEmbeddedDatabase)
 {
     QTemporaryDir dir;
