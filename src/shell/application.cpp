@@ -55,7 +55,7 @@ std::function<void(const QString&)>& observer()
 
 QString path()
 {
-    return programFolder() + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".log");
+    return saPath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".log"));
 }
 
 void append(const QString& message)

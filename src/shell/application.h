@@ -28,8 +28,10 @@ int runMessageLoop();
 // Tests that end the program in-process start over with this.
 void forgetProgramEnding();
 
-// The exception log beside the executable: one line "date time:message" per
-// unhandled error, appended, never read back.
+// The exception log: one line "date time:message" per unhandled error,
+// appended, never read back. It lives in the SA folder, named after the
+// executable: the program's own folder is not writable once installed, and
+// two workstations on one machine share it.
 namespace exceptionlog {
 QString path();
 // Never throws: a log that cannot be written loses the line.

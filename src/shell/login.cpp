@@ -262,9 +262,9 @@ bool TPDLGACESSO::ABRE_TABELAS()
         }
     }
 
-    // Workstation number and receipt printer, from the files beside the program.
+    // Workstation number and receipt printer, from this workstation's files in the SA folder.
     try {
-        g.NUMERO_PDR = workstationNumber(c, programFolder());
+        g.NUMERO_PDR = workstationNumber(c, saFolder());
     } catch (const db::DbError&) {
         MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Controle"));
         return false;
@@ -287,7 +287,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
         numeroVias = c.scalar(QStringLiteral("SELECT NUMEROVIAS FROM Sacvar")).toInt();
     }
     try {
-        if (const auto config = readPrinterConfig(programFolder())) {
+        if (const auto config = readPrinterConfig(saFolder())) {
             g.NOME_IMPRESSORA = config->name;
             g.PORTA_IMPRESSORA = config->port;
             printing::PrintFast1().PrinterPort = config->port;

@@ -1,5 +1,6 @@
 #include "app/bootstrap.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,9 +11,8 @@
 
 namespace {
 
-// The built program, started as a person starts it, in a folder of its own
-// (PDR.txt and the exception log go beside the executable) with an SA folder
-// of its own.
+// The built program, started as a person starts it, from a folder of its own
+// with an SA folder of its own.
 class Program : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,7 +78,9 @@ TEST_F(Program, ALoginThatFailsThreeTimesEndsTheProcess)
 {
     // Three unregistered codes, each message answered with Enter, then "Usuário sem acesso !".
     EXPECT_EQ(run(QStringLiteral("11\n\n12\n\n13\n\n\n")), 1);
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("PDR.txt")))) << "the login never ran";
+    EXPECT_TRUE(QFileInfo::exists(QDir(sa).filePath(QStringLiteral("PDR.txt")))) << "the login never ran";
+    // An installed program's folder is not writable, and workstations on one machine share it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("quorvale")});
 
     // The next start gets past the single-instance check (a second copy would
     // end at once with 0) and reaches the login: three wrong passwords.

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QToolButton>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,7 +51,8 @@ protected:
     {
         DbTest::SetUp();
         forgetProgramEnding();
-        setProgramFolder(folder_.path());
+        setProgramFolder(program_.path());
+        folder_ = QDir(saDir());
         TPDLGACESSO::fiscalPauseMs = 0;
         main_ = std::make_unique<TFRMSAPRINCIPAL>();
         ASSERT_TRUE(main_->FormShow(&db()));
@@ -95,7 +97,8 @@ protected:
     bool checked(const char* item) { return main_->menuItem(QString::fromLatin1(item))->isChecked(); }
 
     GlobalsOverride globals_;
-    QTemporaryDir folder_;
+    QTemporaryDir program_;
+    QDir folder_; // the SA folder, where this workstation's files are kept
     std::unique_ptr<TFRMSAPRINCIPAL> main_;
     std::unique_ptr<TPDLGACESSO> dialog_;
 };
@@ -107,6 +110,7 @@ TEST_F(Login, FirstStartOfANewWorkstationTakesTheNextNumber)
     open();
     EXPECT_EQ(globals().NUMERO_PDR, 3);
     EXPECT_EQ(readFile(folder_.filePath(QStringLiteral("PDR.txt"))).trimmed(), QByteArray("3"));
+    EXPECT_TRUE(QDir(program_.path()).isEmpty()) << "the program's folder is not written to";
     EXPECT_TRUE(db().dialect().tableExists(db(), QStringLiteral("Sequencial3")));
     EXPECT_TRUE(db().dialect().columnExists(db(), QStringLiteral("Sequencial3"), QStringLiteral("NumeroSequencial")));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ControlePDR")).toInt(), 3);

@@ -13,7 +13,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -429,6 +431,9 @@ TEST_F(Shell, ErrorInAnEventHandlerIsLoggedAndTheProgramGoesOn)
     QTest::mouseClick(b, Qt::LeftButton);
     exceptionlog::setObserver([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
 
+    // In the SA folder: the program's own folder is not writable once installed.
+    EXPECT_EQ(QFileInfo(exceptionlog::path()).absolutePath(), QFileInfo(saDir()).absoluteFilePath());
+    EXPECT_FALSE(QFile::exists(QDir(programDir_->path()).filePath(QFileInfo(exceptionlog::path()).fileName())));
     QFile log(exceptionlog::path());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromLocal8Bit(log.readAll());

@@ -53,7 +53,7 @@ public:
 };
 
 // The fiscal printer of this workstation: the one installed, else a virtual
-// fiscal printer whose journal lies beside the program.
+// fiscal printer whose journal lies in the SA folder.
 FiscalPrinter& fiscalPrinter();
 // Installs another printer (null: the virtual one again); returns the previous.
 std::unique_ptr<FiscalPrinter> setFiscalPrinter(std::unique_ptr<FiscalPrinter> printer);

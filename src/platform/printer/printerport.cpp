@@ -12,7 +12,7 @@ namespace {
 // portas.txt: "NAME=path" lines; blank lines and lines starting with "#" are skipped.
 QString lookUpPort(const QString& name)
 {
-    QFile file(qv::programFolder() + QStringLiteral("portas.txt"));
+    QFile file(qv::saPath(QStringLiteral("portas.txt")));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     while (!file.atEnd()) {

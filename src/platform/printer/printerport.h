@@ -22,7 +22,7 @@ public:
 
 // The file a port name is written to. A name holding a "/" is already a path
 // (a device or a plain file). Other names ("LPT1", "LPT2", ...) are looked up
-// in portas.txt beside the program, one "NAME=path" a line; without an entry,
+// in portas.txt of the SA folder, one "NAME=path" a line; without an entry,
 // LPTn is the parallel-port printer device /dev/lp(n-1).
 QString portDevicePath(const QString& port);
 

@@ -285,7 +285,7 @@ void VirtualFiscalPrinter::load()
         return;
     loaded_ = true;
     if (path_.isEmpty())
-        path_ = qv::programFolder() + QStringLiteral("ImpressoraFiscal.txt");
+        path_ = qv::saPath(QStringLiteral("ImpressoraFiscal.txt"));
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
         return;

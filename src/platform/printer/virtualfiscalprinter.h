@@ -88,7 +88,7 @@ public:
         qint64 cancelledCents = 0;
     };
 
-    // The journal; empty: ImpressoraFiscal.txt in the program's folder. Nothing
+    // The journal; empty: ImpressoraFiscal.txt in the SA folder. Nothing
     // is read until the first command.
     explicit VirtualFiscalPrinter(QString journalPath = QString());
 

@@ -32,7 +32,7 @@ protected:
         pf.PageHeader = false;
         pf.PrinterPort = port;
     }
-    void TearDown() override { qv::setProgramFolder(QString()); }
+    void TearDown() override { qunsetenv("QUORVALE_SA"); }
     QByteArray output() const { return readAll(port); }
 
     QTemporaryDir dir;
@@ -171,7 +171,7 @@ TEST_F(PrintFastTest, PortThatCannotBeOpenedWarnsAndLaterWritesFail)
 
 TEST_F(PrintFastTest, PortNamesAreMappedToDevicesByThePortsFile)
 {
-    qv::setProgramFolder(dir.path());
+    qputenv("QUORVALE_SA", dir.path().toLocal8Bit()); // this workstation's files are in its SA folder
     const QString lpt2 = dir.filePath(QStringLiteral("second.out"));
     QFile ports(dir.filePath(QStringLiteral("portas.txt")));
     ASSERT_TRUE(ports.open(QIODevice::WriteOnly));

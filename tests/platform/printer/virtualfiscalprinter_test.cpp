@@ -1,6 +1,8 @@
 #include "core/clock.h"
+#include "core/paths.h"
 #include "platform/printer/virtualfiscalprinter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -115,6 +117,21 @@ TEST_F(VirtualFiscalPrinterTest, StateSurvivesARestart)
     VirtualFiscalPrinter third(journal());
     EXPECT_EQ(flags(third), 0);
     EXPECT_EQ(third.state().day.cancelledCents, 16000);
+}
+
+TEST_F(VirtualFiscalPrinterTest, WithoutAJournalNamedItKeepsTheOneOfTheSaFolder)
+{
+    QTemporaryDir program;
+    qv::setProgramFolder(program.path());
+    qputenv("QUORVALE_SA", dir.path().toLocal8Bit());
+    {
+        VirtualFiscalPrinter p;
+        EXPECT_EQ(p.AbreCupom(QString()), 1);
+    }
+    qunsetenv("QUORVALE_SA");
+    qv::setProgramFolder(QString());
+    EXPECT_TRUE(journalText().contains(QStringLiteral("CUPOM FISCAL"))) << journalText().toStdString();
+    EXPECT_TRUE(QDir(program.path()).isEmpty()) << "the program's folder is not written to";
 }
 
 TEST_F(VirtualFiscalPrinterTest, StateLineCutShortByACrashIsPassedOver)
