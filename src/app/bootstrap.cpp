@@ -1,6 +1,5 @@
 #include "app/bootstrap.h"
 
-#include "platform/db/datalink.h"
 #include "cashregister/cashschema.h"
 #include "catalogue/catalogueschema.h"
 #include "catalogue/registers.h"
@@ -46,16 +45,6 @@ void registerAllWindows()
     shell::registerWindows(shell::FunctionWindows::global());
     shell::installMaintenance(shell::loginServices());
     catalogue::registerWindows(shell::FunctionWindows::global());
-}
-
-std::unique_ptr<db::Connection> openMainDatabase(QString* error)
-{
-    const auto link = db::mainDataLink(error);
-    if (!link)
-        return nullptr;
-    auto connection = db::Connection::open(*link, QStringLiteral("main"), db::createIfMissingFor(*link));
-    db::ensureSchema(*connection);
-    return connection;
 }
 
 } // namespace qv::app

@@ -12,9 +12,4 @@ void registerAllSchemas(db::SchemaRegistry& registry = db::SchemaRegistry::globa
 // Every subsystem's function windows, plugged into their menu entries.
 void registerAllWindows();
 
-// Finds or writes the data link of the SA folder, connects, and creates the
-// tables (and first rows) the database lacks. Throws db::DbError, or returns
-// null with the reason when the data link itself is unusable.
-std::unique_ptr<db::Connection> openMainDatabase(QString* error);
-
 } // namespace qv::app

@@ -5,9 +5,11 @@
 #include "core/paths.h"
 #include "platform/db/dberror.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <utility>
 
 namespace qv::shell {
 
@@ -64,15 +66,21 @@ void append(const QString& message)
         if (observer())
             observer()(message);
         QFile f(path());
+        QDir().mkpath(QFileInfo(f).absolutePath()); // an error before the first start wrote the SA folder
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
             return;
-        const QString line = formatDateTime(Clock::now()) + u':' + message + QStringLiteral("\r\n");
+        QString text = message;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" | ")).replace(u'\n', QStringLiteral(" | ")).replace(u'\r', u' ');
+        const QString line = formatDateTime(Clock::now()) + u':' + text + QStringLiteral("\r\n");
         f.write(line.toLocal8Bit());
     } catch (...) {
     }
 }
 
-void setObserver(std::function<void(const QString&)> o) { observer() = std::move(o); }
+std::function<void(const QString&)> setObserver(std::function<void(const QString&)> o)
+{
+    return std::exchange(observer(), std::move(o));
+}
 
 } // namespace exceptionlog
 

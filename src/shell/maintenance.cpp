@@ -6,7 +6,9 @@
 #include "core/messages.h"
 #include "platform/db/backup.h"
 #include "platform/db/connection.h"
+#include "platform/db/schema.h"
 #include "platform/db/transaction.h"
+#include "shell/application.h"
 #include "shell/backupfiles.h"
 #include "shell/login.h"
 #include "shell/mainwindow.h"
@@ -116,8 +118,18 @@ void ATUALIZA_VERSAO(TPDLGACESSO& dialog)
     }
     showProgress(label, QStringLiteral("Aguarde...Atualizando a Versão"));
     QCoreApplication::processEvents();
-    const upgrade::Result result = upgrade::run(*c);
+    upgrade::Result result;
+    try {
+        // Another desk upgrading at the same moment is waited for; its steps are then found done.
+        db::SchemaLock lock(*c);
+        result = upgrade::run(*c);
+    } catch (const db::DbError& e) {
+        result.ok = false;
+        result.error = e.message();
+    }
     if (!result.ok) {
+        const QString step = result.failedStep > 0 ? QStringLiteral(" (passo %1)").arg(result.failedStep) : QString();
+        exceptionlog::append(QStringLiteral("atualização da versão") + step + QStringLiteral(": ") + result.error);
         // The steps done stay; the next login starts again at the one that failed.
         hide(dialog.LBLATUALIZACAO());
         hide(label);

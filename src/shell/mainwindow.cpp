@@ -9,11 +9,10 @@
 #include "shell/application.h"
 #include "shell/fiscalpanel.h"
 #include "shell/functionwindows.h"
+#include "shell/maindatabase.h"
 #include "platform/ui/widgets.h"
 #include "printing/naofiscal.h"
 #include "shell/parametercopies.h"
-#include "shell/upgrade.h"
-#include "platform/db/schema.h"
 
 #include <QAction>
 #include <QApplication>
@@ -323,27 +322,12 @@ void TFRMSAPRINCIPAL::buildStatusBar()
 
 bool TFRMSAPRINCIPAL::FormShow()
 {
-    QString error;
-    std::optional<db::DataLink> link = db::mainDataLink(&error);
-    if (link) {
-        try {
-            ownedDb_ = db::Connection::open(*link, QStringLiteral("main"), db::createIfMissingFor(*link));
-            // An older database is brought up to date first; then whatever it
-            // still lacks (everything, for a new one) is created at its final
-            // layout with its first rows.
-            if (ownedDb_->dialect().tableExists(*ownedDb_, QStringLiteral("Sacvar2")) && !upgrade::isCurrent(*ownedDb_)) {
-                progress_->setText(QStringLiteral("Aguarde...Atualizando a Versão"));
-                progress_->setVisible(true);
-                QCoreApplication::processEvents();
-                upgrade::run(*ownedDb_);
-                progress_->setVisible(false);
-            }
-            db::ensureSchema(*ownedDb_);
-        } catch (const db::DbError& e) {
-            error = e.message();
-            ownedDb_.reset();
-        }
-    }
+    ownedDb_ = openMainDatabase(nullptr, [this] {
+        progress_->setText(QStringLiteral("Aguarde...Atualizando a Versão"));
+        progress_->setVisible(true);
+        QCoreApplication::processEvents();
+    });
+    progress_->setVisible(false);
     if (!ownedDb_) {
         globals().resetOnShow(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
                               screen() ? screen()->geometry().width() : 1024);
@@ -797,16 +781,28 @@ void TFRMSAPRINCIPAL::Timer1Timer()
     setPanelText(4, now.time().toString(QStringLiteral("hh:mm:ss")));
     if (!db_)
         return;
-    try {
-        db::Query probe(*db_, QStringLiteral("SELECT ID FROM Eventos") + db_->dialect().limit(1));
-        probe.exec();
-    } catch (const db::DbError&) {
-        timer_->stop();
-        mdi_->closeAllSubWindows();
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(6), databaseHint());
-        ReSetBanco();
-        QCoreApplication::processEvents();
+    QString failure;
+    // A server that has stopped answering would hold the desk for ever on
+    // the table below; the probe gives up at its deadline.
+    if (!db_->ping(kHeartbeatDeadlineMs)) {
+        failure = QStringLiteral("o banco de dados não respondeu em %1 ms: ").arg(kHeartbeatDeadlineMs)
+                  + db_->dataLink().describe();
+    } else {
+        try {
+            db::Query probe(*db_, QStringLiteral("SELECT ID FROM Eventos") + db_->dialect().limit(1));
+            probe.exec();
+        } catch (const db::DbError& e) {
+            failure = e.message();
+        }
     }
+    if (failure.isEmpty())
+        return;
+    exceptionlog::append(failure);
+    timer_->stop();
+    mdi_->closeAllSubWindows();
+    MENSAGEM(QStringLiteral("!"), MENSAGENS(6), databaseHint());
+    ReSetBanco();
+    QCoreApplication::processEvents();
 }
 
 void TFRMSAPRINCIPAL::ReSetBanco()
@@ -815,10 +811,13 @@ void TFRMSAPRINCIPAL::ReSetBanco()
         return;
     // No way out but a connection that works: the desk cannot take money without it.
     for (;;) {
-        if (db_->reconnect()) {
+        QString why;
+        if (db_->reconnect(&why)) {
             timer_->start();
             return;
         }
+        exceptionlog::append(QStringLiteral("não foi possível reconectar ") + db_->dataLink().describe()
+                             + QStringLiteral(": ") + why);
         MENSAGEM(QStringLiteral("!"), MENSAGENS(6), databaseHint());
     }
 }

@@ -98,6 +98,8 @@ public:
     void runLogin();
 
     static QString databaseHint();
+    // How long the heartbeat waits for the database to answer.
+    static constexpr int kHeartbeatDeadlineMs = 2500;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

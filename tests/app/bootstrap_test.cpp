@@ -1,5 +1,6 @@
-#include "app/bootstrap.h"
 #include "platform/db/datalink.h"
+#include "shell/maindatabase.h"
+#include "support/dbfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,7 +19,7 @@ protected:
 TEST_F(SaFolder, FirstStartWritesTheLinkAndCreatesTheEmbeddedDatabase)
 {
     QString error;
-    auto db = qv::app::openMainDatabase(&error);
+    auto db = qv::shell::openMainDatabase(&error);
     ASSERT_TRUE(db) << error.toStdString();
     EXPECT_TRUE(QFile::exists(sa("Quorvale.udl")));
     EXPECT_TRUE(QFile::exists(sa("Quorvale.db")));
@@ -28,7 +29,7 @@ TEST_F(SaFolder, FirstStartWritesTheLinkAndCreatesTheEmbeddedDatabase)
     db.reset();
 
     // The second start finds both and adds nothing.
-    auto again = qv::app::openMainDatabase(&error);
+    auto again = qv::shell::openMainDatabase(&error);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->scalar(QStringLiteral("SELECT COUNT(*) FROM Sacvar2")).toInt(), 1);
 }
@@ -40,9 +41,11 @@ TEST_F(SaFolder, UnusableLinkOrServerIsReported)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Provider=SQLOLEDB.1;Data Source=SERVIDOR\r\n");
     f.close();
+    qv::test::LoggedErrors logged;
     QString error;
-    EXPECT_FALSE(qv::app::openMainDatabase(&error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(qv::shell::openMainDatabase(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("sqloledb.1"))) << error.toStdString();
+    EXPECT_EQ(logged.lines(), QStringList{error});
 
     qv::db::DataLink pg;
     pg.engine = qv::db::Engine::PostgreSQL;
@@ -50,7 +53,10 @@ TEST_F(SaFolder, UnusableLinkOrServerIsReported)
     pg.database = QStringLiteral("quorvale");
     pg.user = QStringLiteral("ninguem");
     ASSERT_TRUE(pg.write(sa("Quorvale.udl")));
-    EXPECT_THROW(qv::app::openMainDatabase(&error), qv::db::DbError);
+    error.clear();
+    EXPECT_FALSE(qv::shell::openMainDatabase(&error));
+    EXPECT_TRUE(error.contains(pg.host)) << error.toStdString();
+    EXPECT_EQ(logged.lines().size(), 2);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/bootstrap.h"
+#include "shell/maindatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ protected:
     void change(const QString& sql)
     {
         QString error;
-        auto db = qv::app::openMainDatabase(&error);
+        auto db = qv::shell::openMainDatabase(&error);
         ASSERT_TRUE(db) << error.toStdString();
         db->exec(sql);
     }

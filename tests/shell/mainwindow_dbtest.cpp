@@ -7,6 +7,7 @@
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
 #include "support/dbfixture.h"
+#include "support/tcpproxy.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -26,7 +28,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 using namespace qv;
 using namespace qv::shell;
@@ -422,14 +427,12 @@ TEST_F(Shell, MissingCompanionProgramIsReported)
 
 TEST_F(Shell, ErrorInAnEventHandlerIsLoggedAndTheProgramGoesOn)
 {
-    QStringList seen;
-    exceptionlog::setObserver([&seen](const QString& m) { seen << m; });
+    qv::test::LoggedErrors seen;
     ClockOverride clock(QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
     main_->openEntry(QStringLiteral("MnAtividades"));
     auto* b = main_->openWindow(QStringLiteral("TFRMATIVIDADES"))->findChild<QPushButton*>(QStringLiteral("BBNFALHA"));
     QTest::mouseClick(b, Qt::LeftButton);
     QTest::mouseClick(b, Qt::LeftButton);
-    exceptionlog::setObserver([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
 
     // In the SA folder: the program's own folder is not writable once installed.
     EXPECT_EQ(QFileInfo(exceptionlog::path()).absolutePath(), QFileInfo(saDir()).absoluteFilePath());
@@ -439,7 +442,7 @@ TEST_F(Shell, ErrorInAnEventHandlerIsLoggedAndTheProgramGoesOn)
     const QString text = QString::fromLocal8Bit(log.readAll());
     EXPECT_EQ(text, QStringLiteral("12/12/2026 09:05:07:Erro de conversão: '  /  /    '\r\n"
                                    "12/12/2026 09:05:07:Erro de conversão: '  /  /    '\r\n"));
-    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen.lines().size(), 2);
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_NE(main_->openWindow(QStringLiteral("TFRMATIVIDADES")), nullptr); // still open and usable
 }
@@ -458,6 +461,7 @@ TEST_F(Shell, HeartbeatReconnectsWhenTheServerComesBack)
     admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(name));
     admin->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
 
+    qv::test::LoggedErrors logged;
     int failures = 0;
     messages().onPresent([&](const MessageRequest& r) {
         if (r.text == MENSAGENS(6) && ++failures == 3) // back after the user's third OK
@@ -472,6 +476,57 @@ TEST_F(Shell, HeartbeatReconnectsWhenTheServerComesBack)
     EXPECT_TRUE(main_->Timer1()->isActive());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Usuarios")).toInt(), 1);
     admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(name));
+    // The failed probe and each failed attempt, with the server's own words.
+    ASSERT_EQ(logged.lines().size(), 3);
+    for (const QString& line : logged.lines().mid(1)) {
+        EXPECT_TRUE(line.contains(link().describe())) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("not currently accepting connections"))) << line.toStdString();
+    }
+}
+
+TEST_F(Shell, HeartbeatGivesUpOnAServerThatStopsAnswering)
+{
+    if (engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "needs a server that can stop answering";
+    qv::test::TcpProxy proxy(link());
+    auto desk = db::Connection::open(proxy.link(), QStringLiteral("desk"));
+    ASSERT_TRUE(main_->FormShow(desk.get()));
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    ASSERT_EQ(childWindows(), 1);
+
+    proxy.setForwarding(false);
+    // Without a deadline the tick would wait for the server for ever: the
+    // server comes back after a while so that the test ends even then.
+    std::atomic<bool> ticked{false};
+    std::thread comesBack([&] {
+        for (int i = 0; i < 100 && !ticked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        proxy.setForwarding(true);
+    });
+    qv::test::LoggedErrors logged;
+    QElapsedTimer clock;
+    qint64 toldAfter = -1;
+    messages().onPresent([&](const MessageRequest& r) {
+        if (r.text == MENSAGENS(6) && toldAfter < 0) {
+            toldAfter = clock.elapsed();
+            proxy.setForwarding(true); // the reconnection then succeeds
+        }
+    });
+    clock.start();
+    main_->Timer1Timer();
+    ticked = true;
+    comesBack.join();
+
+    ASSERT_GE(toldAfter, 0) << "the tick waited for the server instead of telling";
+    EXPECT_LT(toldAfter, 5000);
+    EXPECT_EQ(messages().count(MENSAGENS(6)), 1);
+    EXPECT_EQ(messages().shown()[0].detail, TFRMSAPRINCIPAL::databaseHint());
+    EXPECT_EQ(childWindows(), 0);
+    EXPECT_TRUE(main_->Timer1()->isActive()) << "reconnected";
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(proxy.link().describe())) << logged.lines()[0].toStdString();
+    EXPECT_TRUE(desk->ping(10000));
+    ASSERT_TRUE(main_->FormShow(&db()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
 #include "shell/login.h"
+#include "shell/maindatabase.h"
 #include "shell/maintenance.h"
 #include "shell/mainwindow.h"
 #include "shell/upgrade.h"
@@ -12,6 +13,9 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <chrono>
+#include <latch>
+#include <thread>
 
 using namespace qv;
 using namespace qv::shell;
@@ -103,16 +107,19 @@ protected:
         DbTest::TearDown();
     }
 
+    // A database without a single table, as a new installation's server has.
+    void dropAllTables()
+    {
+        schemaChanged();
+        db::Transaction tx(db());
+        for (const QString& t : db().dialect().tables(db()))
+            db().exec(QStringLiteral("DROP TABLE %1").arg(t));
+        tx.commit();
+    }
     // The database as it was just before the given step, empty.
     void rebuildAt(int step)
     {
-        schemaChanged();
-        {
-            db::Transaction tx(db());
-            for (const QString& t : db().dialect().tables(db()))
-                db().exec(QStringLiteral("DROP TABLE %1").arg(t));
-            tx.commit();
-        }
+        dropAllTables();
         db::ensureSchema(db(), upgrade::layoutBefore(step));
     }
     void insert(const char* table, const db::Values& values) { db::insertRow(db(), QString::fromLatin1(table), values); }
@@ -303,8 +310,12 @@ TEST_F(Upgrade, AStepThatFailsIsRolledBackAndTheNextLoginStartsThere)
 
     TPDLGACESSO& login = dialog();
     login.LBLATUALIZACAO()->setVisible(true);
+    test::LoggedErrors logged;
     ATUALIZA_VERSAO(login);
     EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("(passo 3)"))) << logged.lines()[0].toStdString();
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("ControleEmail"), Qt::CaseInsensitive)) << logged.lines()[0].toStdString();
     EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Banco de Dados"));
     EXPECT_FALSE(login.LBLATUALIZACAO()->isVisibleTo(&login));
     EXPECT_FALSE(main_->LBLATUALIZACAO()->isVisibleTo(main_.get()));
@@ -321,6 +332,77 @@ TEST_F(Upgrade, AStepThatFailsIsRolledBackAndTheNextLoginStartsThere)
     EXPECT_EQ(r.ran.value(0), 3);
     EXPECT_EQ(text("SELECT ENDERECO_LPT FROM Sacvar2"), "0999") << "step 1 is not run again";
     EXPECT_EQ(text("SELECT CREDITO_DEBITO FROM Cartao WHERE CODIGO = '01'"), "X");
+}
+
+TEST_F(Upgrade, TwoWorkstationsStartingTogetherBothStart)
+{
+    const struct {
+        const char* name;
+        int step; // 0: no table at all
+    } cases[] = {{"an empty database", 0}, {"an older database", 1}};
+    for (const auto& c : cases) {
+        if (c.step == 0) {
+            dropAllTables();
+        } else {
+            rebuildAt(c.step);
+            insert("Sacvar2", {{"FILIAL", "01"}});
+        }
+        std::latch ready(2);
+        upgrade::Result results[2];
+        QString errors[2];
+        auto start = [&](int desk) {
+            try {
+                auto own = db::Connection::open(link(), QStringLiteral("desk"));
+                ready.arrive_and_wait();
+                results[desk] = prepareSchema(*own);
+            } catch (const db::DbError& e) {
+                errors[desk] = e.message();
+            }
+        };
+        std::thread a(start, 0), b(start, 1);
+        a.join();
+        b.join();
+        for (int desk : {0, 1}) {
+            EXPECT_EQ(errors[desk], QString()) << c.name << ", desk " << desk;
+            EXPECT_TRUE(results[desk].ok) << c.name << ", desk " << desk << ": step " << results[desk].failedStep << ": "
+                                          << results[desk].error.toStdString();
+        }
+        EXPECT_TRUE(upgrade::isCurrent(db())) << c.name;
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Sacvar2").toInt(), 1) << c.name;
+        EXPECT_EQ(value("SELECT COUNT(*) FROM Usuarios WHERE CODIGO = '99'").toInt(), c.step == 0 ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(Upgrade, TheLoginWaitsForAnotherWorkstationThatIsUpgrading)
+{
+    rebuildAt(1);
+    insert("Sacvar2", {{"FILIAL", "01"}});
+    TPDLGACESSO& login = dialog();
+    std::latch locked(1);
+    upgrade::Result other;
+    QString error;
+    std::thread desk([&] {
+        std::unique_ptr<db::Connection> own;
+        std::unique_ptr<db::SchemaLock> lock;
+        try {
+            own = db::Connection::open(link(), QStringLiteral("other"));
+            lock = std::make_unique<db::SchemaLock>(*own);
+        } catch (const db::DbError& e) {
+            error = e.message();
+        }
+        locked.count_down();
+        if (!lock)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the login comes to its upgrade meanwhile
+        other = upgrade::run(*own);
+    });
+    locked.wait();
+    ATUALIZA_VERSAO(login);
+    desk.join();
+    EXPECT_EQ(error, QString());
+    EXPECT_TRUE(other.ok) << "step " << other.failedStep << ": " << other.error.toStdString();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
+    EXPECT_TRUE(upgrade::isCurrent(db()));
 }
 
 TEST_F(Upgrade, ReceptionistOfOlderFollowUpRows)

@@ -2,6 +2,7 @@
 
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
+#include "shell/application.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -180,5 +181,33 @@ void DbTest::TearDown()
 }
 
 std::unique_ptr<db::Connection> DbTest::openConnection(const QString& purpose) { return db::Connection::open(link_, purpose); }
+
+void damageTable(const QString& file, const QString& table)
+{
+    qint64 pageSize = 0;
+    QList<qint64> pages;
+    {
+        auto c = db::Connection::open(db::DataLink::sqlite(file), QStringLiteral("damage"));
+        // Every page in the file itself, none left in the write-ahead log.
+        c->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        pageSize = c->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        db::Query q(*c, QStringLiteral("SELECT pageno FROM dbstat WHERE name = :T AND pagetype = 'leaf' ORDER BY pageno"));
+        q.bind(QStringLiteral(":T"), table).exec();
+        while (q.next())
+            pages << q.value(0).toLongLong();
+    }
+    ASSERT_GE(pages.size(), 3) << table.toStdString() << " fills too few pages to damage one in the middle";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((pages[pages.size() / 2] - 1) * pageSize));
+    f.write(QByteArray(int(pageSize), '\xA5'));
+}
+
+LoggedErrors::LoggedErrors()
+    : previous_(shell::exceptionlog::setObserver([this](const QString& line) { lines_ << line; }))
+{
+}
+
+LoggedErrors::~LoggedErrors() { shell::exceptionlog::setObserver(std::move(previous_)); }
 
 } // namespace qv::test

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/db/connection.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,6 +43,26 @@ private:
     QByteArray previousSa_;
     db::DataLink link_;
     std::unique_ptr<db::Connection> db_;
+};
+
+// Overwrites a page in the middle of a table's rows in an embedded database,
+// as a bad disk sector leaves it. The table must fill a few pages.
+void damageTable(const QString& file, const QString& table);
+
+// While it lives, what reaches the exception log is kept here instead of
+// failing the test; the file is written as always.
+class LoggedErrors {
+public:
+    LoggedErrors();
+    ~LoggedErrors();
+    LoggedErrors(const LoggedErrors&) = delete;
+    LoggedErrors& operator=(const LoggedErrors&) = delete;
+    const QStringList& lines() const { return lines_; }
+    void clear() { lines_.clear(); }
+
+private:
+    QStringList lines_;
+    std::function<void(const QString&)> previous_;
 };
 
 } // namespace qv::test

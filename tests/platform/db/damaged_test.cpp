@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/transaction.h"
+#include "support/dbfixture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,16 +12,14 @@ namespace {
 
 constexpr int kRows = 2000;
 
-// An embedded database of kRows products, and a copy of it with one page in
-// the middle of the table overwritten, as a bad disk sector leaves it.
+// An embedded database of kRows products, and a copy of it with one page of
+// the table overwritten, as a bad disk sector leaves it.
 class DamagedFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
         sound_ = dir_.filePath(QStringLiteral("sound.db"));
         damaged_ = dir_.filePath(QStringLiteral("damaged.db"));
-        qint64 pageSize = 0;
-        qint64 root = 0;
         {
             auto c = Connection::open(DataLink::sqlite(sound_), QStringLiteral("make"), CreateIfMissing::Yes);
             c->exec(QStringLiteral("CREATE TABLE Produtos (CODIGO INTEGER PRIMARY KEY, NOME VARCHAR(200))"));
@@ -29,17 +28,9 @@ protected:
                 c->exec(QStringLiteral("INSERT INTO Produtos (CODIGO, NOME) VALUES (:C, :N)"),
                         {{QStringLiteral(":C"), i}, {QStringLiteral(":N"), QString(150, QChar(u'a' + i % 26))}});
             tx.commit();
-            pageSize = c->scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-            root = c->scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'Produtos'")).toLongLong();
         }
         ASSERT_TRUE(QFile::copy(sound_, damaged_));
-        QFile f(damaged_);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        qint64 page = f.size() / pageSize / 2;
-        if (page == root)
-            ++page;
-        ASSERT_TRUE(f.seek((page - 1) * pageSize));
-        f.write(QByteArray(int(pageSize), '\xA5'));
+        qv::test::damageTable(damaged_, QStringLiteral("Produtos"));
     }
 
     QTemporaryDir dir_;

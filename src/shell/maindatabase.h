@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "shell/upgrade.h"
+
+#include <functional>
+#include <memory>
+
+namespace qv::shell {
+
+// The main database of this workstation, ready for work: the data link of the
+// SA folder (written for the embedded database at the first start), the
+// connection, an embedded file checked before anything is written to it, and
+// the schema brought up to date. Null when any of it fails; the cause then
+// goes to the exception log and to *error. upgrading is called before an
+// older database is upgraded.
+std::unique_ptr<db::Connection> openMainDatabase(QString* error = nullptr, const std::function<void()>& upgrading = {});
+
+// The start-up's schema step: an older database is upgraded first, then
+// whatever it lacks (everything, for a new one) is created at its final
+// layout with its first rows. Every other workstation waits meanwhile, so
+// that two desks starting together do not run a step twice. Returns the
+// upgrade's result; a failed step is left to the login, which tries again and
+// tells. Throws db::DbError.
+upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& upgrading = {});
+
+} // namespace qv::shell

@@ -1,0 +1,147 @@
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/db/transaction.h"
+#include "shell/application.h"
+#include "shell/maindatabase.h"
+#include "shell/mainwindow.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+#include "support/tcpproxy.h"
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+
+using namespace qv;
+using namespace qv::shell;
+using qv::test::messages;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList logLines()
+{
+    return QString::fromLocal8Bit(readFile(exceptionlog::path())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// The main window's start on the data link of the SA folder, as the program
+// starts: false, with the support message shown, when it cannot work.
+class MainDatabase : public test::DbTest {
+protected:
+    void TearDown() override
+    {
+        forgetProgramEnding();
+        DbTest::TearDown();
+    }
+    QString udl() const { return QDir(saDir()).filePath(QStringLiteral("Quorvale.udl")); }
+
+    GlobalsOverride globals_;
+};
+
+TEST_F(MainDatabase, EverySetUpFailureIsToldAlikeAndItsCauseLogged)
+{
+    test::TcpProxy refusing(link(), test::TcpProxy::Mode::RefuseLogin);
+    const QString missingFile = QDir(saDir()).filePath(QStringLiteral("compartilhado/Quorvale.db"));
+    struct Case {
+        const char* name;
+        QByteArray udl;
+        QStringList logged;   // parts of the log line
+        QString notLogged;    // never in the log
+    };
+    QList<Case> cases = {
+        {"wrong password",
+         QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1;Port=%1;Initial Catalog=quorvale;User ID=recepcao;"
+                        "Password=errada")
+             .arg(refusing.port())
+             .toUtf8(),
+         {QStringLiteral("password authentication failed"), QStringLiteral("recepcao"), QStringLiteral("127.0.0.1")},
+         QStringLiteral("errada")},
+        {"unknown provider", "[oledb]\r\nProvider=SQLOLEDB.1;Data Source=SERVIDOR;Password=segredo\r\n",
+         {udl(), QStringLiteral("sqloledb.1"), QStringLiteral("Data Source=SERVIDOR")}, QStringLiteral("segredo")},
+        {"missing embedded database", "Provider=SQLite;Data Source=compartilhado/Quorvale.db\r\n", {missingFile}, QString()},
+        {"garbage data-link file", QByteArray("\x01\x02MZ\x90\x00\x03\xC3\x28\x7F lixo", 15), {udl(), QStringLiteral("(linha: ")},
+         QString()},
+    };
+    if (engine() == db::Engine::PostgreSQL) {
+        db::DataLink missing = link();
+        missing.database = QStringLiteral("qvt_inexistente");
+        cases.append({"missing server database", missing.connectionLine().toUtf8(), {QStringLiteral("qvt_inexistente")}, QString()});
+    }
+    EXPECT_TRUE(exceptionlog::path().startsWith(saDir())) << "the log is kept in the SA folder";
+
+    for (const Case& c : cases) {
+        messages().clear();
+        forgetProgramEnding();
+        ASSERT_TRUE(writeFile(udl(), c.udl)) << c.name;
+        const int before = int(logLines().size());
+        {
+            test::LoggedErrors logged;
+            TFRMSAPRINCIPAL frame;
+            EXPECT_FALSE(frame.FormShow()) << c.name;
+        }
+        ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(6)}) << c.name;
+        EXPECT_EQ(messages().shown()[0].detail, TFRMSAPRINCIPAL::databaseHint()) << c.name;
+        EXPECT_EQ(programEnding(), std::optional<int>(1)) << c.name;
+        const QStringList lines = logLines().mid(before);
+        ASSERT_EQ(lines.size(), 1) << c.name << ": one line for one error";
+        for (const QString& part : c.logged)
+            EXPECT_TRUE(lines[0].contains(part)) << c.name << ": " << lines[0].toStdString() << " lacks " << part.toStdString();
+        if (!c.notLogged.isEmpty()) {
+            EXPECT_FALSE(lines[0].contains(c.notLogged)) << c.name << ": the password is not written down";
+        }
+    }
+    EXPECT_FALSE(QFile::exists(missingFile)) << "a link naming a missing file creates nothing";
+    EXPECT_FALSE(QDir(QFileInfo(missingFile).absolutePath()).exists());
+}
+
+TEST_F(MainDatabase, ADamagedEmbeddedDatabaseIsToldAndNotWrittenTo)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "a server keeps its own files";
+    // A copy of the database that no other connection holds, with a table
+    // the start would create and another one whose rows a bad sector hit.
+    QTemporaryDir sa;
+    const QString file = QDir(sa.path()).filePath(QStringLiteral("Quorvale.db"));
+    db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    ASSERT_TRUE(QFile::copy(link().file, file));
+    ASSERT_TRUE(db::DataLink::sqlite(QStringLiteral("Quorvale.db")).write(QDir(sa.path()).filePath(QStringLiteral("Quorvale.udl"))));
+    {
+        auto c = db::Connection::open(db::DataLink::sqlite(file), QStringLiteral("copy"));
+        c->exec(QStringLiteral("DROP TABLE Eventos"));
+        c->exec(QStringLiteral("CREATE TABLE Ensaio (ID INTEGER PRIMARY KEY, TEXTO VARCHAR(200))"));
+        db::Transaction tx(*c);
+        for (int i = 1; i <= 500; ++i)
+            c->exec(QStringLiteral("INSERT INTO Ensaio (ID, TEXTO) VALUES (:I, :T)"),
+                    {{QStringLiteral(":I"), i}, {QStringLiteral(":T"), QString(150, u'x')}});
+        tx.commit();
+    }
+    test::damageTable(file, QStringLiteral("Ensaio"));
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray bytes = readFile(file);
+
+    qputenv("QUORVALE_SA", sa.path().toLocal8Bit());
+    test::LoggedErrors logged;
+    {
+        TFRMSAPRINCIPAL frame;
+        EXPECT_FALSE(frame.FormShow());
+    }
+    qputenv("QUORVALE_SA", saDir().toLocal8Bit());
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(6)});
+    EXPECT_EQ(messages().shown().value(0).detail, TFRMSAPRINCIPAL::databaseHint());
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(file)) << logged.lines()[0].toStdString();
+    EXPECT_TRUE(readFile(file) == bytes) << "the damaged file was written to";
+}
+
+} // namespace
