@@ -56,13 +56,15 @@ void setAvailable(TFRMSAPRINCIPAL& main, const char* name, bool available)
         a->setChecked(!available);
 }
 
+// False, with the cause in the exception log, when the table cannot be read.
 bool probe(db::Connection& c, const QString& table)
 {
     try {
         db::Query q(c, QStringLiteral("SELECT * FROM %1").arg(table) + c.dialect().limit(1));
         q.exec();
         return true;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
         return false;
     }
 }
@@ -250,7 +252,8 @@ bool TPDLGACESSO::ABRE_TABELAS()
         g.FILIAL_ATUAL = s2.text(QStringLiteral("FILIAL"));
         g.CONTROLE2_INTEGRACAO_EXERCICIO = s2.text(QStringLiteral("INTEGRACAO_EXERCICIO"));
         tx.commit();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
         MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Controle2"));
         return false;
     }
@@ -277,7 +280,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
 
     QString portaRecibo, enderecoPorta, impressora80;
     int numeroVias = 0;
-    {
+    try {
         db::Query s2(c, QStringLiteral("SELECT PORTARECIBO, ENDERECO_PORTA, Impressora_80 FROM Sacvar2"));
         if (s2.first()) {
             portaRecibo = s2.text(QStringLiteral("PORTARECIBO"));
@@ -285,6 +288,10 @@ bool TPDLGACESSO::ABRE_TABELAS()
             impressora80 = s2.text(QStringLiteral("Impressora_80"));
         }
         numeroVias = c.scalar(QStringLiteral("SELECT NUMEROVIAS FROM Sacvar")).toInt();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(64), QStringLiteral("Controle2"));
+        return false;
     }
     try {
         if (const auto config = readPrinterConfig(saFolder())) {

@@ -185,8 +185,9 @@ void BACKUP_SISTEMA(TPDLGACESSO& dialog)
             MENSAGEM(QStringLiteral("!"), MENSAGENS(71));
             QCoreApplication::processEvents();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         hourglass.release();
+        exceptionlog::append(QStringLiteral("backup: ") + QString::fromUtf8(e.what()));
         error73();
     }
     hide(label);
@@ -228,7 +229,8 @@ void Verifica_Tamanho_Banco(TPDLGACESSO& dialog)
             purgeMovementYear(*c, year);
             hourglass.release();
             tx.commit();
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
             hourglass.release();
             hide(label);
             MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Banco de Dados"));

@@ -580,7 +580,13 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
     const bool created = !window || e.has(MenuEntry::NewEachTime);
     if (created) {
         WindowContext ctx{*this, *db_};
-        window = (*factory)(ctx);
+        try {
+            window = (*factory)(ctx);
+        } catch (const std::exception& error) {
+            // A window that cannot read its tables must not leave its entry dead and counted.
+            exceptionlog::append(QString::fromUtf8(error.what()));
+            window = nullptr;
+        }
         if (!window) {
             closeContract(e);
             return;

@@ -1,6 +1,7 @@
 #include "shell/parametercopies.h"
 
 #include "core/globals.h"
+#include "shell/application.h"
 
 namespace qv::shell {
 
@@ -27,7 +28,8 @@ ParameterCopies loadParameterCopies(db::Connection& c)
         g.CONTROLE_IMPRIMESUPRIM = s.text(QStringLiteral("IMPRIMESUPRIM"));
         g.CONTROLE_INTEGRACAO_AVALIACAO = s.text(QStringLiteral("INTEGRACAO_AVALIACAO"));
         r.showBackOfficeItem = isSim(s.text(QStringLiteral("MOSTRA_RETAGUARDA")));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
         g.CONTROLE_ABERTO = false;
         return r;
     }

@@ -5,6 +5,7 @@
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/widgets.h"
+#include "shell/application.h"
 #include "shell/usuarios.h"
 
 #include <QApplication>
@@ -394,13 +395,15 @@ bool TFRMREPARAMETRIZACAODOUSUARIO::ABRE_TABELAS()
 {
     try {
         reload();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(64), kTable);
         return false;
     }
     try {
         integracaoAvaliacao_ = db_.scalar(QStringLiteral("SELECT INTEGRACAO_AVALIACAO FROM Sacvar")).toString();
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
         return false;
     }

@@ -340,40 +340,52 @@ TEST_F(Login, BackupAndSizeCheckRunAgainOnlyAfterAnotherWindowOfTheProgram)
     EXPECT_EQ(backups, 2);
 }
 
-TEST_F(Login, ParametersThatCannotBeReadAreToldAndTheProgramEnds)
+TEST_F(Login, TablesThatCannotBeReadAtTheStartAreToldLoggedAndEndTheProgram)
 {
+    const QString network = QStringLiteral("Problema na Rede ou não está Ativa !");
+    // Each break comes earlier in the start steps than the one before it.
     const struct {
-        const char* name;
-        const char* sql;
+        const char* breaks;
+        bool frameStarts; // the parameters of Sacvar could be read
+        const char* message;
+        QString detail;
+        const char* cause;
     } cases[] = {
-        {"Sacvar without its row", "DELETE FROM Sacvar"},
-        {"Sacvar unreadable", "DROP TABLE Sacvar"},
+        {"ALTER TABLE Sacvar2 DROP COLUMN Impressora_80", true, "Abertura de tabela !", QStringLiteral("Controle2"),
+         "Impressora_80"},
+        {"ALTER TABLE Sacvar2 DROP COLUMN CONTROLEPORRECEPCIONISTA", true, "Gravando na tabela !",
+         QStringLiteral("Controle2"), "CONTROLEPORRECEPCIONISTA"},
+        {"DROP TABLE Balanco", true, "Abertura de tabela !", QStringLiteral("Balanco"), "Balanco"},
+        {"DELETE FROM Sacvar", false, "Entre em contato com SUPORTE !", network, "Sacvar"},
+        {"DROP TABLE Sacvar", false, "Entre em contato com SUPORTE !", network, "Sacvar"},
     };
+    schemaChanged();
     for (const auto& c : cases) {
         forgetProgramEnding();
         messages().clear();
-        db().exec(QString::fromLatin1(c.sql));
+        test::LoggedErrors logged;
+        db().exec(QString::fromLatin1(c.breaks));
         TFRMSAPRINCIPAL frame;
-        EXPECT_FALSE(frame.FormShow(&db())) << c.name;
-        runStartupLogin(frame);
-        ASSERT_EQ(messages().texts(), QStringList{QStringLiteral("Entre em contato com SUPORTE !")}) << c.name;
-        EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Problema na Rede ou não está Ativa !")) << c.name;
-        EXPECT_EQ(programEnding(), std::optional<int>(1)) << c.name;
+        EXPECT_EQ(frame.FormShow(&db()), c.frameStarts) << c.breaks;
+        runStartupLogin(frame); // a failed read is told: it does not escape the start
+        ASSERT_EQ(messages().texts(), QStringList{QString::fromUtf8(c.message)}) << c.breaks;
+        EXPECT_EQ(messages().shown()[0].detail, c.detail) << c.breaks;
+        EXPECT_EQ(programEnding(), std::optional<int>(1)) << c.breaks;
+        ASSERT_EQ(logged.lines().size(), 1) << c.breaks << ": the cause is logged";
+        EXPECT_TRUE(logged.lines()[0].contains(QString::fromLatin1(c.cause), Qt::CaseInsensitive))
+            << logged.lines()[0].toStdString();
     }
-    schemaChanged();
     forgetProgramEnding();
 }
 
 TEST_F(Login, BadPdrFileStopsTheProgram)
 {
-    QStringList logged;
-    shell::exceptionlog::setObserver([&logged](const QString& m) { logged << m; });
+    test::LoggedErrors logged;
     writeFile(folder_.filePath(QStringLiteral("PDR.txt")), "um\r\n");
     TPDLGACESSO dialog(*main_);
     EXPECT_FALSE(dialog.FormShow());
     EXPECT_TRUE(dialog.programEnded());
-    EXPECT_EQ(logged.size(), 1);
-    shell::exceptionlog::setObserver([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
+    EXPECT_EQ(logged.lines().size(), 1);
 }
 
 TEST_F(Login, FiscalPrinterChecksSetThePostLoginAction)

@@ -158,6 +158,21 @@ TEST_F(Maintenance, ADriveThatIsNotThereIsToldAndNothingIsWritten)
     }
 }
 
+TEST_F(Maintenance, ABackupThatFailsIsToldAndItsCauseLogged)
+{
+    setting("BACKUP_SISTEMA", QStringLiteral("Sim"));
+    setting("BACKUP_UNIDADE", QStringLiteral("!"));
+    ASSERT_TRUE(QDir().mkpath(backupFolder()));
+    touch(backupOfNow()); // never written over
+    test::LoggedErrors logged;
+    BACKUP_SISTEMA(*dialog_);
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(73)});
+    EXPECT_EQ(messages().shown().value(0).detail, QString());
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(backupOfNow())) << logged.lines()[0].toStdString();
+    EXPECT_FALSE(globals().BACKUP_REALIZADO);
+}
+
 TEST_F(Maintenance, SizeOfTheDatabaseAgainstItsLimits)
 {
     opening(1, QDate(2019, 3, 1));
@@ -233,8 +248,11 @@ TEST_F(Maintenance, APurgeThatFailsIsUndoneWhole)
     // A movement table of another layout than the purge expects: its DELETE fails.
     db().exec(QStringLiteral("CREATE TABLE Vendas (CODIGO INTEGER)"));
     setDatabaseSizeSource([](db::Connection&) { return qint64(20000); });
+    test::LoggedErrors logged;
     Verifica_Tamanho_Banco(*dialog_);
     EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(82), MENSAGENS(65)}));
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("DATA_VENDA"), Qt::CaseInsensitive)) << logged.lines()[0].toStdString();
     EXPECT_EQ(messages().shown().value(1).detail, QStringLiteral("Banco de Dados"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Caixa")).toInt(), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM RECEB")).toInt(), 1);

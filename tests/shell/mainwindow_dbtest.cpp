@@ -212,6 +212,20 @@ TEST_F(Shell, WindowContractCountsTicksAndReverses)
     EXPECT_TRUE(messages().shown().isEmpty());
 }
 
+TEST_F(Shell, AWindowThatCannotReadItsTablesLeavesItsEntryAsItWas)
+{
+    FunctionWindows::global().add(QStringLiteral("TFRMMODALIDADES"), [](WindowContext&) -> QWidget* {
+        throw db::DbError(QStringLiteral("database disk image is malformed"));
+    });
+    qv::test::LoggedErrors logged;
+    main_->openEntry(QStringLiteral("MNMODALIDADES"));
+    EXPECT_EQ(logged.lines(), QStringList{QStringLiteral("database disk image is malformed")});
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+    EXPECT_TRUE(item("MNMODALIDADES")->isEnabled());
+    EXPECT_FALSE(item("MNMODALIDADES")->isChecked());
+    EXPECT_EQ(childWindows(), 0);
+}
+
 TEST_F(Shell, ModalWindowsAndPostLoginActions)
 {
     // The news window: modal and counted; gone again when its run ends.
@@ -409,8 +423,11 @@ TEST_F(Shell, ParameterCopies)
 
     db().exec(QStringLiteral("DROP TABLE Sacvar"));
     schemaChanged();
+    qv::test::LoggedErrors logged;
     EXPECT_FALSE(main_->ABRE_CONTROLE());
     EXPECT_FALSE(globals().CONTROLE_ABERTO);
+    ASSERT_EQ(logged.lines().size(), 1) << "the cause is logged";
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("Sacvar"), Qt::CaseInsensitive)) << logged.lines()[0].toStdString();
     EXPECT_EQ(globals().NOME_ACADEMIA.str(), QStringLiteral(" "));
 }
 

@@ -401,11 +401,38 @@ TEST_F(UserRights, UnreadableSettingsCloseTheEditor)
 {
     db().exec(QStringLiteral("DROP TABLE Sacvar"));
     DbTest::schemaChanged();
+    qv::test::LoggedErrors logged;
     auto w = open();
     EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Abertura de tabela !"), QStringLiteral("Registro já alocado")}));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Controle"));
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("Sacvar"), Qt::CaseInsensitive)) << logged.lines()[0].toStdString();
     qv::test::settle();
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(UserRights, AListOfUsersThatCannotBeReadIsToldNotCutShort)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "a server keeps its own files";
+    const QString digits = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    for (int i = 0; i < 200; ++i) {
+        const QString code = QString(digits[10 + i / 36]) + digits[i % 36];
+        db::Values v{{QStringLiteral("CODIGO"), code}, {QStringLiteral("NOME"), QStringLiteral("USUÁRIO ") + code},
+                     {QStringLiteral("TIPO_USUARIO"), QStringLiteral("RECEPCIONISTA")}};
+        v.append(initialRights(QStringLiteral("RECEPCIONISTA")));
+        db::insertRow(db(), QStringLiteral("Usuarios"), v);
+    }
+    qv::test::damageTable(link().file, QStringLiteral("Usuarios"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    auto desk = openConnection(QStringLiteral("desk"));
+    qv::test::LoggedErrors logged;
+    TFRMREPARAMETRIZACAODOUSUARIO w(*desk);
+    EXPECT_EQ(messages().texts().value(0), QStringLiteral("Abertura de tabela !"));
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Usuarios"));
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("malformed"))) << logged.lines()[0].toStdString();
 }
 
 TEST_F(UserRights, OpenedModallyFromTheBackOffice)
