@@ -15,8 +15,8 @@ QString saPath(const QString& fileName);
 
 namespace qv {
 
-// The folder of the program's executable, where PDR.txt, config.txt, the
-// companion programs and the exception log live. Tests point it elsewhere.
+// The folder of the program's executable, where the companion programs are
+// looked for. Tests point it elsewhere.
 QString programFolder();
 void setProgramFolder(const QString& folder); // empty: the executable's folder again
 

@@ -15,7 +15,10 @@ upgrade::Result prepareSchema(db::Connection& c, const std::function<void()>& up
             upgrading();
         result = upgrade::run(c);
     }
-    db::ensureSchema(c);
+    QStringList indexesLeftOut;
+    db::ensureSchema(c, db::SchemaRegistry::global(), &indexesLeftOut);
+    for (const QString& index : indexesLeftOut)
+        exceptionlog::append(QStringLiteral("índice não criado: ") + index);
     return result;
 }
 

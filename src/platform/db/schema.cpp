@@ -137,14 +137,19 @@ QStringList TableDef::createStatements(const Dialect& d, bool scratch) const
     QStringList out;
     out << (scratch ? d.createScratchPrefix() : QStringLiteral("CREATE TABLE ")) + name_ + QStringLiteral(" (")
                + defs.join(QStringLiteral(", ")) + u')';
-    for (const IndexDef& ix : indexes_) {
-        QStringList cols;
-        for (const QString& k : ix.columns)
-            cols << d.ident(k);
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.name, name_, cols.join(QStringLiteral(", ")));
-    }
+    for (const IndexDef& ix : indexes_)
+        out << indexStatement(d, ix);
     return out;
+}
+
+QString TableDef::indexStatement(const Dialect& d, const IndexDef& ix, bool ifMissing) const
+{
+    QStringList cols;
+    for (const QString& k : ix.columns)
+        cols << d.ident(k);
+    return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(),
+             ix.name, name_, cols.join(QStringLiteral(", ")));
 }
 
 SchemaRegistry& SchemaRegistry::global()
@@ -184,7 +189,7 @@ const QString kSchemaLockKey = QStringLiteral("5860963513509694785");
 
 } // namespace
 
-QStringList ensureSchema(Connection& c, const SchemaRegistry& registry)
+QStringList ensureSchema(Connection& c, const SchemaRegistry& registry, QStringList* indexesLeftOut)
 {
     QStringList created;
     Transaction tx(c);
@@ -193,8 +198,15 @@ QStringList ensureSchema(Connection& c, const SchemaRegistry& registry)
         c.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kSchemaLockKey));
     QList<const TableDef*> seeded;
     for (const TableDef& t : registry.tables()) {
-        if (c.dialect().tableExists(c, t.name()))
+        if (c.dialect().tableExists(c, t.name())) {
+            // Indexes declared after the table was made.
+            for (const IndexDef& ix : t.indexes()) {
+                QString why;
+                if (!attempt(c, [&] { c.exec(t.indexStatement(c.dialect(), ix, true)); }, &why) && indexesLeftOut)
+                    *indexesLeftOut << ix.name + QStringLiteral(": ") + why;
+            }
             continue;
+        }
         for (const QString& sql : t.createStatements(c.dialect()))
             c.exec(sql);
         created << t.name();

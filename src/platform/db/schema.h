@@ -54,6 +54,8 @@ public:
     // CREATE TABLE (and CREATE INDEX) statements for the engine; a scratch
     // table is created connection-local.
     QStringList createStatements(const Dialect& dialect, bool scratch = false) const;
+    // CREATE INDEX for one of its indexes; with ifMissing, one that may already be there.
+    QString indexStatement(const Dialect& dialect, const IndexDef& index, bool ifMissing = false) const;
 
 private:
     QString name_;
@@ -108,10 +110,14 @@ private:
 };
 
 // Creates, in one transaction, every registered table the database lacks,
-// with its indexes and its first rows. Returns the names of the tables created.
+// with its indexes and its first rows, and the registered indexes that a
+// table already there lacks. Returns the names of the tables created.
 // One workstation at a time: another one starting at the same moment waits,
-// then finds the tables there.
-QStringList ensureSchema(Connection& c, const SchemaRegistry& registry = SchemaRegistry::global());
+// then finds the tables there. An index the existing rows cannot take (a
+// unique one over repeated values) is left out and named, with the cause, in
+// *indexesLeftOut, so that the start-up goes on and the cause is known.
+QStringList ensureSchema(Connection& c, const SchemaRegistry& registry = SchemaRegistry::global(),
+                         QStringList* indexesLeftOut = nullptr);
 
 // Keeps every other workstation from creating or upgrading the schema while
 // it lives: the start-up holds one around the upgrade steps and ensureSchema,

@@ -56,6 +56,28 @@ TEST_F(Schema, FailedSeedCreatesNothing)
     EXPECT_FALSE(db().dialect().tableExists(db(), QStringLiteral("NovaB")));
 }
 
+TEST_F(Schema, IndexesDeclaredAfterTheTableAreAddedToIt)
+{
+    auto table = [] { return TableDef(QStringLiteral("Idx")).col(QStringLiteral("A"), QStringLiteral("int")).col(QStringLiteral("B"), QStringLiteral("int")); };
+    SchemaRegistry before;
+    before.add(table());
+    ensureSchema(db(), before);
+    db().exec(QStringLiteral("INSERT INTO Idx (A, B) VALUES (1, 1)"));
+    db().exec(QStringLiteral("INSERT INTO Idx (A, B) VALUES (2, 1)"));
+
+    SchemaRegistry after;
+    after.add(table().index(QStringLiteral("IX_IDX_A"), {QStringLiteral("A")}, true).index(QStringLiteral("IX_IDX_B"), {QStringLiteral("B")}, true));
+    for (int pass = 0; pass < 2; ++pass) {
+        QStringList leftOut;
+        EXPECT_TRUE(ensureSchema(db(), after, &leftOut).isEmpty());
+        ASSERT_EQ(leftOut.size(), 1) << pass;
+        EXPECT_TRUE(leftOut[0].startsWith(QStringLiteral("IX_IDX_B: "))) << leftOut[0].toStdString();
+    }
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO Idx (A, B) VALUES (1, 9)")), DbError);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Idx")).toInt(), 2);
+}
+
 TEST(SchemaTypes, DeclaredTypesOfTheDataModels)
 {
     EXPECT_EQ(parseColumn(QStringLiteral("A"), QStringLiteral("nvarchar(35)")).width, 35);
