@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <exception>
 #include <utility>
 
@@ -84,7 +86,26 @@ std::function<void(const QString&)> setObserver(std::function<void(const QString
 
 } // namespace exceptionlog
 
-QuorvaleApplication::QuorvaleApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+QuorvaleApplication::QuorvaleApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    installPortugueseTranslations();
+}
+
+bool installPortugueseTranslations()
+{
+    // qtbase carries the texts of the widgets and dialogs the program shows.
+    static QTranslator* translator = nullptr;
+    if (translator)
+        return true;
+    auto* t = new QTranslator(qApp);
+    if (!t->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
+}
 
 bool QuorvaleApplication::notify(QObject* receiver, QEvent* event)
 {

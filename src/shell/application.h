@@ -32,6 +32,11 @@ void forgetProgramEnding();
 // appended, never read back. It lives in the SA folder, named after the
 // executable: the program's own folder is not writable once installed, and
 // two workstations on one machine share it.
+// Qt's own texts (standard buttons, file and print dialogs, the edit menu)
+// in Brazilian Portuguese, whatever the desktop's language. False when the
+// translation files are not installed.
+bool installPortugueseTranslations();
+
 namespace exceptionlog {
 QString path();
 // Never throws: a log that cannot be written loses the line. Line breaks in

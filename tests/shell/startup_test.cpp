@@ -1,4 +1,5 @@
 #include "core/globals.h"
+#include "shell/application.h"
 #include "shell/fiscalpanel.h"
 #include "shell/news.h"
 #include "shell/singleinstance.h"
@@ -7,6 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -50,6 +54,21 @@ TEST(Startup, SecondCopyBringsTheFirstForward)
 
     SingleInstance otherProgram(key + QStringLiteral("-outro"));
     EXPECT_FALSE(otherProgram.anotherIsRunning());
+}
+
+TEST(Startup, QtsOwnTextsAreInPortuguese)
+{
+    ASSERT_TRUE(qv::shell::installPortugueseTranslations());
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Sim"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("Cancelar"));
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList actions;
+    for (QAction* a : menu->actions())
+        actions << a->text();
+    EXPECT_TRUE(actions.contains(QStringLiteral("C&olar\tCtrl+V"))) << actions.join(u'|').toStdString();
 }
 
 TEST(Startup, ReleaseNotesNewestFirst)
