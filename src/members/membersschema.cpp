@@ -250,8 +250,9 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(byMember("EntradaSaida", kEntradaSaida, {QStringLiteral("INICIAL")}));
     registry.add(byMember("Mudanca", kMudanca));
     registry.add(db::tableFromSpecs(QStringLiteral("MarkintingOnLine"), kMarkintingOnLine));
-    registry.add(db::tableFromSpecs(QStringLiteral("AlunosExcluidos"), kAlunosExcluidos)
-                     .index(indexName(QStringLiteral("AlunosExcluidos"), QStringLiteral("MATRICULA")), {QStringLiteral("Matricula")}));
+    const QString excluidos = QStringLiteral("AlunosExcluidos");
+    registry.add(db::tableFromSpecs(excluidos, kAlunosExcluidos)
+                     .index(indexName(excluidos, QStringLiteral("MATRICULA")), {QStringLiteral("Matricula")}));
     // The writers' look-up keeps one row per member and year; the index makes
     // two desks appending the same row at once fail instead of doubling it.
     registry.add(recebe().index(indexName(QStringLiteral("RECEBE"), QStringLiteral("MATRICULA")),

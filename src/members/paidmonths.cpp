@@ -85,7 +85,9 @@ bool ensureYearRow(db::Connection& c, const QString& matricula, int year, const 
     if (found.isValid())
         return false;
     db::insertRow(c, QStringLiteral("RECEBE"),
-                  {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("ANO"), yearText(year)}, {QStringLiteral("FILIAL"), filial}});
+                  {{QStringLiteral("MATRICULA"), matricula},
+                   {QStringLiteral("ANO"), yearText(year)},
+                   {QStringLiteral("FILIAL"), filial}});
     return true;
 }
 

@@ -56,7 +56,8 @@ void PortalQueue::apply(db::Connection& portal, const Write& w) const
     const db::Param cpf(QStringLiteral(":CPF"), w.cpf);
     const db::Param matricula(QStringLiteral(":M"), w.matricula);
     if (w.remove) {
-        portal.exec(QStringLiteral("DELETE FROM alunos WHERE Matricula = :M AND CPF = :CPF AND cliente = :C"), {matricula, cpf, client});
+        portal.exec(QStringLiteral("DELETE FROM alunos WHERE Matricula = :M AND CPF = :CPF AND cliente = :C"),
+                    {matricula, cpf, client});
         return;
     }
     const db::Params academy = {client, {QStringLiteral(":A"), settings_.academy}};
@@ -65,9 +66,11 @@ void PortalQueue::apply(db::Connection& portal, const Write& w) const
     if (w.cpf.isEmpty())
         return;
     const db::Params member = {cpf, client, {QStringLiteral(":E"), w.email}, matricula, {QStringLiteral(":N"), w.nome}};
-    if (portal.exec(QStringLiteral("UPDATE alunos SET cliente = :C, Email = :E, Matricula = :M, Nome = :N WHERE CPF = :CPF"), member)
+    if (portal.exec(QStringLiteral("UPDATE alunos SET cliente = :C, Email = :E, Matricula = :M, Nome = :N WHERE CPF = :CPF"),
+                    member)
         == 0)
-        portal.exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Email, Matricula, Nome) VALUES (:CPF, :C, :E, :M, :N)"), member);
+        portal.exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Email, Matricula, Nome) VALUES (:CPF, :C, :E, :M, :N)"),
+                    member);
 }
 
 bool PortalQueue::flush(db::Connection* portal)

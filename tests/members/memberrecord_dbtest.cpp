@@ -11,14 +11,15 @@ namespace {
 class MemberRecord : public test::DbTest {
 protected:
     const QString member = QStringLiteral("0000000012");
+    const db::Params key = {{QStringLiteral(":M"), member}};
     void insert(const char* table, const db::Values& values) { db::insertRow(db(), QString::fromLatin1(table), values); }
     void setActive(const db::Values& values)
     {
-        db::updateRows(db(), QStringLiteral("AlunosAtivos"), values, QStringLiteral("MATRICULA = :M"), {{QStringLiteral(":M"), member}});
+        db::updateRows(db(), QStringLiteral("AlunosAtivos"), values, QStringLiteral("MATRICULA = :M"), key);
     }
     QVariant alunos(const QString& column)
     {
-        return db().scalar(QStringLiteral("SELECT %1 FROM ALUNOS WHERE MATRICULA = :M").arg(column), {{QStringLiteral(":M"), member}});
+        return db().scalar(QStringLiteral("SELECT %1 FROM ALUNOS WHERE MATRICULA = :M").arg(column), key);
     }
     QDate alunosDate(const QString& column) { return db::dateFromDatabase(alunos(column)); }
     int rows(const QString& sql, const db::Params& params = {}) { return db().scalar(sql, params).toInt(); }
@@ -46,7 +47,8 @@ TEST_F(MemberRecord, AlunosCopyRules)
 
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ALUNOS")), 1);
     EXPECT_EQ(alunos(QStringLiteral("NOME")).toString(), QStringLiteral("ANA SOUZA"));
-    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ALUNOS WHERE DATA_CADASTRADO = :D"), {{QStringLiteral(":D"), QDate(2024, 3, 15)}}),
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM ALUNOS WHERE DATA_CADASTRADO = :D"),
+                   {{QStringLiteral(":D"), QDate(2024, 3, 15)}}),
               1);
     EXPECT_EQ(alunosDate(QStringLiteral("DATA_NASCIMENTO")), QDate(1990, 5, 4));
     EXPECT_EQ(alunosDate(QStringLiteral("DATA_FUNCIONAL")), QDate(2024, 4, 2));
@@ -69,9 +71,7 @@ TEST_F(MemberRecord, AlunosCopyRules)
     EXPECT_EQ(alunos(QStringLiteral("NOME")).toString(), QStringLiteral("ANA SOUZA LIMA"));
     EXPECT_EQ(alunosDate(QStringLiteral("SAIDA")), QDate(2024, 6, 30));
     EXPECT_DOUBLE_EQ(alunos(QStringLiteral("DESCONTO")).toDouble(), 0.0);
-    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT DESCONTO FROM AlunosAtivos WHERE MATRICULA = :M"), {{QStringLiteral(":M"), member}})
-                         .toDouble(),
-                     15.0);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("SELECT DESCONTO FROM AlunosAtivos WHERE MATRICULA = :M"), key).toDouble(), 15.0);
 }
 
 TEST_F(MemberRecord, OnlyAnActiveMemberIsCopied)

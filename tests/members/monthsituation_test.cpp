@@ -23,7 +23,8 @@ QString colours(const MonthPanels& panels)
     return out;
 }
 
-MemberYear member(QDate cadastrado, QDate inclusao, bool bolsista = false, QDate validade = {}, std::initializer_list<int> paid = {})
+MemberYear member(QDate cadastrado, QDate inclusao, bool bolsista = false, QDate validade = {},
+                  std::initializer_list<int> paid = {})
 {
     MemberYear m;
     m.dataCadastrado = cadastrado;

@@ -84,7 +84,8 @@ protected:
         cl.exec();
         while (cl.next())
             out << QStringLiteral("clientes %1 %2").arg(cl.value(0).toString(), cl.value(1).toString());
-        db::Query al(portal(), QStringLiteral("SELECT CPF, cliente, Email, Matricula, Nome FROM alunos ORDER BY cliente, Matricula"));
+        db::Query al(portal(),
+                     QStringLiteral("SELECT CPF, cliente, Email, Matricula, Nome FROM alunos ORDER BY cliente, Matricula"));
         al.exec();
         while (al.next()) {
             QStringList cols;
@@ -116,7 +117,8 @@ TEST_F(Portal, WritesReachThePortalAfterTheMainCommit)
     {
         db::Transaction tx(db());
         PortalQueue queue(renamed);
-        queue.upsertMember(QStringLiteral("0000000012"), QStringLiteral("ANA LIMA"), QStringLiteral("ana@exemplo.com"), kCpfDigits);
+        queue.upsertMember(QStringLiteral("0000000012"), QStringLiteral("ANA LIMA"), QStringLiteral("ana@exemplo.com"),
+                           kCpfDigits);
         EXPECT_TRUE(queue.commit(tx, &portal()));
     }
     EXPECT_EQ(portalRows(), (QStringList{QStringLiteral("clientes 7 ACADEMIA NOVA"),
@@ -126,19 +128,23 @@ TEST_F(Portal, WritesReachThePortalAfterTheMainCommit)
 // The inactivation removes the row of this member, CPF and installation only.
 TEST_F(Portal, DeletionMatchesNumberCpfAndInstallation)
 {
-    const db::Params rows[] = {
-        {{QStringLiteral(":CPF"), kCpfDigits}, {QStringLiteral(":C"), 7}, {QStringLiteral(":M"), QStringLiteral("0000000012")}},
-        {{QStringLiteral(":CPF"), kCpfDigits}, {QStringLiteral(":C"), 8}, {QStringLiteral(":M"), QStringLiteral("0000000012")}},
-        {{QStringLiteral(":CPF"), kCpfDigits}, {QStringLiteral(":C"), 7}, {QStringLiteral(":M"), QStringLiteral("12")}},
-        {{QStringLiteral(":CPF"), QStringLiteral("11144477735")}, {QStringLiteral(":C"), 7}, {QStringLiteral(":M"), QStringLiteral("0000000012")}},
-    };
-    for (const db::Params& p : rows)
-        portal().exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Matricula) VALUES (:CPF, :C, :M)"), p);
+    const struct {
+        const char* cpf;
+        int client;
+        const char* matricula;
+    } rows[] = {{"52998224725", 7, "0000000012"},
+                {"52998224725", 8, "0000000012"},
+                {"52998224725", 7, "12"},
+                {"11144477735", 7, "0000000012"}};
+    for (const auto& r : rows)
+        portal().exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Matricula) VALUES (:CPF, :C, :M)"),
+                      {{QStringLiteral(":CPF"), r.cpf}, {QStringLiteral(":C"), r.client}, {QStringLiteral(":M"), r.matricula}});
     db::Transaction tx(db());
     PortalQueue queue(on());
     queue.deleteMember(QStringLiteral("0000000012"), kCpf);
     EXPECT_TRUE(queue.commit(tx, &portal()));
-    EXPECT_EQ(portalRows(), (QStringList{QStringLiteral("alunos 11144477735 7  0000000012 "), QStringLiteral("alunos 52998224725 7  12 "),
+    EXPECT_EQ(portalRows(), (QStringList{QStringLiteral("alunos 11144477735 7  0000000012 "),
+                                         QStringLiteral("alunos 52998224725 7  12 "),
                                          QStringLiteral("alunos 52998224725 8  0000000012 ")}));
 }
 
