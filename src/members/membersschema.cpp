@@ -1,5 +1,7 @@
 #include "members/membersschema.h"
 
+#include "members/paidmonths.h"
+
 namespace qv::members {
 namespace {
 
@@ -83,6 +85,16 @@ const ColumnSpec kMember[] = {
     {"Digital_Persona", "nvarchar(max)", nullptr},
 };
 
+const ColumnSpec kMatriculaSequencial[] = {
+    {"MATRICULA", "nvarchar(10)", nullptr},
+};
+
+const ColumnSpec kAlunosAtividades[] = {
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"ATIVIDADE", "nvarchar(2)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+};
+
 const ColumnSpec kPlanoMensalidade[] = {
     {"MATRICULA", "varchar(10)", nullptr},
     {"DATA", "date", nullptr},
@@ -90,6 +102,12 @@ const ColumnSpec kPlanoMensalidade[] = {
     {"MODALIDADE", "varchar(3)", nullptr},
 };
 
+const ColumnSpec kFotosAlunos[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"FOTO1", "image", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+};
 const ColumnSpec kHistoricoTrancamento[] = {
     {"ID", "identity", nullptr},
     {"MATRICULA", "nvarchar(10)", nullptr},
@@ -128,16 +146,124 @@ const ColumnSpec kMudanca[] = {
     {"RECEPCIONISTA", "nvarchar(2)", nullptr},
 };
 
+const ColumnSpec kMarkintingOnLine[] = {
+    {"ID", "identity", nullptr},
+    {"Assunto", "nvarchar(50)", nullptr},
+    {"Texto", "text", nullptr},
+    {"IMAGEM_CORPO_MARKETING", "nvarchar(500)", nullptr},
+    {"Email", "nvarchar(60)", nullptr},
+};
+
+const ColumnSpec kAlunosExcluidos[] = {
+    {"Matricula", "nvarchar(10)", nullptr},
+    {"Nome", "nvarchar(35)", nullptr},
+    {"Data", "datetime", nullptr},
+    {"Recepcionista", "nvarchar(2)", nullptr},
+    {"Usuario", "nvarchar(2)", nullptr},
+    {"Filial", "nvarchar(2)", nullptr},
+};
+
+const ColumnSpec kReceb[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"MES", "nvarchar(2)", nullptr},
+    {"ANO", "nvarchar(4)", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"VALOR", "money", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"ACRESCIMO", "money", nullptr},
+    {"DESCONTO", "money", nullptr},
+    {"MODALIDADE", "varchar(3)", nullptr},
+    {"PLANO", "varchar(3)", nullptr},
+    {"DESCRICAO", "varchar(40)", nullptr},
+    {"VALOR_CADASTRO", "money", nullptr},
+    {"TURMA_A", "nvarchar(7)", nullptr},
+    {"TURMA_B", "nvarchar(7)", nullptr},
+    {"TURMA_C", "nvarchar(7)", nullptr},
+    {"TURMA_D", "nvarchar(7)", nullptr},
+    {"TURMA_E", "nvarchar(7)", nullptr},
+    {"TURMA_F", "nvarchar(7)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"NumeroSequencial", "int", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"COMISSAO_MENSAL_PLANO", "money", nullptr},
+    {"COMISSAO_RENOVACAO_PLANO", "money", nullptr},
+    {"IdGalax", "varchar(15)", nullptr},
+};
+
+// One row per member and year: six columns for each month.
+db::TableDef recebe()
+{
+    db::TableDef t(QStringLiteral("RECEBE"));
+    t.col(QStringLiteral("ID"), QStringLiteral("identity"))
+        .col(QStringLiteral("MATRICULA"), QStringLiteral("nvarchar(10)"))
+        .col(QStringLiteral("ANO"), QStringLiteral("nvarchar(4)"));
+    for (const MonthColumns& m : allMonthColumns())
+        t.col(m.label, QStringLiteral("nvarchar(10)"))
+            .col(m.value, QStringLiteral("money"))
+            .col(m.receipt, QStringLiteral("int"))
+            .col(m.receptionist, QStringLiteral("nvarchar(2)"))
+            .col(m.operatorCode, QStringLiteral("nvarchar(2)"))
+            .col(m.user, QStringLiteral("nvarchar(2)"));
+    return t.col(QStringLiteral("FILIAL"), QStringLiteral("nvarchar(2)")).col(QStringLiteral("PDR"), QStringLiteral("smallint"));
+}
+
+QString indexName(const QString& table, const QString& what)
+{
+    return QStringLiteral("IX_%1_%2").arg(table.toUpper(), what);
+}
+
+// The look-ups of the member windows: number, name prefix and CPF.
+db::TableDef memberTable(const QString& name, bool uniqueNumber)
+{
+    return db::tableFromSpecs(name, kMember)
+        .index(indexName(name, QStringLiteral("MATRICULA")), {QStringLiteral("MATRICULA")}, uniqueNumber)
+        .index(indexName(name, QStringLiteral("NOME")), {QStringLiteral("NOME")})
+        .index(indexName(name, QStringLiteral("CPF")), {QStringLiteral("CPF")});
+}
+
+// A table whose rows hang on a member, looked up by his number.
+template <std::size_t N>
+db::TableDef byMember(const char* name, const ColumnSpec (&specs)[N], const QStringList& more = {})
+{
+    const QString table = QString::fromLatin1(name);
+    return db::tableFromSpecs(table, specs).index(indexName(table, QStringLiteral("MATRICULA")),
+                                                  QStringList{QStringLiteral("MATRICULA")} + more);
+}
+
 } // namespace
 
 void registerSchema(db::SchemaRegistry& registry)
 {
-    for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS"})
-        registry.add(db::tableFromSpecs(QString::fromLatin1(table), kMember));
-    registry.add(db::tableFromSpecs(QStringLiteral("PlanoMensalidade"), kPlanoMensalidade));
-    registry.add(db::tableFromSpecs(QStringLiteral("HistoricoTrancamento"), kHistoricoTrancamento));
-    registry.add(db::tableFromSpecs(QStringLiteral("EntradaSaida"), kEntradaSaida));
-    registry.add(db::tableFromSpecs(QStringLiteral("Mudanca"), kMudanca));
+    // A member is in ALUNOS once and active once; the inactive table may hold
+    // older rows of a member who came and went.
+    registry.add(memberTable(QStringLiteral("AlunosAtivos"), true));
+    registry.add(memberTable(QStringLiteral("AlunosInativos"), false));
+    registry.add(memberTable(QStringLiteral("ALUNOS"), true));
+    registry.add(db::tableFromSpecs(QStringLiteral("MatriculaSequencial"), kMatriculaSequencial));
+    registry.add(byMember("AlunosAtividades", kAlunosAtividades));
+    registry.add(byMember("PlanoMensalidade", kPlanoMensalidade));
+    registry.add(byMember("FotosAlunos", kFotosAlunos));
+    registry.add(byMember("HistoricoTrancamento", kHistoricoTrancamento, {QStringLiteral("TRANCAMENTO")}));
+    registry.add(byMember("EntradaSaida", kEntradaSaida, {QStringLiteral("INICIAL")}));
+    registry.add(byMember("Mudanca", kMudanca));
+    registry.add(db::tableFromSpecs(QStringLiteral("MarkintingOnLine"), kMarkintingOnLine));
+    const QString excluidos = QStringLiteral("AlunosExcluidos");
+    registry.add(db::tableFromSpecs(excluidos, kAlunosExcluidos)
+                     .index(indexName(excluidos, QStringLiteral("MATRICULA")), {QStringLiteral("Matricula")}));
+    // The writers' look-up keeps one row per member and year; the index makes
+    // two desks appending the same row at once fail instead of doubling it.
+    registry.add(recebe().index(indexName(QStringLiteral("RECEBE"), QStringLiteral("MATRICULA")),
+                                {QStringLiteral("MATRICULA"), QStringLiteral("ANO")}, true));
+    registry.add(byMember("RECEB", kReceb, {QStringLiteral("ANO"), QStringLiteral("MES")}));
+}
+
+const QList<db::Column>& memberColumns()
+{
+    static const QList<db::Column> columns = db::tableFromSpecs(QStringLiteral("ALUNOS"), kMember).columns();
+    return columns;
 }
 
 } // namespace qv::members

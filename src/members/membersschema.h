@@ -3,9 +3,13 @@
 
 namespace qv::members {
 
-// The member tables (active, inactive and the copy of all) and the member-side
-// tables of pending plan changes, suspensions, membership periods and plan
-// changes.
+// The member tables (active, inactive and the copy of all), the number
+// sequence, the member-side tables (activities, pending plan changes, photos,
+// suspensions, membership periods, plan changes, the e-mail queue, deleted
+// members) and the paid-month tables RECEBE and RECEB.
 void registerSchema(db::SchemaRegistry& registry);
+
+// The layout AlunosAtivos, AlunosInativos and ALUNOS share, in record order.
+const QList<db::Column>& memberColumns();
 
 } // namespace qv::members

@@ -5,36 +5,6 @@ namespace {
 
 using db::ColumnSpec;
 
-const ColumnSpec kReceb[] = {
-    {"ID", "identity", nullptr},
-    {"MATRICULA", "nvarchar(10)", nullptr},
-    {"MES", "nvarchar(2)", nullptr},
-    {"ANO", "nvarchar(4)", nullptr},
-    {"DATA", "datetime", nullptr},
-    {"VALOR", "money", nullptr},
-    {"OPERADOR", "nvarchar(2)", nullptr},
-    {"USUARIO", "nvarchar(2)", nullptr},
-    {"ACRESCIMO", "money", nullptr},
-    {"DESCONTO", "money", nullptr},
-    {"MODALIDADE", "varchar(3)", nullptr},
-    {"PLANO", "varchar(3)", nullptr},
-    {"DESCRICAO", "varchar(40)", nullptr},
-    {"VALOR_CADASTRO", "money", nullptr},
-    {"TURMA_A", "nvarchar(7)", nullptr},
-    {"TURMA_B", "nvarchar(7)", nullptr},
-    {"TURMA_C", "nvarchar(7)", nullptr},
-    {"TURMA_D", "nvarchar(7)", nullptr},
-    {"TURMA_E", "nvarchar(7)", nullptr},
-    {"TURMA_F", "nvarchar(7)", nullptr},
-    {"FILIAL", "nvarchar(2)", nullptr},
-    {"PDR", "smallint", nullptr},
-    {"NumeroSequencial", "int", nullptr},
-    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
-    {"COMISSAO_MENSAL_PLANO", "money", nullptr},
-    {"COMISSAO_RENOVACAO_PLANO", "money", nullptr},
-    {"IdGalax", "varchar(15)", nullptr},
-};
-
 const ColumnSpec kOutrosReceb[] = {
     {"ID", "identity", nullptr},
     {"MATRICULA", "nvarchar(10)", nullptr},
@@ -121,7 +91,6 @@ const ColumnSpec kRecebAtividade[] = {
 
 void registerSchema(db::SchemaRegistry& registry)
 {
-    registry.add(db::tableFromSpecs(QStringLiteral("RECEB"), kReceb));
     registry.add(db::tableFromSpecs(QStringLiteral("OutrosReceb"), kOutrosReceb));
     registry.add(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe));
     registry.add(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade));

@@ -3,8 +3,8 @@
 
 namespace qv::receipts {
 
-// What a receipt posts: paid months, other items, activities and the payment
-// forms.
+// What a receipt posts besides the paid months (members/paidmonths.h): other
+// items, activities and the payment forms.
 void registerSchema(db::SchemaRegistry& registry);
 
 } // namespace qv::receipts
