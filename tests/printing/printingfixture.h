@@ -59,7 +59,7 @@ protected:
 
     QTemporaryDir dir;
     qv::GlobalsOverride globals;
-    qv::ClockOverride clock{QDateTime(QDate(2021, 3, 3), QTime(14, 5, 9))};
+    qv::ClockOverride clock { QDateTime(QDate(2021, 3, 3), QTime(14, 5, 9)) };
     QObject owner;
     qv::printer::TPrintFast* portFast = nullptr;
     qv::printer::TextPagePrinter* page = nullptr;
