@@ -61,9 +61,8 @@ public:
     void labelled(const QString& label, const QString& value) override { p_.ImprString(label, value, 0, true); }
     void rule() override { p_.ImprString(QString(), TPrintFast::Repete(u'-', 40), 0, true); }
     void blankLine() override { p_.ImprString(QString(), QString(), 0, true); }
-    void moneyLine(const QString& label, const qv::Money& value) override
+    void moneyAmount(const qv::Money& value) override
     {
-        p_.ImprString(QString(), label, 0, false);
         p_.ImprString(QString(), QStringLiteral("    R$ ") + TPrintFast::MascaraVlr(QStringLiteral("###,##0.00"), value),
                       18, true);
     }
@@ -90,9 +89,8 @@ public:
     void labelled(const QString& label, const QString& value) override { p_.Print(0, label + value, true); }
     void rule() override { p_.Replicate(0, 47, true, u'-'); }
     void blankLine() override { p_.Print(0, QStringLiteral(" "), true); }
-    void moneyLine(const QString& label, const qv::Money& value) override
+    void moneyAmount(const qv::Money& value) override
     {
-        p_.Print(0, label, false);
         QString amount = QStringLiteral("R$ ") + qv::formatFloat(QStringLiteral("###,##0.00"), value.toDecimal());
         ALINHA_DIREITA(amount, 14);
         p_.Print(32, amount, true);
@@ -220,7 +218,10 @@ void writeHeader(Ticket& ticket, const TicketHeader& h)
     headerLine(h.line3);
     ticket.blankLine();
     ticket.dateTime();
-    ticket.title(h.title, ticket.onPort() ? h.titleColumnPort : h.titleColumnPage);
+    if (h.title.isEmpty())
+        ticket.rule();
+    else
+        ticket.title(h.title, ticket.onPort() ? h.titleColumnPort : h.titleColumnPage);
     ticket.sequence(h.sequence);
 }
 

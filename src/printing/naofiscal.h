@@ -42,7 +42,13 @@ public:
     virtual void rule() = 0;
     virtual void blankLine() = 0;
     // A 23-character label and its amount, the line ending at the last column.
-    virtual void moneyLine(const QString& label, const qv::Money& value) = 0;
+    void moneyLine(const QString& label, const qv::Money& value)
+    {
+        text(0, label, false);
+        moneyAmount(value);
+    }
+    // The amount part of a money line, ending the line.
+    virtual void moneyAmount(const qv::Money& value) = 0;
     // Today's date at column 0 and the time on the same line.
     virtual void dateTime() = 0;
     // The receipt number line ("PDR: " and the workstation too on the system printer).
@@ -59,7 +65,7 @@ struct TicketHeader {
     QString line1, line2, line3;  // academy name, address, complement
     QString cnpj;                 // empty: no line
     QString municipalRegistration;// empty: no line
-    QString title;
+    QString title; // empty: a single rule in place of rule, title, rule
     int titleColumnPort = 0;
     int titleColumnPage = 0;
     QString sequence;

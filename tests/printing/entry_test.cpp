@@ -1,22 +1,12 @@
-#include "core/clock.h"
-#include "core/globals.h"
-#include "platform/printer/parallelport.h"
 #include "platform/printer/printerport.h"
-#include "platform/printer/printfast.h"
-#include "platform/printer/textpageprinter.h"
-#include "platform/printer/virtualfiscalprinter.h"
 #include "printing/defineimpressora.h"
+#include "printing/printingfixture.h"
 #include "support/messages.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace {
 
 using namespace qv::printing;
 using qv::Money;
-using qv::printer::FakeParallelPort;
 
 // A document written the way the document routines are: a management report
 // on the fiscal printer, a ticket with the common header on the receipt printer.
@@ -72,53 +62,7 @@ struct Voucher {
     }
 };
 
-class EntryTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        auto& g = qv::globals();
-        g.PORTA_IMPRESSORA = QStringLiteral("LPT1");
-        g.ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
-        g.NUMERO_PDR = 7;
-        portFast = createPrintFast1(&owner);
-        portFast->PrinterPort = portFile();
-        page = createVDOPrinter1(&owner);
-        page->OutputFileName = pdfFile();
-        auto p = std::make_unique<qv::printer::VirtualFiscalPrinter>(dir.filePath(QStringLiteral("fiscal.txt")));
-        fiscal = p.get();
-        fiscalInstall = std::make_unique<qv::printer::FiscalPrinterOverride>(std::move(p));
-    }
-    void TearDown() override { qv::printer::setParallelPortFactory({}); }
-
-    QString portFile() const { return dir.filePath(QStringLiteral("lpt1.out")); }
-    QString pdfFile() const { return dir.filePath(QStringLiteral("ticket.pdf")); }
-    QByteArray portBytes() const
-    {
-        QFile f(portFile());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // Driver creations answer in turn: ready or not.
-    void portReadiness(QList<bool> answers)
-    {
-        auto log = std::make_shared<FakeParallelPort::Log>();
-        auto queue = std::make_shared<QList<bool>>(std::move(answers));
-        qv::printer::setParallelPortFactory([log, queue] {
-            FakeParallelPort::Lines lines;
-            lines.busy = !(queue->isEmpty() ? true : queue->takeFirst());
-            return std::make_unique<FakeParallelPort>(log, lines);
-        });
-    }
-
-    QTemporaryDir dir;
-    qv::GlobalsOverride globals;
-    qv::ClockOverride clock{QDateTime(QDate(2021, 3, 3), QTime(14, 5, 9))};
-    QObject owner;
-    qv::printer::TPrintFast* portFast = nullptr;
-    qv::printer::TextPagePrinter* page = nullptr;
-    qv::printer::VirtualFiscalPrinter* fiscal = nullptr;
-    std::unique_ptr<qv::printer::FiscalPrinterOverride> fiscalInstall;
-};
+using EntryTest = qv::test::PrintingTest;
 
 TEST_F(EntryTest, NonFiscalTicketOnThePortHasFortyColumns)
 {
