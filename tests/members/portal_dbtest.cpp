@@ -12,48 +12,6 @@ using namespace qv::members;
 
 namespace {
 
-// A second database standing in for the portal: another file beside the main
-// one, or another PostgreSQL database of the same server.
-class PortalDatabase {
-public:
-    PortalDatabase(db::Engine engine, const QString& folder)
-    {
-        db::DataLink link = db::DataLink::sqlite(folder + QStringLiteral("/Mirrowick.db"));
-        if (engine == db::Engine::PostgreSQL) {
-            auto admin = test::postgresAdmin();
-            name_ = QStringLiteral("qvt_portal_%1").arg(QCoreApplication::applicationPid());
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name_));
-            admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name_));
-            link = admin->dataLink();
-            link.database = name_;
-        }
-        c_ = db::Connection::open(link, QStringLiteral("portal"), db::CreateIfMissing::Yes);
-        db::ensureSchema(*c_, portalSchema());
-    }
-    ~PortalDatabase()
-    {
-        c_.reset();
-        if (!name_.isEmpty())
-            test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
-    }
-    db::Connection& db() { return *c_; }
-
-private:
-    QString name_;
-    std::unique_ptr<db::Connection> c_;
-};
-
-// Watches the exception log for the length of a test.
-class LogWatch {
-public:
-    LogWatch() { shell::exceptionlog::setObserver([this](const QString& m) { lines << m; }); }
-    ~LogWatch()
-    {
-        shell::exceptionlog::setObserver([](const QString& m) { ADD_FAILURE() << "logged: " << m.toStdString(); });
-    }
-    QStringList lines;
-};
-
 const QString kCpf = QStringLiteral("529.982.247-25");
 const QString kCpfDigits = QStringLiteral("52998224725");
 
@@ -62,7 +20,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        portal_ = std::make_unique<PortalDatabase>(engine(), saDir());
+        portal_ = std::make_unique<test::SideDatabase>(engine(), saDir(), QStringLiteral("Mirrowick"), portalSchema());
     }
     void TearDown() override
     {
@@ -95,7 +53,8 @@ protected:
         }
         return out;
     }
-    std::unique_ptr<PortalDatabase> portal_;
+    // A second database stands in for the portal.
+    std::unique_ptr<test::SideDatabase> portal_;
 };
 
 TEST_F(Portal, WritesReachThePortalAfterTheMainCommit)
@@ -189,7 +148,7 @@ TEST_F(Portal, ARolledBackSaveLeavesThePortalAsItWas)
 // save; the save itself stands, and the failure is in the exception log.
 TEST_F(Portal, APortalThatFailsLeavesTheSaveAndIsLogged)
 {
-    LogWatch log;
+    test::LoggedErrors log;
     const auto save = [&](const QString& matricula, db::Connection* target) {
         db::Transaction tx(db());
         PortalQueue queue(on());
@@ -206,8 +165,8 @@ TEST_F(Portal, APortalThatFailsLeavesTheSaveAndIsLogged)
     EXPECT_FALSE(save(QStringLiteral("0000000014"), &portal()));
 
     EXPECT_EQ(count(db(), QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos")), 3);
-    ASSERT_EQ(log.lines.size(), 3);
-    for (const QString& line : log.lines)
+    ASSERT_EQ(log.lines().size(), 3);
+    for (const QString& line : log.lines())
         EXPECT_TRUE(line.startsWith(QStringLiteral("Alunos Portal: "))) << line.toStdString();
 }
 

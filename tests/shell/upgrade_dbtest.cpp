@@ -51,39 +51,6 @@ Layout layoutOf(db::Connection& c)
     return out;
 }
 
-// A database of its own, made by the program from nothing: the final layout.
-class FreshDatabase {
-public:
-    explicit FreshDatabase(db::Engine engine)
-    {
-        if (engine == db::Engine::SQLite) {
-            link_ = db::DataLink::sqlite(dir_.filePath(QStringLiteral("fresh.db")));
-        } else {
-            name_ = QStringLiteral("qvt_fresh_%1").arg(QCoreApplication::applicationPid());
-            auto admin = test::postgresAdmin();
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name_));
-            admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name_));
-            link_ = admin->dataLink();
-            link_.database = name_;
-        }
-        c_ = db::Connection::open(link_, QStringLiteral("fresh"), db::CreateIfMissing::Yes);
-        db::ensureSchema(*c_);
-    }
-    ~FreshDatabase()
-    {
-        c_.reset();
-        if (!name_.isEmpty())
-            test::postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
-    }
-    db::Connection& db() { return *c_; }
-
-private:
-    QTemporaryDir dir_;
-    QString name_;
-    db::DataLink link_;
-    std::unique_ptr<db::Connection> c_;
-};
-
 void expectSameLayout(const Layout& upgraded, const Layout& fresh)
 {
     EXPECT_EQ(upgraded.keys(), fresh.keys());
@@ -184,7 +151,8 @@ TEST_F(Upgrade, OldDatabaseComesOutAsAFreshOneWithItsDataConverted)
     EXPECT_TRUE(messages().shown().isEmpty());
     EXPECT_TRUE(upgrade::isCurrent(db()));
 
-    FreshDatabase fresh(engine());
+    // A database of its own, made by the program from nothing: the final layout.
+    test::SideDatabase fresh(engine(), saDir(), QStringLiteral("fresh"));
     expectSameLayout(layoutOf(db()), layoutOf(fresh.db()));
 
     // Codes of three characters; empty and missing codes stay as they were.
@@ -277,7 +245,8 @@ TEST_F(Upgrade, TablesTheStartUpCreatedDoNotStopTheConversions)
     ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
     EXPECT_EQ(text("SELECT PLANOS FROM AlunosAtivos"), "007");
     EXPECT_EQ(value("SELECT COUNT(*) FROM ProdutividadeRec").toInt(), 1);
-    FreshDatabase fresh(engine());
+    // A database of its own, made by the program from nothing: the final layout.
+    test::SideDatabase fresh(engine(), saDir(), QStringLiteral("fresh"));
     expectSameLayout(layoutOf(db()), layoutOf(fresh.db()));
 }
 

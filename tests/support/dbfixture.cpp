@@ -203,6 +203,28 @@ void damageTable(const QString& file, const QString& table)
     f.write(QByteArray(int(pageSize), '\xA5'));
 }
 
+SideDatabase::SideDatabase(db::Engine engine, const QString& folder, const QString& name, const db::SchemaRegistry& registry)
+    : link_(db::DataLink::sqlite(folder + u'/' + name + QStringLiteral(".db")))
+{
+    if (engine == db::Engine::PostgreSQL) {
+        serverDatabase_ = QStringLiteral("qvt_%1_%2").arg(name.toLower()).arg(QCoreApplication::applicationPid());
+        auto admin = postgresAdmin();
+        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(serverDatabase_));
+        admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(serverDatabase_));
+        link_ = admin->dataLink();
+        link_.database = serverDatabase_;
+    }
+    c_ = db::Connection::open(link_, name, db::CreateIfMissing::Yes);
+    db::ensureSchema(*c_, registry);
+}
+
+SideDatabase::~SideDatabase()
+{
+    c_.reset();
+    if (!serverDatabase_.isEmpty())
+        postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(serverDatabase_));
+}
+
 LoggedErrors::LoggedErrors()
     : previous_(shell::exceptionlog::setObserver([this](const QString& line) { lines_ << line; }))
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/db/schema.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -43,6 +44,25 @@ private:
     QByteArray previousSa_;
     db::DataLink link_;
     std::unique_ptr<db::Connection> db_;
+};
+
+// A database of its own beside the test's, on the run's engine: a file in
+// folder, or another database of the same server; with the registry's tables.
+// Dropped when it goes.
+class SideDatabase {
+public:
+    SideDatabase(db::Engine engine, const QString& folder, const QString& name,
+                 const db::SchemaRegistry& registry = db::SchemaRegistry::global());
+    ~SideDatabase();
+    SideDatabase(const SideDatabase&) = delete;
+    SideDatabase& operator=(const SideDatabase&) = delete;
+    db::Connection& db() { return *c_; }
+    const db::DataLink& link() const { return link_; }
+
+private:
+    QString serverDatabase_;
+    db::DataLink link_;
+    std::unique_ptr<db::Connection> c_;
 };
 
 // Overwrites a page in the middle of a table's rows in an embedded database,
