@@ -146,6 +146,25 @@ TEST_F(Stock, ProductSearchBox)
     EXPECT_TRUE(w->findChild<QToolButton*>(QStringLiteral("SBINCLUIR"))->isEnabled());
 }
 
+TEST_F(Stock, ProductSearchByNameIgnoresCaseAndAccents)
+{
+    addGroup("01", "CANTINA");
+    addProduct(QStringLiteral("0000000000001"), QStringLiteral("AÇAÍ"), "01");
+    addProduct(QStringLiteral("0000000000002"), QStringLiteral("ÁGUA MINERAL"), "01");
+    addProduct(QStringLiteral("0000000000003"), QStringLiteral("AGRIÃO"), "01");
+    auto w = open(catalogue::productsRegister());
+    click(*w, "SBPROCURA");
+    QLineEdit* search = lineEdit(*w, "EDTCODIGO");
+    QTest::keyClicks(search, QStringLiteral("agu"));
+    EXPECT_EQ(w->rowValue(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("ÁGUA MINERAL"));
+    search->clear();
+    QTest::keyClicks(search, QStringLiteral("acai"));
+    EXPECT_EQ(w->rowValue(QStringLiteral("DESCRICAO")).toString(), QStringLiteral("AÇAÍ"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_EQ(search->text(), QStringLiteral("0000000000001 - AÇAÍ"));
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
 TEST_F(Stock, ProductListingBreaksByGroup)
 {
     addGroup("01", "CANTINA");

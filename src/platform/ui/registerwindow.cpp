@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldcontrols.h"
+#include "platform/ui/namesearch.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -618,15 +619,33 @@ void RegisterWindow::selectSearchMode(bool codeMode)
 
 bool RegisterWindow::locate(const QString& text, bool exact)
 {
-    const QString column = upperKey(searchCodeMode_ ? config_.codeColumn : config_.search.nameColumn);
-    for (int i = 0; i < rows_.size(); ++i) {
-        const QString value = rows_[i].value(column).toString();
-        if (exact ? value.compare(text, Qt::CaseInsensitive) == 0 : value.startsWith(text, Qt::CaseInsensitive)) {
-            setCurrentRow(i);
-            return true;
+    const QString code = upperKey(config_.codeColumn);
+    int found = -1;
+    if (searchCodeMode_) {
+        for (int i = 0; i < rows_.size() && found < 0; ++i) {
+            const QString value = rows_[i].value(code).toString();
+            if (exact ? value.compare(text, Qt::CaseInsensitive) == 0 : value.startsWith(text, Qt::CaseInsensitive))
+                found = i;
+        }
+    } else {
+        // Names as the database compares them, case and accents aside, in the grid's order.
+        const QString& name = config_.search.nameColumn;
+        db::Query q(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, %1")
+                             .arg(config_.codeColumn, config_.table,
+                                  nameMatches(db_.dialect(), name, QStringLiteral(":N")), name)
+                         + db_.dialect().limit(1));
+        q.bind(QStringLiteral(":N"), namePattern(text));
+        if (q.first()) {
+            const QString match = q.value(0).toString();
+            for (int i = 0; i < rows_.size() && found < 0; ++i)
+                if (rows_[i].value(code).toString() == match)
+                    found = i;
         }
     }
-    return false;
+    if (found < 0)
+        return false;
+    setCurrentRow(found);
+    return true;
 }
 
 void RegisterWindow::searchTextChanged(const QString& text)
