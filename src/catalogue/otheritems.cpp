@@ -66,6 +66,11 @@ ui::RegisterConfig otherItemsRegister()
         const bool asked = monthsAsked(w);
         w.setFieldVisible(QStringLiteral("Parc_Meses"), asked);
         w.setGridColumnVisible(QStringLiteral("Parc_Meses"), asked);
+        const QList<int> widths = asked ? QList<int> { 53, 248, 92, 73 } : QList<int> { 81, 282, 104 };
+        const QStringList columns { QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("VALOR"),
+            QStringLiteral("Parc_Meses") };
+        for (int i = 0; i < widths.size(); ++i)
+            w.setGridColumnWidth(columns[i], widths[i]);
     };
     c.checks = [](ui::RegisterWindow& w) {
         if (w.fieldText(QStringLiteral("VALOR")).trimmed().isEmpty())

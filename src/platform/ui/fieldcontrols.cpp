@@ -324,12 +324,10 @@ LookupControl::LookupControl(RegisterWindow& window, const RegisterField& field)
     button_ = glyphButton(holder_, field.lookup.button, field.lookup.buttonHint, QStyle::SP_ArrowDown);
     button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(button_);
-    picker_ = new QTableView(&window);
-    picker_->setObjectName(field.lookup.grid);
+    const RegisterField::Lookup& l = field.lookup;
+    QStandardItemModel* model = nullptr;
+    picker_ = readOnlyGrid(&window, l.grid, pickerColumns(), model);
     picker_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
-    picker_->setModel(new QStandardItemModel(picker_));
-    picker_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    picker_->setSelectionBehavior(QAbstractItemView::SelectRows);
     picker_->installEventFilter(&window);
     picker_->hide();
     const QString column = field.column;
@@ -338,18 +336,26 @@ LookupControl::LookupControl(RegisterWindow& window, const RegisterField& field)
     QObject::connect(button_, &QToolButton::clicked, &window, [this] { showPicker(); });
 }
 
+QList<GridColumn> LookupControl::pickerColumns() const
+{
+    const RegisterField::Lookup& l = field_.lookup;
+    return {{l.gridCaptions.value(0), l.key}, {l.gridCaptions.value(1), l.name}};
+}
+
 void LookupControl::showPicker()
 {
     const RegisterField::Lookup& l = field_.lookup;
     auto* model = static_cast<QStandardItemModel*>(picker_->model());
-    model->clear();
-    model->setHorizontalHeaderLabels(l.gridCaptions);
+    model->removeRows(0, model->rowCount());
+    const QList<GridColumn> columns = pickerColumns();
     db::Query q(window_.db(), QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(l.key, l.name, l.table));
     q.exec();
     while (q.next())
-        model->appendRow({new QStandardItem(q.value(0).toString()), new QStandardItem(q.value(1).toString())});
+        model->appendRow(gridRow(columns, [&q](const QString& column) { return q.value(column); }));
+    fitColumns(picker_, columns);
     picker_->show();
     picker_->setFocus();
+    picker_->setCurrentIndex(model->index(0, 0));
 }
 
 QWidget* LookupControl::control() const { return edit_; }

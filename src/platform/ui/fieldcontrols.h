@@ -111,6 +111,7 @@ protected:
     bool acceptConfirm() override;
 
 private:
+    QList<GridColumn> pickerColumns() const;
     void showPicker();
 
     QWidget* holder_;

@@ -92,28 +92,17 @@ void RegisterWindow::buildWindow()
         connect(sbAjuda_, &QToolButton::clicked, this, &RegisterWindow::SBAJUDAClick);
     }
     tl->addStretch();
-    confirma_ = glyphButton(toolbar, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
-    cancela_ = glyphButton(toolbar, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
-    tl->addWidget(confirma_);
-    tl->addWidget(cancela_);
     main->addWidget(toolbar);
     connect(sbIncluir_, &QToolButton::clicked, this, &RegisterWindow::SBINCLUIRClick);
     connect(sbAlterar_, &QToolButton::clicked, this, &RegisterWindow::SBALTERARClick);
     connect(sbExcluir_, &QToolButton::clicked, this, &RegisterWindow::SBEXCLUIRClick);
     connect(sbConsultar_, &QToolButton::clicked, this, &RegisterWindow::SBCONSULTARClick);
     connect(sbSair_, &QToolButton::clicked, this, &RegisterWindow::SBSAIRClick);
-    connect(confirma_, &QToolButton::clicked, this, &RegisterWindow::BBNCONFIRMAClick);
-    connect(cancela_, &QToolButton::clicked, this, &RegisterWindow::BBNCANCELAClick);
 
     if (config_.search.enabled)
         buildSearch(main);
 
-    QStringList heads;
-    for (const auto& c : config_.grid)
-        heads << c.caption;
-    grid_ = readOnlyGrid(this, QStringLiteral("DBG") + config_.entity, heads, model_);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->verticalHeader()->setDefaultSectionSize(20);
+    grid_ = readOnlyGrid(this, QStringLiteral("DBG") + config_.entity, config_.grid, model_);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->installEventFilter(this);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
@@ -177,6 +166,14 @@ void RegisterWindow::buildWindow()
         fields_.push_back(std::move(field));
     }
     main->addLayout(form);
+
+    // Made last, so that Tab goes from the last field to Confirma and Cancela.
+    confirma_ = glyphButton(toolbar, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
+    cancela_ = glyphButton(toolbar, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
+    tl->addWidget(confirma_);
+    tl->addWidget(cancela_);
+    connect(confirma_, &QToolButton::clicked, this, &RegisterWindow::BBNCONFIRMAClick);
+    connect(cancela_, &QToolButton::clicked, this, &RegisterWindow::BBNCANCELAClick);
 }
 
 void RegisterWindow::buildSearch(QVBoxLayout* main)
@@ -268,15 +265,9 @@ void RegisterWindow::reload(const QString& standOnCode, bool last)
     }
     const int previous = currentRow();
     model_->removeRows(0, model_->rowCount());
-    for (const auto& row : rows_) {
-        QList<QStandardItem*> items;
-        for (const auto& c : config_.grid) {
-            auto* item = new QStandardItem(shownValue(row.value(upperKey(c.column)), c.mask));
-            item->setTextAlignment(c.align | Qt::AlignVCenter);
-            items << item;
-        }
-        model_->appendRow(items);
-    }
+    for (const auto& row : rows_)
+        model_->appendRow(gridRow(config_.grid, [&row](const QString& column) { return row.value(upperKey(column)); }));
+    fitColumns(grid_, config_.grid);
     int stand = qMin(qMax(previous, 0), int(rows_.size()) - 1);
     if (last)
         stand = int(rows_.size()) - 1;
@@ -379,6 +370,15 @@ void RegisterWindow::setGridColumnVisible(const QString& column, bool visible)
     for (int i = 0; i < config_.grid.size(); ++i)
         if (config_.grid[i].column.compare(column, Qt::CaseInsensitive) == 0)
             grid_->setColumnHidden(i, !visible);
+    fitColumns(grid_, config_.grid);
+}
+
+void RegisterWindow::setGridColumnWidth(const QString& column, int width)
+{
+    for (auto& c : config_.grid)
+        if (c.column.compare(column, Qt::CaseInsensitive) == 0)
+            c.width = width;
+    fitColumns(grid_, config_.grid);
 }
 
 QString RegisterWindow::fieldText(const QString& column) const
