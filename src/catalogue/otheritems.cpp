@@ -31,6 +31,7 @@ ui::RegisterConfig otherItemsRegister()
     c.entity = QStringLiteral("OUTROS");
     c.table = QStringLiteral("Outros");
     c.title = QStringLiteral("Outros");
+    c.caption = QStringLiteral("Outros Recebimentos");
     c.captionInsert = QStringLiteral("INCLUSÃO DE OUTRO RECEBIMENTO");
     c.captionEdit = QStringLiteral("ALTERAÇÃO DE OUTRO RECEBIMENTO");
     c.captionDelete = QStringLiteral("EXCLUSÃO DE OUTRO RECEBIMENTO");

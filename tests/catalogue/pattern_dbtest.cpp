@@ -3,7 +3,9 @@
 #include "platform/report/output.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTableView>
+#include <QTimer>
 
 using namespace qv;
 using qv::test::messages;
@@ -145,6 +147,56 @@ TEST_F(Pattern, QueryWindowListsNothingBeforeARangeIsChosen)
         click(q, "BBNIMPRIME");
     }
     EXPECT_TRUE(output->jobs.empty());
+}
+
+TEST_F(Pattern, CaptionOfEachState)
+{
+    // The products need a group and the card operators an account to be used at all.
+    db().exec(QStringLiteral("INSERT INTO Grupo (GRUPO, DESCRICAO) VALUES ('01', 'CANTINA')"));
+    db().exec(QStringLiteral("INSERT INTO Conta (CONTACORRENTE, NOMEBANCO) VALUES ('1', 'ITAU')"));
+    struct Captions {
+        const char* opening;
+        const char* afterCancela;
+        const char* afterQuery; // however the query window is left
+    };
+    const Captions captions[] = {
+        {"Operadores", "Operadores", "Operadores"},
+        {"Atividades", "Atividades", "Atividades"},
+        {"Mensalidade", "Mensalidades", "Mensalidades"},
+        {"Planos", "Planos", "Planos"},
+        {"Contas Corrente", "Conta Corrente", "Conta Corrente"},
+        {"Produtos", "Produtos", "Produtos"},
+        {"Eventos", "Eventos", "Eventos"},
+        {"Grupos", "Grupos", "Grupos"},
+        {"Cartões", "Cartões de Crédito", "Cartão"},
+        {"Fornecedores", "Fornecedores", "Fornecedor"},
+        {"Turmas", "Turmas", "Turmas"},
+        {"Convênios", "Convênio", "CONVENIO"},
+        {"Outros Recebimentos", "Outros Recebimentos", "Outros Recebimentos"},
+    };
+    static_assert(std::size(captions) == std::size(kRegisters));
+    for (size_t i = 0; i < std::size(kRegisters); ++i) {
+        ui::RegisterConfig config = kRegisters[i].window();
+        SCOPED_TRACE(config.windowClass.toStdString());
+        const auto query = kRegisters[i].query;
+        config.queryWindow = [this, query](ui::RegisterWindow& w) { return new ui::QueryWindow(db(), query(), &w); };
+        auto w = open(config);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(captions[i].opening));
+        click(*w, "SBINCLUIR");
+        EXPECT_EQ(w->windowTitle(), config.captionInsert);
+        click(*w, "BBNCANCELA");
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(captions[i].afterCancela));
+        // Left with Esc instead of "Retorna".
+        QTimer::singleShot(0, [&] {
+            QWidget* q = QApplication::activeModalWidget();
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(w->windowTitle(), config.captionQuery);
+            QTest::keyClick(q, Qt::Key_Escape);
+        });
+        click(*w, "SBCONSULTAR");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(captions[i].afterQuery));
+    }
 }
 
 TEST_F(Pattern, GridsShowWholeTextsAndAmountsToTheRight)

@@ -343,11 +343,14 @@ void QueryWindow::reset()
         grid_->setCurrentIndex(model_->index(0, 0));
 }
 
-void QueryWindow::BBNRETORNAClick()
+void QueryWindow::BBNRETORNAClick() { accept(); }
+
+void QueryWindow::done(int result)
 {
+    // Esc or the window's close leave it as "Retorna" does.
     if (onReturn)
         onReturn();
-    accept();
+    QDialog::done(result);
 }
 
 bool QueryWindow::eventFilter(QObject* watched, QEvent* event)

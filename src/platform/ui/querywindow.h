@@ -85,6 +85,8 @@ public:
     // What the register window's caption becomes when the query window closes.
     std::function<void()> onReturn;
 
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

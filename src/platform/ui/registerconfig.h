@@ -97,7 +97,8 @@ struct RegisterConfig {
     QString windowClass;   // "TFRMOPERADORES"
     QString entity;        // "OPERADORES": PNLOPERADORES, DBGOPERADORES
     QString table;         // "Operadores"
-    QString title;         // "Operadores": caption in browse mode and the detail of messages
+    QString title;         // "Operadores": the detail of messages, and the caption after Cancela
+    QString caption;       // the caption as the window opens; empty: the title
     QString captionInsert; // "INCLUSÃO DE OPERADOR"
     QString captionEdit;
     QString captionDelete;

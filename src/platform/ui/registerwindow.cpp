@@ -43,7 +43,7 @@ RegisterWindow::RegisterWindow(db::Connection& db, RegisterConfig config, QWidge
     setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     browseCaption_ = config_.title;
     order_ = config_.codeColumn;
-    setWindowTitle(browseCaption_);
+    setWindowTitle(config_.caption.isEmpty() ? config_.title : config_.caption);
     buildWindow();
     if (ABRE_TABELAS()) {
         opened_ = true;
@@ -540,15 +540,20 @@ void RegisterWindow::SBEXCLUIRClick()
 void RegisterWindow::SBCONSULTARClick()
 {
     setWindowTitle(config_.captionQuery);
-    if (!config_.queryWindow)
-        return;
-    QDialog* query = config_.queryWindow(*this);
-    if (auto* q = qobject_cast<QueryWindow*>(query)) {
-        const QString back = q->config().browseCaption.isEmpty() ? browseCaption_ : q->config().browseCaption;
-        q->onReturn = [this, back] { setWindowTitle(back); };
+    QString back = browseCaption_;
+    if (config_.queryWindow) {
+        QDialog* query = config_.queryWindow(*this);
+        if (auto* q = qobject_cast<QueryWindow*>(query)) {
+            if (!q->config().browseCaption.isEmpty())
+                back = q->config().browseCaption;
+            q->onReturn = [this, back] { setWindowTitle(back); };
+        }
+        query->exec();
+        delete query;
     }
-    query->exec();
-    delete query;
+    // Left by Esc or closed, the query window leaves no caption of its own behind.
+    if (windowTitle() == config_.captionQuery)
+        setWindowTitle(back);
 }
 
 void RegisterWindow::SBSAIRClick() { close(); }
