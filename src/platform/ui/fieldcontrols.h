@@ -59,6 +59,8 @@ public:
     virtual void setEnabled(bool enabled);
     // Reads again what the field offers to choose from.
     virtual void refresh() {}
+    // Puts the focus where the field is typed into or chosen.
+    virtual void focus();
 
     virtual Outcome handle(QObject* watched, QEvent* event);
     // Enter on the field: false keeps the focus there (after telling the user).

@@ -355,11 +355,19 @@ void QueryWindow::done(int result)
 
 bool QueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == first_ || watched == last_)
+        selectOnEntry(*static_cast<QLineEdit*>(watched), *event);
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == grid_)
+    if (watched == grid_) {
+        // Enter takes the row, as a double click does.
+        if (isEnter(*key) && grid_->currentIndex().isValid()) {
+            gridDoubleClick(grid_->currentIndex().row());
+            return true;
+        }
         return key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete;
+    }
     if (watched == first_ || watched == last_) {
         if (config_.digitsOnly && !codeKeyAllowed(*key))
             return true;

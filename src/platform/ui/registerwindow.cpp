@@ -189,6 +189,9 @@ void RegisterWindow::buildSearch(QVBoxLayout* main)
         p->setAutoFillBackground(true);
         p->setAlignment(Qt::AlignCenter);
         p->setMinimumWidth(70);
+        // A mode is chosen by the keyboard too: Tab to its panel, Enter or Space.
+        p->setFocusPolicy(Qt::StrongFocus);
+        p->setLineWidth(2);
         p->installEventFilter(this);
         bl->addWidget(p);
         return p;
@@ -399,7 +402,9 @@ void RegisterWindow::setFieldText(const QString& column, const QString& text)
 
 void RegisterWindow::focusField(const QString& column)
 {
-    if (QWidget* c = control(column))
+    if (FieldControl* f = fieldControl(column))
+        f->focus();
+    else if (QWidget* c = control(column))
         c->setFocus();
 }
 
@@ -473,6 +478,8 @@ void RegisterWindow::setMode(Mode mode, const QString& caption)
             searchBox_->hide();
     } else {
         ATIVA_BOTOES();
+        // Back to the rows: the arrows choose one, Tab goes on to the toolbar.
+        grid_->setFocus();
     }
 }
 
@@ -516,9 +523,8 @@ void RegisterWindow::SBALTERARClick()
         return;
     }
     for (const auto& f : fields_) {
-        QWidget* c = f->control();
-        if (c->isVisibleTo(this)) {
-            c->setFocus();
+        if (f->control()->isVisibleTo(this)) {
+            f->focus();
             break;
         }
     }
@@ -698,11 +704,12 @@ void RegisterWindow::searchReturn()
     ATIVA_BOTOES();
     searchBox_->hide();
     searchEdit_->clear();
+    grid_->setFocus();
 }
 
 bool RegisterWindow::searchKeyAllowed(const QKeyEvent& key) const
 {
-    if (!config_.search.filterKeys || isEnter(key) || key.key() == Qt::Key_Backspace || key.text().isEmpty())
+    if (!config_.search.filterKeys || !typesText(key))
         return true;
     const QString t = key.text();
     if (t.size() != 1)
@@ -724,12 +731,20 @@ std::optional<QTime> RegisterWindow::timeOf(const QString& text) { return ui::ti
 
 bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress && searchBox_) {
-        if (watched == searchCodePanel_ || watched == searchNamePanel_) {
-            selectSearchMode(watched == searchCodePanel_);
+    if (searchBox_ && (watched == searchCodePanel_ || watched == searchNamePanel_)) {
+        auto* panel = static_cast<QLabel*>(watched);
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        if (event->type() == QEvent::MouseButtonPress || (key && (isEnter(*key) || key->key() == Qt::Key_Space))) {
+            selectSearchMode(panel == searchCodePanel_);
             return true;
         }
+        // The panel with the focus is framed.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            panel->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+        return QWidget::eventFilter(watched, event);
     }
+    if (watched == code_ || (searchEdit_ && watched == searchEdit_))
+        selectOnEntry(*static_cast<QLineEdit*>(watched), *event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == grid_) {
@@ -737,6 +752,10 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
             return key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete;
         }
         if (searchEdit_ && watched == searchEdit_) {
+            if (key->key() == Qt::Key_Escape) {
+                searchReturn();
+                return true;
+            }
             if (!searchKeyAllowed(*key))
                 return true;
             if (isEnter(*key)) {
@@ -832,7 +851,7 @@ void RegisterWindow::focusAfter(int index)
     for (int i = index + 1; i < int(fields_.size()); ++i) {
         QWidget* c = fields_[i]->control();
         if (c->isVisibleTo(this) && c->isEnabled()) {
-            c->setFocus();
+            fields_[i]->focus();
             return;
         }
     }
