@@ -40,6 +40,22 @@ protected:
         keys(text);
         press(Qt::Key_Return);
     }
+    // Incluir, from wherever the focus stands.
+    static void incluir()
+    {
+        tabTo("SBINCLUIR");
+        press(Qt::Key_Return);
+    }
+    // Excluir the current row: Enter on Excluir, Shift+Tab from Cancela to Confirma, Enter.
+    static void excluir()
+    {
+        tabTo("SBEXCLUIR");
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), QStringLiteral("BBNCANCELA"));
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(focused(), QStringLiteral("BBNCONFIRMA"));
+        press(Qt::Key_Return);
+    }
     void addAccount(const char* number) { db().exec(QStringLiteral("INSERT INTO Conta (CONTACORRENTE, NOMEBANCO) VALUES ('%1', 'ITAU')").arg(QLatin1String(number))); }
 };
 
@@ -104,8 +120,7 @@ TEST_F(Keyboard, EveryFieldIsLeftWithTabAndShiftTab)
     // Neither a key filter nor the account list keeps the focus.
     addAccount("111");
     auto w = openActive(catalogue::cardsRegister());
-    tabTo("SBINCLUIR");
-    press(Qt::Key_Return);
+    incluir();
     enter(QStringLiteral("6"));
     const QStringList order{QStringLiteral("DBEDTDESCRICAO"), QStringLiteral("DBEDTCD"), QStringLiteral("DBEDTPRAZO"),
                             QStringLiteral("DBEDTTAXAADM"), QStringLiteral("DBCBCONTA"), QStringLiteral("BBNCONFIRMA"),
@@ -130,8 +145,7 @@ TEST_F(Keyboard, ProductGroupPickedFromItsGrid)
     insert(QStringLiteral("Grupo"), {{QStringLiteral("GRUPO"), QStringLiteral("01")}, {QStringLiteral("DESCRICAO"), QStringLiteral("CANTINA")}});
     insert(QStringLiteral("Grupo"), {{QStringLiteral("GRUPO"), QStringLiteral("02")}, {QStringLiteral("DESCRICAO"), QStringLiteral("BEBIDAS")}});
     auto w = openActive(catalogue::productsRegister());
-    tabTo("SBINCLUIR");
-    press(Qt::Key_Return);
+    incluir();
     enter(QStringLiteral("7891234567890"));
     enter(QStringLiteral("agua"));
     EXPECT_EQ(focused(), QStringLiteral("EDTGRUPO"));
@@ -169,18 +183,14 @@ TEST_F(Keyboard, ProductGroupPickedFromItsGrid)
     EXPECT_EQ(value(QStringLiteral("SELECT GRUPO FROM Produtos WHERE CODIGO = '7891234567890'")).toString(), QStringLiteral("02"));
 
     // Excluir the product by its keys.
-    tabTo("SBEXCLUIR");
-    press(Qt::Key_Return);
-    press(Qt::Key_Tab, Qt::ShiftModifier);
-    press(Qt::Key_Return);
+    excluir();
     EXPECT_EQ(count(QStringLiteral("Produtos")), 0);
 }
 
 TEST_F(Keyboard, StockEventTypeChosenWithTheArrows)
 {
     auto w = openActive(catalogue::eventsRegister());
-    tabTo("SBINCLUIR");
-    press(Qt::Key_Return);
+    incluir();
     enter(QStringLiteral("2"));
     enter(QStringLiteral("devolucao"));
     // Enter goes on to the type; the arrows choose, Enter takes the choice.
@@ -199,8 +209,7 @@ TEST_F(Keyboard, StockEventTypeChosenWithTheArrows)
     EXPECT_EQ(value(QStringLiteral("SELECT TIPO FROM Eventos WHERE CODIGO = '02'")).toString(), QStringLiteral("D"));
 
     // Enter on a type nobody chose takes the one it stands on.
-    tabTo("SBINCLUIR");
-    press(Qt::Key_Return);
+    incluir();
     enter(QStringLiteral("3"));
     enter(QStringLiteral("entrada"));
     EXPECT_FALSE(items[0]->isChecked() || items[1]->isChecked());
@@ -208,18 +217,14 @@ TEST_F(Keyboard, StockEventTypeChosenWithTheArrows)
     press(Qt::Key_Return);
     EXPECT_EQ(value(QStringLiteral("SELECT TIPO FROM Eventos WHERE CODIGO = '03'")).toString(), QStringLiteral("C"));
 
-    tabTo("SBEXCLUIR");
-    press(Qt::Key_Return);
-    press(Qt::Key_Tab, Qt::ShiftModifier);
-    press(Qt::Key_Return);
+    excluir();
     EXPECT_EQ(count(QStringLiteral("Eventos")), 1);
 }
 
 TEST_F(Keyboard, ClassWithoutTeachersAndItsWeekdays)
 {
     auto w = openActive(catalogue::classesRegister());
-    tabTo("SBINCLUIR");
-    press(Qt::Key_Return);
+    incluir();
     enter(QStringLiteral("t1"));
     enter(QStringLiteral("natacao"));
     enter(QStringLiteral("20"));
@@ -262,8 +267,7 @@ TEST_F(Keyboard, EnteringAnEditSelectsWhatItHolds)
     // The agreement's discount starts at 0: what is typed replaces it.
     globals().CONTROLE_MODALIDADE_DINAMICA = QStringLiteral("Não");
     auto w = openActive(catalogue::agreementsRegister());
-    tabTo("SBINCLUIR");
-    press(Qt::Key_Return);
+    incluir();
     enter(QStringLiteral("7"));
     enter(QStringLiteral("cedae"));
     EXPECT_EQ(focused(), QStringLiteral("DBEDTDESCONTO"));
@@ -317,6 +321,8 @@ TEST_F(Keyboard, QueryWindowByItsKeys)
         press(Qt::Key_Return);
         press(Qt::Key_Return);
         EXPECT_EQ(focused(), QStringLiteral("BBNVIDEO"));
+        // Enter, not only Tab, leaves the focus shown where it went.
+        EXPECT_TRUE(q->testAttribute(Qt::WA_KeyboardFocusChange));
         press(Qt::Key_Return);
         // A row of the grid is taken with Enter, as with a double click.
         EXPECT_EQ(focused(), QStringLiteral("EDTCODIGOINICIAL"));

@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -421,6 +422,16 @@ void LookupControl::showPicker()
     while (q.next())
         model->appendRow(gridRow(columns, [&q](const QString& column) { return q.value(column); }));
     fitColumns(picker_, columns);
+    // Over the window, under the code it fills, or over it where the window ends too soon.
+    const int rows = qBound(1, model->rowCount(), 8);
+    const int height = qMin(window_.height(), picker_->horizontalHeader()->sizeHint().height()
+                                                  + rows * picker_->verticalHeader()->defaultSectionSize() + 2 * picker_->frameWidth());
+    const QPoint at = holder_->mapTo(&window_, QPoint(0, 0));
+    int y = at.y() + holder_->height();
+    if (y + height > window_.height())
+        y = qMax(0, at.y() - height);
+    picker_->setGeometry(at.x(), y, holder_->width(), height);
+    picker_->raise();
     picker_->show();
     picker_->setFocus();
     picker_->setCurrentIndex(model->index(0, 0));
@@ -430,7 +441,6 @@ QWidget* LookupControl::control() const { return edit_; }
 
 QWidget* LookupControl::placed() const { return holder_; }
 
-QWidget* LookupControl::below() const { return picker_; }
 
 QLineEdit* LookupControl::lineEdit() const { return edit_; }
 

@@ -16,11 +16,25 @@ class DeskKeys final : public QObject {
 public:
     using QObject::QObject;
 
+private:
+    // At the keyboard, the user sees which control has the focus, also where
+    // Enter (not Tab) put it there.
+    static void showFocus(QObject* watched)
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+            return;
+        widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->update();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress)
             return false;
+        showFocus(watched);
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!isEnter(*key) || key->isAutoRepeat() || (key->modifiers() & ~Qt::KeypadModifier))
             return false;

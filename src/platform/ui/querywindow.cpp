@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,7 +38,6 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     }
     auto* main = new QVBoxLayout(this);
     grid_ = readOnlyGrid(this, QStringLiteral("DBGCONSULTA") + config_.entity, config_.grid, model_);
-    grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     grid_->installEventFilter(this);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { gridDoubleClick(i.row()); });

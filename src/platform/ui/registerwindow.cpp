@@ -103,7 +103,8 @@ void RegisterWindow::buildWindow()
         buildSearch(main);
 
     grid_ = readOnlyGrid(this, QStringLiteral("DBG") + config_.entity, config_.grid, model_);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    // Some rows in sight even while a picking grid or the search box takes room.
+    grid_->setMinimumHeight(grid_->horizontalHeader()->sizeHint().height() + 5 * grid_->verticalHeader()->defaultSectionSize());
     grid_->installEventFilter(this);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
         if (mode_ == Mode::Browse)
@@ -159,8 +160,6 @@ void RegisterWindow::buildWindow()
             into->addWidget(field->placed(), row, into == form ? 1 : col);
             col += 1;
         }
-        if (QWidget* below = field->below())
-            form->addWidget(below, r++, 1);
         if (into != form)
             boxColumn = col;
         fields_.push_back(std::move(field));

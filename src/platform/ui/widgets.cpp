@@ -92,17 +92,30 @@ QList<QStandardItem*> gridRow(const QList<GridColumn>& columns, const std::funct
 
 void fitColumns(QTableView* grid, const QList<GridColumn>& columns)
 {
-    grid->resizeColumnsToContents();
+    QHeaderView* header = grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    // The room the columns leave goes to the last column of texts, never to an amount.
+    int stretch = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QVariant align = grid->model()->index(0, i).data(Qt::TextAlignmentRole);
+        const bool text = !align.isValid() || !(Qt::Alignment(align.toInt()) & (Qt::AlignRight | Qt::AlignHCenter));
+        if (text && !grid->isColumnHidden(i))
+            stretch = i;
+    }
     // The grid is as wide as its columns, so that the window shows them whole.
     int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
     if (!grid->verticalHeader()->isHidden())
         width += grid->verticalHeader()->sizeHint().width();
     for (int i = 0; i < columns.size(); ++i) {
+        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        grid->resizeColumnToContents(i);
         if (grid->columnWidth(i) < columns[i].width)
             grid->setColumnWidth(i, columns[i].width);
         if (!grid->isColumnHidden(i))
             width += grid->columnWidth(i);
     }
+    if (stretch >= 0)
+        header->setSectionResizeMode(stretch, QHeaderView::Stretch);
     grid->setMinimumWidth(width);
 }
 
