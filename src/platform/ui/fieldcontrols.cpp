@@ -267,6 +267,15 @@ public:
     }
     QWidget* control() const override { return box_; }
     bool labelled() const override { return false; }
+    // On the item chosen, or on the first when none is.
+    void focus() override
+    {
+        QAbstractButton* at = group_->checkedButton();
+        if (!at && !buttons_.isEmpty())
+            at = buttons_.first();
+        if (at)
+            at->setFocus();
+    }
     void clear() override { choose(QVariant()); }
     void load(const QVariant& v, bool) override { choose(v); }
     QVariant stored() const override
@@ -287,17 +296,6 @@ protected:
         MENSAGEM(kInfo, MENSAGENS(12), field_.detail);
         focus();
         return false;
-    }
-
-public:
-    // On the item chosen, or on the first when none is.
-    void focus() override
-    {
-        QAbstractButton* at = group_->checkedButton();
-        if (!at && !buttons_.isEmpty())
-            at = buttons_.first();
-        if (at)
-            at->setFocus();
     }
 
 private:
@@ -440,7 +438,6 @@ void LookupControl::showPicker()
 QWidget* LookupControl::control() const { return edit_; }
 
 QWidget* LookupControl::placed() const { return holder_; }
-
 
 QLineEdit* LookupControl::lineEdit() const { return edit_; }
 
