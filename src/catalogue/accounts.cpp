@@ -33,6 +33,7 @@ ui::RegisterConfig accountsRegister()
     c.entity = QStringLiteral("CONTACORRENTE");
     c.table = QStringLiteral("Conta");
     c.title = QStringLiteral("Conta");
+    c.caption = QStringLiteral("Contas Corrente");
     c.captionInsert = QStringLiteral("INCLUSÃO DE CONTA CORRENTE");
     c.captionEdit = QStringLiteral("ALTERAÇÃO DE CONTA CORRENTE");
     c.captionDelete = QStringLiteral("EXCLUSÃO DE CONTA CORRENTE");
@@ -68,7 +69,6 @@ ui::RegisterConfig accountsRegister()
         { QStringLiteral("Nome Banco"), QStringLiteral("NOMEBANCO") } };
 
     c.onOpen = [](ui::RegisterWindow& w) {
-        w.setWindowTitle(QStringLiteral("Contas Corrente"));
         if (QWidget* panel = w.findChild<QWidget*>(QStringLiteral("PNLTIPO_CONTA")))
             panel->hide();
     };

@@ -29,6 +29,7 @@ ui::RegisterConfig agreementsRegister()
     c.entity = QStringLiteral("CONVENIO");
     c.table = QStringLiteral("Convenio");
     c.title = QStringLiteral("Convenio");
+    c.caption = QStringLiteral("Convênios");
     c.captionInsert = QStringLiteral("INCLUSÃO DE CONVÊNIO");
     c.captionEdit = QStringLiteral("ALTERAÇÃO DE CONVÊNIO");
     c.captionDelete = QStringLiteral("EXCLUSÃO DE CONVÊNIO");
@@ -54,7 +55,6 @@ ui::RegisterConfig agreementsRegister()
         { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO") },
         { QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), QStringLiteral("##0.000"), Qt::AlignRight } };
 
-    c.onOpen = [](ui::RegisterWindow& w) { w.setWindowTitle(QStringLiteral("Convênios")); };
     c.onNewRow = [](ui::RegisterWindow& w) {
         if (globals().CONTROLE_MODALIDADE_DINAMICA == "Não")
             w.setFieldText(QStringLiteral("DESCONTO"), QStringLiteral("0"));

@@ -58,6 +58,7 @@ ui::RegisterConfig cardsRegister()
     c.entity = QStringLiteral("CARTAO");
     c.table = QStringLiteral("Cartao");
     c.title = QStringLiteral("Cartao");
+    c.caption = QStringLiteral("Cartões");
     c.captionInsert = QStringLiteral("INCLUSÃO DE CARTÃO");
     c.captionEdit = QStringLiteral("ALTERAÇÃO DE CARTÃO");
     c.captionDelete = QStringLiteral("EXCLUSÃO DE CARTÃO");
@@ -117,7 +118,6 @@ ui::RegisterConfig cardsRegister()
         { QStringLiteral("Taxa Adm. %"), QStringLiteral("TAXA_ADM"), QStringLiteral("#0.00"), Qt::AlignRight },
         { QStringLiteral("Conta Corrente"), QStringLiteral("CONTA_CORRENTE") } };
 
-    c.onOpen = [](ui::RegisterWindow& w) { w.setWindowTitle(QStringLiteral("Cartões")); };
     // Without a current account to deposit into, the window cannot be used.
     c.onActivate = [](ui::RegisterWindow& w) {
         CARTAO_SEM_CONTA = false;

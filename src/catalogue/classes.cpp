@@ -62,6 +62,7 @@ ui::RegisterConfig classesRegister()
     c.entity = QStringLiteral("TURMA");
     c.table = QStringLiteral("Turma");
     c.title = QStringLiteral("Turma");
+    c.caption = QStringLiteral("Turmas");
     c.captionInsert = QStringLiteral("INCLUSÃO DE TURMA");
     c.captionEdit = QStringLiteral("ALTERAÇÃO DE TURMA");
     c.captionDelete = QStringLiteral("EXCLUSÃO DE TURMA");
@@ -147,7 +148,6 @@ ui::RegisterConfig classesRegister()
     c.search.nameWidth = 20;
 
     c.onOpen = [](ui::RegisterWindow& w) {
-        w.setWindowTitle(QStringLiteral("Turmas"));
         limitAsTyped(w.edit(QStringLiteral("MAXIMO")), 999999, QStringLiteral("Número entre 1 a 999999 "));
         limitAsTyped(w.edit(QStringLiteral("TOLERANCIA_ENTRADA")), 999, QStringLiteral(" Tolerância entre 0 a 999"));
         limitAsTyped(w.edit(QStringLiteral("TOLERANCIA_SAIDA")), 999, QStringLiteral(" Tolerância entre 0 a 999"));
@@ -231,7 +231,6 @@ ui::QueryConfig classesQuery()
     q.sql = QStringLiteral("SELECT CODIGO, DESCRICAO, MAXIMO, ATIVOS, HORA_INICIAL, HORA_FINAL FROM TURMA "
                            "WHERE (CODIGO >= :MINICIAL) AND (CODIGO <= :MFINAL) ORDER BY CODIGO");
     q.reportTitle = QStringLiteral("Consulta de Turmas");
-    q.rangeLine = false;
     q.printColumns = [] {
         return QList<report::Column> { { QStringLiteral("Código"), QStringLiteral("CODIGO"), 18 },
             { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 46 },

@@ -64,6 +64,7 @@ ui::RegisterConfig feeTypesRegister()
     c.entity = QStringLiteral("MODALIDADES");
     c.table = QStringLiteral("Mensalidades");
     c.title = QStringLiteral("Mensalidades");
+    c.caption = QStringLiteral("Mensalidade");
     c.captionInsert = QStringLiteral("INCLUSÃO DE MENSALIDADE");
     c.captionEdit = QStringLiteral("ALTERAÇÃO DE MENSALIDADE");
     c.captionDelete = QStringLiteral("EXCLUSÃO DE MENSALIDADE");
@@ -108,7 +109,6 @@ ui::RegisterConfig feeTypesRegister()
         { QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), QStringLiteral("##0.000"), Qt::AlignRight } };
 
     c.onOpen = [](ui::RegisterWindow& w) {
-        w.setWindowTitle(QStringLiteral("Mensalidade"));
         const FeeSettings s = settings(w);
         w.setFieldVisible(QStringLiteral("VALOR_PILATES"), false);
         if (dynamicPricing()) {

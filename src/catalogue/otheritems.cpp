@@ -31,6 +31,7 @@ ui::RegisterConfig otherItemsRegister()
     c.entity = QStringLiteral("OUTROS");
     c.table = QStringLiteral("Outros");
     c.title = QStringLiteral("Outros");
+    c.caption = QStringLiteral("Outros Recebimentos");
     c.captionInsert = QStringLiteral("INCLUSÃO DE OUTRO RECEBIMENTO");
     c.captionEdit = QStringLiteral("ALTERAÇÃO DE OUTRO RECEBIMENTO");
     c.captionDelete = QStringLiteral("EXCLUSÃO DE OUTRO RECEBIMENTO");
@@ -66,6 +67,11 @@ ui::RegisterConfig otherItemsRegister()
         const bool asked = monthsAsked(w);
         w.setFieldVisible(QStringLiteral("Parc_Meses"), asked);
         w.setGridColumnVisible(QStringLiteral("Parc_Meses"), asked);
+        const QList<int> widths = asked ? QList<int> { 53, 248, 92, 73 } : QList<int> { 81, 282, 104 };
+        const QStringList columns { QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"), QStringLiteral("VALOR"),
+            QStringLiteral("Parc_Meses") };
+        for (int i = 0; i < widths.size(); ++i)
+            w.setGridColumnWidth(columns[i], widths[i]);
     };
     c.checks = [](ui::RegisterWindow& w) {
         if (w.fieldText(QStringLiteral("VALOR")).trimmed().isEmpty())

@@ -170,6 +170,7 @@ ui::QueryConfig productsQuery()
         foot.label(100, 1, 50, 5, QStringLiteral("Total de Produtos : ")).right();
         foot.count(150, 1, 20, 5).mask(QStringLiteral("###0")).right();
     };
+    q.reportTitle = QStringLiteral("Consulta de Produtos");
     q.browseCaption = QStringLiteral("Produtos");
     return q;
 }

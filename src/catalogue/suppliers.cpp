@@ -18,6 +18,7 @@ ui::RegisterConfig suppliersRegister()
     c.entity = QStringLiteral("FORNECEDOR");
     c.table = QStringLiteral("Fornecedor");
     c.title = QStringLiteral("Fornecedor");
+    c.caption = QStringLiteral("Fornecedores");
     c.captionInsert = QStringLiteral("INCLUSÃO DE FORNECEDOR");
     c.captionEdit = QStringLiteral("ALTERAÇÃO DE FORNECEDOR");
     c.captionDelete = QStringLiteral("EXCLUSÃO DE FORNECEDOR");
@@ -39,7 +40,6 @@ ui::RegisterConfig suppliersRegister()
     c.search.nameColumn = QStringLiteral("FANTASIA");
     c.search.nameLabel = QStringLiteral("Fantasia");
     c.search.nameWidth = 20;
-    c.onOpen = [](ui::RegisterWindow& w) { w.setWindowTitle(QStringLiteral("Fornecedores")); };
     c.helpWindow = [](ui::RegisterWindow& w) {
         return new ui::HelpWindow(QStringLiteral("TFRMAJUDAFORNECEDOR"), QStringLiteral("Ajuda - FORNECEDORES"),
             QStringLiteral("Ajuda de Fornecedores"),

@@ -84,4 +84,64 @@ TEST_F(Listings, EachRegisterListsItsRows)
     EXPECT_EQ(output->jobs.size(), std::size(cases));
 }
 
+TEST_F(Listings, EveryListingIsTitledAndShowsItsRange)
+{
+    struct Case {
+        ui::QueryConfig (*query)();
+        const char* row; // besides the rows the database starts with
+        const char* code;
+        const char* title;
+    };
+    const Case cases[] = {
+        {catalogue::operatorsQuery, "INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')", "01", "Consulta de Operadores"},
+        {catalogue::activitiesQuery, "INSERT INTO Atividades (CODIGO, DESCRICAO, VALOR) VALUES ('02', 'NATACAO', 0)", "02",
+         "Consulta de Atividades"},
+        {catalogue::feeTypesQuery, "INSERT INTO Mensalidades (CODIGO, DESCRICAO, NUMERO, VALOR) VALUES ('003', 'MENSAL', 1, 80)", "003",
+         "Consulta de Mensalidades"},
+        {catalogue::plansQuery, "INSERT INTO Planos (CODIGO, DESCRICAO, MESES, NUMERO, VALOR) VALUES ('004', 'ANUAL', 12, 2, 1200)",
+         "004", "Consulta de Planos"},
+        {catalogue::accountsQuery, "INSERT INTO Conta (CONTACORRENTE, NOMEBANCO) VALUES ('123456789012345', 'ITAU')",
+         "123456789012345", "Consulta de Conta Corrente"},
+        {catalogue::productsQuery,
+         "INSERT INTO Produtos (CODIGO, DESCRICAO, GRUPO, PRECO_VENDA) VALUES ('7891234567890', 'AGUA', '06', 3.5)", "7891234567890",
+         "Consulta de Produtos"},
+        {catalogue::eventsQuery, "INSERT INTO Eventos (CODIGO, DESCRICAO, TIPO) VALUES ('07', 'DEVOLUCAO', 'C')", "07",
+         "Consulta de Eventos"},
+        {catalogue::groupsQuery, "INSERT INTO Grupo (GRUPO, DESCRICAO) VALUES ('06', 'BEBIDAS')", "06", "Consulta de Grupos"},
+        {catalogue::cardsQuery, "INSERT INTO Cartao (CODIGO, DESCRICAO, DIAS_PRAZO, TAXA_ADM) VALUES ('08', 'VISA', 30, 2)", "08",
+         "Consulta de Cartões"},
+        {catalogue::suppliersQuery, "INSERT INTO Fornecedor (CODIGO, FANTASIA) VALUES ('0009', 'DINOSAN')", "0009",
+         "Consulta de Fornecedores"},
+        {catalogue::classesQuery, "INSERT INTO Turma (CODIGO, DESCRICAO, MAXIMO) VALUES ('T10', 'HIDRO', 10)", "T10",
+         "Consulta de Turmas"},
+        {catalogue::agreementsQuery, "INSERT INTO Convenio (CODIGO, DESCRICAO, DESCONTO) VALUES ('11', 'CEDAE', 10)", "11",
+         "Consulta de Convênio"},
+        {catalogue::otherItemsQuery, "INSERT INTO Outros (CODIGO, DESCRICAO, VALOR, Parc_Meses) VALUES ('012', 'ARMARIO', 35.5, 1)",
+         "012", "Consulta de Outros Recebimentos"},
+    };
+    report::OutputOverride output;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        db().exec(QString::fromUtf8(c.row));
+        ui::QueryWindow q(db(), c.query());
+        q.show();
+        type(q, "EDTCODIGOINICIAL", QString::fromLatin1(c.code));
+        type(q, "EDTCODIGOFINAL", QString::fromLatin1(c.code));
+        q.VIDEO_IMPRESSORA(QStringLiteral("V"));
+        ASSERT_FALSE(output->jobs.empty());
+        const report::Document& doc = output->last();
+        // The title names the PDF and heads every page; the range line follows it.
+        EXPECT_EQ(doc.title(), QString::fromUtf8(c.title));
+        const auto text = [&doc](const char* name) {
+            const auto items = doc.find(QString::fromLatin1(name));
+            return items.empty() ? QString() : items.front()->text;
+        };
+        EXPECT_EQ(text("QRLBLTITULO"), QString::fromUtf8(c.title));
+        EXPECT_EQ(text("QRLBLINICIAL"), QString::fromLatin1(c.code));
+        EXPECT_EQ(text("QRLBLFINAL"), QString::fromLatin1(c.code));
+        EXPECT_TRUE(doc.texts().contains(QStringLiteral("à")));
+        output->jobs.clear();
+    }
+}
+
 } // namespace

@@ -3,6 +3,9 @@
 #include "platform/report/output.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTableView>
+#include <QTimer>
 
 using namespace qv;
 using qv::test::messages;
@@ -144,6 +147,89 @@ TEST_F(Pattern, QueryWindowListsNothingBeforeARangeIsChosen)
         click(q, "BBNIMPRIME");
     }
     EXPECT_TRUE(output->jobs.empty());
+}
+
+TEST_F(Pattern, CaptionOfEachState)
+{
+    // The products need a group and the card operators an account to be used at all.
+    db().exec(QStringLiteral("INSERT INTO Grupo (GRUPO, DESCRICAO) VALUES ('01', 'CANTINA')"));
+    db().exec(QStringLiteral("INSERT INTO Conta (CONTACORRENTE, NOMEBANCO) VALUES ('1', 'ITAU')"));
+    struct Captions {
+        const char* opening;
+        const char* afterCancela;
+        const char* afterQuery; // however the query window is left
+    };
+    const Captions captions[] = {
+        {"Operadores", "Operadores", "Operadores"},
+        {"Atividades", "Atividades", "Atividades"},
+        {"Mensalidade", "Mensalidades", "Mensalidades"},
+        {"Planos", "Planos", "Planos"},
+        {"Contas Corrente", "Conta Corrente", "Conta Corrente"},
+        {"Produtos", "Produtos", "Produtos"},
+        {"Eventos", "Eventos", "Eventos"},
+        {"Grupos", "Grupos", "Grupos"},
+        {"Cartões", "Cartões de Crédito", "Cartão"},
+        {"Fornecedores", "Fornecedores", "Fornecedor"},
+        {"Turmas", "Turmas", "Turmas"},
+        {"Convênios", "Convênio", "CONVENIO"},
+        {"Outros Recebimentos", "Outros Recebimentos", "Outros Recebimentos"},
+    };
+    static_assert(std::size(captions) == std::size(kRegisters));
+    for (size_t i = 0; i < std::size(kRegisters); ++i) {
+        ui::RegisterConfig config = kRegisters[i].window();
+        SCOPED_TRACE(config.windowClass.toStdString());
+        const auto query = kRegisters[i].query;
+        config.queryWindow = [this, query](ui::RegisterWindow& w) { return new ui::QueryWindow(db(), query(), &w); };
+        auto w = open(config);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(captions[i].opening));
+        click(*w, "SBINCLUIR");
+        EXPECT_EQ(w->windowTitle(), config.captionInsert);
+        click(*w, "BBNCANCELA");
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(captions[i].afterCancela));
+        // Left with Esc instead of "Retorna".
+        QTimer::singleShot(0, [&] {
+            QWidget* q = QApplication::activeModalWidget();
+            ASSERT_NE(q, nullptr);
+            EXPECT_EQ(w->windowTitle(), config.captionQuery);
+            QTest::keyClick(q, Qt::Key_Escape);
+        });
+        click(*w, "SBCONSULTAR");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(captions[i].afterQuery));
+    }
+}
+
+TEST_F(Pattern, GridsShowWholeTextsAndAmountsToTheRight)
+{
+    db().exec(QStringLiteral("INSERT INTO Mensalidades (CODIGO, DESCRICAO, NUMERO, VALOR) "
+                             "VALUES ('001', 'MENSAL 2 ATIVIDADES NATACAO E MUSCULACAO', 2, 180)"));
+    db().exec(QStringLiteral("INSERT INTO Convenio (CODIGO, DESCRICAO, DESCONTO) VALUES ('98', 'SEM CONVÊNIO GERAL', 0)"));
+    db().exec(QStringLiteral("INSERT INTO Grupo (GRUPO, DESCRICAO) VALUES ('01', 'CANTINA')"));
+    db().exec(QStringLiteral("INSERT INTO Produtos (CODIGO, DESCRICAO, GRUPO, PRECO_VENDA) "
+                             "VALUES ('7891234567890', 'AGUA MINERAL SEM GAS 500 ML', '01', 1234.5)"));
+    // Each column at least as wide as what it shows.
+    const auto whole = [](QTableView* grid) {
+        ASSERT_NE(grid, nullptr);
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (!grid->isColumnHidden(c)) {
+                EXPECT_GE(grid->columnWidth(c), static_cast<QAbstractItemView*>(grid)->sizeHintForColumn(c))
+                    << grid->objectName().toStdString() << " column " << c;
+            }
+        }
+    };
+    for (ui::RegisterConfig (*window)() : {catalogue::feeTypesRegister, catalogue::agreementsRegister, catalogue::productsRegister}) {
+        auto w = open(window());
+        whole(w->grid());
+    }
+    ui::QueryWindow q(db(), catalogue::productsQuery());
+    q.show();
+    auto* grid = q.findChild<QTableView*>(QStringLiteral("DBGCONSULTAPRODUTOS"));
+    whole(grid);
+    const QModelIndex price = grid->model()->index(0, 2);
+    EXPECT_EQ(price.data().toString(), QStringLiteral("1.234,50"));
+    EXPECT_TRUE(Qt::Alignment(price.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight);
+    EXPECT_FALSE(Qt::Alignment(grid->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight);
 }
 
 TEST_F(Pattern, QueryButtonsComeWithTheRangeAndStayAfterAListing)

@@ -120,6 +120,8 @@ TEST_F(Stock, ProductSearchBox)
     addProduct(QStringLiteral("0000000000002"), QStringLiteral("BARRA DE CEREAL"), "01");
     addProduct(QStringLiteral("7891234567890"), QStringLiteral("AGUA"), "01");
     addProduct(QStringLiteral("0000000000010"), QStringLiteral("SUCO"), "01");
+    addProduct(QStringLiteral("0000000000011"), QStringLiteral("AÇAÍ"), "01");
+    addProduct(QStringLiteral("0000000000012"), QStringLiteral("ÁGUA MINERAL"), "01");
     auto w = open(catalogue::productsRegister());
     click(*w, "SBPROCURA");
     ASSERT_TRUE(w->searchBox()->isVisible());
@@ -131,6 +133,12 @@ TEST_F(Stock, ProductSearchBox)
     QTest::keyClick(search, Qt::Key_Return);
     EXPECT_EQ(search->text(), QStringLiteral("0000000000010 - SUCO"));
     EXPECT_TRUE(w->searchBox()->isVisible());
+    // Case and accents aside.
+    for (const auto& [typed, found] : {std::pair{"acai", "AÇAÍ"}, std::pair{"agua m", "ÁGUA MINERAL"}}) {
+        search->clear();
+        QTest::keyClicks(search, QString::fromLatin1(typed));
+        EXPECT_EQ(w->rowValue(QStringLiteral("DESCRICAO")).toString(), QString::fromUtf8(found)) << typed;
+    }
 
     w->selectSearchMode(true);
     QTest::keyClicks(search, QStringLiteral("7891234567890"));

@@ -4,6 +4,7 @@
 #include "catalogue/registers.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
+#include "platform/ui/keyboard.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
@@ -21,6 +22,8 @@ protected:
     {
         DbTest::SetUp();
         globals().FILIAL_ATUAL = QStringLiteral("01");
+        // As the program's start-up installs them.
+        ui::installDeskKeys();
     }
     std::unique_ptr<ui::RegisterWindow> open(ui::RegisterConfig config)
     {

@@ -1,6 +1,7 @@
 #include "support/widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,37 @@ void watchShownTexts(QLabel* label, QStringList* shown)
     w->shown = shown;
     w->setParent(label);
     label->installEventFilter(w);
+}
+
+void activate(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    // A dialog counts as active while its owner is: wait for it to be the active window itself.
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }))
+        << window.objectName().toStdString();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no control has the focus";
+    QTest::keyClick(target, key, modifiers);
+}
+
+void keys(const QString& text)
+{
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr) << "no control has the focus";
+    QTest::keyClicks(target, text);
+}
+
+QString focused()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    return QString();
 }
 
 } // namespace qv::test

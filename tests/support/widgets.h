@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 class QLabel;
 
@@ -15,5 +16,15 @@ void type(QWidget& root, const char* edit, const QString& text);
 void click(QWidget& root, const char* button);
 // Every text the label is shown with, from now on, appended to shown.
 void watchShownTexts(QLabel* label, QStringList* shown);
+
+// A user at the keyboard: the window shown and active, keys going to
+// whatever control has the focus, as they do on the desk.
+void activate(QWidget& window);
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Each key of the text (ASCII only), without Enter.
+void keys(const QString& text);
+// The object name of the control with the focus, or of its nearest named
+// parent (a radio button: its group; a list's edit: the list); "" for none.
+QString focused();
 
 } // namespace qv::test

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/dates.h"
 #include "core/globals.h"
+#include "platform/report/render.h"
 
 namespace qv::report {
 
@@ -33,9 +34,11 @@ Band& pageOf(Report& report)
 Band& listingPage(Report& report, const QString& first, const QString& last)
 {
     Band& head = pageOf(report);
-    head.label(0, 14, 35, 5, first).name(QStringLiteral("QRLBLINICIAL"));
-    head.label(36, 14, 5, 5, QStringLiteral("à")).center();
-    head.label(42, 14, 35, 5, last).name(QStringLiteral("QRLBLFINAL"));
+    // "01 à 02" read as one line, whatever the width of the codes.
+    const double firstWidth = textWidth(first, report.defaultStyle()) + 1;
+    head.label(0, 14, firstWidth, 5, first).name(QStringLiteral("QRLBLINICIAL"));
+    head.label(firstWidth, 14, 5, 5, QStringLiteral("à")).center();
+    head.label(firstWidth + 5, 14, 60, 5, last).name(QStringLiteral("QRLBLFINAL"));
     return head;
 }
 

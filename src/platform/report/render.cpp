@@ -38,6 +38,12 @@ QString withoutTrailingBlanks(QString s)
 
 } // namespace
 
+double textWidth(const QString& text, const Style& style)
+{
+    const QImage& device = measuringDevice();
+    return QFontMetricsF(style.font(), &device).horizontalAdvance(text) / (device.logicalDpiX() / 25.4);
+}
+
 WrappedText wrapText(const QString& text, const Style& style, double widthMm)
 {
     const QImage& device = measuringDevice();

@@ -15,6 +15,8 @@ struct WrappedText {
     double lineHeight = 0; // millimetres
 };
 WrappedText wrapText(const QString& text, const Style& style, double widthMm);
+// The width a text takes on one line, in millimetres, measured the same way.
+double textWidth(const QString& text, const Style& style);
 
 // Paints one page; dotsPerMm is the scale of the painter's device (a zoomed
 // preview, a printer, a PDF writer).

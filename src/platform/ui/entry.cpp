@@ -5,6 +5,7 @@
 #include "core/numbers.h"
 #include "platform/db/connection.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -12,23 +13,39 @@ namespace qv::ui {
 
 bool isEnter(const QKeyEvent& k) { return k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter; }
 
+bool typesText(const QKeyEvent& k)
+{
+    const QString t = k.text();
+    return !t.isEmpty() && t[0].isPrint();
+}
+
+void selectOnEntry(QLineEdit& edit, const QEvent& event)
+{
+    if (event.type() == QEvent::FocusIn && static_cast<const QFocusEvent&>(event).reason() != Qt::MouseFocusReason)
+        edit.selectAll();
+}
+
 bool codeKeyAllowed(const QKeyEvent& k)
 {
-    if (isEnter(k) || k.key() == Qt::Key_Backspace || k.key() == Qt::Key_Tab)
+    if (!typesText(k))
         return true;
     const QString t = k.text();
-    return t.isEmpty() || t == QLatin1String(" ") || (t.size() == 1 && t[0].isDigit());
+    return t == QLatin1String(" ") || (t.size() == 1 && t[0].isDigit());
 }
 
 QString padLeft(const QString& code, int width) { return code.rightJustified(width, u'0'); }
 
 bool moneyKey(QLineEdit& edit, QKeyEvent& key)
 {
-    const QString t = key.text();
-    if (isEnter(key) || key.key() == Qt::Key_Backspace || key.key() == Qt::Key_Tab || t.isEmpty())
+    if (!typesText(key))
         return false;
+    const QString t = key.text();
     if (t == QLatin1String(".") || t == QLatin1String(",")) {
-        if (!edit.text().contains(u','))
+        // What stays of the text once the comma replaces the selection.
+        QString kept = edit.text();
+        if (edit.hasSelectedText())
+            kept.remove(edit.selectionStart(), edit.selectedText().size());
+        if (!kept.contains(u','))
             edit.insert(QStringLiteral(","));
         return true; // "." is typed as ","; a second comma is ignored
     }

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <optional>
 
+class QEvent;
 class QKeyEvent;
 class QLineEdit;
 
@@ -13,6 +14,12 @@ namespace qv::ui {
 // typed and show stored values.
 
 bool isEnter(const QKeyEvent& key);
+// A key that types a character; Tab, Shift+Tab, Backspace, Enter, Esc and the
+// arrows do not, and no key filter may take them from a control.
+bool typesText(const QKeyEvent& key);
+// Coming into an edit other than by the mouse selects its text, so that what
+// is typed replaces it.
+void selectOnEntry(QLineEdit& edit, const QEvent& event);
 // Backspace, Enter, space and digits: the key filter of every code edit.
 bool codeKeyAllowed(const QKeyEvent& key);
 // A code with zeros in front up to the width ("7" to "07").

@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,23 @@ namespace {
 const QString kInfo = QStringLiteral("!");
 
 bool insertOrDelete(const QKeyEvent& key) { return key.key() == Qt::Key_Insert || key.key() == Qt::Key_Delete; }
+
+bool entered(const QEvent* event) { return event->type() == QEvent::KeyPress && isEnter(*static_cast<const QKeyEvent*>(event)); }
+
+// -1 for the arrows up and left, 1 for down and right, 0 for any other key.
+int arrowStep(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        return -1;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 // One of the characters the register allows in this field.
 bool oneOf(const QString& keys, const QKeyEvent& key)
@@ -190,9 +208,17 @@ public:
     CheckControl(RegisterWindow& window, const RegisterField& field)
         : FieldControl(window, field), box_(new QCheckBox(field.label, &window))
     {
+        box_->installEventFilter(&window);
     }
     QWidget* control() const override { return box_; }
     bool labelled() const override { return false; }
+    // Space ticks the box; Enter goes on to the next field.
+    Outcome handle(QObject* watched, QEvent* event) override
+    {
+        if (watched != box_)
+            return Outcome::NotMine;
+        return entered(event) ? Outcome::Entered : Outcome::Pass;
+    }
     void clear() override { box_->setChecked(false); }
     void load(const QVariant& v, bool) override { box_->setChecked(v.toInt() == 1 || v.toBool()); }
     QVariant stored() const override { return box_->isChecked() ? 1 : 0; }
@@ -212,13 +238,44 @@ public:
         for (const QString& item : field.choices) {
             auto* rb = new QRadioButton(item.section(u'=', 0, 0), box_);
             rb->setProperty("stored", item.section(u'=', 1));
+            rb->installEventFilter(&window);
             group_->addButton(rb);
             layout->addWidget(rb);
             buttons_ << rb;
         }
     }
+    // The arrows move to the next or previous item and choose it; Enter
+    // chooses the item that has the focus and goes on to the next field.
+    Outcome handle(QObject* watched, QEvent* event) override
+    {
+        auto* rb = qobject_cast<QRadioButton*>(watched);
+        if (!rb || !buttons_.contains(rb))
+            return Outcome::NotMine;
+        if (entered(event)) {
+            rb->setChecked(true);
+            return Outcome::Entered;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return Outcome::Pass;
+        const int step = arrowStep(*static_cast<QKeyEvent*>(event));
+        if (step == 0)
+            return Outcome::Pass;
+        const int at = (int(buttons_.indexOf(rb)) + step + int(buttons_.size())) % int(buttons_.size());
+        buttons_[at]->setChecked(true);
+        buttons_[at]->setFocus(Qt::TabFocusReason);
+        return Outcome::Drop;
+    }
     QWidget* control() const override { return box_; }
     bool labelled() const override { return false; }
+    // On the item chosen, or on the first when none is.
+    void focus() override
+    {
+        QAbstractButton* at = group_->checkedButton();
+        if (!at && !buttons_.isEmpty())
+            at = buttons_.first();
+        if (at)
+            at->setFocus();
+    }
     void clear() override { choose(QVariant()); }
     void load(const QVariant& v, bool) override { choose(v); }
     QVariant stored() const override
@@ -237,8 +294,7 @@ protected:
             if (rb->isChecked())
                 return true;
         MENSAGEM(kInfo, MENSAGENS(12), field_.detail);
-        if (!buttons_.isEmpty())
-            buttons_.first()->setFocus();
+        focus();
         return false;
     }
 
@@ -272,7 +328,9 @@ public:
     }
     QWidget* control() const override { return box_; }
     QLineEdit* lineEdit() const override { return box_->lineEdit(); }
-    void load(const QVariant& v, bool) override { box_->setEditText(field_.shown ? field_.shown(window_, v) : v.toString()); }
+    void load(const QVariant& v, bool) override { show(field_.shown ? field_.shown(window_, v) : v.toString()); }
+    void setText(const QString& text) override { show(text); }
+    void clear() override { show(QString()); }
     QVariant stored() const override { return field_.stored ? field_.stored(window_, text()) : text(); }
     void refresh() override
     {
@@ -281,25 +339,34 @@ public:
         const QString kept = box_->currentText();
         box_->clear();
         box_->addItems(field_.items(window_));
-        box_->setEditText(kept);
+        show(kept);
     }
     Outcome handle(QObject* watched, QEvent* event) override
     {
         if (watched != box_ && watched != box_->lineEdit())
             return Outcome::NotMine;
+        if (entered(event))
+            return Outcome::Entered;
         if (event->type() != QEvent::KeyPress)
             return Outcome::Pass;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (isEnter(*key))
-            return Outcome::Entered;
-        // Chosen from the list only: nothing is typed, nothing removed.
-        return insertOrDelete(*key) || !key->text().isEmpty() ? Outcome::Drop : Outcome::Pass;
+        // Chosen from the list only (the arrows, or the list opened): nothing
+        // is typed, nothing removed.
+        return insertOrDelete(*key) || typesText(*key) ? Outcome::Drop : Outcome::Pass;
     }
 
 protected:
     bool acceptConfirm() override { return textGiven(); }
 
 private:
+    // The text shown, and the list standing on its item, so that the arrows
+    // go on from there (from before the first item when it is none of them).
+    void show(const QString& text)
+    {
+        box_->setCurrentIndex(box_->findText(text));
+        box_->setEditText(text);
+    }
+
     QComboBox* box_;
 };
 
@@ -324,12 +391,10 @@ LookupControl::LookupControl(RegisterWindow& window, const RegisterField& field)
     button_ = glyphButton(holder_, field.lookup.button, field.lookup.buttonHint, QStyle::SP_ArrowDown);
     button_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout->addWidget(button_);
-    picker_ = new QTableView(&window);
-    picker_->setObjectName(field.lookup.grid);
+    const RegisterField::Lookup& l = field.lookup;
+    QStandardItemModel* model = nullptr;
+    picker_ = readOnlyGrid(&window, l.grid, pickerColumns(), model);
     picker_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
-    picker_->setModel(new QStandardItemModel(picker_));
-    picker_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    picker_->setSelectionBehavior(QAbstractItemView::SelectRows);
     picker_->installEventFilter(&window);
     picker_->hide();
     const QString column = field.column;
@@ -338,25 +403,41 @@ LookupControl::LookupControl(RegisterWindow& window, const RegisterField& field)
     QObject::connect(button_, &QToolButton::clicked, &window, [this] { showPicker(); });
 }
 
+QList<GridColumn> LookupControl::pickerColumns() const
+{
+    const RegisterField::Lookup& l = field_.lookup;
+    return {{l.gridCaptions.value(0), l.key}, {l.gridCaptions.value(1), l.name}};
+}
+
 void LookupControl::showPicker()
 {
     const RegisterField::Lookup& l = field_.lookup;
     auto* model = static_cast<QStandardItemModel*>(picker_->model());
-    model->clear();
-    model->setHorizontalHeaderLabels(l.gridCaptions);
+    model->removeRows(0, model->rowCount());
+    const QList<GridColumn> columns = pickerColumns();
     db::Query q(window_.db(), QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %1").arg(l.key, l.name, l.table));
     q.exec();
     while (q.next())
-        model->appendRow({new QStandardItem(q.value(0).toString()), new QStandardItem(q.value(1).toString())});
+        model->appendRow(gridRow(columns, [&q](const QString& column) { return q.value(column); }));
+    fitColumns(picker_, columns);
+    // Over the window, under the code it fills, or over it where the window ends too soon.
+    const int rows = qBound(1, model->rowCount(), 8);
+    const int height = qMin(window_.height(), picker_->horizontalHeader()->sizeHint().height()
+                                                  + rows * picker_->verticalHeader()->defaultSectionSize() + 2 * picker_->frameWidth());
+    const QPoint at = holder_->mapTo(&window_, QPoint(0, 0));
+    int y = at.y() + holder_->height();
+    if (y + height > window_.height())
+        y = qMax(0, at.y() - height);
+    picker_->setGeometry(at.x(), y, holder_->width(), height);
+    picker_->raise();
     picker_->show();
     picker_->setFocus();
+    picker_->setCurrentIndex(model->index(0, 0));
 }
 
 QWidget* LookupControl::control() const { return edit_; }
 
 QWidget* LookupControl::placed() const { return holder_; }
-
-QWidget* LookupControl::below() const { return picker_; }
 
 QLineEdit* LookupControl::lineEdit() const { return edit_; }
 
@@ -415,9 +496,30 @@ bool LookupControl::pick(int row)
 FieldControl::Outcome LookupControl::handle(QObject* watched, QEvent* event)
 {
     if (picker_ && watched == picker_) {
+        if (event->type() != QEvent::KeyPress)
+            return Outcome::Pass;
+        auto* key = static_cast<QKeyEvent*>(event);
         // The picking grid can neither add nor remove a row.
-        const bool dropped = event->type() == QEvent::KeyPress && insertOrDelete(*static_cast<QKeyEvent*>(event));
-        return dropped ? Outcome::Drop : Outcome::Pass;
+        if (insertOrDelete(*key))
+            return Outcome::Drop;
+        // Enter picks the row, as a double click does; Esc leaves it for the code.
+        if (isEnter(*key)) {
+            window_.pickLookup(field_.column, picker_->currentIndex().row());
+            return Outcome::Drop;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            edit_->setFocus();
+            picker_->hide();
+            return Outcome::Drop;
+        }
+        // Tab goes on from the grid, which closes behind it.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            picker_->hide();
+            if (key->key() == Qt::Key_Backtab)
+                button_->setFocus(Qt::BacktabFocusReason);
+            return Outcome::Drop;
+        }
+        return Outcome::Pass;
     }
     if (watched == edit_ && event->type() == QEvent::FocusOut) {
         // Leaving the field with a code looks it up as it stands.
@@ -467,16 +569,18 @@ void FieldControl::clear()
 
 void FieldControl::setEnabled(bool enabled) { control()->setEnabled(enabled); }
 
+void FieldControl::focus() { control()->setFocus(); }
+
 FieldControl::Outcome FieldControl::handle(QObject* watched, QEvent* event)
 {
     QLineEdit* e = lineEdit();
     if (!e || watched != e)
         return Outcome::NotMine;
+    selectOnEntry(*e, *event);
     if (event->type() != QEvent::KeyPress)
         return Outcome::Pass;
     auto* key = static_cast<QKeyEvent*>(event);
-    const bool typing = !isEnter(*key) && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Tab && !key->text().isEmpty();
-    if (typing && !typed(*key))
+    if (typesText(*key) && !typed(*key))
         return Outcome::Drop;
     return isEnter(*key) ? Outcome::Entered : Outcome::Pass;
 }
@@ -488,7 +592,12 @@ bool FieldControl::enter()
     QLineEdit* e = lineEdit();
     if (!e)
         return true;
-    return field_.onEnter ? field_.onEnter(window_, *e) : acceptEnter();
+    if (field_.onEnter ? field_.onEnter(window_, *e) : acceptEnter())
+        return true;
+    // What the refusal left in the edit is typed over.
+    if (e->hasFocus())
+        e->selectAll();
+    return false;
 }
 
 bool FieldControl::acceptEnter()
@@ -515,7 +624,7 @@ bool FieldControl::textGiven()
         return true;
     MENSAGEM(kInfo, MENSAGENS(12), field_.detail);
     setText(QString());
-    control()->setFocus();
+    focus();
     return false;
 }
 

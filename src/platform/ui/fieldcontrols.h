@@ -41,8 +41,6 @@ public:
     virtual QWidget* control() const = 0;
     // What the form holds, shown and hidden with the field.
     virtual QWidget* placed() const { return control(); }
-    // A control the form holds on a row of its own below the field (none).
-    virtual QWidget* below() const { return nullptr; }
     // False where the control shows the field's label itself (a check box, a choice).
     virtual bool labelled() const { return true; }
     // The edit a user types into, when the field has one.
@@ -59,6 +57,8 @@ public:
     virtual void setEnabled(bool enabled);
     // Reads again what the field offers to choose from.
     virtual void refresh() {}
+    // Puts the focus where the field is typed into or chosen.
+    virtual void focus();
 
     virtual Outcome handle(QObject* watched, QEvent* event);
     // Enter on the field: false keeps the focus there (after telling the user).
@@ -90,7 +90,6 @@ public:
     LookupControl(RegisterWindow& window, const RegisterField& field);
     QWidget* control() const override;
     QWidget* placed() const override;
-    QWidget* below() const override;
     QLineEdit* lineEdit() const override;
     void clear() override;
     void load(const QVariant& stored, bool tell) override;
@@ -111,6 +110,7 @@ protected:
     bool acceptConfirm() override;
 
 private:
+    QList<GridColumn> pickerColumns() const;
     void showPicker();
 
     QWidget* holder_;

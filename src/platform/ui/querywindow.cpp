@@ -37,10 +37,7 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     } catch (const db::DbError&) {
     }
     auto* main = new QVBoxLayout(this);
-    QStringList heads;
-    for (const auto& c : config_.grid)
-        heads << c.caption;
-    grid_ = readOnlyGrid(this, QStringLiteral("DBGCONSULTA") + config_.entity, heads, model_);
+    grid_ = readOnlyGrid(this, QStringLiteral("DBGCONSULTA") + config_.entity, config_.grid, model_);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     grid_->installEventFilter(this);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { gridDoubleClick(i.row()); });
@@ -119,30 +116,20 @@ bool QueryWindow::ABRE_TABELAS()
     try {
         // The code and the name first, then what else the grid shows.
         QStringList columns{config_.rangeColumn, config_.nameColumn};
-        QList<QString> masks{QString(), QString()};
-        for (const auto& c : config_.grid) {
-            if (c.column.compare(config_.rangeColumn, Qt::CaseInsensitive) == 0
-                || c.column.compare(config_.nameColumn, Qt::CaseInsensitive) == 0)
-                continue;
-            columns << c.column;
-            masks << c.mask;
-        }
+        for (const auto& c : config_.grid)
+            if (!columns.contains(c.column, Qt::CaseInsensitive))
+                columns << c.column;
         db::Query q(*own_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(QStringLiteral(", ")), config_.table, config_.rangeColumn));
         q.exec();
         rows_.clear();
         model_->removeRows(0, model_->rowCount());
         while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < columns.size(); ++i)
-                row << shownValue(q.value(i), masks[i]);
-            rows_.append(row);
-            QList<QStandardItem*> items;
-            for (const auto& c : config_.grid) {
-                const int at = int(columns.indexOf(c.column));
-                items << new QStandardItem(at >= 0 ? row[at] : QString());
-            }
-            model_->appendRow(items);
+            rows_.append({q.value(0).toString(), q.value(1).toString()});
+            model_->appendRow(gridRow(config_.grid, [&q, &columns](const QString& column) {
+                return q.value(int(columns.indexOf(column, Qt::CaseInsensitive)));
+            }));
         }
+        fitColumns(grid_, config_.grid);
     } catch (const db::DbError&) {
         return false;
     }
@@ -320,11 +307,8 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
     video_->setEnabled(false);
     print_->setEnabled(false);
     if (own_) {
-        report::Report r(config_.reportTitle);
-        if (config_.rangeLine)
-            report::listingPage(r, first_->text(), last_->text());
-        else
-            report::listingPage(r, QString());
+        report::Report r(config_.reportTitle.isEmpty() ? config_.caption : config_.reportTitle);
+        report::listingPage(r, first_->text(), last_->text());
         report::listingColumns(r, config_.columnsFor ? config_.columnsFor(*this)
                                   : config_.printColumns ? config_.printColumns()
                                                          : QList<report::Column>());
@@ -357,20 +341,31 @@ void QueryWindow::reset()
         grid_->setCurrentIndex(model_->index(0, 0));
 }
 
-void QueryWindow::BBNRETORNAClick()
+void QueryWindow::BBNRETORNAClick() { accept(); }
+
+void QueryWindow::done(int result)
 {
+    // Esc or the window's close leave it as "Retorna" does.
     if (onReturn)
         onReturn();
-    accept();
+    QDialog::done(result);
 }
 
 bool QueryWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == first_ || watched == last_)
+        selectOnEntry(*static_cast<QLineEdit*>(watched), *event);
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == grid_)
+    if (watched == grid_) {
+        // Enter takes the row, as a double click does.
+        if (isEnter(*key) && grid_->currentIndex().isValid()) {
+            gridDoubleClick(grid_->currentIndex().row());
+            return true;
+        }
         return key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete;
+    }
     if (watched == first_ || watched == last_) {
         if (config_.digitsOnly && !codeKeyAllowed(*key))
             return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/report/listing.h"
+#include "platform/ui/widgets.h"
 
 #include <QDialog>
 #include <QHash>
@@ -38,15 +39,10 @@ struct QueryConfig {
     enum class Order { Whole, Decimal, Text } order = Order::Whole;
     enum class EmptyRange { Intervalo, CodigoNaoCadastrado, None } emptyRange = EmptyRange::Intervalo;
     bool ownHandlers = false;    // a table that cannot be opened leaves the window open
-    struct GridColumn {
-        QString caption;
-        QString column;
-        QString mask = {};       // numbers: "###,###,##0.00"
-    };
+    using GridColumn = ui::GridColumn;
     QList<GridColumn> grid;      // the code and the name, and further columns to show
     QString sql;                 // with :MINICIAL and :MFINAL
-    QString reportTitle;         // "Consulta de Operadores"
-    bool rangeLine = true;       // the page header shows the range
+    QString reportTitle;         // "Consulta de Operadores"; empty: the caption
     std::function<QList<report::Column>()> printColumns;
     // A listing that needs more than columns (groups) builds its report here.
     std::function<void(report::Report&)> extendReport;
@@ -89,6 +85,8 @@ public:
     // What the register window's caption becomes when the query window closes.
     std::function<void()> onReturn;
 
+    void done(int result) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -104,7 +102,7 @@ private:
     QueryConfig config_;
     std::unique_ptr<db::Connection> own_;
     bool opened_ = false;
-    QList<QStringList> rows_; // code, name, further grid columns as shown
+    QList<QStringList> rows_; // code and name
     QTableView* grid_;
     QStandardItemModel* model_;
     QLineEdit* first_;

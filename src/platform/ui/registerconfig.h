@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/rows.h"
+#include "platform/ui/widgets.h"
 
 #include <QList>
 #include <QString>
@@ -96,7 +97,8 @@ struct RegisterConfig {
     QString windowClass;   // "TFRMOPERADORES"
     QString entity;        // "OPERADORES": PNLOPERADORES, DBGOPERADORES
     QString table;         // "Operadores"
-    QString title;         // "Operadores": caption in browse mode and the detail of messages
+    QString title;         // "Operadores": the detail of messages, and the caption after Cancela
+    QString caption;       // the caption as the window opens; empty: the title
     QString captionInsert; // "INCLUSÃO DE OPERADOR"
     QString captionEdit;
     QString captionDelete;
@@ -129,16 +131,9 @@ struct RegisterConfig {
     CodeMessage emptyCodeOnConfirm;
 
     QList<RegisterField> fields;
-    // Grid columns: caption, column, and a display mask for numbers ("hh:mm" for times).
-    struct GridColumn {
-        GridColumn(const QString& caption, const QString& column, const QString& mask = QString(),
-                   Qt::Alignment align = Qt::AlignLeft)
-            : caption(caption), column(column), mask(mask), align(align) {}
-        QString caption;
-        QString column;
-        QString mask;
-        Qt::Alignment align;
-    };
+    // Grid columns: caption, column, a display mask for numbers ("hh:mm" for
+    // times), and where given the alignment and the least width.
+    using GridColumn = ui::GridColumn;
     QList<GridColumn> grid;
 
     // A table that cannot be opened is told, then "Registro já alocado" follows

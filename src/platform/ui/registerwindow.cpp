@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldcontrols.h"
+#include "platform/ui/namesearch.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -42,7 +43,7 @@ RegisterWindow::RegisterWindow(db::Connection& db, RegisterConfig config, QWidge
     setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     browseCaption_ = config_.title;
     order_ = config_.codeColumn;
-    setWindowTitle(browseCaption_);
+    setWindowTitle(config_.caption.isEmpty() ? config_.title : config_.caption);
     buildWindow();
     if (ABRE_TABELAS()) {
         opened_ = true;
@@ -91,29 +92,19 @@ void RegisterWindow::buildWindow()
         connect(sbAjuda_, &QToolButton::clicked, this, &RegisterWindow::SBAJUDAClick);
     }
     tl->addStretch();
-    confirma_ = glyphButton(toolbar, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
-    cancela_ = glyphButton(toolbar, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
-    tl->addWidget(confirma_);
-    tl->addWidget(cancela_);
     main->addWidget(toolbar);
     connect(sbIncluir_, &QToolButton::clicked, this, &RegisterWindow::SBINCLUIRClick);
     connect(sbAlterar_, &QToolButton::clicked, this, &RegisterWindow::SBALTERARClick);
     connect(sbExcluir_, &QToolButton::clicked, this, &RegisterWindow::SBEXCLUIRClick);
     connect(sbConsultar_, &QToolButton::clicked, this, &RegisterWindow::SBCONSULTARClick);
     connect(sbSair_, &QToolButton::clicked, this, &RegisterWindow::SBSAIRClick);
-    connect(confirma_, &QToolButton::clicked, this, &RegisterWindow::BBNCONFIRMAClick);
-    connect(cancela_, &QToolButton::clicked, this, &RegisterWindow::BBNCANCELAClick);
 
     if (config_.search.enabled)
         buildSearch(main);
 
-    QStringList heads;
-    for (const auto& c : config_.grid)
-        heads << c.caption;
-    grid_ = readOnlyGrid(this, QStringLiteral("DBG") + config_.entity, heads, model_);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->verticalHeader()->setDefaultSectionSize(20);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_ = readOnlyGrid(this, QStringLiteral("DBG") + config_.entity, config_.grid, model_);
+    // Some rows in sight even while a picking grid or the search box takes room.
+    grid_->setMinimumHeight(grid_->horizontalHeader()->sizeHint().height() + 5 * grid_->verticalHeader()->defaultSectionSize());
     grid_->installEventFilter(this);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
         if (mode_ == Mode::Browse)
@@ -169,13 +160,19 @@ void RegisterWindow::buildWindow()
             into->addWidget(field->placed(), row, into == form ? 1 : col);
             col += 1;
         }
-        if (QWidget* below = field->below())
-            form->addWidget(below, r++, 1);
         if (into != form)
             boxColumn = col;
         fields_.push_back(std::move(field));
     }
     main->addLayout(form);
+
+    // Made last, so that Tab goes from the last field to Confirma and Cancela.
+    confirma_ = glyphButton(toolbar, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
+    cancela_ = glyphButton(toolbar, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
+    tl->addWidget(confirma_);
+    tl->addWidget(cancela_);
+    connect(confirma_, &QToolButton::clicked, this, &RegisterWindow::BBNCONFIRMAClick);
+    connect(cancela_, &QToolButton::clicked, this, &RegisterWindow::BBNCANCELAClick);
 }
 
 void RegisterWindow::buildSearch(QVBoxLayout* main)
@@ -191,6 +188,9 @@ void RegisterWindow::buildSearch(QVBoxLayout* main)
         p->setAutoFillBackground(true);
         p->setAlignment(Qt::AlignCenter);
         p->setMinimumWidth(70);
+        // A mode is chosen by the keyboard too: Tab to its panel, Enter or Space.
+        p->setFocusPolicy(Qt::StrongFocus);
+        p->setLineWidth(2);
         p->installEventFilter(this);
         bl->addWidget(p);
         return p;
@@ -267,15 +267,9 @@ void RegisterWindow::reload(const QString& standOnCode, bool last)
     }
     const int previous = currentRow();
     model_->removeRows(0, model_->rowCount());
-    for (const auto& row : rows_) {
-        QList<QStandardItem*> items;
-        for (const auto& c : config_.grid) {
-            auto* item = new QStandardItem(shownValue(row.value(upperKey(c.column)), c.mask));
-            item->setTextAlignment(c.align | Qt::AlignVCenter);
-            items << item;
-        }
-        model_->appendRow(items);
-    }
+    for (const auto& row : rows_)
+        model_->appendRow(gridRow(config_.grid, [&row](const QString& column) { return row.value(upperKey(column)); }));
+    fitColumns(grid_, config_.grid);
     int stand = qMin(qMax(previous, 0), int(rows_.size()) - 1);
     if (last)
         stand = int(rows_.size()) - 1;
@@ -378,6 +372,15 @@ void RegisterWindow::setGridColumnVisible(const QString& column, bool visible)
     for (int i = 0; i < config_.grid.size(); ++i)
         if (config_.grid[i].column.compare(column, Qt::CaseInsensitive) == 0)
             grid_->setColumnHidden(i, !visible);
+    fitColumns(grid_, config_.grid);
+}
+
+void RegisterWindow::setGridColumnWidth(const QString& column, int width)
+{
+    for (auto& c : config_.grid)
+        if (c.column.compare(column, Qt::CaseInsensitive) == 0)
+            c.width = width;
+    fitColumns(grid_, config_.grid);
 }
 
 QString RegisterWindow::fieldText(const QString& column) const
@@ -398,7 +401,9 @@ void RegisterWindow::setFieldText(const QString& column, const QString& text)
 
 void RegisterWindow::focusField(const QString& column)
 {
-    if (QWidget* c = control(column))
+    if (FieldControl* f = fieldControl(column))
+        f->focus();
+    else if (QWidget* c = control(column))
         c->setFocus();
 }
 
@@ -472,6 +477,8 @@ void RegisterWindow::setMode(Mode mode, const QString& caption)
             searchBox_->hide();
     } else {
         ATIVA_BOTOES();
+        // Back to the rows: the arrows choose one, Tab goes on to the toolbar.
+        grid_->setFocus();
     }
 }
 
@@ -515,9 +522,8 @@ void RegisterWindow::SBALTERARClick()
         return;
     }
     for (const auto& f : fields_) {
-        QWidget* c = f->control();
-        if (c->isVisibleTo(this)) {
-            c->setFocus();
+        if (f->control()->isVisibleTo(this)) {
+            f->focus();
             break;
         }
     }
@@ -539,15 +545,20 @@ void RegisterWindow::SBEXCLUIRClick()
 void RegisterWindow::SBCONSULTARClick()
 {
     setWindowTitle(config_.captionQuery);
-    if (!config_.queryWindow)
-        return;
-    QDialog* query = config_.queryWindow(*this);
-    if (auto* q = qobject_cast<QueryWindow*>(query)) {
-        const QString back = q->config().browseCaption.isEmpty() ? browseCaption_ : q->config().browseCaption;
-        q->onReturn = [this, back] { setWindowTitle(back); };
+    QString back = browseCaption_;
+    if (config_.queryWindow) {
+        QDialog* query = config_.queryWindow(*this);
+        if (auto* q = qobject_cast<QueryWindow*>(query)) {
+            if (!q->config().browseCaption.isEmpty())
+                back = q->config().browseCaption;
+            q->onReturn = [this, back] { setWindowTitle(back); };
+        }
+        query->exec();
+        delete query;
     }
-    query->exec();
-    delete query;
+    // Left by Esc or closed, the query window leaves no caption of its own behind.
+    if (windowTitle() == config_.captionQuery)
+        setWindowTitle(back);
 }
 
 void RegisterWindow::SBSAIRClick() { close(); }
@@ -618,15 +629,33 @@ void RegisterWindow::selectSearchMode(bool codeMode)
 
 bool RegisterWindow::locate(const QString& text, bool exact)
 {
-    const QString column = upperKey(searchCodeMode_ ? config_.codeColumn : config_.search.nameColumn);
-    for (int i = 0; i < rows_.size(); ++i) {
-        const QString value = rows_[i].value(column).toString();
-        if (exact ? value.compare(text, Qt::CaseInsensitive) == 0 : value.startsWith(text, Qt::CaseInsensitive)) {
-            setCurrentRow(i);
-            return true;
+    const QString code = upperKey(config_.codeColumn);
+    int found = -1;
+    if (searchCodeMode_) {
+        for (int i = 0; i < rows_.size() && found < 0; ++i) {
+            const QString value = rows_[i].value(code).toString();
+            if (exact ? value.compare(text, Qt::CaseInsensitive) == 0 : value.startsWith(text, Qt::CaseInsensitive))
+                found = i;
+        }
+    } else {
+        // Names as the database compares them, case and accents aside, in the grid's order.
+        const QString& name = config_.search.nameColumn;
+        db::Query q(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, %1")
+                             .arg(config_.codeColumn, config_.table,
+                                  nameMatches(db_.dialect(), name, QStringLiteral(":N")), name)
+                         + db_.dialect().limit(1));
+        q.bind(QStringLiteral(":N"), namePattern(text));
+        if (q.first()) {
+            const QString match = q.value(0).toString();
+            for (int i = 0; i < rows_.size() && found < 0; ++i)
+                if (rows_[i].value(code).toString() == match)
+                    found = i;
         }
     }
-    return false;
+    if (found < 0)
+        return false;
+    setCurrentRow(found);
+    return true;
 }
 
 void RegisterWindow::searchTextChanged(const QString& text)
@@ -674,11 +703,12 @@ void RegisterWindow::searchReturn()
     ATIVA_BOTOES();
     searchBox_->hide();
     searchEdit_->clear();
+    grid_->setFocus();
 }
 
 bool RegisterWindow::searchKeyAllowed(const QKeyEvent& key) const
 {
-    if (!config_.search.filterKeys || isEnter(key) || key.key() == Qt::Key_Backspace || key.text().isEmpty())
+    if (!config_.search.filterKeys || !typesText(key))
         return true;
     const QString t = key.text();
     if (t.size() != 1)
@@ -700,12 +730,20 @@ std::optional<QTime> RegisterWindow::timeOf(const QString& text) { return ui::ti
 
 bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress && searchBox_) {
-        if (watched == searchCodePanel_ || watched == searchNamePanel_) {
-            selectSearchMode(watched == searchCodePanel_);
+    if (searchBox_ && (watched == searchCodePanel_ || watched == searchNamePanel_)) {
+        auto* panel = static_cast<QLabel*>(watched);
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        if (event->type() == QEvent::MouseButtonPress || (key && (isEnter(*key) || key->key() == Qt::Key_Space))) {
+            selectSearchMode(panel == searchCodePanel_);
             return true;
         }
+        // The panel with the focus is framed.
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            panel->setFrameStyle(event->type() == QEvent::FocusIn ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
+        return QWidget::eventFilter(watched, event);
     }
+    if (watched == code_ || (searchEdit_ && watched == searchEdit_))
+        selectOnEntry(*static_cast<QLineEdit*>(watched), *event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == grid_) {
@@ -713,6 +751,10 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
             return key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete;
         }
         if (searchEdit_ && watched == searchEdit_) {
+            if (key->key() == Qt::Key_Escape) {
+                searchReturn();
+                return true;
+            }
             if (!searchKeyAllowed(*key))
                 return true;
             if (isEnter(*key)) {
@@ -808,7 +850,7 @@ void RegisterWindow::focusAfter(int index)
     for (int i = index + 1; i < int(fields_.size()); ++i) {
         QWidget* c = fields_[i]->control();
         if (c->isVisibleTo(this) && c->isEnabled()) {
-            c->setFocus();
+            fields_[i]->focus();
             return;
         }
     }

@@ -94,6 +94,8 @@ public:
     void setFieldVisible(const QString& column, bool visible);
     // Hides a grid column by its column name.
     void setGridColumnVisible(const QString& column, bool visible);
+    // The least width of a grid column, in pixels (it still widens to what it shows).
+    void setGridColumnWidth(const QString& column, int width);
     // The text typed or chosen in a field ("" for a check box).
     QString fieldText(const QString& column) const;
     void setFieldText(const QString& column, const QString& text);

@@ -1,7 +1,11 @@
 #include "platform/ui/widgets.h"
 
+#include "platform/ui/entry.h"
+
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -31,16 +35,88 @@ QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hi
     return b;
 }
 
-QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QStringList& heads, QStandardItemModel*& model)
+Qt::Alignment GridColumn::alignmentOf(const QVariant& value) const
+{
+    if (align)
+        return align;
+    if (mask.startsWith(QLatin1String("hh")))
+        return Qt::AlignHCenter;
+    if (!mask.isEmpty())
+        return Qt::AlignRight;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns, QStandardItemModel*& model)
 {
     auto* grid = new QTableView(parent);
     grid->setObjectName(name);
     model = new QStandardItemModel(parent);
+    QStringList heads;
+    for (const GridColumn& c : columns)
+        heads << c.caption;
     model->setHorizontalHeaderLabels(heads);
     grid->setModel(model);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the next control instead of to the next cell.
+    grid->setTabKeyNavigation(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].width > 0)
+            grid->setColumnWidth(i, columns[i].width);
     return grid;
+}
+
+QList<QStandardItem*> gridRow(const QList<GridColumn>& columns, const std::function<QVariant(const QString& column)>& value)
+{
+    QList<QStandardItem*> items;
+    for (const GridColumn& c : columns) {
+        const QVariant v = value(c.column);
+        auto* item = new QStandardItem(shownValue(v, c.mask));
+        item->setTextAlignment(c.alignmentOf(v) | Qt::AlignVCenter);
+        items << item;
+    }
+    return items;
+}
+
+void fitColumns(QTableView* grid, const QList<GridColumn>& columns)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    // The room the columns leave goes to the last column of texts, never to an amount.
+    int stretch = -1;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QVariant align = grid->model()->index(0, i).data(Qt::TextAlignmentRole);
+        const bool text = !align.isValid() || !(Qt::Alignment(align.toInt()) & (Qt::AlignRight | Qt::AlignHCenter));
+        if (text && !grid->isColumnHidden(i))
+            stretch = i;
+    }
+    // The grid is as wide as its columns, so that the window shows them whole.
+    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width();
+    if (!grid->verticalHeader()->isHidden())
+        width += grid->verticalHeader()->sizeHint().width();
+    for (int i = 0; i < columns.size(); ++i) {
+        header->setSectionResizeMode(i, QHeaderView::Interactive);
+        grid->resizeColumnToContents(i);
+        if (grid->columnWidth(i) < columns[i].width)
+            grid->setColumnWidth(i, columns[i].width);
+        if (!grid->isColumnHidden(i))
+            width += grid->columnWidth(i);
+    }
+    if (stretch >= 0)
+        header->setSectionResizeMode(stretch, QHeaderView::Stretch);
+    grid->setMinimumWidth(width);
 }
 
 WaitCursor::WaitCursor(bool on) : on_(on)

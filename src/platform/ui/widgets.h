@@ -1,8 +1,12 @@
 #pragma once
+#include <QList>
 #include <QStringList>
 #include <QStyle>
+#include <QVariant>
+#include <functional>
 
 class QLineEdit;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
@@ -15,9 +19,30 @@ void upperCaseAsTyped(QLineEdit* edit);
 // A flat button with its glyph over its hint, named as the windows name it.
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph);
 
+// A column of a read-only grid: its caption over a column of the rows.
+struct GridColumn {
+    GridColumn(const QString& caption, const QString& column, const QString& mask = QString(), Qt::Alignment align = {},
+               int width = 0)
+        : caption(caption), column(column), mask(mask), align(align), width(width)
+    {
+    }
+    QString caption;
+    QString column;
+    QString mask;        // numbers through their mask ("#,##0.00"), times through "hh:mm"
+    Qt::Alignment align; // none: numbers to the right, times centred, texts to the left
+    int width;           // pixels at least; the column widens to what it shows
+
+    Qt::Alignment alignmentOf(const QVariant& value) const;
+};
+
 // A grid that only shows rows: they are written through Confirma, with its
-// checks, never from a cell. The model is the grid's, headed by heads.
-QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QStringList& heads, QStandardItemModel*& model);
+// checks, never from a cell. The model is the grid's, headed by the columns'
+// captions. Tab leaves the grid; the arrows move inside it.
+QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns, QStandardItemModel*& model);
+// One row of such a grid: each column's value as it is shown and aligned.
+QList<QStandardItem*> gridRow(const QList<GridColumn>& columns, const std::function<QVariant(const QString& column)>& value);
+// Columns as wide as what they show, and never narrower than their width.
+void fitColumns(QTableView* grid, const QList<GridColumn>& columns);
 
 // The hourglass cursor for as long as the object lives, or until released.
 class WaitCursor {

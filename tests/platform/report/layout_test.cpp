@@ -87,7 +87,15 @@ TEST_F(ListingTest, GroupedListingWithContinuationCountsAndPageNumbers)
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_THAT(lines, Contains("1 pageHeader text #QRLBLTITULO (10.0,10.0 190.0x7.0) \"Consulta de Produtos\""));
     EXPECT_THAT(lines, Contains("1 pageHeader text #QRLBLACADEMIA (10.0,18.0 190.0x5.0) \"ACADEMIA CORPO LEVE\""));
-    EXPECT_THAT(lines, Contains("1 pageHeader text #QRLBLINICIAL (10.0,24.0 35.0x5.0) \"0000000000001\""));
+    // The range reads "first à last" on one line: each part starts where the one before it ends.
+    const auto rangeItem = [&doc](const QString& name) { return doc.find(name).front()->rect; };
+    const QRectF first = rangeItem(QStringLiteral("QRLBLINICIAL"));
+    const QRectF last = rangeItem(QStringLiteral("QRLBLFINAL"));
+    EXPECT_EQ(first.topLeft(), QPointF(10, 24));
+    EXPECT_DOUBLE_EQ(first.width(), textWidth(QStringLiteral("0000000000001"), Style()) + 1);
+    EXPECT_THAT(lines, Contains(QStringLiteral("1 pageHeader text (%1,24.0 5.0x5.0) \"à\"").arg(first.right(), 0, 'f', 1)));
+    EXPECT_DOUBLE_EQ(last.left(), first.right() + 5);
+    EXPECT_EQ(doc.find(QStringLiteral("QRLBLFINAL")).front()->text, QStringLiteral("0000000000065"));
     EXPECT_THAT(lines, Contains("2 pageHeader text (140.0,24.0 60.0x5.0) \"Data : 05/03/2024\""));
     EXPECT_THAT(lines, Contains("2 pageHeader text (140.0,29.0 60.0x5.0) \"Hora : 14:30:15\""));
     EXPECT_THAT(textsOfBand(doc, 1, "columnHeader"), ElementsAre("Código", "Produto", "Útimo Custo", "Preço de Venda", "Saldo"));
