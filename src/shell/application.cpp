@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/paths.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/keyboard.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,7 @@ std::function<void(const QString&)> setObserver(std::function<void(const QString
 QuorvaleApplication::QuorvaleApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     installPortugueseTranslations();
+    ui::installDeskKeys();
 }
 
 bool installPortugueseTranslations()
