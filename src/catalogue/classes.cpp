@@ -231,6 +231,7 @@ ui::QueryConfig classesQuery()
     q.sql = QStringLiteral("SELECT CODIGO, DESCRICAO, MAXIMO, ATIVOS, HORA_INICIAL, HORA_FINAL FROM TURMA "
                            "WHERE (CODIGO >= :MINICIAL) AND (CODIGO <= :MFINAL) ORDER BY CODIGO");
     q.reportTitle = QStringLiteral("Consulta de Turmas");
+    q.rangeLine = false; // its page header has the title, academy, date and time only
     q.printColumns = [] {
         return QList<report::Column> { { QStringLiteral("Código"), QStringLiteral("CODIGO"), 18 },
             { QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 46 },

@@ -32,6 +32,8 @@ ui::RegisterConfig eventsRegister()
 
     auto descricao = ui::RegisterField::make(Kind::Text, QStringLiteral("DESCRICAO"), QStringLiteral("DBEDTDESCRICAO"),
         QStringLiteral("Descrição"), QStringLiteral("Descrição"), 30);
+    // The type is chosen in its group: Confirma asks for it when it is missing.
+    descricao.next = [](ui::RegisterWindow&) { return QStringLiteral("BBNCONFIRMA"); };
     auto tipo = ui::RegisterField::make(
         Kind::Choice, QStringLiteral("TIPO"), QStringLiteral("DBRGTIPO"), QStringLiteral(" Tipo "), QStringLiteral("Tipo (Crédito ou Débito)"));
     tipo.choices = { QStringLiteral("Crédito=C"), QStringLiteral("Débito=D") };

@@ -193,9 +193,8 @@ TEST_F(Classes, SearchPanelAndListing)
     EXPECT_TRUE(texts.contains(QStringLiteral("07:05")));
     EXPECT_TRUE(texts.contains(QStringLiteral("08:00")));
     EXPECT_FALSE(texts.contains(QStringLiteral("TURMA 01")));
-    // The range line, as every listing has.
-    EXPECT_EQ(output->last().find(QStringLiteral("QRLBLINICIAL")).front()->text, QStringLiteral("02"));
-    EXPECT_EQ(output->last().find(QStringLiteral("QRLBLFINAL")).front()->text, QStringLiteral("10"));
+    EXPECT_FALSE(texts.contains(QStringLiteral("à"))); // its header has no range line
+    EXPECT_TRUE(output->last().find(QStringLiteral("QRLBLINICIAL")).empty());
 }
 
 } // namespace

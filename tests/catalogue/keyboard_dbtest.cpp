@@ -193,7 +193,12 @@ TEST_F(Keyboard, StockEventTypeChosenWithTheArrows)
     incluir();
     enter(QStringLiteral("2"));
     enter(QStringLiteral("devolucao"));
-    // Enter goes on to the type; the arrows choose, Enter takes the choice.
+    // The description leads to Confirma, which asks for the type and puts the
+    // focus on it; the arrows choose, Enter takes the choice.
+    EXPECT_EQ(focused(), QStringLiteral("BBNCONFIRMA"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Tipo (Crédito ou Débito)"));
     EXPECT_EQ(focused(), QStringLiteral("DBRGTIPO"));
     const QList<QRadioButton*> items = w->findChild<QWidget*>(QStringLiteral("DBRGTIPO"))->findChildren<QRadioButton*>();
     ASSERT_EQ(items.size(), 2);
@@ -208,14 +213,17 @@ TEST_F(Keyboard, StockEventTypeChosenWithTheArrows)
     press(Qt::Key_Return);
     EXPECT_EQ(value(QStringLiteral("SELECT TIPO FROM Eventos WHERE CODIGO = '02'")).toString(), QStringLiteral("D"));
 
-    // Enter on a type nobody chose takes the one it stands on.
+    // Enter on a type nobody chose takes the one it stands on; Shift+Tab reaches it from Confirma.
     incluir();
     enter(QStringLiteral("3"));
     enter(QStringLiteral("entrada"));
     EXPECT_FALSE(items[0]->isChecked() || items[1]->isChecked());
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(focused(), QStringLiteral("DBRGTIPO"));
+    const QString standsOn = items[0]->hasFocus() ? QStringLiteral("C") : QStringLiteral("D");
     press(Qt::Key_Return);
     press(Qt::Key_Return);
-    EXPECT_EQ(value(QStringLiteral("SELECT TIPO FROM Eventos WHERE CODIGO = '03'")).toString(), QStringLiteral("C"));
+    EXPECT_EQ(value(QStringLiteral("SELECT TIPO FROM Eventos WHERE CODIGO = '03'")).toString(), standsOn);
 
     excluir();
     EXPECT_EQ(count(QStringLiteral("Eventos")), 1);

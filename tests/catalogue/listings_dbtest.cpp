@@ -137,9 +137,11 @@ TEST_F(Listings, EveryListingIsTitledAndShowsItsRange)
             return items.empty() ? QString() : items.front()->text;
         };
         EXPECT_EQ(text("QRLBLTITULO"), QString::fromUtf8(c.title));
-        EXPECT_EQ(text("QRLBLINICIAL"), QString::fromLatin1(c.code));
-        EXPECT_EQ(text("QRLBLFINAL"), QString::fromLatin1(c.code));
-        EXPECT_TRUE(doc.texts().contains(QStringLiteral("à")));
+        // The classes listing's header has no range line.
+        const bool ranged = c.query != catalogue::classesQuery;
+        EXPECT_EQ(text("QRLBLINICIAL"), ranged ? QString::fromLatin1(c.code) : QString());
+        EXPECT_EQ(text("QRLBLFINAL"), ranged ? QString::fromLatin1(c.code) : QString());
+        EXPECT_EQ(doc.texts().contains(QStringLiteral("à")), ranged);
         output->jobs.clear();
     }
 }

@@ -308,7 +308,10 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
     print_->setEnabled(false);
     if (own_) {
         report::Report r(config_.reportTitle.isEmpty() ? config_.caption : config_.reportTitle);
-        report::listingPage(r, first_->text(), last_->text());
+        if (config_.rangeLine)
+            report::listingPage(r, first_->text(), last_->text());
+        else
+            report::listingPage(r, QString());
         report::listingColumns(r, config_.columnsFor ? config_.columnsFor(*this)
                                   : config_.printColumns ? config_.printColumns()
                                                          : QList<report::Column>());
