@@ -16,6 +16,7 @@
 #include "shell/mainwindow.h"
 #include "shop/shopschema.h"
 #include "settings/parametertables.h"
+#include "settings/settingshub.h"
 #include "shell/functionwindows.h"
 #include "shell/shellwindows.h"
 #include "shell/usuarios.h"
@@ -45,6 +46,7 @@ void registerAllWindows()
     shell::registerWindows(shell::FunctionWindows::global());
     shell::installMaintenance(shell::loginServices());
     catalogue::registerWindows(shell::FunctionWindows::global());
+    settings::registerWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

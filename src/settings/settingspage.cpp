@@ -1,0 +1,545 @@
+#include "settings/settingspage.h"
+
+#include "core/messages.h"
+#include "core/numbers.h"
+#include "platform/db/schema.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+#include "settings/settingshub.h"
+#include "shell/mainwindow.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::settings {
+
+using Kind = PageField::Kind;
+
+struct SettingsPage::Bound {
+    PageField field;
+    QWidget* control = nullptr;
+    QComboBox* combo = nullptr;
+    QLineEdit* lineEdit = nullptr; // the edit typed into, an editable list's too
+    QString loaded;                // the text shown for the row as read
+    db::ColumnType type = db::ColumnType::Text;
+    int width = 0;
+
+    bool numeric() const { return type != db::ColumnType::Text && type != db::ColumnType::LongText; }
+    QString text() const
+    {
+        if (combo)
+            return combo->isEditable() ? combo->currentText() : (combo->currentIndex() < 0 ? QString() : combo->currentText());
+        return lineEdit->text();
+    }
+};
+
+namespace {
+
+bool isTyped(Kind k) { return k == Kind::Amount || k == Kind::Number; }
+
+// Keys that move the focus or close the page pass every filter.
+bool passesEveryFilter(const QKeyEvent& k)
+{
+    return k.key() == Qt::Key_Tab || k.key() == Qt::Key_Backtab || k.key() == Qt::Key_Escape;
+}
+
+// A list takes no typing, nor Insert and Delete, so that its value can only be picked.
+bool dropInList(const QKeyEvent& k)
+{
+    if (passesEveryFilter(k))
+        return false;
+    if (k.key() == Qt::Key_Insert || k.key() == Qt::Key_Delete || k.key() == Qt::Key_Backspace)
+        return true;
+    return !k.text().isEmpty();
+}
+
+bool dropInDigits(const QKeyEvent& k)
+{
+    if (passesEveryFilter(k) || k.key() == Qt::Key_Backspace)
+        return false;
+    const QString t = k.text();
+    return !t.isEmpty() && !(t.size() == 1 && t[0] >= u'0' && t[0] <= u'9');
+}
+
+// The item that shows a stored value: by number for a numeric column ("05"
+// for 5), else by the text the column keeps of it ("Nutricional" kept as "Nutricion").
+int itemOf(const QStringList& items, const Setting& stored, bool numeric, int width)
+{
+    if (stored.isNull())
+        return -1;
+    for (int i = 0; i < items.size(); ++i) {
+        if (numeric) {
+            bool ok = false;
+            if (items[i].toInt(&ok) == stored.integer() && ok)
+                return i;
+        } else if ((width > 0 ? items[i].left(width) : items[i]).trimmed() == stored.text().trimmed()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString shownNumber(const Setting& s, Kind kind)
+{
+    if (s.isNull())
+        return QString();
+    if (kind == Kind::Amount)
+        return s.money().toEditText();
+    if (kind == Kind::Number)
+        return formatFloat(QStringLiteral("0.####"), s.number());
+    return QString::number(s.integer());
+}
+
+} // namespace
+
+PageField pageField(Kind kind, ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+                    int maxLength)
+{
+    PageField f;
+    f.kind = kind;
+    f.table = table;
+    f.column = QString::fromLatin1(column);
+    f.name = QString::fromLatin1(name);
+    f.label = QString::fromUtf8(label);
+    f.box = QString::fromLatin1(box);
+    f.maxLength = maxLength;
+    return f;
+}
+
+PageField yesNoField(ParameterTable table, const char* column, const char* name, const char* label, const char* box)
+{
+    return pageField(Kind::YesNo, table, column, name, label, box);
+}
+
+PageField listField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+                    const QStringList& items)
+{
+    PageField f = pageField(Kind::List, table, column, name, label, box);
+    f.items = items;
+    return f;
+}
+
+SettingsPage::SettingsPage(TFRMREPARAMETRIZACAODOSISTEMA& hub, PageConfig config)
+    : QDialog(&hub, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), hub_(hub), config_(std::move(config))
+{
+    setObjectName(config_.windowClass);
+    setWindowTitle(config_.caption);
+    buildPage();
+    if (config_.build)
+        config_.build(*this);
+}
+
+SettingsPage::~SettingsPage() { qDeleteAll(bound_); }
+
+ParameterRow& SettingsPage::row(ParameterTable table) const
+{
+    return table == ParameterTable::Sacvar ? hub_.TBLCONTROLE() : hub_.TBLCONTROLE2();
+}
+
+shell::TFRMSAPRINCIPAL* SettingsPage::mainWindow() const { return hub_.mainWindow(); }
+
+void SettingsPage::buildPage()
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    outer->addLayout(columns);
+    int lastColumn = 0;
+    for (const PageBox& b : config_.boxes)
+        lastColumn = qMax(lastColumn, b.column);
+    for (int c = 0; c <= lastColumn; ++c) {
+        auto* stack = new QVBoxLayout;
+        for (const PageBox& b : config_.boxes) {
+            if (b.column != c)
+                continue;
+            auto* box = new QGroupBox(b.title, this);
+            box->setObjectName(b.name);
+            auto* grid = new QGridLayout(box);
+            grid->setColumnStretch(4, 1);
+            grids_.insert(b.name, grid);
+            stack->addWidget(box);
+            if (b.hidden)
+                box->hide();
+        }
+        stack->addStretch();
+        columns->addLayout(stack);
+    }
+
+    QHash<QString, int> nextRow;
+    const db::SchemaRegistry& schema = db::SchemaRegistry::global();
+    for (const PageField& f : config_.fields) {
+        auto* b = new Bound;
+        b->field = f;
+        if (const db::TableDef* t = schema.find(tableName(f.table)))
+            if (const db::Column* c = t->column(f.column)) {
+                b->type = c->type;
+                b->width = c->width;
+            }
+        QGroupBox* box = findChild<QGroupBox*>(f.box);
+        QGridLayout* grid = grids_.value(f.box);
+        Q_ASSERT(box && grid);
+        if (f.kind == Kind::YesNo || f.kind == Kind::List || f.kind == Kind::FreeList) {
+            b->combo = new QComboBox(box);
+            b->combo->addItems(f.kind == Kind::YesNo ? QStringList{QStringLiteral("Sim"), QStringLiteral("Não")} : f.items);
+            b->combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+            if (f.kind == Kind::FreeList) {
+                b->combo->setEditable(true);
+                b->combo->setInsertPolicy(QComboBox::NoInsert);
+                b->lineEdit = b->combo->lineEdit();
+                b->combo->setMinimumWidth(200);
+            }
+            b->control = b->combo;
+            connect(b->combo, &QComboBox::currentTextChanged, this, [this, b] {
+                if (!loading_ && b->field.onChange)
+                    b->field.onChange(*this);
+            });
+        } else {
+            b->lineEdit = new QLineEdit(box);
+            b->control = b->lineEdit;
+            if (isTyped(f.kind))
+                b->lineEdit->setAlignment(Qt::AlignRight);
+            const int chars = f.kind == Kind::Amount ? 9 : (f.maxLength > 0 ? f.maxLength : 12);
+            b->lineEdit->setFixedWidth(f.kind == Kind::Text ? 200 : qMax(50, chars * 10 + 16));
+            connect(b->lineEdit, &QLineEdit::textChanged, this, [this, b] {
+                if (!loading_ && b->field.onChange)
+                    b->field.onChange(*this);
+            });
+        }
+        if (b->lineEdit && f.maxLength > 0)
+            b->lineEdit->setMaxLength(f.maxLength);
+        b->control->setObjectName(f.name);
+        b->control->installEventFilter(this);
+        if (b->lineEdit && b->lineEdit != b->control)
+            b->lineEdit->installEventFilter(this);
+
+        QPair<int, int> cell(nextRow.value(f.box), 1);
+        const QPair<int, int> previous = bound_.isEmpty() ? cell : cells_.value(bound_.last()->field.name);
+        if (f.place == PageField::Place::Over) {
+            cell = previous;
+        } else if (f.place == PageField::Place::Beside) {
+            cell = QPair<int, int>(previous.first, previous.second + 1);
+        } else {
+            nextRow.insert(f.box, cell.first + 1);
+            if (!f.label.isEmpty()) {
+                auto* label = new QLabel(f.label, box);
+                // A caption of a whole sentence wraps rather than widen the page.
+                if (f.label.size() > 40) {
+                    label->setWordWrap(true);
+                    label->setFixedWidth(230);
+                    label->setMinimumHeight(label->heightForWidth(230));
+                }
+                grid->addWidget(label, cell.first, 0);
+            }
+        }
+        grid->addWidget(b->control, cell.first, cell.second, Qt::AlignLeft);
+        cells_.insert(f.name, cell);
+        bound_.append(b);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    confirma_ = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
+    retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCancelButton);
+    for (QToolButton* b : {confirma_, retorna_}) {
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
+        buttons->addWidget(b);
+    }
+    outer->addLayout(buttons);
+    connect(confirma_, &QToolButton::clicked, this, &SettingsPage::BBNCONFIRMAClick);
+    connect(retorna_, &QToolButton::clicked, this, &SettingsPage::BBNRETORNAClick);
+}
+
+QWidget* SettingsPage::control(const QString& name) const
+{
+    for (const Bound* b : bound_)
+        if (b->field.name == name)
+            return b->control;
+    return findChild<QWidget*>(name);
+}
+
+QLineEdit* SettingsPage::edit(const QString& name) const
+{
+    for (const Bound* b : bound_)
+        if (b->field.name == name)
+            return b->lineEdit;
+    return findChild<QLineEdit*>(name);
+}
+
+QComboBox* SettingsPage::list(const QString& name) const { return qobject_cast<QComboBox*>(control(name)); }
+
+QString SettingsPage::text(const QString& name) const
+{
+    for (const Bound* b : bound_)
+        if (b->field.name == name)
+            return b->text();
+    const QLineEdit* e = findChild<QLineEdit*>(name);
+    return e ? e->text() : QString();
+}
+
+void SettingsPage::setText(const QString& name, const QString& text)
+{
+    for (Bound* b : bound_) {
+        if (b->field.name != name)
+            continue;
+        if (b->combo && !b->combo->isEditable())
+            b->combo->setCurrentIndex(b->combo->findText(text));
+        else if (b->combo)
+            b->combo->setEditText(text);
+        else
+            b->lineEdit->setText(text);
+        return;
+    }
+    if (QLineEdit* e = findChild<QLineEdit*>(name))
+        e->setText(text);
+}
+
+QString SettingsPage::current(ParameterTable table, const QString& column) const
+{
+    for (const Bound* b : bound_)
+        if (b->field.table == table && b->field.column.compare(column, Qt::CaseInsensitive) == 0)
+            return b->text();
+    return row(table).text(column);
+}
+
+void SettingsPage::focus(const QString& name)
+{
+    QWidget* w = name == QLatin1String("BBNCONFIRMA") ? confirma_ : control(name);
+    if (!w)
+        return;
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
+}
+
+QGridLayout* SettingsPage::boxGrid(const QString& box) const { return grids_.value(box); }
+
+int SettingsPage::gridRow(const QString& field) const { return cells_.value(field, QPair<int, int>(-1, -1)).first; }
+
+void SettingsPage::addOverlay(QWidget* overlay)
+{
+    overlay->setParent(this);
+    overlay->setGeometry(rect());
+    overlay->hide();
+    overlays_.append(overlay);
+}
+
+void SettingsPage::zeroWhenEmpty(const QString& name)
+{
+    if (text(name).isEmpty())
+        setText(name, QStringLiteral("0"));
+}
+
+void SettingsPage::showBackOfficeItem(bool visible)
+{
+    if (shell::TFRMSAPRINCIPAL* m = mainWindow())
+        if (QAction* a = m->menuItem(QStringLiteral("MnRetaguardaP")))
+            a->setVisible(visible);
+}
+
+void SettingsPage::setProductivityCaption(bool perReceptionist)
+{
+    if (shell::TFRMSAPRINCIPAL* m = mainWindow())
+        if (QMenu* menu = m->submenu(QStringLiteral("MNREProdutividade")))
+            menu->setTitle(perReceptionist ? QStringLiteral("Produtividade Recepcionista") : QStringLiteral("Produtividade Usuário"));
+}
+
+void SettingsPage::load()
+{
+    loading_ = true;
+    for (Bound* b : bound_) {
+        const Setting s = row(b->field.table).setting(b->field.column);
+        if (b->combo) {
+            const int i = itemOf(b->field.kind == Kind::YesNo ? QStringList{QStringLiteral("Sim"), QStringLiteral("Não")}
+                                                               : b->field.items,
+                                 s, b->numeric(), b->width);
+            b->combo->setCurrentIndex(i);
+            if (b->combo->isEditable() && i < 0)
+                b->combo->setEditText(s.text());
+        } else {
+            b->lineEdit->setText(b->numeric() ? shownNumber(s, b->field.kind) : s.text());
+        }
+        b->loaded = b->text();
+    }
+    loading_ = false;
+}
+
+void SettingsPage::showEvent(QShowEvent* event)
+{
+    if (!shown_) {
+        shown_ = true;
+        load();
+        focus(config_.firstFocus.isEmpty() && !bound_.isEmpty() ? bound_.first()->field.name : config_.firstFocus);
+        if (config_.onShow)
+            config_.onShow(*this);
+        adjustSize();
+        if (const QScreen* screen = hub_.screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QDialog::showEvent(event);
+}
+
+void SettingsPage::resizeEvent(QResizeEvent* event)
+{
+    for (QWidget* o : overlays_)
+        o->setGeometry(rect());
+    QDialog::resizeEvent(event);
+}
+
+const SettingsPage::Bound* SettingsPage::boundOf(QObject* watched) const
+{
+    for (const Bound* b : bound_)
+        if (watched == b->control || (b->lineEdit && watched == b->lineEdit))
+            return b;
+    return nullptr;
+}
+
+QString SettingsPage::nextAfter(const Bound& from) const
+{
+    bool after = false;
+    for (const Bound* b : bound_) {
+        if (after && b->control->isVisibleTo(this) && b->control->isEnabled())
+            return b->field.name;
+        after = after || b == &from;
+    }
+    return QStringLiteral("BBNCONFIRMA");
+}
+
+void SettingsPage::enter(const Bound& b)
+{
+    if (b.field.onEnter && !b.field.onEnter(*this))
+        return;
+    focus(b.field.next ? b.field.next(*this) : nextAfter(b));
+}
+
+bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (watched == confirma_ || watched == retorna_) {
+            if (ui::isEnter(*k)) {
+                static_cast<QToolButton*>(watched)->click();
+                return true;
+            }
+            return false;
+        }
+        const Bound* b = boundOf(watched);
+        if (!b)
+            return false;
+        if (ui::isEnter(*k)) {
+            enter(*b);
+            return true;
+        }
+        switch (b->field.kind) {
+        case Kind::YesNo:
+        case Kind::List: return dropInList(*k);
+        case Kind::Digits: return dropInDigits(*k);
+        case Kind::Amount:
+        case Kind::Number: return !passesEveryFilter(*k) && ui::moneyKey(*b->lineEdit, *k);
+        case Kind::FreeList:
+        case Kind::Text: return false;
+        }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        const Bound* b = boundOf(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Only a move to another control of the page leaves the field, not a
+        // message box or a popup taking the focus for a while.
+        if (b && b->field.onLeave && isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+            && !b->field.onLeave(*this)) {
+            QPointer<QWidget> back(b->control);
+            QTimer::singleShot(0, this, [this, back] {
+                if (back)
+                    focus(back->objectName());
+            });
+        }
+    }
+    return false;
+}
+
+bool SettingsPage::keepable()
+{
+    for (const Bound* b : bound_) {
+        const QString t = b->text().trimmed();
+        if (!isTyped(b->field.kind) || t.isEmpty() || t == b->loaded)
+            continue;
+        const bool ok = b->field.kind == Kind::Amount ? Money::parse(t).has_value() : parseNumber(t).has_value();
+        if (!ok) {
+            MENSAGEM(QStringLiteral("!"), MENSAGENS(12), b->field.label);
+            focus(b->field.name);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SettingsPage::store()
+{
+    for (const Bound* b : bound_) {
+        const QString t = b->text();
+        if (t == b->loaded)
+            continue;
+        QVariant v = t;
+        if (b->numeric()) {
+            const QString n = t.trimmed();
+            if (n.isEmpty())
+                v = QVariant();
+            else if (b->field.kind == Kind::Amount)
+                v = Money::parse(n)->toVariant();
+            else if (b->field.kind == Kind::Number)
+                v = *parseNumber(n);
+            else
+                v = n.toLongLong();
+        }
+        row(b->field.table).setValue(b->field.column, v);
+    }
+}
+
+void SettingsPage::BBNCONFIRMAClick()
+{
+    if (config_.beforeSave && !config_.beforeSave(*this))
+        return;
+    if (!keepable())
+        return;
+    store();
+    QStringList names;
+    for (ParameterTable t : config_.posted)
+        names << screenName(t);
+    try {
+        db::Transaction tx(hub_.db());
+        for (ParameterTable t : config_.posted)
+            row(t).post();
+        tx.commit();
+    } catch (const db::DbError&) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), names.join(u'/'));
+        done(QDialog::Rejected);
+        return;
+    }
+    if (config_.afterSave)
+        config_.afterSave(*this);
+    done(QDialog::Accepted);
+}
+
+void SettingsPage::BBNRETORNAClick() { reject(); }
+
+void SettingsPage::reject()
+{
+    row(ParameterTable::Sacvar).cancel();
+    row(ParameterTable::Sacvar2).cancel();
+    QDialog::reject();
+}
+
+} // namespace qv::settings

@@ -1,0 +1,166 @@
+#pragma once
+#include "settings/parameterrow.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QToolButton;
+
+namespace qv::shell {
+class TFRMSAPRINCIPAL;
+}
+
+namespace qv::settings {
+
+class SettingsPage;
+class TFRMREPARAMETRIZACAODOSISTEMA;
+
+// A group box of a page, standing in one of the page's columns.
+struct PageBox {
+    QString name;  // "GBDESCONTOS"
+    QString title; // " Descontos "
+    int column = 0;
+    bool hidden = false;
+};
+
+// One control of a page bound to a column of Sacvar or Sacvar2.
+struct PageField {
+    enum class Kind {
+        YesNo,    // "Sim" or "Não", picked from the list
+        List,     // one of items, picked: nothing can be typed
+        FreeList, // one of items, or any text typed
+        Digits,   // digits only; a whole number, or a text of digits
+        Amount,   // money typed with a decimal comma ("." becomes ",")
+        Number,   // a number with decimals, typed like money
+        Text,     // any text
+    };
+    Kind kind = Kind::YesNo;
+    ParameterTable table = ParameterTable::Sacvar;
+    QString column;
+    QString name;  // object name of the control
+    QString label; // its caption; empty: none
+    QString box;   // the PageBox it stands in
+    int maxLength = 0;
+    QStringList items; // List, FreeList
+    // Where it stands: on a row of its own with its label, beside the field
+    // before it, or in the very place of the field before it (one of the two
+    // is hidden at any time).
+    enum class Place { Row, Beside, Over };
+    Place place = Place::Row;
+
+    // Enter on the field, before the focus moves on: false keeps the focus
+    // there (the hook has told the user).
+    std::function<bool(SettingsPage&)> onEnter;
+    // Leaving the field for another control of the page: false takes the focus back.
+    std::function<bool(SettingsPage&)> onLeave;
+    // The control Enter moves to, when not the next field shown.
+    std::function<QString(SettingsPage&)> next;
+    // The value shown changed, by the user or by the page.
+    std::function<void(SettingsPage&)> onChange;
+};
+
+// What a settings page is: its boxes and fields, the rows Confirma writes
+// and the few rules of its own.
+struct PageConfig {
+    QString windowClass; // "TFRMCONFIGURACONTROLE"
+    QString caption;
+    QList<PageBox> boxes;
+    QList<PageField> fields;      // in the order Enter goes through them
+    QList<ParameterTable> posted; // the rows Confirma writes, in this order
+    QString firstFocus;           // empty: the first field
+
+    // Controls of the page's own, built once.
+    std::function<void(SettingsPage&)> build;
+    // After the fields show the stored row.
+    std::function<void(SettingsPage&)> onShow;
+    // Confirma's checks and completions: false saves nothing and keeps the page open.
+    std::function<bool(SettingsPage&)> beforeSave;
+    // After the commit: login globals and main-window items.
+    std::function<void(SettingsPage&)> afterSave;
+};
+
+// Shorthands for the fields of a configuration.
+PageField pageField(PageField::Kind kind, ParameterTable table, const char* column, const char* name, const char* label,
+                    const char* box, int maxLength = 0);
+PageField yesNoField(ParameterTable table, const char* column, const char* name, const char* label, const char* box);
+PageField listField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+                    const QStringList& items);
+
+// A page of the settings window: shown modally over the hub, it edits the
+// hub's rows of Sacvar and Sacvar2. Confirma completes and checks, writes the
+// changed columns in one transaction and closes, also after a failed write;
+// Retorna drops every change.
+class SettingsPage : public QDialog {
+public:
+    SettingsPage(TFRMREPARAMETRIZACAODOSISTEMA& hub, PageConfig config);
+    ~SettingsPage() override;
+
+    TFRMREPARAMETRIZACAODOSISTEMA& hub() const { return hub_; }
+    ParameterRow& row(ParameterTable table) const;
+    // The main window, or null (a page tried on its own).
+    shell::TFRMSAPRINCIPAL* mainWindow() const;
+
+    QWidget* control(const QString& name) const;
+    QLineEdit* edit(const QString& name) const;
+    QComboBox* list(const QString& name) const;
+    // The text a field's control shows (the item picked of a list).
+    QString text(const QString& name) const;
+    void setText(const QString& name, const QString& text);
+    // A column as the page would write it now: the control's text when a
+    // field shows it, else the row's value.
+    QString current(ParameterTable table, const QString& column) const;
+    // Puts the focus on a control and selects what an edit holds.
+    void focus(const QString& name);
+    // The grid of a box (labels in column 0, fields from column 1 on) and
+    // the grid row of a field, for the page's own controls.
+    QGridLayout* boxGrid(const QString& box) const;
+    int gridRow(const QString& field) const;
+    // A control of the page's own that covers the whole page while it is shown.
+    void addOverlay(QWidget* overlay);
+
+    // "0" into an edit left empty.
+    void zeroWhenEmpty(const QString& name);
+
+    // Sets visible in the main window's front menu entry of the back office.
+    void showBackOfficeItem(bool visible);
+    // The caption of the back-office productivity entry.
+    void setProductivityCaption(bool perReceptionist);
+
+    void BBNCONFIRMAClick();
+    void BBNRETORNAClick();
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Bound;
+    void buildPage();
+    void load();
+    bool keepable();
+    void store();
+    const Bound* boundOf(QObject* watched) const;
+    void enter(const Bound& b);
+    QString nextAfter(const Bound& b) const;
+
+    TFRMREPARAMETRIZACAODOSISTEMA& hub_;
+    PageConfig config_;
+    QList<Bound*> bound_;
+    QHash<QString, QGridLayout*> grids_;
+    QHash<QString, QPair<int, int>> cells_; // field -> grid row and column
+    QList<QWidget*> overlays_;
+    QToolButton* confirma_ = nullptr;
+    QToolButton* retorna_ = nullptr;
+    bool shown_ = false;
+    bool loading_ = false;
+};
+
+} // namespace qv::settings
