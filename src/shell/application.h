@@ -1,4 +1,5 @@
 #pragma once
+#include "core/exceptionlog.h"
 #include <QApplication>
 #include <functional>
 #include <optional>
@@ -28,22 +29,12 @@ int runMessageLoop();
 // Tests that end the program in-process start over with this.
 void forgetProgramEnding();
 
-// The exception log: one line "date time:message" per unexpected error,
-// appended, never read back. It lives in the SA folder, named after the
-// executable: the program's own folder is not writable once installed, and
-// two workstations on one machine share it.
 // Qt's own texts (standard buttons, file and print dialogs, the edit menu)
 // in Brazilian Portuguese, whatever the desktop's language. False when the
 // translation files are not installed.
 bool installPortugueseTranslations();
 
-namespace exceptionlog {
-QString path();
-// Never throws: a log that cannot be written loses the line. Line breaks in
-// the message are flattened, so that each error stays one line.
-void append(const QString& message);
-// Tests watch the errors that reach the log; returns the observer before.
-std::function<void(const QString&)> setObserver(std::function<void(const QString&)> observer);
-} // namespace exceptionlog
+// The exception log lives in core, where every layer can reach it.
+namespace exceptionlog = qv::exceptionlog;
 
 } // namespace qv::shell
