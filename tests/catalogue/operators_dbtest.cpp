@@ -178,10 +178,13 @@ TEST_F(Operators, FailedWriteRollsBackReportsAndCloses)
     w->setCurrentRow(0);
     click(*w, "SBALTERAR");
     w->edit(QStringLiteral("NOME"))->setText(QStringLiteral("OUTRO"));
+    qv::test::LoggedErrors logged;
     click(*w, "BBNCONFIRMA");
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
     EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Operadores"));
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("COLUNA_QUE_NAO_EXISTE"), Qt::CaseInsensitive));
     qv::test::settle();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM Operadores")).toString(), QStringLiteral("ANA"));

@@ -116,6 +116,7 @@ TEST_F(Pattern, TableThatCannotBeOpenedClosesTheWindow)
         SCOPED_TRACE(config.windowClass.toStdString());
         config.table = QStringLiteral("TABELA_QUE_NAO_EXISTE");
         messages().clear();
+        qv::test::LoggedErrors logged;
         auto w = open(config);
         QStringList expected{MENSAGENS(64)};
         if (!quiet.contains(config.windowClass))
@@ -123,9 +124,42 @@ TEST_F(Pattern, TableThatCannotBeOpenedClosesTheWindow)
         EXPECT_EQ(messages().texts(), expected);
         ASSERT_FALSE(messages().shown().isEmpty());
         EXPECT_EQ(messages().shown()[0].detail, config.title);
+        // The cause is kept for whoever looks into it.
+        ASSERT_FALSE(logged.lines().isEmpty());
+        EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("TABELA_QUE_NAO_EXISTE"), Qt::CaseInsensitive));
         qv::test::settle();
         EXPECT_FALSE(w->isVisible());
     }
+}
+
+TEST_F(Pattern, ConnectionLostDuringConfirmaIsAFailedWriteWithItsCauseLogged)
+{
+    if (engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "a server connection is ended from another session";
+    db().exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')"));
+    for (const char* mode : {"SBALTERAR", "SBINCLUIR"}) {
+        SCOPED_TRACE(mode);
+        auto w = open(catalogue::operatorsRegister());
+        w->setCurrentRow(0);
+        click(*w, mode);
+        if (QString::fromLatin1(mode) == QLatin1String("SBINCLUIR")) {
+            type(*w, "DBEDTCODIGO", QStringLiteral("02"));
+            type(*w, "DBEDTNOME", QStringLiteral("BIA"));
+        }
+        const int backend = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        openConnection()->exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+        messages().clear();
+        qv::test::LoggedErrors logged;
+        click(*w, "BBNCONFIRMA");
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
+        ASSERT_FALSE(logged.lines().isEmpty());
+        EXPECT_FALSE(logged.lines()[0].trimmed().isEmpty());
+        qv::test::settle();
+        EXPECT_FALSE(w->isVisible());
+        ASSERT_TRUE(db().reconnect());
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Operadores")).toInt(), 1);
 }
 
 TEST_F(Pattern, QueryWindowListsNothingBeforeARangeIsChosen)

@@ -1,5 +1,6 @@
 #include "platform/ui/registerwindow.h"
 
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/rows.h"
@@ -217,7 +218,8 @@ bool RegisterWindow::ABRE_TABELAS()
         reloadLists();
         reload();
         return true;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(64), config_.title);
         return false;
     }
@@ -951,10 +953,17 @@ void RegisterWindow::BBNCONFIRMAClick()
             return;
         }
         tx.commit();
-    } catch (const db::DbError&) {
-        // Another station may have registered the same code in the meantime.
+    } catch (const db::DbError& e) {
+        // Another station may have registered the same code in the meantime;
+        // on a lost connection that cannot be asked, and the write has failed.
         const bool newKey = mode_ == Mode::Insert || (mode_ == Mode::Edit && code != oldCode);
-        if (newKey && codeExists(code)) {
+        bool taken = false;
+        if (newKey)
+            try {
+                taken = codeExists(code);
+            } catch (const db::DbError&) {
+            }
+        if (taken) {
             MENSAGEM(kInfo, MENSAGENS(13));
             if (!config_.keyTypedFreely) {
                 pendingCode_.clear();
@@ -965,6 +974,7 @@ void RegisterWindow::BBNCONFIRMAClick()
             code_->setFocus();
             return;
         }
+        exceptionlog::append(e.message());
         failWrite();
         return;
     }
@@ -973,7 +983,15 @@ void RegisterWindow::BBNCONFIRMAClick()
     setFieldsEnabled(false, true);
     setMode(Mode::Browse, config_.captionAfterConfirm.isEmpty() ? browseCaption_ : config_.captionAfterConfirm);
     order_ = config_.codeColumn;
-    reload(done == Mode::Delete || config_.refreshAfterPost ? QString() : code, config_.refreshAfterPost);
+    try {
+        reload(done == Mode::Delete || config_.refreshAfterPost ? QString() : code, config_.refreshAfterPost);
+    } catch (const db::DbError& e) {
+        // The write stands; the list cannot be read back.
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), config_.title);
+        closeWindow();
+        return;
+    }
     if (config_.firstRowAfterConfirm)
         setCurrentRow(0);
     QCoreApplication::processEvents();
