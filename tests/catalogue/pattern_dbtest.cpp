@@ -162,6 +162,18 @@ TEST_F(Pattern, ConnectionLostDuringConfirmaIsAFailedWriteWithItsCauseLogged)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Operadores")).toInt(), 1);
 }
 
+TEST_F(Pattern, QueryWindowOverATableThatCannotBeReadTellsAndLogsIt)
+{
+    ui::QueryConfig config = catalogue::operatorsQuery();
+    config.table = QStringLiteral("TABELA_QUE_NAO_EXISTE");
+    qv::test::LoggedErrors logged;
+    ui::QueryWindow q(db(), config);
+    q.show();
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(64)});
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("TABELA_QUE_NAO_EXISTE"), Qt::CaseInsensitive));
+}
+
 TEST_F(Pattern, QueryWindowListsNothingBeforeARangeIsChosen)
 {
     report::OutputOverride output;

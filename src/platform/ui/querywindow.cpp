@@ -1,5 +1,6 @@
 #include "platform/ui/querywindow.h"
 
+#include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/report/output.h"
 #include "platform/report/rows.h"
@@ -34,7 +35,8 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     try {
         // Its own connection: the listing shows what is committed when it runs.
         own_ = db::Connection::open(mainConnection.dataLink(), QStringLiteral("consulta"));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message()); // told as a table that cannot be opened
     }
     auto* main = new QVBoxLayout(this);
     grid_ = readOnlyGrid(this, QStringLiteral("DBGCONSULTA") + config_.entity, config_.grid, model_);
@@ -130,7 +132,8 @@ bool QueryWindow::ABRE_TABELAS()
             }));
         }
         fitColumns(grid_, config_.grid);
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
         return false;
     }
     opened_ = true;
