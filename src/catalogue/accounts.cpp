@@ -8,7 +8,6 @@
 namespace qv::catalogue {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
 const QString kDigits = QStringLiteral("0123456789 ");
 
 // The account other than the one being written that carries the account-type flag.

@@ -8,8 +8,6 @@
 namespace qv::catalogue {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
-
 // The agreement of members without one.
 bool isNoAgreement(ui::RegisterWindow& w) { return w.rowValue(QStringLiteral("CODIGO")).toString() == QLatin1String("99"); }
 

@@ -11,7 +11,6 @@ bool CARTAO_SEM_CONTA = false;
 
 namespace {
 
-const QString kInfo = QStringLiteral("!");
 const QString kLetter = QStringLiteral("C para Crédito ou D para Débito");
 const QString kAccount = QStringLiteral("Nº de Conta");
 

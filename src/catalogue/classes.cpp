@@ -8,7 +8,6 @@
 namespace qv::catalogue {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
 const char* const kWeekdays[][3] = {
     { "SEG", "DBCBSEG", "Seg" }, { "TER", "DBCBTER", "Ter" }, { "QUA", "DBCBQUA", "Qua" }, { "QUI", "DBCBQUI", "Qui" },
     { "SEX", "DBCBSEX", "Sex" }, { "SAB", "DBCBSAB", "Sáb" }, { "DOM", "DBCBDOM", "Dom" },

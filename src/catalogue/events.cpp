@@ -5,8 +5,6 @@
 namespace qv::catalogue {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
-
 // The events "01" and "99" belong to the stock windows: neither altered nor deleted here.
 bool reserved(ui::RegisterWindow& w)
 {

@@ -10,8 +10,6 @@
 namespace qv::catalogue {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
-
 bool dynamicPricing()
 {
     return isSim(globals().CONTROLE_MODALIDADE_DINAMICA);

@@ -2,24 +2,19 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "settings/parameterrow.h"
 
 #include <QLineEdit>
 
 namespace qv::catalogue {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
 const QString kMonths = QStringLiteral("Meses entre 1 a 24");
 
 // Read at each use: a change of the setting takes effect at once.
-bool monthsAsked(ui::RegisterWindow& w) { return isSim(sacvar2(w.db(), QStringLiteral("Parc_Outros"))); }
+bool monthsAsked(ui::RegisterWindow& w) { return settings::setting(w.db(), settings::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn(); }
 
-bool monthsWithinRange(const QString& text)
-{
-    bool ok = false;
-    const int months = text.trimmed().toInt(&ok);
-    return ok && months >= 1 && months <= 24;
-}
+bool monthsWithinRange(const QString& text) { return wholeNumberWithin(text, 1, 24); }
 
 } // namespace
 

@@ -2,23 +2,18 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "settings/parameterrow.h"
 
 #include <QLineEdit>
 
 namespace qv::catalogue {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
 const QString kMonths = QStringLiteral("Meses entre 2 a 24");
 
-bool pilates(ui::RegisterWindow& w) { return isSim(sacvar2(w.db(), QStringLiteral("VALOR_PILATES"))); }
+bool pilates(ui::RegisterWindow& w) { return settings::setting(w.db(), settings::ParameterTable::Sacvar2, QStringLiteral("VALOR_PILATES")).isOn(); }
 
-bool monthsWithinRange(const QString& text)
-{
-    bool ok = false;
-    const int months = text.trimmed().toInt(&ok);
-    return ok && months >= 2 && months <= 24;
-}
+bool monthsWithinRange(const QString& text) { return wholeNumberWithin(text, 2, 24); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "catalogue/registers.h"
+#include "platform/ui/entry.h"
 
 #include "core/messages.h"
 
@@ -7,9 +8,7 @@
 namespace qv::catalogue {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
-
-QString thirteen(const QString& code) { return zeroPadded(code, 13); }
+QString thirteen(const QString& code) { return ui::padLeft(code.trimmed(), 13); }
 
 // A product is altered or deleted only while its group is registered.
 bool groupRegistered(ui::RegisterWindow& w)

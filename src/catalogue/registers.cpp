@@ -5,19 +5,16 @@
 
 namespace qv::catalogue {
 
-QString zeroPadded(const QString& code, int width)
-{
-    return code.trimmed().rightJustified(width, u'0');
-}
-
 QString threeDigits(const QString& code)
 {
     return QStringLiteral("%1").arg(code.trimmed().toInt(), 3, 10, QLatin1Char('0'));
 }
 
-QString sacvar2(db::Connection& db, const QString& column)
+bool wholeNumberWithin(const QString& text, int low, int high)
 {
-    return db.scalar(QStringLiteral("SELECT %1 FROM Sacvar2").arg(column)).toString();
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok && n >= low && n <= high;
 }
 
 namespace {
@@ -40,19 +37,8 @@ void addRegister(shell::FunctionWindows& windows, ui::RegisterConfig (*registerC
 
 void registerWindows(shell::FunctionWindows& windows)
 {
-    addRegister(windows, operatorsRegister, operatorsQuery);
-    addRegister(windows, activitiesRegister, activitiesQuery);
-    addRegister(windows, feeTypesRegister, feeTypesQuery);
-    addRegister(windows, plansRegister, plansQuery);
-    addRegister(windows, accountsRegister, accountsQuery);
-    addRegister(windows, productsRegister, productsQuery);
-    addRegister(windows, eventsRegister, eventsQuery);
-    addRegister(windows, groupsRegister, groupsQuery);
-    addRegister(windows, cardsRegister, cardsQuery);
-    addRegister(windows, suppliersRegister, suppliersQuery);
-    addRegister(windows, classesRegister, classesQuery);
-    addRegister(windows, agreementsRegister, agreementsQuery);
-    addRegister(windows, otherItemsRegister, otherItemsQuery);
+    for (const CatalogueRegister& r : kCatalogueRegisters)
+        addRegister(windows, r.window, r.query);
 }
 
 } // namespace qv::catalogue

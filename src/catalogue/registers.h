@@ -40,14 +40,26 @@ ui::QueryConfig otherItemsQuery();
 // account; the members menu entry reads it.
 extern bool CARTAO_SEM_CONTA;
 
+// Every catalogue register with its query window.
+struct CatalogueRegister {
+    ui::RegisterConfig (*window)();
+    ui::QueryConfig (*query)();
+};
+inline constexpr CatalogueRegister kCatalogueRegisters[] = {
+    {operatorsRegister, operatorsQuery}, {activitiesRegister, activitiesQuery}, {feeTypesRegister, feeTypesQuery},
+    {plansRegister, plansQuery},         {accountsRegister, accountsQuery},     {productsRegister, productsQuery},
+    {eventsRegister, eventsQuery},       {groupsRegister, groupsQuery},         {cardsRegister, cardsQuery},
+    {suppliersRegister, suppliersQuery}, {classesRegister, classesQuery},       {agreementsRegister, agreementsQuery},
+    {otherItemsRegister, otherItemsQuery},
+};
+
+// A typed whole number from low to high.
+bool wholeNumberWithin(const QString& text, int low, int high);
+
 // Plugs every built register into its menu entry.
 void registerWindows(shell::FunctionWindows& windows);
 
-// A code completed with zeros in front up to the width ("7" to "07").
-QString zeroPadded(const QString& code, int width);
 // A code read as a whole number and written with three digits ("7" to "007").
 QString threeDigits(const QString& code);
-// The value of a setting of Sacvar2 ("Sim", "Não"); empty when there is none.
-QString sacvar2(db::Connection& db, const QString& column);
 
 } // namespace qv::catalogue

@@ -7,6 +7,9 @@
 
 namespace qv {
 
+// The kind of MENSAGEM that informs, with OK only.
+inline const QString kInfo = QStringLiteral("!");
+
 // Button codes as the callers compare them.
 enum MessageAnswer { IDOK = 1, IDYES = 6, IDNO = 7 };
 

@@ -353,8 +353,7 @@ void SettingsPage::showBackOfficeItem(bool visible)
 void SettingsPage::setProductivityCaption(bool perReceptionist)
 {
     if (shell::TFRMSAPRINCIPAL* m = mainWindow())
-        if (QMenu* menu = m->submenu(QStringLiteral("MNREProdutividade")))
-            menu->setTitle(perReceptionist ? QStringLiteral("Produtividade Recepcionista") : QStringLiteral("Produtividade Usuário"));
+        m->setProductivityCaption(perReceptionist);
 }
 
 void SettingsPage::load()

@@ -246,9 +246,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
             db::insertRow(c, QStringLiteral("Sacvar2"), {{QStringLiteral("FILIAL"), QStringLiteral("01")}});
         db::Query s2(c, QStringLiteral("SELECT FILIAL, CONTROLEPORRECEPCIONISTA, INTEGRACAO_EXERCICIO FROM Sacvar2"));
         s2.first();
-        if (QMenu* m = main_.submenu(QStringLiteral("MNREProdutividade")))
-            m->setTitle(isSim(s2.text(QStringLiteral("CONTROLEPORRECEPCIONISTA"))) ? QStringLiteral("Produtividade Recepcionista")
-                                                                                 : QStringLiteral("Produtividade Usuário"));
+        main_.setProductivityCaption(isSim(s2.text(QStringLiteral("CONTROLEPORRECEPCIONISTA"))));
         g.FILIAL_ATUAL = s2.text(QStringLiteral("FILIAL"));
         g.CONTROLE2_INTEGRACAO_EXERCICIO = s2.text(QStringLiteral("INTEGRACAO_EXERCICIO"));
         tx.commit();

@@ -405,6 +405,12 @@ QToolButton* TFRMSAPRINCIPAL::button(const QString& name) const { return buttons
 
 QMenu* TFRMSAPRINCIPAL::submenu(const QString& name) const { return submenus_.value(name); }
 
+void TFRMSAPRINCIPAL::setProductivityCaption(bool perReceptionist)
+{
+    if (QMenu* m = submenu(QStringLiteral("MNREProdutividade")))
+        m->setTitle(perReceptionist ? QStringLiteral("Produtividade Recepcionista") : QStringLiteral("Produtividade Usuário"));
+}
+
 bool TFRMSAPRINCIPAL::isItemAvailable(const QString& name) const { return available_.value(name, true); }
 
 void TFRMSAPRINCIPAL::setItemEnabled(const QString& name, bool enabled)

@@ -74,6 +74,8 @@ public:
     QAction* menuItem(const QString& name) const;
     QToolButton* button(const QString& name) const;
     QMenu* submenu(const QString& name) const;
+    // The productivity reports are per receptionist or per user, as the cash desks are controlled.
+    void setProductivityCaption(bool perReceptionist);
     // Enables or disables an item or button; an entry whose window is not
     // built stays disabled whatever is asked.
     void setItemEnabled(const QString& name, bool enabled);

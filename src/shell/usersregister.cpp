@@ -20,7 +20,6 @@
 namespace qv::shell {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
 // The detail of every table message; the caption is "Usuários".
 const QString kTable = QStringLiteral("Usuarios");
 const QString kCaption = QStringLiteral("Usuários");
@@ -115,13 +114,7 @@ ui::RegisterConfig TFRMRECADASTRODEUSUARIOS::config()
     };
     c.checks = [](ui::RegisterWindow& w) { return users(w).passwordChecks(); };
     c.beforeWrite = [](ui::RegisterWindow& w, db::Values& values) { users(w).writeExtra(values); };
-    c.queryWindow = [](ui::RegisterWindow& w) {
-        auto* query = new ui::QueryWindow(w.db(), queryConfig(), &w);
-        // However the query window is left, the register is "Cadastro de Usuários" again.
-        QObject::connect(query, &QDialog::finished, &w,
-                         [&w] { w.setWindowTitle(QStringLiteral("Cadastro de Usuários")); });
-        return query;
-    };
+    c.queryWindow = [](ui::RegisterWindow& w) { return new ui::QueryWindow(w.db(), queryConfig(), &w); };
     c.helpWindow = [](ui::RegisterWindow& w) {
         return new ui::HelpWindow(
             QStringLiteral("TFRMREAJUDACADASTROUSU"), QStringLiteral("Ajuda - USUÁRIOS"), QStringLiteral("Ajuda de Usuários"),
@@ -147,6 +140,8 @@ ui::QueryConfig TFRMRECADASTRODEUSUARIOS::queryConfig()
     q.entity = QStringLiteral("USUARIOS");
     q.table = QStringLiteral("Usuarios");
     q.detail = kTable;
+    // However the query window is left, the register is "Cadastro de Usuários" again.
+    q.browseCaption = QStringLiteral("Cadastro de Usuários");
     q.groupTitle = QStringLiteral(" Intervalo de Usuários ");
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None; // an empty range lists nobody

@@ -30,7 +30,6 @@
 namespace qv::shell {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
 const QString kTable = QStringLiteral("Usuarios");
 const QString kSim = QStringLiteral("Sim");
 const QString kNao = QStringLiteral("Não");

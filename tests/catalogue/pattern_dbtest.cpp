@@ -15,20 +15,8 @@ namespace {
 // What every register and query window does alike, whichever register it is.
 class Pattern : public qv::test::RegisterTest {};
 
-struct Register {
-    ui::RegisterConfig (*window)();
-    ui::QueryConfig (*query)();
-};
-
-const Register kRegisters[] = {
-    {catalogue::operatorsRegister, catalogue::operatorsQuery},   {catalogue::activitiesRegister, catalogue::activitiesQuery},
-    {catalogue::feeTypesRegister, catalogue::feeTypesQuery},     {catalogue::plansRegister, catalogue::plansQuery},
-    {catalogue::accountsRegister, catalogue::accountsQuery},     {catalogue::productsRegister, catalogue::productsQuery},
-    {catalogue::eventsRegister, catalogue::eventsQuery},         {catalogue::groupsRegister, catalogue::groupsQuery},
-    {catalogue::cardsRegister, catalogue::cardsQuery},           {catalogue::suppliersRegister, catalogue::suppliersQuery},
-    {catalogue::classesRegister, catalogue::classesQuery},       {catalogue::agreementsRegister, catalogue::agreementsQuery},
-    {catalogue::otherItemsRegister, catalogue::otherItemsQuery},
-};
+using Register = catalogue::CatalogueRegister;
+constexpr const auto& kRegisters = catalogue::kCatalogueRegisters;
 
 TEST_F(Pattern, AlterOrDeleteOfARowAnotherStationDeletedMeanwhileFails)
 {

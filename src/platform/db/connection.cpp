@@ -1,5 +1,7 @@
 #include "platform/db/connection.h"
 
+#include "core/routines.h"
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -28,7 +30,13 @@ QString errorText(const QSqlError& e)
 
 // Upper case for every letter, accented ones included, so that searches by
 // name ignore case on SQLite as they do on PostgreSQL.
-void sqliteUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
+QString upperOf(const QString& t) { return t.toUpper(); }
+// Upper case without accents, as the name searches compare names.
+QString plainOf(const QString& t) { return RETIRA_ACENTOS(t).toUpper(); }
+
+// A text function of SQL over one of those; NULL stays NULL.
+template <QString (*transform)(const QString&)>
+void sqliteText(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -36,8 +44,8 @@ void sqliteUpper(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
     const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QString upper = QString::fromUtf16(text, bytes / 2).toUpper();
-    sqlite3_result_text16(ctx, upper.utf16(), int(upper.size() * 2), SQLITE_TRANSIENT);
+    const QString result = transform(QString::fromUtf16(text, bytes / 2));
+    sqlite3_result_text16(ctx, result.utf16(), int(result.size() * 2), SQLITE_TRANSIENT);
 }
 
 QString driverFor(Engine engine) { return engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"); }
@@ -140,9 +148,12 @@ void Connection::configure()
         const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
             sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-            if (h)
+            if (h) {
                 sqlite3_create_function_v2(h, "QV_UPPER", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                           sqliteUpper, nullptr, nullptr, nullptr);
+                                           sqliteText<upperOf>, nullptr, nullptr, nullptr);
+                sqlite3_create_function_v2(h, "QV_PLAIN", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                                           sqliteText<plainOf>, nullptr, nullptr, nullptr);
+            }
         }
     } else {
         exec(QStringLiteral("SET datestyle TO ISO, DMY"));

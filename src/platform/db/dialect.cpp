@@ -1,5 +1,7 @@
 #include "platform/db/dialect.h"
 
+#include "core/routines.h"
+
 #include "platform/db/connection.h"
 
 #include <QSet>
@@ -49,6 +51,34 @@ QString Dialect::likeCi(const QString& expr, const QString& pattern) const
     if (engine_ == Engine::SQLite)
         return QStringLiteral("QV_UPPER(%1) LIKE QV_UPPER(%2)").arg(expr, pattern);
     return QStringLiteral("%1 ILIKE %2").arg(expr, pattern);
+}
+
+QString Dialect::nameMatches(const QString& column, const QString& param) const
+{
+    if (engine_ == Engine::SQLite)
+        return QStringLiteral("QV_PLAIN(%1) LIKE QV_PLAIN(%2) ESCAPE '\\'").arg(column, param);
+    // The accented letters made plain letter for letter as RETIRA_ACENTOS makes them.
+    static const auto letters = [] {
+        QString accented, plain;
+        for (char16_t c = 0xC0; c <= 0xFF; ++c) {
+            const QString a(QChar{c});
+            const QString p = RETIRA_ACENTOS(a);
+            if (p != a && p.size() == 1) {
+                accented += a;
+                plain += p;
+            }
+        }
+        return std::pair{accented, plain};
+    }();
+    return QStringLiteral("translate(%1, '%2', '%3') ILIKE %4 ESCAPE '\\'").arg(column, letters.first, letters.second, param);
+}
+
+QString namePattern(const QString& typed, bool anywhere)
+{
+    QString pattern = RETIRA_ACENTOS(typed);
+    for (const QChar wildcard : {u'\\', u'%', u'_'})
+        pattern.replace(wildcard, QStringLiteral("\\") + wildcard);
+    return (anywhere ? QStringLiteral("%") : QString()) + pattern + u'%';
 }
 
 QString Dialect::limit(int n) const { return QStringLiteral(" LIMIT %1").arg(n); }

@@ -26,6 +26,10 @@ public:
     QString dayRange(const QString& expr, const QString& fromParam, const QString& toParam) const;
     // Case-insensitive (accents included) LIKE.
     QString likeCi(const QString& expr, const QString& pattern) const;
+    // Searches by name ignore case and accents: "agu" finds "ÁGUA MINERAL",
+    // "joao" finds "JOÃO". The condition that the column matches the pattern
+    // bound to param, which namePattern makes of what was typed.
+    QString nameMatches(const QString& column, const QString& param) const;
     // Appended to a SELECT in place of TOP n.
     QString limit(int n) const;
     // A column or table name, quoted when it is a reserved word.
@@ -48,5 +52,9 @@ public:
 private:
     Engine engine_;
 };
+
+// The pattern of the names that begin with what was typed, or that hold it
+// anywhere; what is typed is matched as it stands, wildcards included.
+QString namePattern(const QString& typed, bool anywhere = false);
 
 } // namespace qv::db

@@ -26,8 +26,6 @@
 namespace qv::ui {
 namespace {
 
-const QString kInfo = QStringLiteral("!");
-
 bool insertOrDelete(const QKeyEvent& key) { return key.key() == Qt::Key_Insert || key.key() == Qt::Key_Delete; }
 
 bool entered(const QEvent* event) { return event->type() == QEvent::KeyPress && isEnter(*static_cast<const QKeyEvent*>(event)); }

@@ -21,11 +21,6 @@
 #include <QVBoxLayout>
 
 namespace qv::ui {
-namespace {
-
-const QString kInfo = QStringLiteral("!");
-
-} // namespace
 
 QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWidget* parent)
     : QDialog(parent), config_(std::move(config))

@@ -7,7 +7,6 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldcontrols.h"
-#include "platform/ui/namesearch.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -29,8 +28,6 @@
 
 namespace qv::ui {
 namespace {
-
-const QString kInfo = QStringLiteral("!");
 
 QString upperKey(const QString& column) { return column.toUpper(); }
 
@@ -644,9 +641,9 @@ bool RegisterWindow::locate(const QString& text, bool exact)
         const QString& name = config_.search.nameColumn;
         db::Query q(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, %1")
                              .arg(config_.codeColumn, config_.table,
-                                  nameMatches(db_.dialect(), name, QStringLiteral(":N")), name)
+                                  db_.dialect().nameMatches(name, QStringLiteral(":N")), name)
                          + db_.dialect().limit(1));
-        q.bind(QStringLiteral(":N"), namePattern(text));
+        q.bind(QStringLiteral(":N"), db::namePattern(text));
         if (q.first()) {
             const QString match = q.value(0).toString();
             for (int i = 0; i < rows_.size() && found < 0; ++i)

@@ -1,5 +1,4 @@
-#include "platform/ui/namesearch.h"
-
+#include "platform/db/dialect.h"
 #include "platform/db/rows.h"
 #include "support/dbfixture.h"
 
@@ -40,10 +39,10 @@ TEST_F(NameSearch, CaseAndAccentsAside)
         {"TIGELA", true, {"AÇAÍ NA TIGELA"}},
     };
     const QString sql = QStringLiteral("SELECT DESCRICAO FROM Grupo WHERE ")
-        + ui::nameMatches(db().dialect(), QStringLiteral("DESCRICAO"), QStringLiteral(":N")) + QStringLiteral(" ORDER BY GRUPO DESC");
+        + db().dialect().nameMatches(QStringLiteral("DESCRICAO"), QStringLiteral(":N")) + QStringLiteral(" ORDER BY GRUPO DESC");
     for (const Case& c : cases) {
         db::Query q(db(), sql);
-        q.bind(QStringLiteral(":N"), ui::namePattern(QString::fromUtf8(c.typed), c.anywhere));
+        q.bind(QStringLiteral(":N"), db::namePattern(QString::fromUtf8(c.typed), c.anywhere));
         q.exec();
         QStringList found;
         while (q.next())
