@@ -32,7 +32,10 @@ bool cancelCouponLeftOpen()
     return true;
 }
 
-QString ManagementReport::label(const QString& name) { return name.leftJustified(19, u' ') + QStringLiteral(": "); }
+QString ManagementReport::label(const QString& name, int width)
+{
+    return name.leftJustified(width - 2, u' ') + QStringLiteral(": ");
+}
 
 ManagementReport& ManagementReport::line(const QString& literal)
 {
@@ -48,14 +51,14 @@ ManagementReport& ManagementReport::field(const QString& name, const QString& va
 {
     QString v = value;
     COMPLETA_ESPACOS(v, 48, QStringLiteral("D"));
-    return line(label(name) + v.left(27));
+    return line(label(name, labelWidth_) + v.left(48 - labelWidth_));
 }
 
 ManagementReport& ManagementReport::money(const QString& name, const qv::Money& value)
 {
     QString v = QStringLiteral("R$ ") + qv::formatFloat(QStringLiteral("###,####,###,###0.00"), value.toDecimal());
-    COMPLETA_ESPACOS(v, 26, QStringLiteral("E"));
-    return line(label(name) + v);
+    COMPLETA_ESPACOS(v, 47 - labelWidth_, QStringLiteral("E"));
+    return line(label(name, labelWidth_) + v);
 }
 
 ManagementReport& ManagementReport::freeLine(const QString& t)
@@ -71,6 +74,27 @@ QString ManagementReport::takeText()
     text_.clear();
     return t;
 }
+
+bool ReportBatches::sendText(bool close)
+{
+    if (!ok_ && onFailure_ == OnFailure::Stop)
+        return false;
+    if (!RELATORIO_GERENCIAL(text_.takeText(), close, type_))
+        ok_ = false;
+    return ok_;
+}
+
+void ReportBatches::send() { sendText(false); }
+
+void ReportBatches::counted(int batchLines)
+{
+    if (++counted_ < batchLines)
+        return;
+    send();
+    counted_ = 0;
+}
+
+bool ReportBatches::close() { return sendText(true); }
 
 bool sendManagementReport(const QStringList& parts, int type)
 {

@@ -34,13 +34,17 @@ bool cancelCouponLeftOpen();
 // the other.
 class ManagementReport {
 public:
+    // Labels of 21 characters before values of 27; the cash closing's are 24
+    // and 24.
+    explicit ManagementReport(int labelWidth = 21) : labelWidth_(labelWidth) {}
+
     // A line as given (the documents' titles are literals of 48 characters).
     ManagementReport& line(const QString& literal);
     ManagementReport& rule();
     ManagementReport& blank();
-    // A 21-character label ("Operador           : ") and a 27-character value.
+    // A label ("Operador           : ") and a value fitted to the rest of the line.
     ManagementReport& field(const QString& label, const QString& value);
-    // A 21-character label and "R$ " + the amount right-aligned in 27.
+    // A label and "R$ " + the amount right-aligned in the rest of the line.
     ManagementReport& money(const QString& label, const qv::Money& value);
     // A text padded to 48; a longer one runs on over the next printed line.
     ManagementReport& freeLine(const QString& text);
@@ -49,10 +53,43 @@ public:
     // Starts the next part of a report sent in parts.
     QString takeText();
 
-    static QString label(const QString& name);
+    // The name padded to width - 2, then ": ".
+    static QString label(const QString& name, int width = 21);
 
 private:
+    int labelWidth_;
     QString text_;
+};
+
+// A management report sent as it is written: a batch goes out, the report
+// left open, each time the lines counted reach the batch size, and close()
+// sends the rest and closes the report.
+class ReportBatches {
+public:
+    enum class OnFailure {
+        Stop, // nothing more is sent and the result is false
+        GoOn, // the result is false, the rest is still sent
+    };
+    ReportBatches(int type, OnFailure onFailure, int labelWidth = 21)
+        : type_(type), onFailure_(onFailure), text_(labelWidth) {}
+
+    ManagementReport& text() { return text_; }
+    // Sends what is written, the report left open.
+    void send();
+    // One more line counted towards the batch; startingAt lets lines already
+    // written count for the first batch.
+    void counted(int batchLines);
+    void startCountAt(int lines) { counted_ = lines; }
+    bool close();
+
+private:
+    bool sendText(bool close);
+
+    int type_;
+    OnFailure onFailure_;
+    ManagementReport text_;
+    int counted_ = 0;
+    bool ok_ = true;
 };
 
 // Prints a report given in parts; only the last part closes it. A part that

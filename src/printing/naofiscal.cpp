@@ -61,9 +61,11 @@ public:
     void labelled(const QString& label, const QString& value) override { p_.ImprString(label, value, 0, true); }
     void rule() override { p_.ImprString(QString(), TPrintFast::Repete(u'-', 40), 0, true); }
     void blankLine() override { p_.ImprString(QString(), QString(), 0, true); }
-    void moneyAmount(const qv::Money& value) override
+    void amount(const qv::Money& value, int portLead) override
     {
-        p_.ImprString(QString(), QStringLiteral("    R$ ") + TPrintFast::MascaraVlr(QStringLiteral("###,##0.00"), value),
+        p_.ImprString(QString(),
+                      QString(portLead, u' ') + QStringLiteral("R$ ")
+                          + TPrintFast::MascaraVlr(QStringLiteral("###,##0.00"), value),
                       18, true);
     }
     void dateTime() override
@@ -89,11 +91,11 @@ public:
     void labelled(const QString& label, const QString& value) override { p_.Print(0, label + value, true); }
     void rule() override { p_.Replicate(0, 47, true, u'-'); }
     void blankLine() override { p_.Print(0, QStringLiteral(" "), true); }
-    void moneyAmount(const qv::Money& value) override
+    void amount(const qv::Money& value, int /*portLead*/) override
     {
-        QString amount = QStringLiteral("R$ ") + qv::formatFloat(QStringLiteral("###,##0.00"), value.toDecimal());
-        ALINHA_DIREITA(amount, 14);
-        p_.Print(32, amount, true);
+        QString shown = QStringLiteral("R$ ") + qv::formatFloat(QStringLiteral("###,##0.00"), value.toDecimal());
+        ALINHA_DIREITA(shown, 14);
+        p_.Print(32, shown, true);
     }
     void dateTime() override
     {
@@ -102,7 +104,7 @@ public:
     }
     void sequence(const QString& number) override
     {
-        p_.Print(0, QStringLiteral("PDR: %1").arg(qv::globals().NUMERO_PDR, 2, 10, QLatin1Char('0')), false);
+        p_.Print(0, workstationText(), false);
         p_.Print(35, QStringLiteral("Seq.: ") + number, true);
     }
     QString freeText(const QString& t) const override { return RETIRA_ACENTOS(t); }
@@ -135,6 +137,12 @@ void printOnPort(const TicketJob& job, const std::function<void(Ticket&, int)>& 
     p.FimImpr();
 }
 
+std::function<void(const QStringList&)>& pageWatcher()
+{
+    static std::function<void(const QStringList&)> w;
+    return w;
+}
+
 void printOnPage(const TicketJob& job, const std::function<void(Ticket&, int)>& body)
 {
     TextPagePrinter& p = VDOPrinter1();
@@ -147,6 +155,8 @@ void printOnPage(const TicketJob& job, const std::function<void(Ticket&, int)>& 
                 ticket.blankLine();
         }
         p.EndDoc();
+        if (pageWatcher())
+            pageWatcher()(p.documentLines());
     }
 }
 
@@ -191,6 +201,13 @@ TextPagePrinter& VDOPrinter1()
     }();
     return *own;
 }
+
+QString workstationText()
+{
+    return QStringLiteral("PDR: %1").arg(qv::globals().NUMERO_PDR, 2, 10, QLatin1Char('0'));
+}
+
+void setPageDocumentWatcher(std::function<void(const QStringList&)> watcher) { pageWatcher() = std::move(watcher); }
 
 void Ticket::title(const QString& t, int column)
 {

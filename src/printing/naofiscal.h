@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace qv::printer {
@@ -47,8 +48,18 @@ public:
         text(0, label, false);
         moneyAmount(value);
     }
+    // A 25-character label and its amount; on the port the amount is
+    // two columns narrower, so the line still ends at the last column.
+    void wideMoneyLine(const QString& label, const qv::Money& value)
+    {
+        text(0, label, false);
+        amount(value, 2);
+    }
     // The amount part of a money line, ending the line.
-    virtual void moneyAmount(const qv::Money& value) = 0;
+    void moneyAmount(const qv::Money& value) { amount(value, 4); }
+    // The amount ending the line; on the port it follows portLead blanks
+    // and "R$ ".
+    virtual void amount(const qv::Money& value, int portLead) = 0;
     // Today's date at column 0 and the time on the same line.
     virtual void dateTime() = 0;
     // The receipt number line ("PDR: " and the workstation too on the system printer).
@@ -87,6 +98,12 @@ struct TicketJob {
     // The body separates its copies itself instead of the spacing after each.
     bool bodyEndsEachCopy = false;
 };
+
+// "PDR: " and the workstation number in two digits.
+QString workstationText();
+
+// Tests watch each document the system printer finishes.
+void setPageDocumentWatcher(std::function<void(const QStringList& lines)> watcher);
 
 // Prints the ticket copies times on the receipt printer the port setting
 // names: the system printer for "USBX", else the port printer, which prints

@@ -13,54 +13,6 @@ using qv::Money;
 namespace qv::printing {
 namespace {
 
-// ---- shared by the documents ------------------------------------------------
-
-TicketJob jobFor(const PrinterArgs& p)
-{
-    TicketJob job;
-    job.copies = p.copies;
-    job.spacing = p.spacing;
-    job.status = p.status;
-    job.model = p.model;
-    return job;
-}
-
-// The documents printed once feed exactly their spacing lines themselves.
-TicketJob singleCopyJob(const PrinterArgs& p)
-{
-    TicketJob job = jobFor(p);
-    job.copies = 1;
-    job.bodyEndsEachCopy = true;
-    return job;
-}
-
-void blankLines(Ticket& t, int count)
-{
-    for (int i = 0; i < count; ++i)
-        t.blankLine();
-}
-
-TicketHeader headerOf(const AcademyHeader& a, const QString& cnpj, const QString& sequence)
-{
-    TicketHeader h;
-    h.line1 = a.name;
-    h.line2 = a.address;
-    h.line3 = a.complement;
-    h.cnpj = cnpj;
-    h.sequence = sequence;
-    return h;
-}
-
-TicketHeader headerOf(
-    const AcademyHeader& a, const QString& cnpj, const QString& sequence, const QString& title, int portColumn, int pageColumn)
-{
-    TicketHeader h = headerOf(a, cnpj, sequence);
-    h.title = title;
-    h.titleColumnPort = portColumn;
-    h.titleColumnPage = pageColumn;
-    return h;
-}
-
 // The long service-invoice title ("... - RPS") stands further left.
 bool isRpsTitle(const QString& title)
 {
@@ -71,69 +23,6 @@ TicketHeader receiptHeader(const AcademyHeader& a, const QString& cnpj, const QS
 {
     const bool rps = isRpsTitle(title);
     return headerOf(a, cnpj, sequence, title, rps ? 3 : 18, rps ? 5 : 21);
-}
-
-// The reference month on a line of its own; on the port its column follows
-// the printer family.
-void referenceMonthLine(Ticket& t, const QString& month, const QString& model, int pageColumn)
-{
-    const int column = !t.onPort() ? pageColumn : DEFINE_MODELO_IMPRESSORA(model) ? 5 : 22;
-    t.text(column, month, true);
-}
-
-// Operator and user; the system printer's labels are shorter unless the
-// document keeps the port's.
-void operatorLines(Ticket& t, const QString& operatorText, const QString& user, bool portLabelsEverywhere = false)
-{
-    const bool wide = t.onPort() || portLabelsEverywhere;
-    t.line((wide ? QStringLiteral("Operador  : ") : QStringLiteral("Operador: ")) + operatorText);
-    t.line((wide ? QStringLiteral("Usuario   : ") : QStringLiteral("Usuario : ")) + user);
-    t.blankLine();
-}
-
-void memberLines(Ticket& t, const QString& number, const QString& name)
-{
-    t.line(QStringLiteral("Matricula : ") + number);
-    t.line(QStringLiteral("Nome      : ") + name);
-    t.blankLine();
-}
-
-// A money line printed only for an amount above zero.
-void chargeLine(Ticket& t, const QString& label, const Money& value)
-{
-    if (value > Money())
-        t.moneyLine(label, value);
-}
-
-// A report field of exactly n characters: blanks appended, then cut.
-QString fitted(const QString& text, int n)
-{
-    QString t = text;
-    COMPLETA_ESPACOS(t, 48, QStringLiteral("D"));
-    return t.left(n);
-}
-
-// The entries of a receipt's list up to the first empty one, never more than
-// the list holds.
-template <typename T, typename Name> QList<T> listed(const QList<T>& list, Name name)
-{
-    QList<T> out;
-    for (const T& entry : list) {
-        if (out.size() == kReceiptListEntries || name(entry).isEmpty())
-            break;
-        out << entry;
-    }
-    return out;
-}
-
-QList<FeeReceipt::OtherItem> listedItems(const FeeReceipt& r)
-{
-    return listed(r.otherItems, [](const FeeReceipt::OtherItem& i) { return i.name; });
-}
-
-QStringList listedDependants(const FeeReceipt& r)
-{
-    return listed(r.dependants, [](const QString& d) { return d; });
 }
 
 // ---- fee and plan receipt ---------------------------------------------------
@@ -205,7 +94,7 @@ bool printCoupon(const FeeReceipt& r)
     for (Sale& s : sales)
         s.description = s.description.leftJustified(29, u' ');
     if (r.otherItemsTotal > zero) {
-        for (const FeeReceipt::OtherItem& item : listedItems(r)) {
+        for (const FeeReceipt::OtherItem& item : listedItems(r.otherItems)) {
             QString description = item.name;
             COMPLETA_ESPACOS(description, 40, QStringLiteral("D"));
             sales << Sale { QStringLiteral("9000000000009"), description, true, item.amount, 1, noIncrease,
@@ -287,30 +176,9 @@ void receiptCharges(Ticket& t, const FeeReceipt& r)
     t.blankLine();
 }
 
-void receiptOtherItems(Ticket& t, const FeeReceipt& r)
-{
-    if (r.otherItemsTotal <= Money())
-        return;
-    for (const FeeReceipt::OtherItem& item : listedItems(r)) {
-        t.moneyLine(item.name + QStringLiteral(":  "), item.amount);
-        chargeLine(t, QStringLiteral("           Desconto :  "), item.discount);
-        t.moneyLine(QStringLiteral("Total Outros Receb. :  "), item.total);
-        t.blankLine();
-    }
-    if (t.onPort())
-        t.text(24, qv::printer::TPrintFast::Repete(u'-', 16), true);
-    else
-        t.rule();
-    t.moneyLine(QStringLiteral("Geral Outros Receb. :  "), r.otherItemsTotal);
-    t.blankLine();
-}
-
 void receiptNotes(Ticket& t, const FeeReceipt& r)
 {
-    chargeLine(t, QStringLiteral("Dinheiro            :  "), r.cash);
-    chargeLine(t, QStringLiteral("Cheque              :  "), r.cheque);
-    chargeLine(t, QStringLiteral("Cartao              :  "), r.card);
-    chargeLine(t, QStringLiteral("Pendencia           :  "), r.pending);
+    meansOfPaymentLines(t, r.cash, r.cheque, r.card, r.pending);
     t.moneyLine(QStringLiteral("Total               :  "), r.total);
     t.blankLine();
     if (!r.planLine.isEmpty()) {
@@ -340,14 +208,7 @@ void receiptNotes(Ticket& t, const FeeReceipt& r)
         if (!e.dateLine.isEmpty())
             t.line(e.dateLine);
     }
-    const QStringList dependants = listedDependants(r);
-    if (!dependants.isEmpty()) {
-        t.blankLine();
-        t.line(QStringLiteral("D E P E N D E N T E S"));
-        t.line(QStringLiteral("MATRICULA   NOME     "));
-        for (const QString& d : dependants)
-            t.line(d);
-    }
+    dependantsBlock(t, r.dependants);
 }
 
 void receiptTicket(Ticket& t, const FeeReceipt& r)
@@ -357,14 +218,14 @@ void receiptTicket(Ticket& t, const FeeReceipt& r)
     h.portIdAfterLine2 = true;
     writeHeader(t, h);
     referenceMonthLine(t, r.referenceMonth, r.printer.model, 7);
-    operatorLines(t, r.operatorText, r.user);
+    operatorLines(t, r.operatorText, r.user, OperatorLabels::WideOnPort);
     memberLines(t, r.memberNumber, r.memberName);
     t.line(QStringLiteral("Dia do Vencimento : ") + r.dueDay);
     if (r.months != 0)
         t.line(QStringLiteral("Numero de meses   : ") + QString::number(r.months));
     t.blankLine();
     receiptCharges(t, r);
-    receiptOtherItems(t, r);
+    otherItemsBlock(t, r.otherItemsTotal, r.otherItems);
     receiptNotes(t, r);
     t.rule();
     if (!r.footer.isEmpty())
@@ -414,7 +275,7 @@ bool printAppointmentReport(const AppointmentTicket& a, const AppointmentLayout&
 void appointmentTicket(Ticket& t, const AppointmentTicket& a, const AppointmentLayout& layout)
 {
     writeHeader(t, headerOf(a.academy, a.cnpj, a.sequence, layout.title, layout.titleColumnPort, layout.titleColumnPage));
-    operatorLines(t, a.operatorText, a.user);
+    operatorLines(t, a.operatorText, a.user, OperatorLabels::WideOnPort);
     memberLines(t, a.memberNumber, a.memberName.left(30));
     t.line(a.description);
     t.line(layout.dateName.leftJustified(18, u' ') + QStringLiteral(": ") + a.date + u' ' + a.time);
@@ -598,22 +459,14 @@ void certificateTicket(Ticket& t, const MedicalCertificate& c)
 // Sent eleven lines at a time; a part that fails does not stop the rest.
 bool printFreeTextReport(const FreeTextTicket& f)
 {
-    bool printed = true;
-    QString text;
-    int appended = 0;
+    ReportBatches report(f.printer.type, ReportBatches::OnFailure::GoOn);
     for (const QString& l : f.lines) {
         if (l.isEmpty())
             continue;
-        text += fitted(l, 48);
-        if (++appended % 11 == 0) {
-            if (!RELATORIO_GERENCIAL(text, false, f.printer.type))
-                printed = false;
-            text.clear();
-        }
+        report.text().line(fitted(l, 48));
+        report.counted(11);
     }
-    if (!RELATORIO_GERENCIAL(text, true, f.printer.type))
-        printed = false;
-    return printed;
+    return report.close();
 }
 
 void freeTextTicket(Ticket& t, const FreeTextTicket& f)
@@ -673,7 +526,7 @@ bool IMPRIME_DEPENDENTES(const DependantReceipt& d)
     const auto ticket = [&](Ticket& t, int) {
         writeHeader(t, receiptHeader(d.academy, d.cnpj, d.sequence, d.title));
         referenceMonthLine(t, d.referenceMonth, d.printer.model, 0);
-        operatorLines(t, d.operatorText.left(40), d.user.left(40), true);
+        operatorLines(t, d.operatorText.left(40), d.user.left(40), OperatorLabels::Wide);
         memberLines(t, d.dependantNumber, d.dependantName);
         t.moneyLine(QStringLiteral("Valor               :  "), d.value);
         if (d.discount > Money() || d.surcharge > Money()) {

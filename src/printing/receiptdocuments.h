@@ -1,5 +1,6 @@
 #pragma once
 #include "core/money.h"
+#include "printing/documentparts.h"
 
 #include <QList>
 #include <QString>
@@ -13,25 +14,6 @@
 
 namespace qv::printing {
 
-// The academy's lines at the head of every document: NOME_ACADEMIA,
-// CONTROLE_ENDERACADEMIA and CONTROLE_COMPLEMENTO1.
-struct AcademyHeader {
-    QString name, address, complement;
-};
-
-// The printer settings the caller passes from the login.
-struct PrinterArgs {
-    int spacing = 0; // CONTROLE_ESPACOEMVIAS
-    int copies = 1; // CONTROLE_NUMEROVIAS
-    QString status; // CONTROLE_STATUS_IMPRESSORA
-    QString model; // NOME_IMPRESSORA
-    int type = 0; // CONTROLE_TIPO_IMPRESSORA
-};
-
-// The lists of a receipt hold 21 entries at most; callers refuse more, and
-// entries past these are never printed.
-inline constexpr int kReceiptListEntries = 21;
-
 // A receipt of fees, a plan and other items. An amount is printed or sold
 // only when it is above zero.
 struct FeeReceipt {
@@ -41,10 +23,7 @@ struct FeeReceipt {
         QString evaluator, observation;
         QString dateLine; // date and time of the booking as one printable line
     };
-    struct OtherItem {
-        QString name; // an empty name ends the list
-        qv::Money amount, discount, total;
-    };
+    using OtherItem = OtherReceiptItem;
 
     AcademyHeader academy;
     QString footer; // CONTROLE_COMPLEMENTO2
