@@ -93,6 +93,13 @@ void memberLines(Ticket& t, const QString& number, const QString& name)
     t.blankLine();
 }
 
+void capitalMemberLines(Ticket& t, const QString& number, const QString& name)
+{
+    t.line(QStringLiteral("MATRICULA : ") + number);
+    t.line(QStringLiteral("NOME : ") + name);
+    t.blankLine();
+}
+
 void chargeLine(Ticket& t, const QString& label, const Money& value)
 {
     if (value > Money())

@@ -67,6 +67,9 @@ void operatorLines(Ticket& t, const QString& operatorText, const QString& user, 
 // "Matricula : ", "Nome      : " and a blank line.
 void memberLines(Ticket& t, const QString& number, const QString& name);
 
+// "MATRICULA : ", "NOME : " and a blank line.
+void capitalMemberLines(Ticket& t, const QString& number, const QString& name);
+
 // A money line printed only for an amount above zero.
 void chargeLine(Ticket& t, const QString& label, const qv::Money& value);
 

@@ -6,6 +6,7 @@
 #include "platform/printer/textpageprinter.h"
 #include "platform/printer/virtualfiscalprinter.h"
 #include "printing/bematech_fi.h"
+#include "printing/documentparts.h"
 #include "printing/naofiscal.h"
 
 #include <QFile>
@@ -35,8 +36,13 @@ protected:
         fiscal = p.get();
         fiscalInstall = std::make_unique<qv::printer::FiscalPrinterOverride>(std::move(p));
         AVISO_POUCO_PAPEL = false;
+        qv::printing::setPageDocumentWatcher([this](const QStringList& lines) { pageDocuments << lines; });
     }
-    void TearDown() override { qv::printer::setParallelPortFactory({}); }
+    void TearDown() override
+    {
+        qv::printer::setParallelPortFactory({});
+        qv::printing::setPageDocumentWatcher({});
+    }
 
     QString portFile() const { return dir.filePath(QStringLiteral("lpt1.out")); }
     QString pdfFile() const { return dir.filePath(QStringLiteral("ticket.pdf")); }
@@ -65,6 +71,67 @@ protected:
     qv::printer::TextPagePrinter* page = nullptr;
     qv::printer::VirtualFiscalPrinter* fiscal = nullptr;
     std::unique_ptr<qv::printer::FiscalPrinterOverride> fiscalInstall;
+    // Every document the system printer finished, one list of lines each.
+    QList<QStringList> pageDocuments;
 };
+
+inline qv::Money reais(double v) { return qv::Money::fromDouble(v); }
+
+inline qv::printing::AcademyHeader academy()
+{
+    return {QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro")};
+}
+
+// Lines as the port printer writes them, each ended by CR LF.
+inline QByteArray portLines(const QList<QByteArray>& lines)
+{
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += l + "\r\n";
+    return out;
+}
+inline QByteArray portMoney(const QByteArray& label, const QByteArray& amount)
+{
+    return label + "    R$ " + amount.rightJustified(10, ' ');
+}
+inline QString pageMoney(const QString& label, const QString& amount)
+{
+    return label.leftJustified(32, u' ') + (QStringLiteral("R$ ") + amount).rightJustified(15, u' ');
+}
+inline QByteArray spaces(int n) { return QByteArray(n, ' '); }
+inline QString blanks(int n) { return QString(n, u' '); }
+
+// The academy's lines as the port prints them.
+inline const QList<QByteArray> kPortAcademy{"ACADEMIA A\x80\x8EO", "Rua A, 1", "Centro"};
+
+// Date and time, the title between rules (no title: one rule) and the
+// sequence, on the port.
+inline QList<QByteArray> portTitle(const QByteArray& title, int column, const QByteArray& sequence)
+{
+    const QByteArray rule(40, '-');
+    QList<QByteArray> lines{"03/03/2021" + spaces(22) + "14:05:09", rule};
+    if (!title.isEmpty())
+        lines << spaces(column) + title << rule;
+    return lines << spaces(28) + "Seq.: " + sequence;
+}
+
+// The same on the system printer.
+inline QStringList pageTitle(const QString& title, int column, const QString& sequence)
+{
+    const QString rule(47, u'-');
+    return {QStringLiteral("03/03/2021") + blanks(29) + QStringLiteral("14:05:09"), rule, blanks(column) + title, rule,
+            QStringLiteral("PDR: 07") + blanks(28) + QStringLiteral("Seq.: ") + sequence};
+}
+
+// The text of the management reports sent, one entry a part.
+inline QStringList reportParts(const QStringList& calls)
+{
+    QStringList parts;
+    for (const QString& c : calls) {
+        if (c.startsWith(QLatin1String("RelatorioGerencial(")))
+            parts << c.mid(19).chopped(1);
+    }
+    return parts;
+}
 
 } // namespace qv::test

@@ -8,10 +8,8 @@ namespace {
 using namespace qv::printing;
 using qv::Money;
 using Call = qv::printer::VirtualFiscalPrinter::Call;
+using namespace qv::test;
 
-Money reais(double v) { return Money::fromDouble(v); }
-
-AcademyHeader academy() { return {QStringLiteral("ACADEMIA AÇÃO"), QStringLiteral("Rua A, 1"), QStringLiteral("Centro")}; }
 
 // The fields every document has.
 template <typename Document>
@@ -142,58 +140,6 @@ const std::pair<const char*, std::function<bool(int)>> kDocuments[] = {
     {"IMPRIME_ATESTADO", [](int type) { return IMPRIME_ATESTADO(certificate(type)); }},
     {"IMPRIME_COMUNICADO", [](int type) { return IMPRIME_COMUNICADO(notice(type)); }},
 };
-
-// Lines as the port printer writes them, each ended by CR LF.
-QByteArray portLines(const QList<QByteArray>& lines)
-{
-    QByteArray out;
-    for (const QByteArray& l : lines)
-        out += l + "\r\n";
-    return out;
-}
-QByteArray portMoney(const QByteArray& label, const QByteArray& amount)
-{
-    return label + "    R$ " + amount.rightJustified(10, ' ');
-}
-QString pageMoney(const QString& label, const QString& amount)
-{
-    return label.leftJustified(32, u' ') + (QStringLiteral("R$ ") + amount).rightJustified(15, u' ');
-}
-QByteArray spaces(int n) { return QByteArray(n, ' '); }
-QString blanks(int n) { return QString(n, u' '); }
-
-// The academy's lines as the port prints them.
-const QList<QByteArray> kPortAcademy{"ACADEMIA A\x80\x8EO", "Rua A, 1", "Centro"};
-
-// Date and time, the title between rules (no title: one rule) and the
-// sequence, on the port.
-QList<QByteArray> portTitle(const QByteArray& title, int column, const QByteArray& sequence)
-{
-    const QByteArray rule(40, '-');
-    QList<QByteArray> lines{"03/03/2021" + spaces(22) + "14:05:09", rule};
-    if (!title.isEmpty())
-        lines << spaces(column) + title << rule;
-    return lines << spaces(28) + "Seq.: " + sequence;
-}
-
-// The same on the system printer.
-QStringList pageTitle(const QString& title, int column, const QString& sequence)
-{
-    const QString rule(47, u'-');
-    return {QStringLiteral("03/03/2021") + blanks(29) + QStringLiteral("14:05:09"), rule, blanks(column) + title, rule,
-            QStringLiteral("PDR: 07") + blanks(28) + QStringLiteral("Seq.: ") + sequence};
-}
-
-// The text of the management reports sent, one entry a part.
-QStringList reportParts(const QStringList& calls)
-{
-    QStringList parts;
-    for (const QString& c : calls) {
-        if (c.startsWith(QLatin1String("RelatorioGerencial(")))
-            parts << c.mid(19).chopped(1);
-    }
-    return parts;
-}
 
 class ReceiptDocumentsTest : public qv::test::PrintingTest {};
 
