@@ -12,13 +12,6 @@ using qv::Money;
 namespace qv::printing {
 namespace {
 
-// Prints the ticket unless there are no copies to print.
-void printCopies(const TicketJob& job, const std::function<void(Ticket&, int)>& body)
-{
-    if (job.copies > 0)
-        printTicket(job, body);
-}
-
 // One copy when copies are above 0, ending with its spacing lines and, on
 // the system printer, one more.
 TicketJob onceJob(const PrinterArgs& p)

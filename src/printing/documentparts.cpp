@@ -45,6 +45,12 @@ void endCopy(Ticket& t, const PrinterArgs& p, int copy, const std::function<void
         separator();
 }
 
+void printCopies(const TicketJob& job, const std::function<void(Ticket&, int)>& body)
+{
+    if (job.copies > 0)
+        printTicket(job, body);
+}
+
 void blankLines(Ticket& t, int count)
 {
     for (int i = 0; i < count; ++i)

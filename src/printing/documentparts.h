@@ -46,6 +46,9 @@ TicketJob cutCopiesJob(const PrinterArgs& p);
 void endCopy(Ticket& t, const PrinterArgs& p, int copy, const std::function<void()>& separator);
 void cutLine(Ticket& t);
 
+// Prints the ticket unless there are no copies to print.
+void printCopies(const TicketJob& job, const std::function<void(Ticket&, int)>& body);
+
 void blankLines(Ticket& t, int count);
 
 TicketHeader headerOf(const AcademyHeader& a, const QString& cnpj, const QString& sequence);
