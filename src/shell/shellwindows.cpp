@@ -1,5 +1,6 @@
 #include "shell/shellwindows.h"
 
+#include "shell/about.h"
 #include "shell/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "shell/news.h"
@@ -10,6 +11,7 @@ namespace qv::shell {
 
 void registerWindows(FunctionWindows& windows)
 {
+    windows.add(QStringLiteral("TFRMSOBRE"), [](WindowContext& c) { return new TFRMSOBRE(c.db, &c.main); });
     windows.add(QStringLiteral("TFRMNOVIDADES"), [](WindowContext& c) { return new TFRMNOVIDADES(&c.main); });
     windows.add(QStringLiteral("TFRMRECADASTRODEUSUARIOS"), [](WindowContext& c) { return new TFRMRECADASTRODEUSUARIOS(c.db); });
     windows.add(QStringLiteral("TFRMREPARAMETRIZACAODOUSUARIO"),

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -56,6 +57,42 @@ Qt::Alignment GridColumn::alignmentOf(const QVariant& value) const
     }
 }
 
+namespace {
+
+// Each title in its column's colour.
+class TitleHeader : public QHeaderView {
+public:
+    TitleHeader(const QList<GridColumn>& columns, QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        for (const GridColumn& c : columns)
+            colors_ << c.titleColor;
+        QFont bold = font();
+        bold.setBold(true);
+        setFont(bold);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override
+    {
+        if (!rect.isValid())
+            return;
+        painter->save();
+        painter->fillRect(rect, colors_.value(section, kGridTitleColor));
+        painter->setPen(palette().color(QPalette::Mid));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->setPen(Qt::white);
+        painter->drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          model()->headerData(section, orientation()).toString());
+        painter->restore();
+    }
+
+private:
+    QList<QColor> colors_;
+};
+
+} // namespace
+
 QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns, QStandardItemModel*& model)
 {
     auto* grid = new QTableView(parent);
@@ -65,6 +102,7 @@ QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridC
     for (const GridColumn& c : columns)
         heads << c.caption;
     model->setHorizontalHeaderLabels(heads);
+    grid->setHorizontalHeader(new TitleHeader(columns, grid));
     grid->setModel(model);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -117,6 +155,14 @@ void fitColumns(QTableView* grid, const QList<GridColumn>& columns)
     if (stretch >= 0)
         header->setSectionResizeMode(stretch, QHeaderView::Stretch);
     grid->setMinimumWidth(width);
+}
+
+QLineEdit* rightAlignedEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return e;
 }
 
 WaitCursor::WaitCursor(bool on) : on_(on)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QList>
 #include <QStringList>
 #include <QStyle>
@@ -19,6 +20,9 @@ void upperCaseAsTyped(QLineEdit* edit);
 // A flat button with its glyph over its hint, named as the windows name it.
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph);
 
+// The program's grid titles: white bold text on this blue.
+inline const QColor kGridTitleColor{0x00, 0x00, 0x80};
+
 // A column of a read-only grid: its caption over a column of the rows.
 struct GridColumn {
     GridColumn(const QString& caption, const QString& column, const QString& mask = QString(), Qt::Alignment align = {},
@@ -31,6 +35,7 @@ struct GridColumn {
     QString mask;        // numbers through their mask ("#,##0.00"), times through "hh:mm"
     Qt::Alignment align; // none: numbers to the right, times centred, texts to the left
     int width;           // pixels at least; the column widens to what it shows
+    QColor titleColor = kGridTitleColor; // the title cell; the data cells keep the grid's colour
 
     Qt::Alignment alignmentOf(const QVariant& value) const;
 };
@@ -43,6 +48,9 @@ QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridC
 QList<QStandardItem*> gridRow(const QList<GridColumn>& columns, const std::function<QVariant(const QString& column)>& value);
 // Columns as wide as what they show, and never narrower than their width.
 void fitColumns(QTableView* grid, const QList<GridColumn>& columns);
+
+// A single-line edit whose text stands against its right edge, as values are shown.
+QLineEdit* rightAlignedEdit(QWidget* parent, const QString& name);
 
 // The hourglass cursor for as long as the object lives, or until released.
 class WaitCursor {

@@ -1,0 +1,63 @@
+#include "platform/ui/widgets.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace qv::ui;
+
+namespace {
+
+// Each title cell in its column's colour; the data cells keep the grid's.
+TEST(Grid, TitlesInTheirColumnsColour)
+{
+    QWidget window;
+    QList<GridColumn> columns{{QStringLiteral("Código"), QStringLiteral("CODIGO")},
+                              {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}};
+    columns[1].titleColor = QColor(0x00, 0x80, 0x00);
+    QStandardItemModel* model = nullptr;
+    QTableView* grid = readOnlyGrid(&window, QStringLiteral("DBGTESTE"), columns, model);
+    model->appendRow(gridRow(columns, [](const QString& c) { return QVariant(c == QLatin1String("CODIGO") ? QStringLiteral("01") : QStringLiteral("MUSCULAÇÃO")); }));
+    grid->resize(400, 200);
+    window.resize(400, 200);
+    window.show();
+
+    const QImage shot = grid->grab().toImage();
+    QHeaderView* header = grid->horizontalHeader();
+    const int titleY = header->height() / 2 + grid->frameWidth();
+    auto titleAt = [&](int column) {
+        const int x = grid->frameWidth() + grid->verticalHeader()->width() + header->sectionPosition(column) + 2;
+        return shot.pixelColor(x, titleY);
+    };
+    EXPECT_EQ(titleAt(0), kGridTitleColor);
+    EXPECT_EQ(titleAt(1), QColor(0x00, 0x80, 0x00));
+    const QRect cell = grid->visualRect(model->index(0, 1));
+    const QPoint inCell = grid->viewport()->mapTo(grid, cell.topRight() + QPoint(-2, 2));
+    EXPECT_EQ(shot.pixelColor(inCell), grid->palette().color(QPalette::Base));
+    EXPECT_TRUE(header->font().bold());
+}
+
+// A short number stands against the right edge of the box.
+TEST(Grid, RightAlignedEdit)
+{
+    QWidget window;
+    QLineEdit* edit = rightAlignedEdit(&window, QStringLiteral("EDTVALOR"));
+    EXPECT_EQ(edit->objectName(), QStringLiteral("EDTVALOR"));
+    edit->setText(QStringLiteral("7"));
+    edit->resize(200, 24);
+    window.show();
+    const QImage shot = edit->grab().toImage();
+    const QColor base = edit->palette().color(QPalette::Base);
+    int leftmostInk = shot.width();
+    for (int x = 3; x < shot.width() - 3; ++x)
+        for (int y = 4; y < shot.height() - 4; ++y)
+            if (qGray(shot.pixel(x, y)) < qGray(base.rgb()) - 80)
+                leftmostInk = std::min(leftmostInk, x);
+    EXPECT_GT(leftmostInk, shot.width() * 3 / 4);
+    EXPECT_LT(leftmostInk, shot.width());
+}
+
+} // namespace
