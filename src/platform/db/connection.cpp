@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -143,7 +144,18 @@ void Connection::configure()
     if (engine() == Engine::SQLite) {
         // WAL lets readers go on while one workstation writes; FULL makes a
         // committed receipt survive a power cut.
-        exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // Switching a new file to WAL needs it alone for an instant, and SQLite
+        // refuses at once, without its busy wait, while another desk does the same.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+                break;
+            } catch (const DbError&) {
+                if (attempt == 150)
+                    throw;
+                QThread::msleep(100);
+            }
+        }
         exec(QStringLiteral("PRAGMA synchronous = FULL"));
         const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {

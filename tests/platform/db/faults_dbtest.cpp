@@ -163,13 +163,18 @@ TEST_F(Faults, TwoWorkstationsStartingOnAnEmptyDatabaseBothStart)
     std::latch ready(2);
     QString errors[2];
     auto start = [&](int desk) {
+        bool arrived = false;
         try {
             auto c = Connection::open(empty.link(), QStringLiteral("desk"), CreateIfMissing::Yes);
+            arrived = true;
             ready.arrive_and_wait();
             ensureSchema(*c);
         } catch (const DbError& e) {
             errors[desk] = e.message();
         }
+        // A desk that could not open must not leave the other one waiting.
+        if (!arrived)
+            ready.count_down();
     };
     std::thread a(start, 0), b(start, 1);
     a.join();
