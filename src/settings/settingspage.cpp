@@ -258,7 +258,7 @@ void SettingsPage::buildPage()
         } else if (f.kind == Kind::Memo) {
             b->memo = new QPlainTextEdit(box);
             b->memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            b->memo->setMinimumSize(420, 220);
+            b->memo->setMinimumSize(300, 200);
             b->control = b->memo;
             connect(b->memo, &QPlainTextEdit::textChanged, this, [this, b] {
                 if (!loading_ && b->field.onChange)
@@ -285,7 +285,8 @@ void SettingsPage::buildPage()
             if (isTyped(f.kind))
                 b->lineEdit->setAlignment(Qt::AlignRight);
             const int chars = f.kind == Kind::Amount ? 9 : (f.maxLength > 0 ? f.maxLength : 12);
-            b->lineEdit->setFixedWidth(f.kind == Kind::Text ? 200 : qMax(50, chars * 10 + 16));
+            const bool shortText = f.kind == Kind::Text && f.maxLength > 0 && f.maxLength <= 4;
+            b->lineEdit->setFixedWidth(f.kind == Kind::Text && !shortText ? 200 : qMax(50, chars * 10 + 16));
             connect(b->lineEdit, &QLineEdit::textChanged, this, [this, b] {
                 if (!loading_ && b->field.onChange)
                     b->field.onChange(*this);
@@ -431,8 +432,8 @@ void SettingsPage::showPanel(const QString& name, bool shown)
         panel->hide();
         return;
     }
-    panel->adjustSize();
-    panel->move(0, 0);
+    // As wide as the page, over its top.
+    panel->setGeometry(0, 0, width(), qMin(panel->sizeHint().height(), height()));
     panel->raise();
     panel->show();
 }
