@@ -58,8 +58,17 @@ void uncheck(QRadioButton* r)
 QHash<QString, HubPageFactory>& hubPages()
 {
     static QHash<QString, HubPageFactory> pages{
+        {QStringLiteral("RGIMPRESSAO"), settingsPage<printingPage>},
         {QStringLiteral("RGCONTROLE"), settingsPage<controlPage>},
+        {QStringLiteral("RGACESSO"), settingsPage<accessPage>},
         {QStringLiteral("RGRecebimentos"), settingsPage<receiptsPage>},
+        {QStringLiteral("RGLOGOS"), settingsPage<logoPage>},
+        {QStringLiteral("RGSHOP"), settingsPage<shopPage>},
+        {QStringLiteral("RBFILIAL"), branchPage},
+        {QStringLiteral("RBLEITOR"), settingsPage<readerPage>},
+        {QStringLiteral("RBRPS"), settingsPage<rpsPage>},
+        {QStringLiteral("RBOSTREVANE"), settingsPage<marketingPage>},
+        {QStringLiteral("RBCOMISSOES"), settingsPage<commissionsPage>},
     };
     return pages;
 }

@@ -9,8 +9,11 @@
 #include "settings/settingshub.h"
 #include "shell/mainwindow.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -34,13 +39,20 @@ struct SettingsPage::Bound {
     QWidget* control = nullptr;
     QComboBox* combo = nullptr;
     QLineEdit* lineEdit = nullptr; // the edit typed into, an editable list's too
+    QButtonGroup* radios = nullptr;
+    QPlainTextEdit* memo = nullptr;
     QString loaded;                // the text shown for the row as read
     db::ColumnType type = db::ColumnType::Text;
     int width = 0;
 
     bool numeric() const { return type != db::ColumnType::Text && type != db::ColumnType::LongText; }
+    bool stored() const { return !field.column.isEmpty(); }
     QString text() const
     {
+        if (radios)
+            return radios->checkedButton() ? radios->checkedButton()->text() : QString();
+        if (memo)
+            return memo->toPlainText();
         if (combo)
             return combo->isEditable() ? combo->currentText() : (combo->currentIndex() < 0 ? QString() : combo->currentText());
         return lineEdit->text();
@@ -133,8 +145,38 @@ PageField listField(ParameterTable table, const char* column, const char* name, 
     return f;
 }
 
-SettingsPage::SettingsPage(TFRMREPARAMETRIZACAODOSISTEMA& hub, PageConfig config)
-    : QDialog(&hub, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), hub_(hub), config_(std::move(config))
+PageField radioField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+                     const QStringList& items)
+{
+    PageField f = pageField(Kind::Radio, table, column, name, label, box);
+    f.items = items;
+    return f;
+}
+
+PageField upperField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+                     int maxLength)
+{
+    PageField f = pageField(Kind::Text, table, column, name, label, box, maxLength);
+    f.upperCase = true;
+    return f;
+}
+
+PictureChooser& pictureChooser()
+{
+    static PictureChooser choose = [](QWidget* parent, const QString& title, const QString& filter) {
+        // "name|patterns|name|patterns" as the dialogs of the system were given it.
+        const QStringList parts = filter.split(u'|');
+        QStringList filters;
+        for (int i = 0; i + 1 < parts.size(); i += 2)
+            filters << parts[i].section(u'(', 0, 0).trimmed() + QStringLiteral(" (")
+                           + QString(parts[i + 1]).replace(u';', u' ') + u')';
+        return QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
+    };
+    return choose;
+}
+
+SettingsPage::SettingsPage(TFRMREPARAMETRIZACAODOSISTEMA& hub, PageConfig config, QWidget* parent)
+    : QDialog(parent ? parent : &hub, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), hub_(hub), config_(std::move(config))
 {
     setObjectName(config_.windowClass);
     setWindowTitle(config_.caption);
@@ -170,6 +212,11 @@ void SettingsPage::buildPage()
             auto* grid = new QGridLayout(box);
             grid->setColumnStretch(4, 1);
             grids_.insert(b.name, grid);
+            if (b.panel) {
+                box->setAutoFillBackground(true);
+                box->hide();
+                continue;
+            }
             stack->addWidget(box);
             if (b.hidden)
                 box->hide();
@@ -191,7 +238,33 @@ void SettingsPage::buildPage()
         QGroupBox* box = findChild<QGroupBox*>(f.box);
         QGridLayout* grid = grids_.value(f.box);
         Q_ASSERT(box && grid);
-        if (f.kind == Kind::YesNo || f.kind == Kind::List || f.kind == Kind::FreeList) {
+        if (f.kind == Kind::Radio) {
+            b->control = new QWidget(box);
+            auto* row = new QHBoxLayout(b->control);
+            row->setContentsMargins(0, 0, 0, 0);
+            b->radios = new QButtonGroup(b->control);
+            for (const QString& item : f.items) {
+                auto* r = new QRadioButton(item, b->control);
+                b->radios->addButton(r);
+                row->addWidget(r);
+                r->installEventFilter(this);
+            }
+            if (!b->radios->buttons().isEmpty())
+                b->control->setFocusProxy(b->radios->buttons().first());
+            connect(b->radios, &QButtonGroup::buttonToggled, this, [this, b](QAbstractButton*, bool on) {
+                if (on && !loading_ && b->field.onChange)
+                    b->field.onChange(*this);
+            });
+        } else if (f.kind == Kind::Memo) {
+            b->memo = new QPlainTextEdit(box);
+            b->memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            b->memo->setMinimumSize(300, 200);
+            b->control = b->memo;
+            connect(b->memo, &QPlainTextEdit::textChanged, this, [this, b] {
+                if (!loading_ && b->field.onChange)
+                    b->field.onChange(*this);
+            });
+        } else if (f.kind == Kind::YesNo || f.kind == Kind::List || f.kind == Kind::FreeList) {
             b->combo = new QComboBox(box);
             b->combo->addItems(f.kind == Kind::YesNo ? QStringList{QStringLiteral("Sim"), QStringLiteral("Não")} : f.items);
             b->combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -212,7 +285,8 @@ void SettingsPage::buildPage()
             if (isTyped(f.kind))
                 b->lineEdit->setAlignment(Qt::AlignRight);
             const int chars = f.kind == Kind::Amount ? 9 : (f.maxLength > 0 ? f.maxLength : 12);
-            b->lineEdit->setFixedWidth(f.kind == Kind::Text ? 200 : qMax(50, chars * 10 + 16));
+            const bool shortText = f.kind == Kind::Text && f.maxLength > 0 && f.maxLength <= 4;
+            b->lineEdit->setFixedWidth(f.kind == Kind::Text && !shortText ? 200 : qMax(50, chars * 10 + 16));
             connect(b->lineEdit, &QLineEdit::textChanged, this, [this, b] {
                 if (!loading_ && b->field.onChange)
                     b->field.onChange(*this);
@@ -220,6 +294,8 @@ void SettingsPage::buildPage()
         }
         if (b->lineEdit && f.maxLength > 0)
             b->lineEdit->setMaxLength(f.maxLength);
+        if (b->lineEdit && f.upperCase)
+            ui::upperCaseAsTyped(b->lineEdit);
         b->control->setObjectName(f.name);
         b->control->installEventFilter(this);
         if (b->lineEdit && b->lineEdit != b->control)
@@ -252,15 +328,19 @@ void SettingsPage::buildPage()
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     confirma_ = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
-    retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCancelButton);
+    if (!config_.subPage)
+        retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCancelButton);
     for (QToolButton* b : {confirma_, retorna_}) {
+        if (!b)
+            continue;
         b->setFocusPolicy(Qt::StrongFocus);
         b->installEventFilter(this);
         buttons->addWidget(b);
     }
     outer->addLayout(buttons);
     connect(confirma_, &QToolButton::clicked, this, &SettingsPage::BBNCONFIRMAClick);
-    connect(retorna_, &QToolButton::clicked, this, &SettingsPage::BBNRETORNAClick);
+    if (retorna_)
+        connect(retorna_, &QToolButton::clicked, this, &SettingsPage::BBNRETORNAClick);
 }
 
 QWidget* SettingsPage::control(const QString& name) const
@@ -295,7 +375,19 @@ void SettingsPage::setText(const QString& name, const QString& text)
     for (Bound* b : bound_) {
         if (b->field.name != name)
             continue;
-        if (b->combo && !b->combo->isEditable())
+        if (b->radios) {
+            QAbstractButton* pick = nullptr;
+            for (QAbstractButton* r : b->radios->buttons())
+                if (r->text() == text)
+                    pick = r;
+            // No item: none chosen.
+            b->radios->setExclusive(false);
+            for (QAbstractButton* r : b->radios->buttons())
+                r->setChecked(r == pick);
+            b->radios->setExclusive(true);
+        } else if (b->memo)
+            b->memo->setPlainText(text);
+        else if (b->combo && !b->combo->isEditable())
             b->combo->setCurrentIndex(b->combo->findText(text));
         else if (b->combo)
             b->combo->setEditText(text);
@@ -315,11 +407,44 @@ QString SettingsPage::current(ParameterTable table, const QString& column) const
     return row(table).text(column);
 }
 
+void SettingsPage::setItems(const QString& name, const QStringList& items)
+{
+    for (Bound* b : bound_) {
+        if (b->field.name != name)
+            continue;
+        b->field.items = items;
+        loading_ = true;
+        if (b->combo) {
+            b->combo->clear();
+            b->combo->addItems(items);
+        }
+        loadField(*b);
+        loading_ = false;
+    }
+}
+
+QGroupBox* SettingsPage::box(const QString& name) const { return findChild<QGroupBox*>(name); }
+
+void SettingsPage::showPanel(const QString& name, bool shown)
+{
+    QGroupBox* panel = box(name);
+    if (!shown) {
+        panel->hide();
+        return;
+    }
+    // As wide as the page, over its top.
+    panel->setGeometry(0, 0, width(), qMin(panel->sizeHint().height(), height()));
+    panel->raise();
+    panel->show();
+}
+
 void SettingsPage::focus(const QString& name)
 {
     QWidget* w = name == QLatin1String("BBNCONFIRMA") ? confirma_ : control(name);
     if (!w)
         return;
+    if (const Bound* b = boundOf(w); b && b->radios && b->radios->checkedButton())
+        w = b->radios->checkedButton();
     w->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(w))
         e->selectAll();
@@ -356,23 +481,34 @@ void SettingsPage::setProductivityCaption(bool perReceptionist)
         m->setProductivityCaption(perReceptionist);
 }
 
+void SettingsPage::loadField(Bound& b)
+{
+    if (!b.stored())
+        return;
+    const Setting s = row(b.field.table).setting(b.field.column);
+    const QStringList items =
+        b.field.kind == Kind::YesNo ? QStringList{QStringLiteral("Sim"), QStringLiteral("Não")} : b.field.items;
+    if (b.radios) {
+        const int i = itemOf(items, s, b.numeric(), b.width);
+        setText(b.field.name, i < 0 ? QString() : items[i]);
+    } else if (b.memo) {
+        b.memo->setPlainText(QString(s.text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    } else if (b.combo) {
+        const int i = itemOf(items, s, b.numeric(), b.width);
+        b.combo->setCurrentIndex(i);
+        if (b.combo->isEditable() && i < 0)
+            b.combo->setEditText(s.text());
+    } else {
+        b.lineEdit->setText(b.numeric() ? shownNumber(s, b.field.kind) : s.text());
+    }
+    b.loaded = b.text();
+}
+
 void SettingsPage::load()
 {
     loading_ = true;
-    for (Bound* b : bound_) {
-        const Setting s = row(b->field.table).setting(b->field.column);
-        if (b->combo) {
-            const int i = itemOf(b->field.kind == Kind::YesNo ? QStringList{QStringLiteral("Sim"), QStringLiteral("Não")}
-                                                               : b->field.items,
-                                 s, b->numeric(), b->width);
-            b->combo->setCurrentIndex(i);
-            if (b->combo->isEditable() && i < 0)
-                b->combo->setEditText(s.text());
-        } else {
-            b->lineEdit->setText(b->numeric() ? shownNumber(s, b->field.kind) : s.text());
-        }
-        b->loaded = b->text();
-    }
+    for (Bound* b : bound_)
+        loadField(*b);
     loading_ = false;
 }
 
@@ -401,7 +537,8 @@ void SettingsPage::resizeEvent(QResizeEvent* event)
 const SettingsPage::Bound* SettingsPage::boundOf(QObject* watched) const
 {
     for (const Bound* b : bound_)
-        if (watched == b->control || (b->lineEdit && watched == b->lineEdit))
+        if (watched == b->control || (b->lineEdit && watched == b->lineEdit)
+            || (b->radios && b->radios->buttons().contains(static_cast<QAbstractButton*>(watched))))
             return b;
     return nullptr;
 }
@@ -438,6 +575,10 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
         const Bound* b = boundOf(watched);
         if (!b)
             return false;
+        if (b->field.onKey && b->field.onKey(*this, *k))
+            return true;
+        if (b->memo)
+            return false;
         if (ui::isEnter(*k)) {
             enter(*b);
             return true;
@@ -449,7 +590,9 @@ bool SettingsPage::eventFilter(QObject* watched, QEvent* event)
         case Kind::Amount:
         case Kind::Number: return !passesEveryFilter(*k) && ui::moneyKey(*b->lineEdit, *k);
         case Kind::FreeList:
-        case Kind::Text: return false;
+        case Kind::Text:
+        case Kind::Radio:
+        case Kind::Memo: return false;
         }
     }
     if (event->type() == QEvent::FocusOut) {
@@ -489,9 +632,10 @@ void SettingsPage::store()
 {
     for (const Bound* b : bound_) {
         const QString t = b->text();
-        if (t == b->loaded)
+        if (!b->stored() || t == b->loaded)
             continue;
-        QVariant v = t;
+        // Lines kept as they have always been, ended by CR LF.
+        QVariant v = b->memo ? QString(t).replace(u'\n', QStringLiteral("\r\n")) : t;
         if (b->numeric()) {
             const QString n = t.trimmed();
             if (n.isEmpty())
@@ -514,6 +658,10 @@ void SettingsPage::BBNCONFIRMAClick()
     if (!keepable())
         return;
     store();
+    if (config_.subPage) {
+        done(QDialog::Accepted);
+        return;
+    }
     QStringList names;
     for (ParameterTable t : config_.posted)
         names << screenName(t);
@@ -536,8 +684,10 @@ void SettingsPage::BBNRETORNAClick() { reject(); }
 
 void SettingsPage::reject()
 {
-    row(ParameterTable::Sacvar).cancel();
-    row(ParameterTable::Sacvar2).cancel();
+    if (!config_.subPage) {
+        row(ParameterTable::Sacvar).cancel();
+        row(ParameterTable::Sacvar2).cancel();
+    }
     QDialog::reject();
 }
 

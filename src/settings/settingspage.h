@@ -9,6 +9,8 @@
 
 class QComboBox;
 class QGridLayout;
+class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 
@@ -27,6 +29,8 @@ struct PageBox {
     QString title; // " Descontos "
     int column = 0;
     bool hidden = false;
+    // A panel over the page, out of the columns, shown on demand (showPanel).
+    bool panel = false;
 };
 
 // One control of a page bound to a column of Sacvar or Sacvar2.
@@ -39,15 +43,18 @@ struct PageField {
         Amount,   // money typed with a decimal comma ("." becomes ",")
         Number,   // a number with decimals, typed like money
         Text,     // any text
+        Radio,    // one of items, as radio buttons side by side
+        Memo,     // lines of text; Enter starts a new line
     };
     Kind kind = Kind::YesNo;
     ParameterTable table = ParameterTable::Sacvar;
-    QString column;
+    QString column; // empty: a control of the page's own, neither read nor written
     QString name;  // object name of the control
     QString label; // its caption; empty: none
     QString box;   // the PageBox it stands in
     int maxLength = 0;
-    QStringList items; // List, FreeList
+    bool upperCase = false; // letters become capitals as they are typed
+    QStringList items; // List, FreeList, Radio
     // Where it stands: on a row of its own with its label, beside the field
     // before it, or in the very place of the field before it (one of the two
     // is hidden at any time).
@@ -63,6 +70,8 @@ struct PageField {
     std::function<QString(SettingsPage&)> next;
     // The value shown changed, by the user or by the page.
     std::function<void(SettingsPage&)> onChange;
+    // A key before the kind's own filter: true drops it.
+    std::function<bool(SettingsPage&, const QKeyEvent&)> onKey;
 };
 
 // What a settings page is: its boxes and fields, the rows Confirma writes
@@ -74,6 +83,10 @@ struct PageConfig {
     QList<PageField> fields;      // in the order Enter goes through them
     QList<ParameterTable> posted; // the rows Confirma writes, in this order
     QString firstFocus;           // empty: the first field
+    // A page opened from another page: Confirma leaves its values in the rows
+    // for that page to write, and it has no Retorna; closed otherwise, it
+    // drops only its own changes.
+    bool subPage = false;
 
     // Controls of the page's own, built once.
     std::function<void(SettingsPage&)> build;
@@ -91,6 +104,18 @@ PageField pageField(PageField::Kind kind, ParameterTable table, const char* colu
 PageField yesNoField(ParameterTable table, const char* column, const char* name, const char* label, const char* box);
 PageField listField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
                     const QStringList& items);
+PageField radioField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+                     const QStringList& items);
+// Upper-case text of at most maxLength characters.
+PageField upperField(ParameterTable table, const char* column, const char* name, const char* label, const char* box,
+                     int maxLength);
+
+// The JPEG picture a user picks (title, filter); empty when none. Tests set
+// their own.
+using PictureChooser = std::function<QString(QWidget* parent, const QString& title, const QString& filter)>;
+PictureChooser& pictureChooser();
+inline const QString kJpegFilter =
+    QStringLiteral("All (*.jpg;*.jpeg)|*.jpg;*.jpeg|JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
 
 // A page of the settings window: shown modally over the hub, it edits the
 // hub's rows of Sacvar and Sacvar2. Confirma completes and checks, writes the
@@ -98,7 +123,8 @@ PageField listField(ParameterTable table, const char* column, const char* name, 
 // Retorna drops every change.
 class SettingsPage : public QDialog {
 public:
-    SettingsPage(TFRMREPARAMETRIZACAODOSISTEMA& hub, PageConfig config);
+    // parent: the page a sub-page is opened from; by default the hub.
+    SettingsPage(TFRMREPARAMETRIZACAODOSISTEMA& hub, PageConfig config, QWidget* parent = nullptr);
     ~SettingsPage() override;
 
     TFRMREPARAMETRIZACAODOSISTEMA& hub() const { return hub_; }
@@ -115,6 +141,11 @@ public:
     // A column as the page would write it now: the control's text when a
     // field shows it, else the row's value.
     QString current(ParameterTable table, const QString& column) const;
+    // New items for a list or radio field, showing the row's value again.
+    void setItems(const QString& name, const QStringList& items);
+    // A panel box shown over the page at its top left, or hidden.
+    void showPanel(const QString& box, bool shown);
+    QGroupBox* box(const QString& name) const;
     // Puts the focus on a control and selects what an edit holds.
     void focus(const QString& name);
     // The grid of a box (labels in column 0, fields from column 1 on) and
@@ -144,6 +175,7 @@ protected:
 private:
     struct Bound;
     void buildPage();
+    void loadField(Bound& b);
     void load();
     bool keepable();
     void store();

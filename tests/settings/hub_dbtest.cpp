@@ -17,11 +17,11 @@ class Hub : public test::SettingsTest {};
 
 TEST_F(Hub, OffersThePagesThatAreBuilt)
 {
-    const QStringList built{QStringLiteral("RGCONTROLE"), QStringLiteral("RGRecebimentos")};
+    // The gateway's page belongs to the gateway, which adds it when it is built.
     const QList<QRadioButton*> buttons = hub().findChildren<QRadioButton*>();
     EXPECT_EQ(buttons.size(), 12);
     for (QRadioButton* b : buttons)
-        EXPECT_EQ(b->isEnabled(), built.contains(b->objectName())) << b->objectName().toStdString();
+        EXPECT_EQ(b->isEnabled(), b->objectName() != QLatin1String("RBGALAXPAY")) << b->objectName().toStdString();
 }
 
 TEST_F(Hub, ATableThatCannotBeOpenedIsToldAndTheWindowCloses)

@@ -54,9 +54,18 @@ protected:
     // is closed with Retorna if work leaves it open.
     void run(const char* button, const std::function<void(settings::SettingsPage&)>& work)
     {
+        runDialog(button, [&](QDialog& d) {
+            auto* page = dynamic_cast<settings::SettingsPage*>(&d);
+            ASSERT_NE(page, nullptr) << button;
+            work(*page);
+        });
+    }
+    // The same for a page of another pattern.
+    void runDialog(const char* button, const std::function<void(QDialog&)>& work)
+    {
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            auto* page = dynamic_cast<settings::SettingsPage*>(QApplication::activeModalWidget());
+            auto* page = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!page) {
                 ADD_FAILURE() << "no page shown for " << button;
                 return;
@@ -65,9 +74,26 @@ protected:
             work(*page);
             if (page->isVisible())
                 page->reject();
+            if (page->isVisible())
+                page->done(QDialog::Rejected);
         });
         hub().openPage(QString::fromLatin1(button));
         EXPECT_TRUE(ran) << button;
+    }
+    // What a modal window opened by action shows, handed to work.
+    static void onModal(const std::function<void()>& action, const std::function<void(QDialog&)>& work)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            ran = true;
+            work(*d);
+            if (d->isVisible())
+                d->reject();
+        });
+        action();
+        EXPECT_TRUE(ran);
     }
 
     settings::Setting stored(settings::ParameterTable t, const char* column)
