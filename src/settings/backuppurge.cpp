@@ -296,18 +296,20 @@ bool TFRMREESVAZIARARQUIVOS::purge(int year)
 {
     ui::WaitCursor hourglass;
     const QDate after(year + 1, 1, 1);
+    QString table;
     try {
         db::Transaction tx(db_);
         for (int n = 1; n <= kBoxes; ++n) {
             if (!box(n)->isChecked())
                 continue;
             progress_->setValue(n == kBookingsBox ? kBoxes - 1 : n);
+            table = QString::fromLatin1(tableOfBox(n).table);
             shell::purgeMovementRows(db_, tableOfBox(n), QDate(), after);
         }
         tx.commit();
         return true;
     } catch (const db::DbError& e) {
-        exceptionlog::append(QStringLiteral("esvaziar arquivos de %1: ").arg(year) + e.message());
+        exceptionlog::append(QStringLiteral("esvaziar arquivos de %1, %2: ").arg(year).arg(table) + e.message());
         return false;
     }
 }
