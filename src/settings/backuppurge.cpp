@@ -94,14 +94,14 @@ TFRMREESVAZIARARQUIVOS::TFRMREESVAZIARARQUIVOS(db::Connection& db, QWidget* pare
     all_->setObjectName(QStringLiteral("CBTODOS"));
     all_->setChecked(true);
     auto* tables = new QGridLayout;
-    tables->setHorizontalSpacing(8);
+    tables->setHorizontalSpacing(2);
     tables->setVerticalSpacing(0);
     for (int n = 1; n <= kBoxes; ++n) {
         auto* b = new QCheckBox(captionOfBox(n), this);
         b->setObjectName(QStringLiteral("CheckBox%1").arg(n));
         b->setChecked(true);
         boxes_ << b;
-        tables->addWidget(b, (n - 1) % 10, (n - 1) / 10);
+        tables->addWidget(b, (n - 1) % 13, (n - 1) / 13);
     }
     // Every change of its state, also one the program makes, carries the boxes along.
     connect(all_, &QCheckBox::toggled, this, [this](bool on) {
@@ -120,10 +120,13 @@ TFRMREESVAZIARARQUIVOS::TFRMREESVAZIARARQUIVOS(db::Connection& db, QWidget* pare
     wait_->setParent(panel_);
     backup_ = button("BBNBACKUP", "Confirma", false);
     backup_->setParent(panel_);
+    drive_->setFixedWidth(56);
     auto* panelRow = new QHBoxLayout(panel_);
+    panelRow->setContentsMargins(8, 0, 8, 0);
     panelRow->addWidget(new QLabel(QStringLiteral("Gravar em"), panel_));
     panelRow->addWidget(drive_);
     panelRow->addWidget(wait_, 1, Qt::AlignCenter);
+    panelRow->addStretch();
     panelRow->addWidget(backup_);
     panel_->setVisible(false);
 
@@ -150,6 +153,8 @@ TFRMREESVAZIARARQUIVOS::TFRMREESVAZIARARQUIVOS(db::Connection& db, QWidget* pare
     bottom->addWidget(confirma_);
     bottom->addWidget(cancela_);
     auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+    layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(intro);
     layout->addWidget(warning, 0, Qt::AlignCenter);
     layout->addWidget(archive);
