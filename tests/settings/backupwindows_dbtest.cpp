@@ -159,12 +159,15 @@ protected:
     void SetUp() override
     {
         BackupWindows::SetUp();
+        registerBackupWindows(shell::FunctionWindows::global());
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         ASSERT_TRUE(main_->FormShow(&db()));
     }
     void TearDown() override
     {
         main_.reset();
+        for (const char* w : {"TFRMBACKUP", "TFRMRESTAURACAODOBACKUP", "TFRMREESVAZIARARQUIVOS"})
+            shell::FunctionWindows::global().remove(QString::fromLatin1(w));
         BackupWindows::TearDown();
     }
     // Confirma with the file dialog answered by choosing file ("" cancels it).
@@ -286,9 +289,34 @@ TEST_F(Restore, ARestoreThatFailsIsToldChangesNothingAndTheProgramEnds)
     EXPECT_EQ(members(*after), QStringList{"0000000001"});
 }
 
+TEST_F(Restore, TheRunningProgramEndsAfterTheRestore)
+{
+    row("AlunosAtivos", {{"MATRICULA", "0000000001"}});
+    const QString file = takeBackup();
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+    // A loop that does not end is ended here, with a code no restore gives.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    limit.start(30000);
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* w = dynamic_cast<TFRMRESTAURACAODOBACKUP*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            choose(*w, file);
+        });
+        main_->openEntry(QStringLiteral("MNRESTAURACAODOBACKUP"));
+    });
+    EXPECT_EQ(shell::runMessageLoop(), 0);
+    limit.stop();
+
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(72)});
+    EXPECT_EQ(main_->openWindow(QStringLiteral("TFRMRESTAURACAODOBACKUP")), nullptr);
+    EXPECT_EQ(members(*openConnection(QStringLiteral("next start"))), QStringList{"0000000001"});
+}
+
 TEST_F(Restore, TheMenuStopsTheHeartbeatAndSairStartsItAgain)
 {
-    registerBackupWindows(shell::FunctionWindows::global());
     const QString entry = QStringLiteral("MNRESTAURACAODOBACKUP");
     ASSERT_TRUE(main_->Timer1()->isActive());
     bool seen = false;
@@ -311,8 +339,6 @@ TEST_F(Restore, TheMenuStopsTheHeartbeatAndSairStartsItAgain)
     TFRMRESTAURACAODOBACKUP again(*main_);
     EXPECT_EQ(drive(again), QStringLiteral("E:"));
     again.findChild<QComboBox*>(QStringLiteral("CBDRIVE"))->setEditText(QStringLiteral("A:"));
-    for (const char* w : {"TFRMBACKUP", "TFRMRESTAURACAODOBACKUP", "TFRMREESVAZIARARQUIVOS"})
-        shell::FunctionWindows::global().remove(QString::fromLatin1(w));
 }
 
 // ---------------------------------------------------------------- purge
