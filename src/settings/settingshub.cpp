@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "platform/db/connection.h"
 #include "platform/ui/widgets.h"
+#include "settings/backupwindows.h"
 #include "settings/pages.h"
 #include "shell/functionwindows.h"
 #include "shell/mainwindow.h"
@@ -77,6 +78,7 @@ void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREPARAMETRIZACAODOSISTEMA"),
                 [](shell::WindowContext& c) { return new TFRMREPARAMETRIZACAODOSISTEMA(c.db, &c.main); });
+    registerBackupWindows(windows);
 }
 
 TFRMREPARAMETRIZACAODOSISTEMA::TFRMREPARAMETRIZACAODOSISTEMA(db::Connection& db, shell::TFRMSAPRINCIPAL* main, QWidget* parent)

@@ -14,6 +14,16 @@ QString backupFileName(const QDateTime& when)
     return QStringLiteral("Quorvale") + when.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".bak");
 }
 
+QString purgeBackupFileName(const QDateTime& when, int year)
+{
+    return backupFileName(when).chopped(4) + QStringLiteral("-%1.bak").arg(year, 4, 10, QLatin1Char('0'));
+}
+
+bool restorableBackupName(const QString& path)
+{
+    return path.size() >= 26 && path.endsWith(QLatin1String("bak")) && QStringView(path).right(26).startsWith(u"Quorvale");
+}
+
 bool backupExpired(const QString& fileName, const QDate& today)
 {
     if (fileName.size() != 26 || !fileName.startsWith(QLatin1String("Quorvale")) || !fileName.endsWith(QLatin1String(".bak")))

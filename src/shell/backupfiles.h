@@ -10,6 +10,12 @@ namespace qv::shell {
 // "Quorvale" + the date and time as YYYYMMDDHHMMSS + ".bak": 26 characters,
 // the date in characters 9 to 16.
 QString backupFileName(const QDateTime& when);
+// The purge's backup: the ordinary name with "-" and the purged year before
+// ".bak" (31 characters), which no retention ever deletes.
+QString purgeBackupFileName(const QDateTime& when, int year);
+// A path the restore takes: it ends in "bak" and its last 26 characters start
+// with "Quorvale", as an ordinary backup's name does.
+bool restorableBackupName(const QString& path);
 
 // An ordinary backup (a name of exactly 26 characters, its date a number)
 // dated 15 or more days before today. The purge's backups, which add "-"

@@ -4,28 +4,23 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "platform/db/backup.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "shell/application.h"
 #include "shell/backupfiles.h"
+#include "shell/backupservice.h"
 #include "shell/login.h"
 #include "shell/mainwindow.h"
 #include "shell/movementpurge.h"
 #include "shell/upgrade.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
-#include <stdexcept>
 
 namespace qv::shell {
 namespace {
 
-const QString kCR = QStringLiteral("\r");
 constexpr qint64 kNearLimitMb = 15000;
 constexpr qint64 kLimitMb = 18000;
 
@@ -52,12 +47,6 @@ void hide(QLabel* label)
         label->setVisible(false);
 }
 
-void error73(const QString& detail = QString())
-{
-    MENSAGEM(QStringLiteral("!"), MENSAGENS(73), detail);
-    QCoreApplication::processEvents();
-}
-
 // This workstation's last register was opened today.
 bool openedToday(db::Connection& c, int pdr)
 {
@@ -66,39 +55,6 @@ bool openedToday(db::Connection& c, int pdr)
                                       {{QStringLiteral(":P"), pdr}});
     const QDate day = db::dateFromDatabase(opening);
     return day.isValid() && day == Clock::today();
-}
-
-// The backup itself, once the drive is known to be there. False when a
-// message has said why not.
-bool backUp(db::Connection& c, QChar drive)
-{
-    const QString folder = backupFolder();
-    QDir().mkpath(folder);
-    const QString name = backupFileName(Clock::now());
-    const QString file = QDir(folder).filePath(name);
-    db::backupDatabase(c, file);
-    if (!QFileInfo::exists(file)) {
-        error73(kCR + QStringLiteral("Unidade de Gravação cheia !!!"));
-        return false;
-    }
-    const bool copy = drive != u'C';
-    if (copy) {
-        const QString target = QDir(driveFolder(drive)).filePath(name);
-        QFile::copy(file, target); // never over an existing file
-        if (!QFileInfo::exists(target)) {
-            error73(kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
-                    + QStringLiteral("Unidade de Gravação cheia !!!"));
-            return false;
-        }
-    }
-    QCoreApplication::processEvents();
-    // Scratch tables live and die with their own connection: there is nothing
-    // of another desk to drop here.
-    const QDate today = Clock::today();
-    deleteExpiredBackups(folder, today);
-    if (copy)
-        deleteExpiredBackups(driveFolder(drive), today);
-    return true;
 }
 
 } // namespace
@@ -161,34 +117,16 @@ void BACKUP_SISTEMA(TPDLGACESSO& dialog)
     }
 
     const QChar drive = unit == QLatin1String("!") ? QChar(u'C') : unit.isEmpty() ? QChar() : unit.at(0).toUpper();
-    bool driveOk = false;
-    try {
-        driveOk = DriveOk(drive);
-    } catch (const std::invalid_argument&) {
-        // A setting that names no drive at all would silently stop every daily
-        // backup; it is told like a drive that is missing.
-        driveOk = false;
-    }
-    if (!driveOk) {
-        hourglass.release();
-        error73(kCR + QStringLiteral("Unidade inválida -> ") + (unit == QLatin1String("!") ? QStringLiteral("C") : unit));
+    if (!backupDriveReady(drive, unit == QLatin1String("!") ? QStringLiteral("C") : unit, &hourglass))
         return;
-    }
 
     QLabel* label = dialog.LBLATUALIZACAO();
     showProgress(label, QStringLiteral("Aguarde...Backup sendo processado"));
-    try {
-        QCoreApplication::processEvents();
-        if (backUp(*c, drive)) {
-            g.BACKUP_REALIZADO = true;
-            hourglass.release();
-            MENSAGEM(QStringLiteral("!"), MENSAGENS(71));
-            QCoreApplication::processEvents();
-        }
-    } catch (const std::exception& e) {
+    if (takeBackup(*c, drive, backupFileName(Clock::now()), Retention::DeleteExpired, &hourglass)) {
+        g.BACKUP_REALIZADO = true;
         hourglass.release();
-        exceptionlog::append(QStringLiteral("backup: ") + QString::fromUtf8(e.what()));
-        error73();
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(71));
+        QCoreApplication::processEvents();
     }
     hide(label);
 }

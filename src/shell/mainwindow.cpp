@@ -753,14 +753,20 @@ void TFRMSAPRINCIPAL::Sair1Click()
         close();
 }
 
+void TFRMSAPRINCIPAL::releaseConnections()
+{
+    timer_->stop();
+    db_ = nullptr;
+    portal_.reset();
+    ownedDb_.reset();
+}
+
 void TFRMSAPRINCIPAL::closeEvent(QCloseEvent* event)
 {
     hide();
     timer_->stop();
     mdi_->closeAllSubWindows();
-    db_ = nullptr;
-    portal_.reset();
-    ownedDb_.reset();
+    releaseConnections();
     event->accept();
     endProgram(0);
 }

@@ -45,6 +45,9 @@ public:
 
     db::Connection* ADOConnectionQuorvale() const { return db_; }
     db::Connection* ADOConnectionMirrowick() const { return portal_.get(); }
+    // Closes both connections for good (the restore replaces the database
+    // under them); the program has to end afterwards.
+    void releaseConnections();
     UsersTable& TBLUSUARIOS() { return users_; }
     QTimer* Timer1() const { return timer_; }
     QMdiArea* frame() const { return mdi_; }

@@ -52,23 +52,47 @@ const QList<MovementTable>& movementTables()
     return list;
 }
 
-void purgeMovementYear(db::Connection& c, int year)
+const QList<MovementTable>& yearlyPurgeTables()
+{
+    static const QList<MovementTable> list = movementTables() + QList<MovementTable>{
+        {"FrequenciaTurma", "DATA"},
+        {"AlunosExcluidos", "DATA"},
+        {"FrequenciaAula", "DATA"},
+        {"TeleAusentes", "DATA"},
+        {"TeleNovos", "DATA"},
+        {"TeleRetornos", "DATA"},
+        {"TeleInadimplentes", "DATA"},
+        {"TransfCC", "DATA"},
+    };
+    return list;
+}
+
+void purgeMovementRows(db::Connection& c, const MovementTable& m, const QDate& from, const QDate& before)
 {
     const db::Dialect& d = c.dialect();
+    const QString table = QString::fromLatin1(m.table);
+    if (!d.tableExists(c, table))
+        return;
+    const QString column = d.ident(QString::fromLatin1(m.dateColumn));
     // A range on the column rather than its year part, so that an index on it serves.
-    const db::Params range{{QStringLiteral(":INICIO"), QDate(year, 1, 1)}, {QStringLiteral(":FIM"), QDate(year + 1, 1, 1)}};
-    for (const MovementTable& m : movementTables()) {
-        const QString table = QString::fromLatin1(m.table);
-        if (!d.tableExists(c, table))
-            continue;
-        QString sql = QStringLiteral("DELETE FROM %1 WHERE %2")
-                          .arg(table, d.dayRange(d.ident(QString::fromLatin1(m.dateColumn)), QStringLiteral(":INICIO"),
-                                                 QStringLiteral(":FIM")));
-        // An open membership period is the member's present, whatever its start.
-        if (table == QLatin1String("EntradaSaida"))
-            sql += QStringLiteral(" AND (FINAL IS NOT NULL)");
-        c.exec(sql, range);
+    db::Params range{{QStringLiteral(":FIM"), before}};
+    QString sql = QStringLiteral("DELETE FROM %1 WHERE ").arg(table);
+    if (from.isValid()) {
+        sql += d.dayRange(column, QStringLiteral(":INICIO"), QStringLiteral(":FIM"));
+        range << db::Param(QStringLiteral(":INICIO"), from);
+    } else {
+        sql += QStringLiteral("(%1 < :FIM)").arg(column);
     }
+    // An open membership period is the member's present, whatever its start.
+    if (table == QLatin1String("EntradaSaida"))
+        sql += QStringLiteral(" AND (FINAL IS NOT NULL)");
+    c.exec(sql, range);
+}
+
+void purgeMovementYear(db::Connection& c, int year)
+{
+    for (const MovementTable& m : movementTables())
+        purgeMovementRows(c, m, QDate(year, 1, 1), QDate(year + 1, 1, 1));
 }
 
 int oldestOpeningYear(db::Connection& c)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QList>
 
 namespace qv::db {
@@ -16,6 +17,15 @@ struct MovementTable {
 
 // Every movement table, in the order the purge deletes from them.
 const QList<MovementTable>& movementTables();
+// Those and the class, follow-up and transfer logs the yearly purge also
+// empties, in the order of its boxes.
+const QList<MovementTable>& yearlyPurgeTables();
+
+// Deletes the table's rows dated before `before`, and not before `from` when
+// that is a date (membership periods only when closed). Nothing when the
+// database has no such table. Runs in the caller's transaction; throws
+// db::DbError.
+void purgeMovementRows(db::Connection& c, const MovementTable& m, const QDate& from, const QDate& before);
 
 // Deletes the given year's rows from every movement table the database has
 // (membership periods only when closed). Runs in the caller's transaction;

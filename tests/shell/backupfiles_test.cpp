@@ -13,6 +13,28 @@ namespace {
 TEST(BackupFiles, NameCarriesTheMomentOfTheBackup)
 {
     EXPECT_EQ(backupFileName(QDateTime(QDate(2020, 9, 23), QTime(14, 5, 9))), QStringLiteral("Quorvale20200923140509.bak"));
+    EXPECT_EQ(purgeBackupFileName(QDateTime(QDate(2020, 3, 2), QTime(10, 0, 0)), 2018),
+              QStringLiteral("Quorvale20200302100000-2018.bak"));
+}
+
+TEST(BackupFiles, OnlyAnOrdinaryBackupIsRestored)
+{
+    const struct {
+        const char* path;
+        bool restorable;
+    } cases[] = {
+        {"/home/ana/SA/Backup/Quorvale20200923140509.bak", true},
+        {"Quorvale20200923140509.bak", true},
+        {"/media/E/xQuorvale20200923140509.bak", true},        // only the last 26 characters count
+        {"/media/E/Quorvale20200923140509-2018.bak", false},   // a purge backup
+        {"/media/E/copia.bak", false},
+        {"/media/E/Quorvale20200923140509.BAK", false},
+        {"/media/E/quorvale20200923140509.bak", false},
+        {"/media/E/Quorvale2020092314050.bak", false},          // 25 characters
+        {"uorvale20200923140509.bak", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(restorableBackupName(QString::fromLatin1(c.path)), c.restorable) << c.path;
 }
 
 TEST(BackupFiles, OrdinaryBackupsAreKeptFourteenDays)

@@ -3,6 +3,8 @@
 #include "platform/ui/entry.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -23,6 +25,26 @@ void upperCaseAsTyped(QLineEdit* e)
         }
     });
 }
+
+namespace {
+
+class PickOnlyFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        if (isEnter(key))
+            return false;
+        return key.key() == Qt::Key_Insert || key.key() == Qt::Key_Delete || key.key() == Qt::Key_Backspace || typesText(key);
+    }
+};
+
+} // namespace
+
+void pickOnly(QComboBox* list) { list->installEventFilter(new PickOnlyFilter(list)); }
 
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
 {

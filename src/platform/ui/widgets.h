@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 
+class QComboBox;
 class QLineEdit;
 class QStandardItem;
 class QStandardItemModel;
@@ -16,6 +17,10 @@ namespace qv::ui {
 
 // Letters become capitals as they are typed, as codes, names and passwords are kept.
 void upperCaseAsTyped(QLineEdit* edit);
+
+// A list whose value can only be picked: typed characters (Enter aside),
+// Insert and Delete are swallowed.
+void pickOnly(QComboBox* list);
 
 // A flat button with its glyph over its hint, named as the windows name it.
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph);

@@ -1,0 +1,231 @@
+#include "settings/backupwindows.h"
+
+#include "core/clock.h"
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "platform/db/backup.h"
+#include "platform/ui/widgets.h"
+#include "shell/application.h"
+#include "shell/backupfiles.h"
+#include "shell/backupservice.h"
+#include "shell/functionwindows.h"
+#include "shell/mainwindow.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::settings {
+namespace {
+
+// What the restore window's list last held: the window comes back with it.
+QString& lastRestoreDrive()
+{
+    static QString text = QStringLiteral("A:");
+    return text;
+}
+
+// The folder the file dialog opens in: a drive as the settings name it
+// ("E:" is the disk mounted for E), or a folder typed in full.
+QString restoreFolder(const QString& text)
+{
+    static const QRegularExpression drive(QStringLiteral("^([A-Za-z]):?[\\\\/]?$"));
+    const QRegularExpressionMatch m = drive.match(text.trimmed());
+    return m.hasMatch() ? shell::driveFolder(m.captured(1).at(0)) : text.trimmed();
+}
+
+} // namespace
+
+void registerBackupWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMBACKUP"), [](shell::WindowContext& c) { return new TFRMBACKUP(c.db, &c.main); });
+    windows.add(QStringLiteral("TFRMRESTAURACAODOBACKUP"),
+                [](shell::WindowContext& c) { return new TFRMRESTAURACAODOBACKUP(c.main, &c.main); });
+    windows.add(QStringLiteral("TFRMREESVAZIARARQUIVOS"),
+                [](shell::WindowContext& c) { return new TFRMREESVAZIARARQUIVOS(c.db, &c.main); });
+}
+
+// ---------------------------------------------------------------- shared
+
+MaintenanceDialog::MaintenanceDialog(QWidget* parent, const QString& name, const QString& title, QSize size)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    setModal(true);
+    setFixedSize(size);
+}
+
+void MaintenanceDialog::closeWindow()
+{
+    QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+}
+
+void MaintenanceDialog::keyPressEvent(QKeyEvent* event)
+{
+    // No Esc either: the window's own "Sair" is the only way out.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QToolButton* MaintenanceDialog::button(const char* name, const char* hint, bool cancel)
+{
+    return ui::glyphButton(this, QString::fromLatin1(name), QString::fromUtf8(hint),
+                           cancel ? QStyle::SP_DialogCancelButton : QStyle::SP_DialogApplyButton);
+}
+
+QLabel* MaintenanceDialog::waitLabel(const QString& text)
+{
+    auto* l = new QLabel(QStringLiteral("Aguarde... ") + text, this);
+    l->setObjectName(QStringLiteral("LBLBACKUPRESTORE"));
+    l->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    l->setVisible(false);
+    return l;
+}
+
+// ---------------------------------------------------------------- backup
+
+TFRMBACKUP::TFRMBACKUP(db::Connection& db, QWidget* parent)
+    : MaintenanceDialog(parent, QStringLiteral("TFRMBACKUP"), QStringLiteral("Backup do Sistema"), QSize(298, 211)), db_(db)
+{
+    drive_ = new QComboBox(this);
+    drive_->setObjectName(QStringLiteral("CBDRIVE"));
+    for (char c = 'A'; c <= 'Z'; ++c)
+        drive_->addItem(QString(QLatin1Char(c)));
+    ui::pickOnly(drive_);
+    wait_ = waitLabel(QStringLiteral("Backup sendo processado"));
+    confirma_ = button("BBNCONFIRMA", "Confirma", false);
+    retorna_ = button("BBNRETORNA", "Sair", true);
+    connect(confirma_, &QToolButton::clicked, this, &TFRMBACKUP::BBNCONFIRMAClick);
+    connect(retorna_, &QToolButton::clicked, this, &TFRMBACKUP::closeWindow);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Gravar em"), drive_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(confirma_);
+    buttons->addWidget(retorna_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(wait_, 0, Qt::AlignCenter);
+    layout->addStretch();
+    layout->addLayout(buttons);
+}
+
+void TFRMBACKUP::BBNCONFIRMAClick()
+{
+    wait_->setVisible(true);
+    confirma_->setEnabled(false);
+    retorna_->setEnabled(false);
+    wait_->repaint();
+    const QString letter = drive_->currentText().left(1);
+    const QChar drive = letter.isEmpty() ? QChar() : letter.at(0);
+    if (shell::backupDriveReady(drive, letter)
+        && shell::takeBackup(db_, drive, shell::backupFileName(Clock::now()), shell::Retention::DeleteExpired))
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(71));
+    QCoreApplication::processEvents();
+    wait_->setVisible(false);
+    confirma_->setEnabled(true);
+    retorna_->setEnabled(true);
+}
+
+// ---------------------------------------------------------------- restore
+
+TFRMRESTAURACAODOBACKUP::TFRMRESTAURACAODOBACKUP(shell::TFRMSAPRINCIPAL& main, QWidget* parent)
+    : MaintenanceDialog(parent, QStringLiteral("TFRMRESTAURACAODOBACKUP"), QStringLiteral("Restauração do Backup"),
+                        QSize(298, 211)),
+      main_(main)
+{
+    drive_ = new QComboBox(this);
+    drive_->setObjectName(QStringLiteral("CBDRIVE"));
+    drive_->setEditable(true);
+    for (char c = 'A'; c <= 'Z'; ++c)
+        drive_->addItem(QString(QLatin1Char(c)) + u':');
+    drive_->setEditText(lastRestoreDrive());
+    open_ = new QFileDialog(this);
+    open_->setObjectName(QStringLiteral("OpenDialog1"));
+    open_->setOption(QFileDialog::DontUseNativeDialog);
+    open_->setFileMode(QFileDialog::ExistingFile);
+    open_->setNameFilter(QStringLiteral("*.bak"));
+    wait_ = waitLabel(QStringLiteral("Restore sendo processado"));
+    confirma_ = button("BBNCONFIRMA", "Confirma", false);
+    retorna_ = button("BBNRETORNA", "Sair", true);
+    connect(confirma_, &QToolButton::clicked, this, &TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick);
+    connect(retorna_, &QToolButton::clicked, this, &TFRMRESTAURACAODOBACKUP::BBNRETORNAClick);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Origem em"), drive_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(confirma_);
+    buttons->addWidget(retorna_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(wait_, 0, Qt::AlignCenter);
+    layout->addStretch();
+    layout->addLayout(buttons);
+}
+
+TFRMRESTAURACAODOBACKUP::~TFRMRESTAURACAODOBACKUP() { lastRestoreDrive() = drive_->currentText(); }
+
+void TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick()
+{
+    open_->setDirectory(restoreFolder(drive_->currentText()));
+    file_.clear();
+    if (open_->exec() != QDialog::Accepted || open_->selectedFiles().isEmpty())
+        return;
+    file_ = open_->selectedFiles().first();
+    if (!shell::restorableBackupName(file_)) {
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(12), QStringLiteral("Extensão Inaválida"));
+        return;
+    }
+    wait_->setVisible(true);
+    wait_->repaint();
+    confirma_->setEnabled(false);
+    retorna_->setEnabled(false);
+    restore();
+}
+
+void TFRMRESTAURACAODOBACKUP::restore()
+{
+    bool restored = false;
+    if (db::Connection* c = main_.ADOConnectionQuorvale()) {
+        const db::DataLink link = c->dataLink();
+        // Nothing of this program may hold the database while it is replaced.
+        main_.releaseConnections();
+        try {
+            db::restoreDatabase(link, file_);
+            restored = true;
+        } catch (const std::exception& e) {
+            exceptionlog::append(QStringLiteral("restore de ") + file_ + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
+    }
+    QCoreApplication::processEvents();
+    MENSAGEM(QStringLiteral("!"), MENSAGENS(restored ? 72 : 74));
+    wait_->setVisible(false);
+    confirma_->setEnabled(true);
+    retorna_->setEnabled(true);
+    // The next start works on the restored database; this run has none left.
+    shell::endProgram(restored ? 0 : 1);
+    closeWindow();
+}
+
+void TFRMRESTAURACAODOBACKUP::BBNRETORNAClick()
+{
+    if (QTimer* heartbeat = main_.Timer1())
+        heartbeat->start();
+    closeWindow();
+}
+
+} // namespace qv::settings

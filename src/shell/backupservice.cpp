@@ -1,0 +1,90 @@
+#include "shell/backupservice.h"
+
+#include "core/clock.h"
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "platform/db/backup.h"
+#include "platform/ui/widgets.h"
+#include "shell/backupfiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace qv::shell {
+namespace {
+
+const QString kCR = QStringLiteral("\r");
+
+void error73(ui::WaitCursor* hourglass, const QString& detail = QString())
+{
+    if (hourglass)
+        hourglass->release();
+    MENSAGEM(QStringLiteral("!"), MENSAGENS(73), detail);
+    QCoreApplication::processEvents();
+}
+
+bool backUp(db::Connection& c, QChar drive, const QString& name, Retention retention, ui::WaitCursor* hourglass)
+{
+    const QString folder = backupFolder();
+    QDir().mkpath(folder);
+    const QString file = QDir(folder).filePath(name);
+    db::backupDatabase(c, file);
+    if (!QFileInfo::exists(file)) {
+        error73(hourglass, kCR + QStringLiteral("Unidade de Gravação cheia !!!"));
+        return false;
+    }
+    const bool copy = drive != u'C';
+    if (copy) {
+        const QString target = QDir(driveFolder(drive)).filePath(name);
+        QFile::copy(file, target); // never over an existing file
+        if (!QFileInfo::exists(target)) {
+            error73(hourglass, kCR + QStringLiteral("Unidade inválida -> ") + drive + QStringLiteral(" ou ") + kCR
+                                   + QStringLiteral("Unidade de Gravação cheia !!!"));
+            return false;
+        }
+    }
+    QCoreApplication::processEvents();
+    // Scratch tables live and die with their own connection: there is nothing
+    // of another desk to drop here, and a real table named "Temp..." stays.
+    if (retention == Retention::DeleteExpired) {
+        const QDate today = Clock::today();
+        deleteExpiredBackups(folder, today);
+        if (copy)
+            deleteExpiredBackups(driveFolder(drive), today);
+    }
+    return true;
+}
+
+} // namespace
+
+bool backupDriveReady(QChar drive, const QString& unit, ui::WaitCursor* hourglass)
+{
+    bool ready = false;
+    try {
+        ready = DriveOk(drive);
+    } catch (const std::invalid_argument&) {
+        // A setting that names no drive at all would silently stop every daily
+        // backup; it is told like a drive that is missing.
+        ready = false;
+    }
+    if (!ready)
+        error73(hourglass, kCR + QStringLiteral("Unidade inválida -> ") + unit);
+    return ready;
+}
+
+bool takeBackup(db::Connection& c, QChar drive, const QString& fileName, Retention retention, ui::WaitCursor* hourglass)
+{
+    try {
+        QCoreApplication::processEvents();
+        return backUp(c, drive.toUpper(), fileName, retention, hourglass);
+    } catch (const std::exception& e) {
+        exceptionlog::append(QStringLiteral("backup: ") + QString::fromUtf8(e.what()));
+        error73(hourglass);
+        return false;
+    }
+}
+
+} // namespace qv::shell

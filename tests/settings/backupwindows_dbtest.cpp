@@ -1,0 +1,596 @@
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/db/backup.h"
+#include "platform/db/rows.h"
+#include "settings/backupwindows.h"
+#include "shell/application.h"
+#include "shell/backupfiles.h"
+#include "shell/functionwindows.h"
+#include "shell/mainwindow.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+#include "support/widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qv::settings;
+using qv::test::messages;
+
+namespace {
+
+void touch(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+}
+
+QString backupOf(const QString& folder, const QDate& day, const char* suffix = ".bak")
+{
+    return QDir(folder).filePath(QStringLiteral("Quorvale") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("080000")
+                                 + QString::fromLatin1(suffix));
+}
+
+class BackupWindows : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        globals().USUARIO_ATUAL = "99";
+    }
+    void TearDown() override
+    {
+        shell::forgetProgramEnding();
+        DbTest::TearDown();
+    }
+    int count(const QString& sql) { return db().scalar(sql).toInt(); }
+    void row(const char* table, const db::Values& values) { db::insertRow(db(), QString::fromLatin1(table), values); }
+    QString drive(QWidget& w) { return w.findChild<QComboBox*>(QStringLiteral("CBDRIVE"))->currentText(); }
+    void pickDrive(QWidget& w, const QString& letter)
+    {
+        auto* c = w.findChild<QComboBox*>(QStringLiteral("CBDRIVE"));
+        c->setCurrentIndex(c->findText(letter));
+    }
+    bool enabled(QWidget& w, const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name))->isEnabled(); }
+    bool shown(QWidget& w, const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name))->isVisibleTo(&w); }
+
+    GlobalsOverride globals_;
+};
+
+// ---------------------------------------------------------------- backup
+
+class Backup : public BackupWindows {
+protected:
+    ClockOverride clock_{QDateTime(QDate(2020, 9, 30), QTime(14, 5, 9))};
+};
+
+TEST_F(Backup, ABackupOnDemandIsCopiedAndKeepsFourteenDays)
+{
+    const QString e = shell::driveFolder(u'E');
+    ASSERT_TRUE(QDir().mkpath(e));
+    ASSERT_TRUE(QDir().mkpath(shell::backupFolder()));
+    const QDate today = Clock::today();
+    touch(backupOf(shell::backupFolder(), today.addDays(-15)));
+    touch(backupOf(shell::backupFolder(), today.addDays(-14)));
+    touch(backupOf(e, today.addDays(-20)));
+    touch(backupOf(e, today.addDays(-400), "-2019.bak"));
+    // Real tables whose names begin as the old scratch tables' did.
+    schemaChanged();
+    db().exec(QStringLiteral("CREATE TABLE Temporada (ID INTEGER)"));
+    db().exec(QStringLiteral("CREATE TABLE TEMPX (ID INTEGER)"));
+
+    TFRMBACKUP w(db());
+    w.show();
+    EXPECT_EQ(drive(w), QStringLiteral("A"));
+    EXPECT_FALSE(shown(w, "LBLBACKUPRESTORE"));
+    QStringList progress;
+    test::watchShownTexts(w.findChild<QLabel*>(QStringLiteral("LBLBACKUPRESTORE")), &progress);
+    pickDrive(w, QStringLiteral("E"));
+    test::click(w, "BBNCONFIRMA");
+
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(71)});
+    EXPECT_EQ(progress, QStringList{QStringLiteral("Aguarde... Backup sendo processado")});
+    EXPECT_FALSE(shown(w, "LBLBACKUPRESTORE"));
+    EXPECT_TRUE(enabled(w, "BBNCONFIRMA"));
+    EXPECT_TRUE(enabled(w, "BBNRETORNA"));
+    const QString name = QStringLiteral("Quorvale20200930140509.bak");
+    EXPECT_TRUE(db::backupIsSound(engine(), QDir(shell::backupFolder()).filePath(name)));
+    EXPECT_TRUE(db::backupIsSound(engine(), QDir(e).filePath(name)));
+    EXPECT_FALSE(QFile::exists(backupOf(shell::backupFolder(), today.addDays(-15))));
+    EXPECT_TRUE(QFile::exists(backupOf(shell::backupFolder(), today.addDays(-14))));
+    EXPECT_FALSE(QFile::exists(backupOf(e, today.addDays(-20))));
+    EXPECT_TRUE(QFile::exists(backupOf(e, today.addDays(-400), "-2019.bak")));
+    EXPECT_TRUE(db().dialect().tableExists(db(), QStringLiteral("Temporada")));
+    EXPECT_TRUE(db().dialect().tableExists(db(), QStringLiteral("TEMPX")));
+}
+
+TEST_F(Backup, TheDriveIsPickedOnlyAndOneThatIsNotThereIsTold)
+{
+    TFRMBACKUP w(db());
+    test::activate(w);
+    w.findChild<QComboBox*>(QStringLiteral("CBDRIVE"))->setFocus();
+    for (Qt::Key k : {Qt::Key_F, Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Backspace})
+        test::press(k);
+    EXPECT_EQ(drive(w), QStringLiteral("A"));
+    test::press(Qt::Key_Down);
+    EXPECT_EQ(drive(w), QStringLiteral("B")) << "picked from the list";
+
+    pickDrive(w, QStringLiteral("F"));
+    test::click(w, "BBNCONFIRMA");
+    ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(73)});
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("\rUnidade inválida -> F"));
+    EXPECT_TRUE(QDir(shell::backupFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(enabled(w, "BBNCONFIRMA"));
+}
+
+TEST_F(Backup, OnDriveCNothingIsCopiedNorSearched)
+{
+    ASSERT_TRUE(QDir().mkpath(shell::backupFolder()));
+    const QString old = backupOf(saDir(), Clock::today().addDays(-30));
+    touch(old); // the SA folder is drive C's root
+    TFRMBACKUP w(db());
+    w.show();
+    pickDrive(w, QStringLiteral("C"));
+    test::click(w, "BBNCONFIRMA");
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(71)});
+    EXPECT_EQ(QDir(shell::backupFolder()).entryList(QDir::Files), QStringList{QStringLiteral("Quorvale20200930140509.bak")});
+    EXPECT_TRUE(QFile::exists(old));
+    EXPECT_FALSE(QFile::exists(QDir(saDir()).filePath(QStringLiteral("Quorvale20200930140509.bak"))));
+}
+
+// ---------------------------------------------------------------- restore
+
+class Restore : public BackupWindows {
+protected:
+    void SetUp() override
+    {
+        BackupWindows::SetUp();
+        registerBackupWindows(shell::FunctionWindows::global());
+        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        ASSERT_TRUE(main_->FormShow(&db()));
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        for (const char* w : {"TFRMBACKUP", "TFRMRESTAURACAODOBACKUP", "TFRMREESVAZIARARQUIVOS"})
+            shell::FunctionWindows::global().remove(QString::fromLatin1(w));
+        BackupWindows::TearDown();
+    }
+    // Confirma with the file dialog answered by choosing file ("" cancels it).
+    void choose(TFRMRESTAURACAODOBACKUP& w, const QString& file)
+    {
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            QFileDialog* d = w.OpenDialog1();
+            answered = d->isVisible();
+            openedIn_ = d->directory().absolutePath();
+            if (file.isEmpty()) {
+                d->reject();
+                return;
+            }
+            d->selectFile(file);
+            static_cast<QDialog*>(d)->accept();
+        });
+        test::click(w, "BBNCONFIRMA");
+        EXPECT_TRUE(answered) << "the file dialog was not shown";
+    }
+    QStringList members(db::Connection& c)
+    {
+        QStringList out;
+        db::Query q(c, QStringLiteral("SELECT MATRICULA FROM AlunosAtivos ORDER BY MATRICULA"));
+        q.exec();
+        while (q.next())
+            out << q.text(QStringLiteral("MATRICULA"));
+        return out;
+    }
+    // A backup taken through the backup window, on drive C.
+    QString takeBackup()
+    {
+        TFRMBACKUP b(db());
+        pickDrive(b, QStringLiteral("C"));
+        test::click(b, "BBNCONFIRMA");
+        EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(71)});
+        messages().clear();
+        return QDir(shell::backupFolder()).filePath(shell::backupFileName(Clock::now()));
+    }
+
+    ClockOverride clock_{QDateTime(QDate(2020, 9, 23), QTime(14, 5, 9))};
+    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    QString openedIn_;
+};
+
+TEST_F(Restore, TheRowsOfTheBackupComeBackAndTheProgramEnds)
+{
+    for (const char* m : {"0000000001", "0000000002", "0000000003"})
+        row("AlunosAtivos", {{"MATRICULA", m}});
+    const QString file = takeBackup();
+    ASSERT_EQ(QFileInfo(file).fileName(), QStringLiteral("Quorvale20200923140509.bak"));
+
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos WHERE MATRICULA <> '0000000002'"));
+    row("AlunosAtivos", {{"MATRICULA", "0000000009"}});
+    ASSERT_EQ(members(db()), (QStringList{"0000000002", "0000000009"}));
+
+    TFRMRESTAURACAODOBACKUP w(*main_);
+    w.show();
+    EXPECT_EQ(drive(w), QStringLiteral("A:"));
+    w.findChild<QComboBox*>(QStringLiteral("CBDRIVE"))->setEditText(QStringLiteral("C:"));
+    QStringList progress;
+    test::watchShownTexts(w.findChild<QLabel*>(QStringLiteral("LBLBACKUPRESTORE")), &progress);
+    choose(w, file);
+
+    EXPECT_EQ(QDir(openedIn_), QDir(saDir())) << "drive C is the SA folder";
+    EXPECT_EQ(w.PStrArquivo(), file);
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(72)});
+    EXPECT_EQ(progress, QStringList{QStringLiteral("Aguarde... Restore sendo processado")});
+    EXPECT_EQ(main_->ADOConnectionQuorvale(), nullptr) << "the program let go of the database";
+    EXPECT_EQ(shell::programEnding(), std::optional<int>(0));
+    auto after = openConnection(QStringLiteral("next start"));
+    EXPECT_EQ(members(*after), (QStringList{"0000000001", "0000000002", "0000000003"}));
+}
+
+TEST_F(Restore, OnlyAnOrdinaryBackupIsTaken)
+{
+    row("AlunosAtivos", {{"MATRICULA", "0000000001"}});
+    const QString good = takeBackup();
+    const QString purge = QDir(shell::backupFolder()).filePath(QStringLiteral("Quorvale20200923140509-2018.bak"));
+    const QString other = QDir(shell::backupFolder()).filePath(QStringLiteral("copia.bak"));
+    ASSERT_TRUE(QFile::copy(good, purge));
+    ASSERT_TRUE(QFile::copy(good, other));
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+
+    TFRMRESTAURACAODOBACKUP w(*main_);
+    w.show();
+    for (const QString& file : {purge, other}) {
+        messages().clear();
+        choose(w, file);
+        ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(12)}) << file.toStdString();
+        EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Extensão Inaválida"));
+        EXPECT_EQ(main_->ADOConnectionQuorvale(), &db()) << file.toStdString();
+        EXPECT_FALSE(shell::programEnding().has_value()) << file.toStdString();
+        EXPECT_TRUE(enabled(w, "BBNCONFIRMA"));
+    }
+    messages().clear();
+    choose(w, QString());
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(main_->ADOConnectionQuorvale(), &db());
+    EXPECT_FALSE(shell::programEnding().has_value());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos")), 0);
+}
+
+TEST_F(Restore, ARestoreThatFailsIsToldChangesNothingAndTheProgramEnds)
+{
+    row("AlunosAtivos", {{"MATRICULA", "0000000001"}});
+    ASSERT_TRUE(QDir().mkpath(shell::backupFolder()));
+    const QString file = QDir(shell::backupFolder()).filePath(QStringLiteral("Quorvale20200101080000.bak"));
+    touch(file);
+    TFRMRESTAURACAODOBACKUP w(*main_);
+    w.show();
+    test::LoggedErrors logged;
+    choose(w, file);
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(74)});
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(file)) << logged.lines()[0].toStdString();
+    EXPECT_EQ(shell::programEnding(), std::optional<int>(1));
+    auto after = openConnection(QStringLiteral("next start"));
+    EXPECT_EQ(members(*after), QStringList{"0000000001"});
+}
+
+TEST_F(Restore, TheRunningProgramEndsAfterTheRestore)
+{
+    row("AlunosAtivos", {{"MATRICULA", "0000000001"}});
+    const QString file = takeBackup();
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+    // A loop that does not end is ended here, with a code no restore gives.
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    limit.start(30000);
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            auto* w = dynamic_cast<TFRMRESTAURACAODOBACKUP*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            choose(*w, file);
+        });
+        main_->openEntry(QStringLiteral("MNRESTAURACAODOBACKUP"));
+    });
+    EXPECT_EQ(shell::runMessageLoop(), 0);
+    limit.stop();
+
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(72)});
+    EXPECT_EQ(main_->openWindow(QStringLiteral("TFRMRESTAURACAODOBACKUP")), nullptr);
+    EXPECT_EQ(members(*openConnection(QStringLiteral("next start"))), QStringList{"0000000001"});
+}
+
+TEST_F(Restore, TheMenuStopsTheHeartbeatAndSairStartsItAgain)
+{
+    const QString entry = QStringLiteral("MNRESTAURACAODOBACKUP");
+    ASSERT_TRUE(main_->Timer1()->isActive());
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = dynamic_cast<TFRMRESTAURACAODOBACKUP*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        EXPECT_FALSE(main_->Timer1()->isActive());
+        EXPECT_FALSE(main_->menuItem(entry)->isEnabled());
+        EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
+        w->findChild<QComboBox*>(QStringLiteral("CBDRIVE"))->setEditText(QStringLiteral("E:"));
+        test::click(*w, "BBNRETORNA");
+    });
+    main_->openEntry(entry);
+    EXPECT_TRUE(seen) << messages().texts().join(u',').toStdString();
+    EXPECT_TRUE(main_->Timer1()->isActive());
+    EXPECT_TRUE(main_->menuItem(entry)->isEnabled());
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+    // The next opening shows the folder last left in the list.
+    TFRMRESTAURACAODOBACKUP again(*main_);
+    EXPECT_EQ(drive(again), QStringLiteral("E:"));
+    again.findChild<QComboBox*>(QStringLiteral("CBDRIVE"))->setEditText(QStringLiteral("A:"));
+}
+
+// ---------------------------------------------------------------- purge
+
+class Purge : public BackupWindows {
+protected:
+    void SetUp() override
+    {
+        BackupWindows::SetUp();
+        window_ = std::make_unique<TFRMREESVAZIARARQUIVOS>(db());
+        window_->show();
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        BackupWindows::TearDown();
+    }
+    TFRMREESVAZIARARQUIVOS& w() { return *window_; }
+    QLineEdit* year() { return w().findChild<QLineEdit*>(QStringLiteral("EDTANO")); }
+    void typeYear(const QString& text)
+    {
+        year()->clear();
+        test::type(w(), "EDTANO", text);
+    }
+    QList<int> ticked()
+    {
+        QList<int> out;
+        for (int n = 1; n <= TFRMREESVAZIARARQUIVOS::kBoxes; ++n)
+            if (w().box(n)->isChecked())
+                out << n;
+        return out;
+    }
+    // Rows dated in each year given, in a table with that date column.
+    void rows(const char* table, const char* column, std::initializer_list<int> years)
+    {
+        for (int y : years)
+            row(table, {{column, QDate(y, 6, 30)}});
+    }
+    int yearsLeft(const char* table, const char* column, int year)
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 >= :A AND %2 < :B")
+                         .arg(QString::fromLatin1(table), QString::fromLatin1(column))
+                         .replace(QStringLiteral(":A"), QStringLiteral("'%1-01-01'").arg(year))
+                         .replace(QStringLiteral(":B"), QStringLiteral("'%1-01-01'").arg(year + 1)));
+    }
+    void confirm(const QString& text)
+    {
+        year()->setText(text);
+        test::click(w(), "BBNCONFIRMA");
+    }
+
+    ClockOverride clock_{QDateTime(QDate(2020, 3, 2), QTime(10, 0, 0))};
+    std::unique_ptr<TFRMREESVAZIARARQUIVOS> window_;
+};
+
+TEST_F(Purge, TheYearIsTypedAsADateYearAndOnlyAPastOneIsTaken)
+{
+    EXPECT_EQ(year()->text(), QStringLiteral("2018"));
+    EXPECT_TRUE(w().findChild<QCheckBox*>(QStringLiteral("CBTODOS"))->isChecked());
+    EXPECT_EQ(ticked().size(), 50);
+    EXPECT_EQ(w().box(50)->text(), QStringLiteral("Agendamento Aula"));
+    EXPECT_FALSE(shown(w(), "PNLBACKUP"));
+
+    typeYear(QStringLiteral("1x9"));
+    EXPECT_EQ(year()->text(), QStringLiteral("2019")) << "the letter is swallowed";
+    typeYear(QStringLiteral("75"));
+    EXPECT_EQ(year()->text(), QStringLiteral("1975"));
+    EXPECT_TRUE(messages().shown().isEmpty());
+
+    const struct {
+        const char* text;
+        const char* detail;
+    } refused[] = {
+        {"", "Ano"},
+        {"19/5", "Ano"},
+        {"0000", "Ano"},
+        {"2020", "Ano selecionado não pode ser esvaziado"},
+        {"2021", "Ano selecionado não pode ser esvaziado"},
+        {"20", "Ano selecionado não pode ser esvaziado"},
+    };
+    for (const auto& r : refused) {
+        messages().clear();
+        confirm(QString::fromLatin1(r.text));
+        ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(12)}) << r.text;
+        EXPECT_EQ(messages().shown()[0].detail, QString::fromUtf8(r.detail)) << r.text;
+        EXPECT_EQ(year()->text(), QString()) << r.text;
+        EXPECT_FALSE(shown(w(), "PNLBACKUP")) << r.text;
+    }
+
+    // An earlier year asks nothing and leaves the boxes to the user.
+    messages().clear();
+    w().box(7)->setChecked(false);
+    confirm(QStringLiteral("2017"));
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(shown(w(), "PNLBACKUP"));
+    EXPECT_FALSE(enabled(w(), "EDTANO"));
+    EXPECT_FALSE(enabled(w(), "BBNCONFIRMA"));
+    EXPECT_FALSE(enabled(w(), "BBNCANCELA"));
+    EXPECT_TRUE(enabled(w(), "BBNBACKUP"));
+    EXPECT_TRUE(w().box(8)->isEnabled());
+    EXPECT_EQ(ticked().size(), 49);
+}
+
+TEST_F(Purge, AllTablesTicksAndUnticksEveryBox)
+{
+    auto* all = w().findChild<QCheckBox*>(QStringLiteral("CBTODOS"));
+    all->click();
+    EXPECT_TRUE(ticked().isEmpty());
+    w().box(3)->setChecked(true);
+    all->click();
+    EXPECT_EQ(ticked().size(), 50);
+}
+
+TEST_F(Purge, ThePreviousYearAsksAndOnNoNothingMoves)
+{
+    messages().answer(IDNO);
+    confirm(QStringLiteral("2019"));
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_TRUE(messages().shown()[0].isQuestion());
+    EXPECT_EQ(messages().shown()[0].text, QString());
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Realmente deseja esvaziar os dados do ano 2019 ?"));
+    EXPECT_EQ(year()->text(), QString());
+    EXPECT_EQ(ticked().size(), 50);
+    EXPECT_FALSE(shown(w(), "PNLBACKUP"));
+}
+
+TEST_F(Purge, ThePreviousYearLosesOnlyItsAccessLogsAndClosedPeriods)
+{
+    rows("Acesso", "DATA", {2018, 2019, 2020});
+    rows("AcessoFuncionarios", "DATA", {2019, 2020});
+    rows("AcessoVisitantes", "DATA", {2019});
+    rows("RECEB", "DATA", {2018, 2019});
+    rows("Caixa", "DATAABERTURA", {2019});
+    row("EntradaSaida", {{"MATRICULA", "0000000001"}, {"INICIAL", QDate(2019, 2, 1)}, {"FINAL", QDate(2019, 5, 1)}});
+    row("EntradaSaida", {{"MATRICULA", "0000000002"}, {"INICIAL", QDate(2017, 3, 1)}});
+    row("EntradaSaida", {{"MATRICULA", "0000000003"}, {"INICIAL", QDate(2020, 1, 2)}, {"FINAL", QDate(2020, 2, 1)}});
+    schemaChanged();
+    db().exec(QStringLiteral("CREATE TABLE Temporada (ID INTEGER)"));
+    w().box(20)->setChecked(false); // by hand, before: stays as it was
+
+    messages().answer(IDYES);
+    confirm(QStringLiteral("2019"));
+    EXPECT_EQ(ticked(), (QList<int>{1, 2, 3, 16}));
+    EXPECT_FALSE(w().findChild<QCheckBox*>(QStringLiteral("CBTODOS"))->isEnabled());
+    EXPECT_FALSE(w().box(1)->isEnabled());
+    EXPECT_FALSE(w().box(30)->isEnabled());
+    pickDrive(w(), QStringLiteral("C"));
+    messages().clear();
+    test::click(w(), "BBNBACKUP");
+
+    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(71), MENSAGENS(27)}));
+    EXPECT_TRUE(db::backupIsSound(engine(), QDir(shell::backupFolder()).filePath(QStringLiteral("Quorvale20200302100000-2019.bak"))));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Acesso")), 1);
+    EXPECT_EQ(yearsLeft("Acesso", "DATA", 2020), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AcessoFuncionarios")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AcessoVisitantes")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RECEB")), 2) << "receipts are not the previous year's to lose";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Caixa")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE MATRICULA = '0000000001'")), 0);
+    EXPECT_TRUE(db().dialect().tableExists(db(), QStringLiteral("Temporada")));
+
+    // Back to the year box; the boxes stay as the previous year left them.
+    EXPECT_TRUE(enabled(w(), "EDTANO"));
+    EXPECT_TRUE(enabled(w(), "BBNCONFIRMA"));
+    EXPECT_TRUE(enabled(w(), "BBNCANCELA"));
+    EXPECT_FALSE(shown(w(), "PNLBACKUP"));
+    EXPECT_FALSE(w().box(1)->isEnabled());
+}
+
+TEST_F(Purge, AnEarlierYearTakesEveryTickedTableThroughThatYear)
+{
+    const std::pair<const char*, const char*> tables[] = {
+        {"Acesso", "DATA"},          {"Caixa", "DATAABERTURA"},   {"RECEB", "DATA"},
+        {"Formarecebe", "DATA_PAGTO"}, {"FrequenciaAula", "DATA"},
+        {"TeleAusentes", "DATA"},    {"TransfCC", "DATA"},        {"AlunosExcluidos", "DATA"},
+    };
+    for (const auto& [t, c] : tables)
+        rows(t, c, {2016, 2018, 2019});
+    row("EntradaSaida", {{"MATRICULA", "0000000002"}, {"INICIAL", QDate(2017, 3, 1)}});
+    row("EntradaSaida", {{"MATRICULA", "0000000003"}, {"INICIAL", QDate(2017, 3, 1)}, {"FINAL", QDate(2017, 9, 1)}});
+    // Left out by hand: keeps its rows.
+    w().box(11)->setChecked(false);
+
+    confirm(QStringLiteral("2018"));
+    pickDrive(w(), QStringLiteral("C"));
+    test::click(w(), "BBNBACKUP");
+    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(71), MENSAGENS(27)}));
+    for (const auto& [t, c] : tables) {
+        const int left = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(t)));
+        if (QByteArray(t) == "Caixa") {
+            EXPECT_EQ(left, 3) << t;
+        } else {
+            EXPECT_EQ(left, 1) << t;
+            EXPECT_EQ(yearsLeft(t, c, 2019), 1) << t;
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida")), 1) << "the open period of 2017 stays";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE FINAL IS NULL")), 1);
+}
+
+TEST_F(Purge, AFailingDeleteUndoesTheWholePurgeAndTheBackupStays)
+{
+    rows("Acesso", "DATA", {2017});
+    rows("RECEB", "DATA", {2017});
+    row("EntradaSaida", {{"MATRICULA", "0000000003"}, {"INICIAL", QDate(2017, 3, 1)}, {"FINAL", QDate(2017, 9, 1)}});
+    // The last but one table of another layout than the purge expects: its DELETE fails.
+    schemaChanged();
+    db().exec(QStringLiteral("DROP TABLE TransfCC"));
+    db().exec(QStringLiteral("CREATE TABLE TransfCC (CODIGO INTEGER)"));
+
+    confirm(QStringLiteral("2018"));
+    pickDrive(w(), QStringLiteral("C"));
+    test::LoggedErrors logged;
+    test::click(w(), "BBNBACKUP");
+    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(71), MENSAGENS(65)}));
+    EXPECT_EQ(messages().shown().value(1).detail, QStringLiteral("Banco de Dados"));
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("TransfCC"), Qt::CaseInsensitive)) << logged.lines()[0].toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Acesso")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM RECEB")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida")), 1);
+    EXPECT_TRUE(QFile::exists(QDir(shell::backupFolder()).filePath(QStringLiteral("Quorvale20200302100000-2018.bak"))));
+    test::settle();
+    EXPECT_FALSE(w().isVisible()) << "the window closes";
+}
+
+TEST_F(Purge, ABackupThatFailsPurgesNothing)
+{
+    rows("Acesso", "DATA", {2017});
+    confirm(QStringLiteral("2018"));
+    pickDrive(w(), QStringLiteral("G"));
+    test::click(w(), "BBNBACKUP");
+    ASSERT_EQ(messages().texts(), QStringList{MENSAGENS(73)});
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("\rUnidade inválida -> G"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Acesso")), 1);
+    EXPECT_FALSE(shown(w(), "PNLBACKUP"));
+    EXPECT_TRUE(enabled(w(), "BBNCONFIRMA"));
+    EXPECT_TRUE(enabled(w(), "BBNCANCELA"));
+    EXPECT_TRUE(enabled(w(), "BBNBACKUP"));
+    EXPECT_FALSE(enabled(w(), "EDTANO"));
+}
+
+TEST_F(Purge, AnotherOpenWindowKeepsItShut)
+{
+    window_.reset();
+    globals().JANELAS_ABERTAS = 2;
+    TFRMREESVAZIARARQUIVOS other(db());
+    other.show();
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(28)});
+    test::settle();
+    EXPECT_FALSE(other.isVisible());
+}
+
+} // namespace
