@@ -24,8 +24,9 @@ bool nameLetter(QChar c)
 
 void paint(QPushButton* panel, bool chosen)
 {
-    panel->setStyleSheet(chosen ? QStringLiteral("background-color: #00a000; color: white; font-weight: bold;")
-                                : QStringLiteral("background-color: #d00000; color: white;"));
+    panel->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid #606060; "
+                                        "padding: 3px 8px; font-weight: bold; }")
+                             .arg(chosen ? QStringLiteral("#008000") : QStringLiteral("#c00000")));
 }
 
 } // namespace
@@ -43,8 +44,6 @@ MemberSearchPanel::MemberSearchPanel(db::Connection& c, QWidget* parent) : QFram
     namePanel_ = new QPushButton(QStringLiteral("Nome"), this);
     namePanel_->setObjectName(QStringLiteral("PNLNOME"));
     for (QPushButton* p : {numberPanel_, namePanel_}) {
-        p->setFlat(true);
-        p->setAutoFillBackground(true);
         p->setFocusPolicy(Qt::NoFocus);
     }
     edit_ = new QLineEdit(this);

@@ -116,7 +116,10 @@ TFRMALUNOS::~TFRMALUNOS() = default;
 QToolButton* TFRMALUNOS::toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
 {
     QToolButton* b = ui::glyphButton(toolbar_, name, hint, glyph);
-    toolbar_->layout()->addWidget(b);
+    // Two rows, so that the window keeps the width of the desk's screens.
+    auto* grid = static_cast<QGridLayout*>(toolbar_->layout());
+    const int n = int(buttons_.size());
+    grid->addWidget(b, n / 10, n % 10);
     buttons_.insert(name, b);
     return b;
 }
@@ -141,7 +144,7 @@ void TFRMALUNOS::buildWindow()
 
     toolbar_ = new QWidget(this);
     toolbar_->setObjectName(QStringLiteral("PNLALUNOS"));
-    auto* bar = new QHBoxLayout(toolbar_);
+    auto* bar = new QGridLayout(toolbar_);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(1);
     toolButton(QStringLiteral("SBINCLUIR"), QStringLiteral("Incluir"), QStyle::SP_FileIcon);
@@ -163,7 +166,6 @@ void TFRMALUNOS::buildWindow()
     toolButton(QStringLiteral("SBIMPORTACAO_VISITANTE"), QStringLiteral("Importação de Visitantes"), QStyle::SP_ArrowDown);
     toolButton(QStringLiteral("SBAJUDAALUNOS"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton);
     toolButton(QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
-    bar->addStretch(1);
     auto* recLabel = new QLabel(QStringLiteral("Recepcionista"), toolbar_);
     recLabel->setObjectName(QStringLiteral("LBLRECEPCIONISTA"));
     recepcionista_ = new QLineEdit(toolbar_);
@@ -173,9 +175,12 @@ void TFRMALUNOS::buildWindow()
     recepcionista_->installEventFilter(this);
     recepcionistaNome_ = new QLabel(toolbar_);
     recepcionistaNome_->setObjectName(QStringLiteral("LBLNOMERECEPCIONISTA"));
-    bar->addWidget(recLabel);
-    bar->addWidget(recepcionista_);
-    bar->addWidget(recepcionistaNome_);
+    auto* rec = new QHBoxLayout;
+    rec->addWidget(recLabel);
+    rec->addWidget(recepcionista_);
+    rec->addWidget(recepcionistaNome_);
+    rec->addStretch(1);
+    bar->addLayout(rec, 1, 9, 1, 3);
     main->addWidget(toolbar_);
     for (const auto& [button, window] : kWindowButtons)
         buttonWindows_.insert(QString::fromLatin1(button), QString::fromLatin1(window));
