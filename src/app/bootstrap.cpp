@@ -8,6 +8,7 @@
 #include "followup/followupschema.h"
 #include "gateway/gatewayschema.h"
 #include "members/membersschema.h"
+#include "members/memberwindow.h"
 #include "receipts/receiptsschema.h"
 #include "settings/filialtable.h"
 #include "shell/maintenance.h"
@@ -47,6 +48,7 @@ void registerAllWindows()
     shell::installMaintenance(shell::loginServices());
     catalogue::registerWindows(shell::FunctionWindows::global());
     settings::registerWindows(shell::FunctionWindows::global());
+    members::registerWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

@@ -163,6 +163,17 @@ const ColumnSpec kAlunosExcluidos[] = {
     {"Filial", "nvarchar(2)", nullptr},
 };
 
+// The street directory the academy loads; the program only reads it.
+const ColumnSpec kRj[] = {
+    {"NOME_LOG", "nvarchar(60)", nullptr},
+    {"TIPO_LOG", "nvarchar(10)", nullptr},
+    {"CEP_LOG", "nvarchar(8)", nullptr},
+    {"BAIRRO", "nvarchar(16)", nullptr},
+    {"CIDADE", "nvarchar(15)", nullptr},
+    {"ESTADO", "nvarchar(2)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+};
+
 const ColumnSpec kReceb[] = {
     {"ID", "identity", nullptr},
     {"MATRICULA", "nvarchar(10)", nullptr},
@@ -258,6 +269,8 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(recebe().index(indexName(QStringLiteral("RECEBE"), QStringLiteral("MATRICULA")),
                                 {QStringLiteral("MATRICULA"), QStringLiteral("ANO")}, true));
     registry.add(byMember("RECEB", kReceb, {QStringLiteral("ANO"), QStringLiteral("MES")}));
+    registry.add(db::tableFromSpecs(QStringLiteral("Rj"), kRj)
+                     .index(indexName(QStringLiteral("Rj"), QStringLiteral("CEP_LOG")), {QStringLiteral("CEP_LOG")}));
 }
 
 const QList<db::Column>& memberColumns()

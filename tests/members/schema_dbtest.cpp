@@ -64,6 +64,7 @@ const QList<TableCase> kTables = {
     {"AlunosExcluidos", 6, {"MATRICULA"}},
     {"RECEBE", 77, {"MATRICULA,ANO"}},
     {"RECEB", 27, {"MATRICULA,ANO,MES"}},
+    {"Rj", 7, {"CEP_LOG"}},
 };
 
 // Every table exists on the engine with the columns of its layout, in their

@@ -53,11 +53,10 @@ QString Dialect::likeCi(const QString& expr, const QString& pattern) const
     return QStringLiteral("%1 ILIKE %2").arg(expr, pattern);
 }
 
-QString Dialect::nameMatches(const QString& column, const QString& param) const
+namespace {
+// The accented letters made plain letter for letter as RETIRA_ACENTOS makes them.
+QString translatedPlain(const QString& column)
 {
-    if (engine_ == Engine::SQLite)
-        return QStringLiteral("QV_PLAIN(%1) LIKE QV_PLAIN(%2) ESCAPE '\\'").arg(column, param);
-    // The accented letters made plain letter for letter as RETIRA_ACENTOS makes them.
     static const auto letters = [] {
         QString accented, plain;
         for (char16_t c = 0xC0; c <= 0xFF; ++c) {
@@ -70,7 +69,22 @@ QString Dialect::nameMatches(const QString& column, const QString& param) const
         }
         return std::pair{accented, plain};
     }();
-    return QStringLiteral("translate(%1, '%2', '%3') ILIKE %4 ESCAPE '\\'").arg(column, letters.first, letters.second, param);
+    return QStringLiteral("translate(%1, '%2', '%3')").arg(column, letters.first, letters.second);
+}
+} // namespace
+
+QString Dialect::nameMatches(const QString& column, const QString& param) const
+{
+    if (engine_ == Engine::SQLite)
+        return QStringLiteral("QV_PLAIN(%1) LIKE QV_PLAIN(%2) ESCAPE '\\'").arg(column, param);
+    return QStringLiteral("%1 ILIKE %2 ESCAPE '\\'").arg(translatedPlain(column), param);
+}
+
+QString Dialect::nameOrder(const QString& column) const
+{
+    if (engine_ == Engine::SQLite)
+        return QStringLiteral("QV_PLAIN(%1)").arg(column);
+    return QStringLiteral("upper(%1) COLLATE \"C\"").arg(translatedPlain(column));
 }
 
 QString namePattern(const QString& typed, bool anywhere)

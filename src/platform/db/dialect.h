@@ -30,6 +30,9 @@ public:
     // "joao" finds "JOÃO". The condition that the column matches the pattern
     // bound to param, which namePattern makes of what was typed.
     QString nameMatches(const QString& column, const QString& param) const;
+    // A name as lists are put in order of it: accents and case aside, so
+    // that "ÁLVARO" comes beside "ALVARO" and not after "ZÉLIA".
+    QString nameOrder(const QString& column) const;
     // Appended to a SELECT in place of TOP n.
     QString limit(int n) const;
     // A column or table name, quoted when it is a reserved word.

@@ -1,0 +1,168 @@
+#include "members/membersearchpanel.h"
+
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "members/membernumbers.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace qv::members {
+namespace {
+
+// The letters a name is typed with, Portuguese accents included.
+bool nameLetter(QChar c)
+{
+    static const QString accented = QStringLiteral("ÀÁÂÃÇÉÊÍÓÔÕÚÛÜàáâãçéêíóôõúûü");
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || accented.contains(c);
+}
+
+void paint(QPushButton* panel, bool chosen)
+{
+    panel->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid #606060; "
+                                        "padding: 3px 8px; font-weight: bold; }")
+                             .arg(chosen ? QStringLiteral("#008000") : QStringLiteral("#c00000")));
+}
+
+} // namespace
+
+MemberSearchPanel::MemberSearchPanel(db::Connection& c, QWidget* parent) : QFrame(parent), list_(c)
+{
+    setObjectName(QStringLiteral("PNLPROCURA"));
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    numberPanel_ = new QPushButton(QStringLiteral("Matrícula"), this);
+    numberPanel_->setObjectName(QStringLiteral("PNLMATRICULA"));
+    namePanel_ = new QPushButton(QStringLiteral("Nome"), this);
+    namePanel_->setObjectName(QStringLiteral("PNLNOME"));
+    for (QPushButton* p : {numberPanel_, namePanel_}) {
+        p->setFocusPolicy(Qt::NoFocus);
+    }
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QStringLiteral("EDTPROCURA"));
+    edit_->setMinimumWidth(260);
+    edit_->installEventFilter(this);
+    return_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
+    row->addWidget(numberPanel_);
+    row->addWidget(namePanel_);
+    row->addWidget(edit_, 1);
+    row->addWidget(return_);
+    connect(numberPanel_, &QPushButton::clicked, this, [this] { setNumberMode(true); });
+    connect(namePanel_, &QPushButton::clicked, this, [this] { setNumberMode(false); });
+    connect(edit_, &QLineEdit::textChanged, this, &MemberSearchPanel::textChanged);
+    connect(return_, &QToolButton::clicked, this, [this] {
+        hide();
+        emit returned();
+    });
+    setNumberMode(true);
+    hide();
+}
+
+void MemberSearchPanel::open(bool numberMode, const QString& current)
+{
+    current_ = current;
+    setNumberMode(numberMode);
+    show();
+    raise();
+    edit_->setFocus();
+}
+
+void MemberSearchPanel::setNumberMode(bool numberMode)
+{
+    numberMode_ = numberMode;
+    paint(numberPanel_, numberMode);
+    paint(namePanel_, !numberMode);
+    edit_->blockSignals(true);
+    edit_->clear();
+    edit_->blockSignals(false);
+    edit_->setMaxLength(numberMode ? kMemberNumberWidth : 35);
+    list_.setOrder(numberMode ? MemberOrder::Number : MemberOrder::Name);
+    emit orderChanged(list_.order());
+    if (isVisible())
+        edit_->setFocus();
+}
+
+bool MemberSearchPanel::keyAllowed(const QString& typed) const
+{
+    for (const QChar c : typed) {
+        const bool ok = c == u' ' || (numberMode_ ? c.isDigit() && c.unicode() < 128 : nameLetter(c));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool MemberSearchPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (ui::isEnter(*key)) {
+            enter();
+            return true;
+        }
+        if (ui::typesText(*key) && !keyAllowed(key->text()))
+            return true;
+    }
+    if (watched == edit_)
+        ui::selectOnEntry(*edit_, *event);
+    return QFrame::eventFilter(watched, event);
+}
+
+void MemberSearchPanel::textChanged(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    try {
+        const auto found = numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
+        if (!found)
+            return; // the list stays where it was
+        current_ = *found;
+        emit positioned(current_);
+    } catch (const db::DbError&) {
+        // A look-up that fails while typing leaves the list where it is; Enter tells.
+    }
+}
+
+void MemberSearchPanel::enter()
+{
+    const QString text = edit_->text();
+    if (text.trimmed().isEmpty()) {
+        if (numberMode_)
+            MENSAGEM(kInfo, MENSAGENS(20));
+        else
+            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
+        edit_->setFocus();
+        return;
+    }
+    std::optional<QString> found;
+    try {
+        found = numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), list_.table());
+        return;
+    }
+    // A name the list has no match for takes the member the typing stood on;
+    // a number must be one member's exactly.
+    if (!found && !numberMode_ && !current_.isEmpty())
+        found = current_;
+    if (!found) {
+        MENSAGEM(kInfo, MENSAGENS(15));
+        edit_->setFocus();
+        edit_->selectAll();
+        return;
+    }
+    current_ = *found;
+    hide();
+    emit selected(current_);
+}
+
+} // namespace qv::members

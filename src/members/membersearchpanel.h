@@ -1,0 +1,62 @@
+#pragma once
+#include "members/memberlookups.h"
+
+#include <QFrame>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace qv::members {
+
+// The member search of the desk windows (member register, receipts,
+// courtesy, pending debts): a "Matrícula" and a "Nome" mode, the chosen one
+// green, an edit that takes only the keys of its mode and moves the owner's
+// list as it is typed, and Enter that picks the member.
+//
+// The owner shows the panel with open(), follows positioned() to move its
+// list, takes the member from selected() and closes on returned().
+class MemberSearchPanel : public QFrame {
+    Q_OBJECT
+public:
+    MemberSearchPanel(db::Connection& c, QWidget* parent = nullptr);
+
+    // The table searched (active members unless told otherwise).
+    void setTable(const QString& table) { list_.setTable(table); }
+    // Clears the edit, shows the panel and gives it the focus; current is the
+    // member the owner's list stands on.
+    void open(bool numberMode, const QString& current = QString());
+    void setNumberMode(bool numberMode);
+    bool numberMode() const { return numberMode_; }
+    QLineEdit* edit() const { return edit_; }
+    // The member the typing has put the list on.
+    const QString& current() const { return current_; }
+
+signals:
+    // The mode changed: the owner puts its list in that order.
+    void orderChanged(MemberOrder order);
+    // What was typed so far names this member.
+    void positioned(const QString& matricula);
+    // Enter found the member.
+    void selected(const QString& matricula);
+    // Retorna.
+    void returned();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool keyAllowed(const QString& typed) const;
+    void textChanged(const QString& text);
+    void enter();
+
+    MemberList list_;
+    bool numberMode_ = true;
+    QString current_;
+    QPushButton* numberPanel_;
+    QPushButton* namePanel_;
+    QLineEdit* edit_;
+    QToolButton* return_;
+};
+
+} // namespace qv::members

@@ -1,0 +1,1279 @@
+#include "members/memberwindow.h"
+
+#include "core/clock.h"
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/routines.h"
+#include "members/alunoscopy.h"
+#include "members/membernumbers.h"
+#include "members/membersearchpanel.h"
+#include "members/postalcodepicker.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+#include "shell/accesslocal.h"
+#include "shell/mainwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::members {
+namespace {
+
+const QString kIdle = QStringLiteral("Alunos");
+const QString kInsert = QStringLiteral("INCLUSÃO DE ALUNOS");
+const QString kEdit = QStringLiteral("ALTERAÇÃO DE ALUNOS");
+const QString kDelete = QStringLiteral("EXCLUSÃO DE ALUNOS");
+const QString kQuery = QStringLiteral("CONSULTA DE ALUNOS");
+const QString kInactive = QStringLiteral("ALUNOS INATIVOS");
+const QString kReceipts = QStringLiteral("TFRMRECEBIMENTOS");
+constexpr int kPage = 40;
+const QString kEmptyDate = QStringLiteral("  /  /    ");
+
+const QStringList kStates = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT",
+                             "PA", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+
+// The keys each first-page edit takes besides Backspace and Enter; empty: any.
+struct EditSpec {
+    const char* name;
+    const char* column;
+    int maxLength;
+    const char* keys;
+};
+const EditSpec kEdits[] = {
+    {"DBEDTMATRICULA", "MATRICULA", 10, "0123456789"},
+    {"DBEDTNOME", "NOME", 35, ""},
+    {"DBEDTSEXO", "SEXO", 1, "MFmf "},
+    {"DBEDTCEP", "CEP", 9, "0123456789 -"},
+    {"DBEDTENDERECO", "ENDERECO", 45, ""},
+    {"DBEDTBAIRRO", "BAIRRO", 20, ""},
+    {"DBEDTCIDADE", "CIDADE", 20, ""},
+    {"DBEDTDATA_NASCIMENTO", "DATA_NASCIMENTO", 10, "0123456789 "},
+    {"DBEDTIDENTIDADE", "IDENTIDADE", 15, ""},
+    {"DBEDTCPF", "CPF", 15, "0123456789.-"},
+    {"DBEDTTELEFONE", "TELEFONE", 14, "0123456789"},
+    {"DBEDTCELULAR", "TELEFONE_CELULAR", 14, "0123456789"},
+    {"DBEDTRADIO", "RADIO", 20, "0123456789 *"},
+    {"DBEDTRESPONSAVEL", "RESPONSAVEL", 20, ""},
+    {"DBEVALIDADE", "VALIDADE_BOLSA", 10, "0123456789"},
+};
+
+bool isDateEdit(const QString& name) { return name == u"DBEDTDATA_NASCIMENTO" || name == u"DBEVALIDADE"; }
+
+// The buttons that open a window of another part of the program; each stays
+// disabled until that window is registered.
+const std::pair<const char*, const char*> kWindowButtons[] = {
+    {"SBCONSULTAR", "TFRMCONSULTAALUNOS"}, {"SBAJUDAALUNOS", "TFRMAJUDAALUNOS"},
+    {"SBETIQUETA", "TFRMALUNOETIQUETAS"},   {"SBCARTEIRA", "TFRMALUNOCARTEIRA"},
+    {"SBCONTRATO", "TFRMALUNOCONTRATO"},    {"SBLIBERA", "TFRMALUNOLIBERA"},
+    {"SBSAIDADEALUNOS", "TFRMSAIDAALUNOS"}, {"SBPRESENCA", "TFRMPRESENCA"},
+    {"SBPRESENCATURMA", "TFRMPRESENCATURMA"}, {"SBDEPENDENTE", "TFRMALUDEPEND"},
+    {"SBTURMAS", "TFRMIMPCONSULTATURMAS"},  {"SBIMPORTACAO_VISITANTE", "TFRMIMPORTAVISITANTE"},
+};
+
+QString dateText(const QVariant& v)
+{
+    const QDate d = db::dateFromDatabase(v);
+    return isEmptyDate(d) ? QString() : d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+bool isBuilt(const QString& windowClass) { return shell::FunctionWindows::global().find(windowClass) != nullptr; }
+
+} // namespace
+
+TFRMALUNOS::TFRMALUNOS(shell::WindowContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), db_(context.db), controle_(db_, settings::ParameterTable::Sacvar),
+      controle2_(db_, settings::ParameterTable::Sacvar2), list_(db_)
+{
+    setObjectName(QStringLiteral("TFRMALUNOS"));
+    setWindowTitle(kIdle);
+    buildWindow();
+    confirma_->setEnabled(false);
+    cancela_->setEnabled(false);
+    proximo_->setEnabled(false);
+}
+
+TFRMALUNOS::~TFRMALUNOS() = default;
+
+QToolButton* TFRMALUNOS::toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
+{
+    QToolButton* b = ui::glyphButton(toolbar_, name, hint, glyph);
+    // Two rows, so that the window keeps the width of the desk's screens.
+    auto* grid = static_cast<QGridLayout*>(toolbar_->layout());
+    const int n = int(buttons_.size());
+    grid->addWidget(b, n / 10, n % 10);
+    buttons_.insert(name, b);
+    return b;
+}
+
+QLineEdit* TFRMALUNOS::addEdit(const QString& name, const QString& column, int maxLength)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    e->installEventFilter(this);
+    edits_.insert(name, e);
+    columns_.insert(name, column);
+    return e;
+}
+
+void TFRMALUNOS::buildWindow()
+{
+    resize(607, 446);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(2, 2, 2, 2);
+    main->setSpacing(2);
+
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QStringLiteral("PNLALUNOS"));
+    auto* bar = new QGridLayout(toolbar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(1);
+    toolButton(QStringLiteral("SBINCLUIR"), QStringLiteral("Incluir"), QStyle::SP_FileIcon);
+    toolButton(QStringLiteral("SBALTERAR"), QStringLiteral("Alterar"), QStyle::SP_FileDialogDetailedView);
+    toolButton(QStringLiteral("SBEXCLUIR"), QStringLiteral("Excluir"), QStyle::SP_TrashIcon);
+    toolButton(QStringLiteral("SBCONSULTAR"), QStringLiteral("Consultar"), QStyle::SP_FileDialogInfoView);
+    toolButton(QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Alunos"), QStyle::SP_FileDialogContentsView);
+    toolButton(QStringLiteral("SBRECEBIMENTO"), QStringLiteral("Recebimentos"), QStyle::SP_DialogApplyButton);
+    toolButton(QStringLiteral("SBDEPENDENTE"), QStringLiteral("Dependentes"), QStyle::SP_DirHomeIcon);
+    toolButton(QStringLiteral("SBCARTEIRA"), QStringLiteral("Carteira do Aluno"), QStyle::SP_DriveFDIcon);
+    toolButton(QStringLiteral("SBCONTRATO"), QStringLiteral("Contrato"), QStyle::SP_FileDialogListView);
+    toolButton(QStringLiteral("SBETIQUETA"), QStringLiteral("Etiquetas"), QStyle::SP_FileLinkIcon);
+    toolButton(QStringLiteral("SBLIBERA"), QStringLiteral("Ativar alunos"), QStyle::SP_DialogYesButton);
+    toolButton(QStringLiteral("SBSAIDADEALUNOS"), QStringLiteral("Inativar alunos"), QStyle::SP_DialogNoButton);
+    toolButton(QStringLiteral("SBCONSULTAALUNOINATIVO"), QStringLiteral("Consulta de Aluno Inativo"), QStyle::SP_DirClosedIcon);
+    toolButton(QStringLiteral("SBPRESENCA"), QStringLiteral("Presença de Alunos"), QStyle::SP_DialogOkButton);
+    toolButton(QStringLiteral("SBPRESENCATURMA"), QStringLiteral("Presença de Alunos por Turma"), QStyle::SP_DirOpenIcon);
+    toolButton(QStringLiteral("SBTURMAS"), QStringLiteral("Pesquisa de Turmas"), QStyle::SP_FileDialogStart);
+    toolButton(QStringLiteral("SBIMPORTACAO_VISITANTE"), QStringLiteral("Importação de Visitantes"), QStyle::SP_ArrowDown);
+    toolButton(QStringLiteral("SBAJUDAALUNOS"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton);
+    toolButton(QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
+    auto* recLabel = new QLabel(QStringLiteral("Recepcionista"), toolbar_);
+    recLabel->setObjectName(QStringLiteral("LBLRECEPCIONISTA"));
+    recepcionista_ = new QLineEdit(toolbar_);
+    recepcionista_->setObjectName(QStringLiteral("EDTRECEPCIONISTA"));
+    recepcionista_->setMaxLength(2);
+    recepcionista_->setFixedWidth(32);
+    recepcionista_->installEventFilter(this);
+    recepcionistaNome_ = new QLabel(toolbar_);
+    recepcionistaNome_->setObjectName(QStringLiteral("LBLNOMERECEPCIONISTA"));
+    auto* rec = new QHBoxLayout;
+    rec->addWidget(recLabel);
+    rec->addWidget(recepcionista_);
+    rec->addWidget(recepcionistaNome_);
+    rec->addStretch(1);
+    bar->addLayout(rec, 1, 9, 1, 3);
+    main->addWidget(toolbar_);
+    for (const auto& [button, window] : kWindowButtons)
+        buttonWindows_.insert(QString::fromLatin1(button), QString::fromLatin1(window));
+
+    for (const EditSpec& s : kEdits)
+        addEdit(QString::fromLatin1(s.name), QString::fromLatin1(s.column), s.maxLength);
+    for (const char* upper : {"DBEDTNOME", "DBEDTENDERECO", "DBEDTBAIRRO", "DBEDTCIDADE", "DBEDTRESPONSAVEL", "DBEDTSEXO"})
+        ui::upperCaseAsTyped(edits_.value(QString::fromLatin1(upper)));
+    estado_ = new QComboBox(this);
+    estado_->setObjectName(QStringLiteral("DBCBESTADO"));
+    estado_->addItems(kStates);
+    convenio_ = new QComboBox(this);
+    convenio_->setObjectName(QStringLiteral("DBCBCONVENIO"));
+    bolsista_ = new QCheckBox(QStringLiteral("Bolsista"), this);
+    bolsista_->setObjectName(QStringLiteral("DBCBBOLSISTA"));
+    for (QWidget* w : {static_cast<QWidget*>(estado_), static_cast<QWidget*>(convenio_), static_cast<QWidget*>(bolsista_)})
+        w->installEventFilter(this);
+
+    auto* form = new QGridLayout;
+    form->setSpacing(2);
+    auto put = [&](int r, int c, const QString& caption, QWidget* w, int span = 1) {
+        auto* l = new QLabel(caption, this);
+        form->addWidget(l, r * 2, c);
+        form->addWidget(w, r * 2 + 1, c, 1, span);
+    };
+    auto edit = [this](const char* name) { return edits_.value(QString::fromLatin1(name)); };
+    put(0, 0, QStringLiteral("Matrícula"), edit("DBEDTMATRICULA"));
+    put(0, 1, QStringLiteral("Nome"), edit("DBEDTNOME"), 3);
+    put(0, 4, QStringLiteral("Sexo"), edit("DBEDTSEXO"));
+    put(1, 0, QStringLiteral("CEP"), edit("DBEDTCEP"));
+    put(1, 1, QStringLiteral("Endereço"), edit("DBEDTENDERECO"), 3);
+    put(1, 4, QStringLiteral("Estado"), estado_);
+    put(2, 0, QStringLiteral("Bairro"), edit("DBEDTBAIRRO"), 2);
+    put(2, 2, QStringLiteral("Cidade"), edit("DBEDTCIDADE"), 2);
+    put(2, 4, QStringLiteral("Nascimento"), edit("DBEDTDATA_NASCIMENTO"));
+    put(3, 0, QStringLiteral("Identidade"), edit("DBEDTIDENTIDADE"));
+    put(3, 1, QStringLiteral("CPF"), edit("DBEDTCPF"));
+    put(3, 2, QStringLiteral("Telefone"), edit("DBEDTTELEFONE"));
+    put(3, 3, QStringLiteral("Celular"), edit("DBEDTCELULAR"));
+    put(3, 4, QStringLiteral("Rádio"), edit("DBEDTRADIO"));
+    put(4, 0, QStringLiteral("Responsável"), edit("DBEDTRESPONSAVEL"), 2);
+    auto* convenioLabel = new QLabel(QStringLiteral("Convênio"), this);
+    convenioLabel->setObjectName(QStringLiteral("Label15"));
+    convenioLabel->installEventFilter(this);
+    form->addWidget(convenioLabel, 8, 2);
+    form->addWidget(convenio_, 9, 2, 1, 2);
+    auto* bolsa = new QHBoxLayout;
+    bolsa->addWidget(bolsista_);
+    bolsa->addWidget(edit("DBEVALIDADE"));
+    form->addLayout(bolsa, 9, 4);
+
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(form, 1);
+    auto* side = new QVBoxLayout;
+    auto* photo = new QLabel(this);
+    photo->setObjectName(QStringLiteral("Image1"));
+    photo->setFixedSize(110, 130);
+    photo->setFrameShape(QFrame::Box);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("LBLSTATUS"));
+    status_->setAlignment(Qt::AlignCenter);
+    status_->hide();
+    side->addWidget(photo);
+    side->addWidget(status_);
+    side->addStretch(1);
+    middle->addLayout(side);
+    main->addLayout(middle);
+
+    auto* actions = new QHBoxLayout;
+    planLabel_ = new QLabel(this);
+    planLabel_->setObjectName(QStringLiteral("LBLMENSALPLANO"));
+    confirma_ = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
+    // Saving a member is not offered yet.
+    confirma_->hide();
+    cancela_ = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
+    proximo_ = ui::glyphButton(this, QStringLiteral("BBNPROXIMO"), QStringLiteral("Próximo"), QStyle::SP_ArrowForward);
+    cep_ = ui::glyphButton(this, QStringLiteral("PNLCEP"), QStringLiteral("CEP"), QStyle::SP_FileDialogContentsView);
+    cep_->setText(QStringLiteral("CEP"));
+    cep_->setEnabled(false);
+    actions->addWidget(planLabel_, 1);
+    for (QToolButton* b : {confirma_, cancela_, proximo_, cep_})
+        actions->addWidget(b);
+    main->addLayout(actions);
+
+    const QList<ui::GridColumn> gridColumns = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
+                                               {QStringLiteral("Nome"), QStringLiteral("NOME")}};
+    grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGALUNOS"), gridColumns, model_);
+    grid_->setFixedHeight(99);
+    grid_->installEventFilter(this);
+    main->addWidget(grid_);
+
+    homonymGrid_ = ui::readOnlyGrid(this, QStringLiteral("DBGHOMONIMOS"),
+                                    {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
+                                     {QStringLiteral("Nome"), QStringLiteral("NOME")},
+                                     {QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO")}},
+                                    homonymModel_);
+    homonymGrid_->setGeometry(0, 280, 600, 120);
+    homonymGrid_->hide();
+
+    search_ = new MemberSearchPanel(db_, this);
+    search_->setGeometry(10, 42, 560, 40);
+
+    connect(buttons_.value(QStringLiteral("SBINCLUIR")), &QToolButton::clicked, this, &TFRMALUNOS::SBINCLUIRClick);
+    connect(buttons_.value(QStringLiteral("SBALTERAR")), &QToolButton::clicked, this, &TFRMALUNOS::SBALTERARClick);
+    connect(buttons_.value(QStringLiteral("SBEXCLUIR")), &QToolButton::clicked, this, &TFRMALUNOS::SBEXCLUIRClick);
+    connect(buttons_.value(QStringLiteral("SBPROCURA")), &QToolButton::clicked, this, &TFRMALUNOS::SBPROCURAClick);
+    connect(buttons_.value(QStringLiteral("SBCONSULTAALUNOINATIVO")), &QToolButton::clicked, this,
+            &TFRMALUNOS::SBCONSULTAALUNOINATIVOClick);
+    connect(buttons_.value(QStringLiteral("SBRECEBIMENTO")), &QToolButton::clicked, this, &TFRMALUNOS::SBRECEBIMENTOClick);
+    connect(buttons_.value(QStringLiteral("SBSAIR")), &QToolButton::clicked, this, &TFRMALUNOS::closeWindow);
+    connect(cancela_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCANCELAClick);
+    connect(cep_, &QToolButton::clicked, this, &TFRMALUNOS::PNLCEPClick);
+    connect(proximo_, &QToolButton::clicked, this, [this] { openModal(QStringLiteral("TFRMALUNOSPROXIMO")); });
+    for (auto it = buttonWindows_.cbegin(); it != buttonWindows_.cend(); ++it) {
+        const QString button = it.key();
+        const QString window = it.value();
+        connect(buttons_.value(button), &QToolButton::clicked, this, [this, button, window] {
+            if (button == QLatin1String("SBCONSULTAR"))
+                setWindowTitle(kQuery);
+            search_->hide();
+            openModal(window);
+        });
+    }
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (!loadingGrid_)
+            rowChanged();
+    });
+    connect(grid_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        if (loadingGrid_)
+            return;
+        if (v == grid_->verticalScrollBar()->maximum())
+            fetchMore(true);
+        else if (v == 0)
+            fetchMore(false);
+    });
+    connect(search_, &MemberSearchPanel::orderChanged, this, [this](MemberOrder order) {
+        list_.setOrder(order);
+        if (!row_.isEmpty())
+            standOn(row_.value(QStringLiteral("MATRICULA")).toString());
+    });
+    connect(search_, &MemberSearchPanel::positioned, this, [this](const QString& m) {
+        standOn(m);
+        MATRICULA_ALUNO = m;
+    });
+    connect(search_, &MemberSearchPanel::selected, this, [this](const QString& m) {
+        standOn(m);
+        MATRICULA_ALUNO = m;
+        if (!CONSULTA_INATIVOS)
+            ATIVA_BOTOES();
+    });
+    connect(search_, &MemberSearchPanel::returned, this, [this] {
+        if (!CONSULTA_INATIVOS)
+            ATIVA_BOTOES();
+    });
+    connect(grid_, &QTableView::doubleClicked, this, [this] {
+        if (!search_->isVisible())
+            return;
+        search_->hide();
+        if (!CONSULTA_INATIVOS)
+            ATIVA_BOTOES();
+    });
+    connect(convenio_, &QComboBox::activated, this, [this] { fieldEnter(QStringLiteral("DBCBCONVENIO")); });
+}
+
+// ---------------------------------------------------------------- opening
+
+void TFRMALUNOS::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (opened_)
+        return;
+    opened_ = true;
+    if (!ABRE_TABELAS())
+        QTimer::singleShot(0, this, &TFRMALUNOS::closeWindow);
+}
+
+bool TFRMALUNOS::ABRE_TABELAS()
+{
+    const QString tables[][2] = {{"Caixa", "CAIXA"},           {"MatriculaSequencial", "MatriculaSequencial"},
+                                 {"Convenio", "Convenio"},       {"Usuarios", "Usuarios"},
+                                 {"AlunosAtivos", "AlunosAtivos"}, {"Mensalidades", "Mensalidades"},
+                                 {"Atividades", "Atividades"},   {"Planos", "Planos"},
+                                 {"Sacvar", "Controle"},         {"Sacvar2", "Controle2"},
+                                 {"PlanoMensalidade", "PlanoMensalidade"}, {"Turma", "Turma"},
+                                 {"Operadores", "Operadores"},   {"AlunosInativos", "AlunosInativos"},
+                                 {"AlunosExcluidos", "AlunosExcluidos"}};
+    QString failed;
+    try {
+        for (const auto& t : tables) {
+            failed = t[1];
+            db_.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + t[0]);
+        }
+        failed = QStringLiteral("Controle");
+        controle_.open();
+        failed = QStringLiteral("Controle2");
+        controle2_.open();
+        failed = QStringLiteral("CAIXA");
+        PDatDataCaixa = memberCashDate(db_);
+        failed = QStringLiteral("Convenio");
+        agreements_ = agreementItems(db_);
+        convenio_->clear();
+        convenio_->addItems(agreements_);
+        failed = QStringLiteral("AlunosAtivos");
+        list_.setOrder(controle_.isOn(QStringLiteral("PROCURAMATRICULANOME")) ? MemberOrder::Number : MemberOrder::Name);
+        if (const auto first = list_.first())
+            standOn(*first);
+        failed = QStringLiteral("Atividades");
+        if (!db_.scalar(QStringLiteral("SELECT CODIGO FROM Atividades") + db_.dialect().limit(1)).isValid()
+            || !db_.scalar(QStringLiteral("SELECT CODIGO FROM Mensalidades") + db_.dialect().limit(1)).isValid()) {
+            MENSAGEM(kInfo, MENSAGENS(24));
+            return false;
+        }
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), failed);
+        return false;
+    }
+    buttons_.value(QStringLiteral("SBCARTEIRA"))->setToolTip(QStringLiteral("Carteira - ") + controle_.text(QStringLiteral("CARTEIRATIPO")));
+    status_->setVisible(controle2_.isOn(QStringLiteral("STATUS_CADASTRO")));
+    receptionistControl_ = controle2_.isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA"));
+    setFieldsEnabled(false);
+    ATIVA_BOTOES();
+    showAgreement();
+    if (!receptionistControl_) {
+        recepcionista_->hide();
+        toolbar_->findChild<QLabel*>(QStringLiteral("LBLRECEPCIONISTA"))->hide();
+    } else {
+        DESATIVA_BOTOES();
+        buttons_.value(QStringLiteral("SBPROCURA"))->setEnabled(false);
+        recepcionista_->setFocus();
+    }
+    return true;
+}
+
+void TFRMALUNOS::closeWindow()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    close();
+}
+
+void TFRMALUNOS::closeEvent(QCloseEvent* event)
+{
+    closing_ = true;
+    controle_.close();
+    controle2_.close();
+    event->accept();
+}
+
+// ---------------------------------------------------------------- buttons
+
+void TFRMALUNOS::ATIVA_BOTOES()
+{
+    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
+        const QString window = buttonWindows_.value(it.key());
+        it.value()->setEnabled(window.isEmpty() || isBuilt(window));
+    }
+    refreshReceiptsButton();
+    FOTO_AUTOMATICA = true;
+    CONSULTA_INATIVOS = false;
+    grid_->setFixedHeight(99);
+    showSituation();
+}
+
+void TFRMALUNOS::DESATIVA_BOTOES()
+{
+    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
+        if (it.key() != QLatin1String("SBSAIR") && (it.key() != QLatin1String("SBPROCURA") || !CONSULTA_INATIVOS))
+            it.value()->setEnabled(false);
+}
+
+void TFRMALUNOS::refreshReceiptsButton()
+{
+    QToolButton* b = buttons_.value(QStringLiteral("SBRECEBIMENTO"));
+    bool open = false;
+    {
+        ui::WaitCursor hourglass;
+        try {
+            open = cashRegisterOpen(db_, globals().NUMERO_PDR);
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+    }
+    b->setEnabled(open && !confirma_->isEnabled() && isBuilt(kReceipts));
+}
+
+bool TFRMALUNOS::openModal(const QString& windowClass)
+{
+    const shell::WindowFactory* factory = shell::FunctionWindows::global().find(windowClass);
+    if (!factory)
+        return false;
+    QWidget* w = (*factory)(context_);
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+        dialog->exec();
+    delete w;
+    return true;
+}
+
+void TFRMALUNOS::EDTRECEPCIONISTAKeyPress()
+{
+    RECEPCIONISTA_CODIGO.clear();
+    RECEPCIONISTA_NOME.clear();
+    recepcionistaNome_->clear();
+    std::optional<Receptionist> r;
+    try {
+        r = findReceptionist(db_, recepcionista_->text());
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    if (!r) {
+        MENSAGEM(kInfo, MENSAGENS(8), QStringLiteral("Operador - Recepcionista"));
+        recepcionista_->clear();
+        recepcionista_->setFocus();
+        return;
+    }
+    RECEPCIONISTA_CODIGO = r->code;
+    RECEPCIONISTA_NOME = r->name;
+    recepcionista_->setText(r->code);
+    recepcionistaNome_->setText(r->name);
+    ATIVA_BOTOES();
+    buttons_.value(QStringLiteral("SBINCLUIR"))->setFocus();
+}
+
+// ---------------------------------------------------------------- the list
+
+void TFRMALUNOS::standOn(const QString& matricula)
+{
+    try {
+        loadingGrid_ = true;
+        QList<MemberRow> rows = list_.before(matricula, kPage / 2);
+        std::reverse(rows.begin(), rows.end());
+        const int at = int(rows.size());
+        rows += list_.after(matricula, kPage, true);
+        gridRows_ = rows;
+        reloadGrid();
+        const bool found = at < gridRows_.size() && gridRows_.at(at).value(QStringLiteral("MATRICULA")).toString() == matricula;
+        grid_->setCurrentIndex(model_->index(found ? at : 0, 0));
+        grid_->scrollTo(grid_->currentIndex(), QAbstractItemView::PositionAtCenter);
+        loadingGrid_ = false;
+    } catch (const db::DbError& e) {
+        loadingGrid_ = false;
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), list_.table());
+        return;
+    }
+    rowChanged();
+}
+
+void TFRMALUNOS::reloadGrid()
+{
+    model_->removeRows(0, model_->rowCount());
+    const QList<ui::GridColumn> columns = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
+                                           {QStringLiteral("Nome"), QStringLiteral("NOME")}};
+    for (const MemberRow& r : gridRows_)
+        model_->appendRow(ui::gridRow(columns, [&r](const QString& c) { return r.value(c); }));
+    grid_->horizontalHeader()->setStretchLastSection(true);
+}
+
+void TFRMALUNOS::fetchMore(bool forward)
+{
+    if (gridRows_.isEmpty())
+        return;
+    const QString edge = (forward ? gridRows_.last() : gridRows_.first()).value(QStringLiteral("MATRICULA")).toString();
+    const QString current = row_.value(QStringLiteral("MATRICULA")).toString();
+    try {
+        QList<MemberRow> more = forward ? list_.after(edge, kPage) : list_.before(edge, kPage);
+        if (more.isEmpty())
+            return;
+        if (forward) {
+            gridRows_ += more;
+        } else {
+            std::reverse(more.begin(), more.end());
+            gridRows_ = more + gridRows_;
+        }
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return;
+    }
+    loadingGrid_ = true;
+    reloadGrid();
+    for (int i = 0; i < gridRows_.size(); ++i)
+        if (gridRows_.at(i).value(QStringLiteral("MATRICULA")).toString() == current)
+            grid_->setCurrentIndex(model_->index(i, 0));
+    loadingGrid_ = false;
+}
+
+void TFRMALUNOS::rowChanged()
+{
+    const int r = grid_->currentIndex().row();
+    if (r < 0 || r >= gridRows_.size()) {
+        row_.clear();
+        showRow(row_);
+        return;
+    }
+    row_ = gridRows_.at(r);
+    showRow(row_);
+    showAgreement();
+    if (FOTO_AUTOMATICA)
+        showSituation();
+}
+
+void TFRMALUNOS::showRow(const MemberRow& row)
+{
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
+        const QVariant v = row.value(columns_.value(it.key()));
+        it.value()->setInputMask(QString());
+        it.value()->setText(isDateEdit(it.key()) ? dateText(v) : v.toString());
+    }
+    estado_->setCurrentText(row.value(QStringLiteral("ESTADO")).toString());
+    bolsista_->setChecked(row.value(QStringLiteral("BOLSISTA")).toInt() != 0);
+}
+
+MemberRow TFRMALUNOS::record() const
+{
+    MemberRow r = row_;
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
+        const QString text = it.value()->text();
+        if (isDateEdit(it.key())) {
+            const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+            r.insert(columns_.value(it.key()), d.isValid() ? QVariant(d) : QVariant());
+        } else {
+            r.insert(columns_.value(it.key()), text);
+        }
+    }
+    r.insert(QStringLiteral("ESTADO"), estado_->currentText());
+    r.insert(QStringLiteral("CONVENIO"), convenio_->currentText().section(u'-', 0, 0));
+    r.insert(QStringLiteral("BOLSISTA"), bolsista_->isChecked() ? 1 : 0);
+    return r;
+}
+
+void TFRMALUNOS::showAgreement()
+{
+    if (const auto shown = agreementShown(agreements_, row_.value(QStringLiteral("CONVENIO")).toString())) {
+        if (convenio_->findText(*shown) < 0)
+            convenio_->addItem(*shown);
+        convenio_->setCurrentText(*shown);
+    }
+}
+
+void TFRMALUNOS::showSituation()
+{
+    if (!status_->isVisible() && !controle2_.isOn(QStringLiteral("STATUS_CADASTRO")))
+        return;
+    if (row_.isEmpty()) {
+        status_->clear();
+        return;
+    }
+    try {
+        const MemberSituation s = memberSituation(db_, row_, PDatDataCaixa);
+        status_->setText(situationText(s));
+        const QString colour = s == MemberSituation::Gympass      ? QStringLiteral("#800000")
+                               : s == MemberSituation::Adimplente ? QStringLiteral("#008000")
+                                                                  : QStringLiteral("#ff0000");
+        status_->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+}
+
+void TFRMALUNOS::Mostra_Plano_Mensalidade()
+{
+    try {
+        if (const auto label = planOrFeeLabel(db_, PLANO_ATUAL, MENSALIDADE_ATUAL))
+            planLabel_->setText(*label);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+}
+
+// ---------------------------------------------------------------- modes
+
+void TFRMALUNOS::setMode(const QString& caption)
+{
+    setWindowTitle(caption);
+    FOTO_AUTOMATICA = false;
+}
+
+void TFRMALUNOS::setFieldsEnabled(bool enabled)
+{
+    for (QLineEdit* e : edits_)
+        e->setEnabled(enabled);
+    for (QWidget* w : {static_cast<QWidget*>(estado_), static_cast<QWidget*>(convenio_), static_cast<QWidget*>(bolsista_)})
+        w->setEnabled(enabled);
+    cep_->setEnabled(enabled);
+    cep_->setStyleSheet(enabled ? QStringLiteral("background-color: orange;") : QString());
+    grid_->setEnabled(!enabled);
+}
+
+void TFRMALUNOS::SBINCLUIRClick()
+{
+    list_.setOrder(MemberOrder::Number);
+    const QString estado = row_.value(QStringLiteral("ESTADO")).toString();
+    const QString cidade = row_.value(QStringLiteral("CIDADE")).toString();
+    PLANO_ATUAL.clear();
+    MENSALIDADE_ATUAL.clear();
+    PLANO_ANTERIOR.clear();
+    MENSALIDADE_ANTERIOR.clear();
+    MATRICULA_ALUNO.clear();
+    QString proposed;
+    try {
+        proposed = proposedMemberNumber(db_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("Alunos"));
+        return;
+    }
+    const bool automatic = controle_.isOn(QStringLiteral("CODIGOSEQ"));
+    pSTR_UTLIMAMATRICULA = automatic ? QString() : proposed;
+    cancela_->setEnabled(true);
+    proximo_->setEnabled(isBuilt(QStringLiteral("TFRMALUNOSPROXIMO")));
+    setFieldsEnabled(true);
+    DESATIVA_BOTOES();
+    setMode(kInsert);
+
+    row_.clear();
+    showRow(row_);
+    row_.insert(QStringLiteral("BOLSISTA"), 0);
+    estado_->setCurrentText(estado);
+    edits_.value(QStringLiteral("DBEDTCIDADE"))->setText(cidade);
+    edits_.value(QStringLiteral("DBEDTTELEFONE"))->setText(QStringLiteral("021        "));
+    edits_.value(QStringLiteral("DBEDTCELULAR"))->setText(QStringLiteral("021         "));
+    const int fixedDay = controle_.setting(QStringLiteral("VENCIMENTOFIXO")).integer();
+    row_.insert(QStringLiteral("DIA_VENCIMENTO"), fixedDay >= 1 ? fixedDay : Clock::today().day());
+    row_.insert(QStringLiteral("TELEFONECOM"), QStringLiteral("021        "));
+    row_.insert(QStringLiteral("BLOQUEIA_ROLETA"), 0);
+    row_.insert(QStringLiteral("DATA_CADASTRADO"), PDatDataCaixa);
+    row_.insert(QStringLiteral("DATA_INCLUSAO"), PDatDataCaixa);
+    row_.insert(QStringLiteral("NFC"), 0);
+    row_.insert(QStringLiteral("DESCONTO"), 0);
+    if (receptionistControl_)
+        row_.insert(QStringLiteral("RECEPCIONISTA"), recepcionista_->text());
+    else
+        row_.insert(QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str());
+    row_.insert(QStringLiteral("CONVENIO"), QStringLiteral("99"));
+    showAgreement();
+    homonymGrid_->show();
+    homonymGrid_->raise();
+    refreshReceiptsButton();
+    QLineEdit* number = edits_.value(QStringLiteral("DBEDTMATRICULA"));
+    if (automatic) {
+        number->setText(proposed);
+        number->setEnabled(false);
+        focusField(QStringLiteral("DBEDTNOME"));
+    } else {
+        focusField(QStringLiteral("DBEDTMATRICULA"));
+    }
+}
+
+void TFRMALUNOS::SBALTERARClick()
+{
+    if (row_.isEmpty()) {
+        MENSAGEM(kInfo, MENSAGENS(10), QStringLiteral("Alunos"));
+        return;
+    }
+    standOn(row_.value(QStringLiteral("MATRICULA")).toString());
+    grid_->setFixedHeight(80);
+    refreshReceiptsButton();
+    cancela_->setEnabled(true);
+    proximo_->setEnabled(isBuilt(QStringLiteral("TFRMALUNOSPROXIMO")));
+    setFieldsEnabled(true);
+    edits_.value(QStringLiteral("DBEDTMATRICULA"))->setEnabled(false);
+    MATRICULA_ALUNO = row_.value(QStringLiteral("MATRICULA")).toString();
+    PLANO_ATUAL.clear();
+    MENSALIDADE_ATUAL.clear();
+    PLANO_ANTERIOR.clear();
+    MENSALIDADE_ANTERIOR.clear();
+    try {
+        const QString plano = row_.value(QStringLiteral("PLANOS")).toString();
+        const QString fee = row_.value(QStringLiteral("MODALIDADE")).toString();
+        auto exists = [this](const char* table, const QString& code) {
+            db::Query q(db_, QStringLiteral("SELECT CODIGO FROM %1 WHERE (CODIGO = :C)").arg(QLatin1String(table)));
+            q.bind(QStringLiteral(":C"), code);
+            return q.first();
+        };
+        if (!plano.isEmpty()) {
+            if (exists("Planos", plano))
+                PLANO_ATUAL = PLANO_ANTERIOR = plano;
+        } else if (exists("Mensalidades", fee)) {
+            MENSALIDADE_ATUAL = MENSALIDADE_ANTERIOR = fee;
+        }
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    DESATIVA_BOTOES();
+    Mostra_Plano_Mensalidade();
+    setMode(kEdit);
+    showAgreement();
+    focusField(QStringLiteral("DBEDTENDERECO"));
+}
+
+void TFRMALUNOS::SBEXCLUIRClick()
+{
+    if (!row_.isEmpty())
+        standOn(row_.value(QStringLiteral("MATRICULA")).toString());
+    grid_->setFixedHeight(80);
+    deletionAuthorisedBy_.clear();
+    LoginGlobals& g = globals();
+    shell::TFRMSAPRINCIPAL& main = context_.main;
+    shell::UsersTable& users = main.TBLUSUARIOS();
+    if (!users.isOpen() && !users.open()) {
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Usuarios"));
+        return;
+    }
+    users.locate(g.USUARIO_ATUAL);
+    if (isNao(users.value(QStringLiteral("C_EXCLUI_ALUNOS")))) {
+        g.USUARIO_ANTERIOR = g.USUARIO_ATUAL.str();
+        {
+            shell::TPDLGACESSOLOCAL dialog(users, [&main](const QString& t) { main.setPanelText(0, t); }, this);
+            dialog.exec();
+        }
+        if (users.isPositioned() && users.code() != g.USUARIO_ANTERIOR.str())
+            deletionAuthorisedBy_ = users.code();
+        g.USUARIO_ATUAL = g.USUARIO_ANTERIOR.str();
+    }
+    const bool allowed = users.isPositioned() && isSim(users.value(QStringLiteral("C_EXCLUI_ALUNOS")));
+    if (!allowed) {
+        deletionAuthorisedBy_.clear();
+        MENSAGEM(kInfo, MENSAGENS(4));
+    } else {
+        if (!row_.isEmpty()) {
+            refreshReceiptsButton();
+            cancela_->setEnabled(true);
+            setFieldsEnabled(false);
+            grid_->setEnabled(false);
+            PLANO_ANTERIOR = row_.value(QStringLiteral("PLANOS")).toString();
+            MENSALIDADE_ANTERIOR = row_.value(QStringLiteral("MODALIDADE")).toString();
+            MATRICULA_ALUNO = row_.value(QStringLiteral("MATRICULA")).toString();
+            DESATIVA_BOTOES();
+            setMode(kDelete);
+            Mostra_Plano_Mensalidade();
+            cancela_->setFocus();
+        } else {
+            MENSAGEM(kInfo, MENSAGENS(10), QStringLiteral("Alunos"));
+        }
+        showAgreement();
+        ++g.JANELAS_ABERTAS;
+        if (!main.VOLTA_USUARIO())
+            MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("Usuarios"));
+        main.setPanelText(0, QStringLiteral("Usuário: ") + users.name());
+    }
+    users.close();
+}
+
+void TFRMALUNOS::SBPROCURAClick()
+{
+    search_->setTable(list_.table());
+    DESATIVA_BOTOES();
+    FOTO_AUTOMATICA = true;
+    search_->open(controle_.isOn(QStringLiteral("PROCURAMATRICULANOME")), row_.value(QStringLiteral("MATRICULA")).toString());
+}
+
+void TFRMALUNOS::SBCONSULTAALUNOINATIVOClick()
+{
+    CONSULTA_INATIVOS = true;
+    list_.setTable(kInactiveMembers);
+    row_.clear();
+    gridRows_.clear();
+    reloadGrid();
+    try {
+        if (const auto first = list_.first())
+            standOn(*first);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    DESATIVA_BOTOES();
+    setMode(kInactive);
+    cancela_->setEnabled(true);
+    proximo_->setEnabled(isBuilt(QStringLiteral("TFRMALUNOSPROXIMO")));
+}
+
+void TFRMALUNOS::BBNCANCELAClick()
+{
+    search_->hide();
+    cancela_->setEnabled(false);
+    proximo_->setEnabled(false);
+    setFieldsEnabled(false);
+    const bool inactive = CONSULTA_INATIVOS;
+    if (inactive) {
+        CONSULTA_INATIVOS = false;
+        list_.setTable(kActiveMembers);
+    }
+    setWindowTitle(kIdle);
+    hideHomonyms();
+    deletionAuthorisedBy_.clear();
+    try {
+        const QString at = inactive ? QString() : row_.value(QStringLiteral("MATRICULA")).toString();
+        const auto stand = at.isEmpty() || !list_.read(at) ? list_.first() : std::optional<QString>(at);
+        if (stand)
+            standOn(*stand);
+        else {
+            row_.clear();
+            gridRows_.clear();
+            reloadGrid();
+            showRow(row_);
+        }
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    ATIVA_BOTOES();
+}
+
+// ---------------------------------------------------------------- receipts
+
+void TFRMALUNOS::SBRECEBIMENTOClick()
+{
+    QToolButton* b = buttons_.value(QStringLiteral("SBRECEBIMENTO"));
+    bool open = false;
+    try {
+        open = cashRegisterOpen(db_, globals().NUMERO_PDR);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    if (!open || !isBuilt(kReceipts)) {
+        b->setEnabled(false);
+        return;
+    }
+    b->setEnabled(true);
+    QString number = row_.value(QStringLiteral("MATRICULA")).toString();
+    while (number.startsWith(u'0'))
+        number.remove(0, 1);
+    shell::TFRMSAPRINCIPAL& main = context_.main;
+    QWidget* receipts = main.openWindow(kReceipts);
+    const bool created = !receipts;
+    if (created) {
+        main.openEntry(QStringLiteral("MNRECEBIMENTOS"));
+        receipts = main.openWindow(kReceipts);
+        if (!receipts)
+            return;
+    } else if (auto* sub = qobject_cast<QMdiSubWindow*>(receipts->parentWidget())) {
+        main.frame()->setActiveSubWindow(sub);
+    }
+    handOver(*receipts, number, created);
+}
+
+// The receipts window is driven as the cashier would: Cancela, the
+// receptionist, the number panel, the number and Enter.
+void TFRMALUNOS::handOver(QWidget& receipts, const QString& number, bool created)
+{
+    auto press = [&receipts](const char* name) {
+        QWidget* w = receipts.findChild<QWidget*>(QString::fromLatin1(name));
+        if (!w)
+            throw std::runtime_error(name);
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            b->click();
+            return;
+        }
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &down);
+        QApplication::sendEvent(w, &up);
+    };
+    auto typeInto = [&receipts](const char* name, const QString& text) {
+        auto* e = receipts.findChild<QLineEdit*>(QString::fromLatin1(name));
+        if (!e)
+            throw std::runtime_error(name);
+        e->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(e, &enter);
+    };
+    try {
+        press("BBNCANCELA");
+        if (created && receptionistControl_)
+            typeInto("EDTRECEPCIONISTA", recepcionista_->text());
+        press("PNLMATRICULA");
+        typeInto("EDTMATRICULA", number);
+    } catch (const std::exception& e) {
+        exceptionlog::append(QString::fromUtf8(e.what()));
+        MENSAGEM(kInfo, MENSAGENS(15));
+    }
+}
+
+// ---------------------------------------------------------------- postal code
+
+void TFRMALUNOS::PNLCEPClick()
+{
+    cep_->setEnabled(false);
+    globals().ORIGEM_CEP = QStringLiteral("1");
+    {
+        TFRMALUNOSCEP picker(db_, [this](const PostalAddress& a) { writeAddress(a); }, this);
+        picker.exec();
+    }
+    cep_->setEnabled(true);
+    globals().ORIGEM_CEP = QStringLiteral("0");
+}
+
+void TFRMALUNOS::writeAddress(const PostalAddress& a)
+{
+    edits_.value(QStringLiteral("DBEDTCEP"))->setText(a.cep);
+    edits_.value(QStringLiteral("DBEDTENDERECO"))->setText(a.endereco);
+    edits_.value(QStringLiteral("DBEDTBAIRRO"))->setText(a.bairro);
+    edits_.value(QStringLiteral("DBEDTCIDADE"))->setText(a.cidade);
+    estado_->setCurrentText(a.estado);
+    QLineEdit* address = edits_.value(QStringLiteral("DBEDTENDERECO"));
+    address->setFocus();
+    address->setCursorPosition(int(address->text().size()));
+}
+
+void TFRMALUNOS::postalCodeEnter()
+{
+    QLineEdit* cep = edits_.value(QStringLiteral("DBEDTCEP"));
+    QString digits = cep->text();
+    digits.remove(u'-');
+    digits.remove(u' ');
+    if (digits.size() < 8) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("CEP"));
+        return;
+    }
+    std::optional<PostalAddress> found;
+    try {
+        found = findPostalCode(db_, digits.left(8));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("CEP"));
+        return;
+    }
+    if (!found) {
+        for (const char* e : {"DBEDTCIDADE", "DBEDTENDERECO", "DBEDTBAIRRO"})
+            edits_.value(QString::fromLatin1(e))->clear();
+        focusField(QStringLiteral("DBEDTBAIRRO"));
+        return;
+    }
+    if (found->cep != row_.value(QStringLiteral("CEP")).toString()) {
+        writeAddress(*found);
+        return;
+    }
+    focusField(QStringLiteral("DBEDTBAIRRO"));
+}
+
+// ---------------------------------------------------------------- homonyms
+
+void TFRMALUNOS::showHomonyms()
+{
+    if (windowTitle() != kInsert)
+        return;
+    QList<MemberRow> rows;
+    {
+        ui::WaitCursor hourglass;
+        try {
+            rows = homonyms(db_, edits_.value(QStringLiteral("DBEDTNOME"))->text());
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+    }
+    homonymModel_->removeRows(0, homonymModel_->rowCount());
+    const QList<ui::GridColumn> columns = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
+                                           {QStringLiteral("Nome"), QStringLiteral("NOME")},
+                                           {QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO")}};
+    for (const MemberRow& r : rows)
+        homonymModel_->appendRow(ui::gridRow(columns, [&r](const QString& c) {
+            return c == QLatin1String("DATA_CADASTRADO") ? QVariant(dateText(r.value(c))) : r.value(c);
+        }));
+    homonymGrid_->show();
+    homonymGrid_->raise();
+}
+
+void TFRMALUNOS::hideHomonyms()
+{
+    homonymGrid_->hide();
+    homonymModel_->removeRows(0, homonymModel_->rowCount());
+}
+
+// ---------------------------------------------------------------- field entry
+
+void TFRMALUNOS::focusField(const QString& name)
+{
+    QWidget* w = edits_.value(name);
+    if (!w)
+        w = findChild<QWidget*>(name);
+    if (!w)
+        return;
+    w->setFocus();
+    if (name == QLatin1String("DBEDTTELEFONE") || name == QLatin1String("DBEDTCELULAR"))
+        edits_.value(name)->setCursorPosition(5);
+}
+
+bool TFRMALUNOS::fieldKey(QLineEdit* edit, QKeyEvent& key)
+{
+    const QString name = edit->objectName();
+    if (name == QLatin1String("DBEDTCPF") && key.key() == Qt::Key_Backspace) {
+        edit->clear();
+        return true;
+    }
+    if (!ui::typesText(key))
+        return false;
+    if (isDateEdit(name) && edit->inputMask().isEmpty() && edit->text().isEmpty()) {
+        edit->setInputMask(QStringLiteral("00/00/0000;_"));
+        edit->setCursorPosition(0);
+    }
+    const QString keys = QString::fromUtf8([&] {
+        for (const EditSpec& s : kEdits)
+            if (name == QLatin1String(s.name))
+                return s.keys;
+        return "";
+    }());
+    if (keys.isEmpty())
+        return false;
+    for (const QChar c : key.text())
+        if (!keys.contains(c))
+            return true;
+    return false;
+}
+
+bool TFRMALUNOS::dateEnter(QLineEdit* edit)
+{
+    const QString text = edit->text();
+    if (text.trimmed().isEmpty() || text == kEmptyDate || text == QLatin1String("//")) {
+        edit->setInputMask(QString());
+        edit->clear();
+        return true;
+    }
+    if (!QDate::fromString(text, QStringLiteral("dd/MM/yyyy")).isValid()) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Data"));
+        return false;
+    }
+    return true;
+}
+
+void TFRMALUNOS::numberLeft()
+{
+    QLineEdit* number = edits_.value(QStringLiteral("DBEDTMATRICULA"));
+    const QString typed = number->text().trimmed();
+    if (!isMemberNumberValid(typed)) {
+        MENSAGEM(kInfo, MENSAGENS(20));
+        number->clear();
+        number->setFocus();
+        return;
+    }
+    QString matricula = padMemberNumber(typed);
+    bool taken = false;
+    try {
+        taken = memberNumberTaken(db_, matricula);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    number->setText(taken ? pSTR_UTLIMAMATRICULA : matricula);
+    row_.insert(QStringLiteral("MATRICULA"), number->text());
+    if (taken) {
+        MENSAGEM(kInfo, MENSAGENS(14));
+        number->setFocus();
+        return;
+    }
+    focusField(QStringLiteral("DBEDTNOME"));
+}
+
+void TFRMALUNOS::fieldEnter(const QString& name)
+{
+    auto edit = [this](const char* n) { return edits_.value(QString::fromLatin1(n)); };
+    QLineEdit* e = edits_.value(name);
+    const QString text = e ? e->text() : QString();
+    // A required field left empty: the message, and the focus stays.
+    auto required = [&](const char* detail, bool clear) {
+        if (!text.trimmed().isEmpty())
+            return true;
+        MENSAGEM(kInfo, MENSAGENS(12), QString::fromUtf8(detail));
+        if (clear && e)
+            e->clear();
+        return false;
+    };
+    auto firstEnabled = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(n)); w && w->isEnabled() && w->isVisible()) {
+                w->setFocus();
+                return;
+            }
+    };
+    if (name == QLatin1String("DBEDTMATRICULA")) {
+        numberLeft();
+    } else if (name == QLatin1String("DBEDTNOME")) {
+        if (required("Nome", true)) {
+            showHomonyms();
+            focusField(QStringLiteral("DBEDTSEXO"));
+        }
+    } else if (name == QLatin1String("DBEDTSEXO")) {
+        if (required("Sexo", false))
+            focusField(QStringLiteral("DBEDTCEP"));
+    } else if (name == QLatin1String("DBEDTCEP")) {
+        hideHomonyms();
+        postalCodeEnter();
+    } else if (name == QLatin1String("DBEDTENDERECO")) {
+        if (required("Endereço", true))
+            focusField(QStringLiteral("DBEDTDATA_NASCIMENTO"));
+    } else if (name == QLatin1String("DBEDTBAIRRO")) {
+        if (required("Bairro", true))
+            focusField(QStringLiteral("DBEDTCIDADE"));
+    } else if (name == QLatin1String("DBEDTCIDADE")) {
+        if (required("Cidade", false))
+            estado_->setFocus();
+    } else if (name == QLatin1String("DBCBESTADO")) {
+        if (estado_->currentText().isEmpty())
+            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Estado"));
+        else
+            focusField(QStringLiteral("DBEDTENDERECO"));
+    } else if (name == QLatin1String("DBEDTDATA_NASCIMENTO")) {
+        if (dateEnter(e))
+            focusField(QStringLiteral("DBEDTIDENTIDADE"));
+    } else if (name == QLatin1String("DBEDTIDENTIDADE")) {
+        if (text != QLatin1String("         -  ") && text.contains(u' ')) {
+            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Identidade"));
+            e->clear();
+        } else {
+            focusField(QStringLiteral("DBEDTCPF"));
+        }
+    } else if (name == QLatin1String("DBEDTCPF")) {
+        if (!text.isEmpty() && !VALIDA_CPF(text)) {
+            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("CPF"));
+            return;
+        }
+        if (!text.isEmpty())
+            e->setText(FORMATA_CPF(text));
+        focusField(QStringLiteral("DBEDTTELEFONE"));
+    } else if (name == QLatin1String("DBEDTTELEFONE")) {
+        focusField(QStringLiteral("DBEDTCELULAR"));
+    } else if (name == QLatin1String("DBEDTCELULAR")) {
+        focusField(QStringLiteral("DBEDTRADIO"));
+    } else if (name == QLatin1String("DBEDTRADIO")) {
+        focusField(QStringLiteral("DBEDTRESPONSAVEL"));
+    } else if (name == QLatin1String("DBEDTRESPONSAVEL")) {
+        convenio_->setFocus();
+    } else if (name == QLatin1String("DBCBCONVENIO")) {
+        if (convenio_->currentText().isEmpty()) {
+            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Convênio"));
+            return;
+        }
+        row_.insert(QStringLiteral("CONVENIO"), convenio_->currentText().section(u'-', 0, 0));
+        if (bolsista_->isEnabled()) {
+            edit("DBEVALIDADE")->setEnabled(true);
+            edit("DBEVALIDADE")->setFocus();
+        } else {
+            firstEnabled({"BBNPROXIMO"});
+        }
+    } else if (name == QLatin1String("DBCBBOLSISTA")) {
+        if (bolsista_->isChecked()) {
+            edit("DBEVALIDADE")->setEnabled(true);
+            edit("DBEVALIDADE")->setFocus();
+        } else {
+            edit("DBEVALIDADE")->clear();
+            edit("DBEVALIDADE")->setEnabled(false);
+            firstEnabled({"BBNPROXIMO"});
+        }
+    } else if (name == QLatin1String("DBEVALIDADE")) {
+        if (dateEnter(e))
+            firstEnabled({"BBNPROXIMO"});
+    }
+}
+
+bool TFRMALUNOS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == recepcionista_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (ui::isEnter(*key)) {
+            EDTRECEPCIONISTAKeyPress();
+            return true;
+        }
+        return ui::typesText(*key) && !ui::codeKeyAllowed(*key);
+    }
+    if (watched->objectName() == QLatin1String("Label15") && event->type() == QEvent::MouseButtonRelease) {
+        BBNCANCELAClick();
+        return true;
+    }
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert)
+            return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString name = watched->objectName();
+        const bool field = edits_.contains(name) || watched == estado_ || watched == convenio_ || watched == bolsista_;
+        if (field) {
+            if (ui::isEnter(*key)) {
+                fieldEnter(name);
+                return true;
+            }
+            if ((watched == estado_ || watched == convenio_)
+                && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert))
+                return true;
+            if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                return fieldKey(edit, *key);
+        }
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && edits_.contains(edit->objectName()))
+        ui::selectOnEntry(*edit, *event);
+    return QWidget::eventFilter(watched, event);
+}
+
+void registerWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMALUNOS"), [](shell::WindowContext& c) { return new TFRMALUNOS(c); });
+}
+
+} // namespace qv::members

@@ -1,0 +1,142 @@
+#pragma once
+#include "members/memberlookups.h"
+#include "settings/parameterrow.h"
+#include "shell/functionwindows.h"
+
+#include <QHash>
+#include <QStyle>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStandardItemModel;
+class QTableView;
+class QToolButton;
+
+namespace qv::members {
+
+class MemberSearchPanel;
+
+// "Alunos": the front-desk register of active members, one member at a time,
+// with the modes told by the caption. Saving is not offered yet: Confirma
+// stays hidden and record() is what a save will write.
+class TFRMALUNOS : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMALUNOS(shell::WindowContext& context, QWidget* parent = nullptr);
+    ~TFRMALUNOS() override;
+
+    // Opening: the tables, the cash date, the rights; false (told) when the
+    // window closes.
+    bool ABRE_TABELAS();
+    void ATIVA_BOTOES();
+    void DESATIVA_BOTOES();
+
+    void SBINCLUIRClick();
+    void SBALTERARClick();
+    void SBEXCLUIRClick();
+    void SBPROCURAClick();
+    void SBCONSULTAALUNOINATIVOClick();
+    void SBRECEBIMENTOClick();
+    void BBNCANCELAClick();
+    void PNLCEPClick();
+    void EDTRECEPCIONISTAKeyPress();
+    void Mostra_Plano_Mensalidade();
+    // The receipts button as the cash register and the pending confirmation allow.
+    void refreshReceiptsButton();
+
+    // The member the window stands on, as read.
+    const MemberRow& current() const { return row_; }
+    // The member as the edits hold it now: what a save writes.
+    MemberRow record() const;
+    // Moves to a member of the table shown.
+    void standOn(const QString& matricula);
+    QDate cashDate() const { return PDatDataCaixa; }
+    QString receptionistCode() const { return RECEPCIONISTA_CODIGO; }
+    MemberSearchPanel* searchPanel() const { return search_; }
+    QTableView* grid() const { return grid_; }
+    // The user an authorised deletion was allowed by (empty when the user
+    // logged in had the right).
+    QString deletionAuthorisedBy() const { return deletionAuthorisedBy_; }
+
+    QString PLANO_ATUAL, MENSALIDADE_ATUAL, PLANO_ANTERIOR, MENSALIDADE_ANTERIOR;
+    QString MATRICULA_ALUNO;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    QToolButton* toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph);
+    QLineEdit* addEdit(const QString& name, const QString& column, int maxLength);
+    void setMode(const QString& caption);
+    void setFieldsEnabled(bool enabled);
+    void showRow(const MemberRow& row);
+    void reloadGrid();
+    void fetchMore(bool forward);
+    void showAgreement();
+    void showSituation();
+    void rowChanged();
+    bool fieldKey(QLineEdit* edit, QKeyEvent& key);
+    void fieldEnter(const QString& name);
+    void focusField(const QString& name);
+    void numberLeft();
+    void postalCodeEnter();
+    void showHomonyms();
+    void hideHomonyms();
+    void writeAddress(const PostalAddress& a);
+    bool dateEnter(QLineEdit* edit);
+    bool openModal(const QString& windowClass);
+    void handOver(QWidget& receipts, const QString& number, bool created);
+    void closeWindow();
+
+    shell::WindowContext context_;
+    db::Connection& db_;
+    settings::ParameterRow controle_;
+    settings::ParameterRow controle2_;
+    MemberList list_;
+    MemberRow row_;
+    QDate PDatDataCaixa;
+    QString RECEPCIONISTA_CODIGO, RECEPCIONISTA_NOME;
+    QString pSTR_UTLIMAMATRICULA;
+    QString deletionAuthorisedBy_;
+    QStringList agreements_;
+    QList<MemberRow> gridRows_;
+    bool FOTO_AUTOMATICA = false;
+    bool CONSULTA_INATIVOS = false;
+    bool receptionistControl_ = false;
+    bool opened_ = false;
+    bool closing_ = false;
+    bool loadingGrid_ = false;
+
+    QWidget* toolbar_ = nullptr;
+    QHash<QString, QToolButton*> buttons_;
+    QHash<QString, QString> buttonWindows_; // button -> window class it opens
+    QHash<QString, QLineEdit*> edits_;       // object name -> edit
+    QHash<QString, QString> columns_;        // object name -> column
+    QComboBox* estado_ = nullptr;
+    QComboBox* convenio_ = nullptr;
+    QCheckBox* bolsista_ = nullptr;
+    QLineEdit* recepcionista_ = nullptr;
+    QLabel* recepcionistaNome_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* planLabel_ = nullptr;
+    QToolButton* confirma_ = nullptr;
+    QToolButton* cancela_ = nullptr;
+    QToolButton* proximo_ = nullptr;
+    QToolButton* cep_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QStandardItemModel* model_ = nullptr;
+    QTableView* homonymGrid_ = nullptr;
+    QStandardItemModel* homonymModel_ = nullptr;
+    MemberSearchPanel* search_ = nullptr;
+};
+
+// Plugs the member windows into their menu entries.
+void registerWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::members

@@ -1,0 +1,459 @@
+#include "core/clock.h"
+#include "core/globals.h"
+#include "members/memberlookups.h"
+#include "members/membersearchpanel.h"
+#include "members/memberwindow.h"
+#include "members/postalcodepicker.h"
+#include "platform/db/rows.h"
+#include "shell/functionwindows.h"
+#include "shell/mainwindow.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+#include "support/widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qv::members;
+using qv::test::messages;
+
+namespace {
+
+class MemberWindow : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        LoginGlobals& g = globals();
+        g.USUARIO_ATUAL = QStringLiteral("99");
+        g.NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
+        g.NUMERO_PDR = 1;
+        insert("Atividades", {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULAÇÃO"}, {"VALOR", 80}});
+        insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 95.5}});
+        insert("Planos", {{"CODIGO", "002"}, {"DESCRICAO", "TRIMESTRAL"}, {"VALOR", 250}});
+        insert("Operadores", {{"CODIGO", "07"}, {"NOME", "CARLA"}});
+        for (const auto& [number, name] : kMembers)
+            member(QString::fromUtf8(number), QString::fromUtf8(name));
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        main_.reset();
+        shell::FunctionWindows::global().remove(QStringLiteral("TFRMRECEBIMENTOS"));
+        DbTest::TearDown();
+    }
+
+    void insert(const char* table, const QList<QPair<const char*, QVariant>>& values)
+    {
+        db::Values v;
+        for (const auto& [c, value] : values)
+            v.append({QString::fromLatin1(c), value});
+        db::insertRow(db(), QString::fromLatin1(table), v);
+    }
+    void member(const QString& number, const QString& name, const char* table = "AlunosAtivos")
+    {
+        insert(table, {{"MATRICULA", number}, {"NOME", name}, {"CONVENIO", "99"}, {"DIA_VENCIMENTO", 10},
+                       {"ESTADO", "RJ"}, {"CIDADE", "RIO DE JANEIRO"}, {"CEP", "20040-002"}});
+        insert("ALUNOS", {{"MATRICULA", number}, {"NOME", name}});
+    }
+    void setting(const char* table, const char* column, const QVariant& value)
+    {
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), {{":V", value}});
+    }
+
+    TFRMALUNOS& open()
+    {
+        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_->show();
+        EXPECT_TRUE(main_->FormShow(&db()));
+        context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
+        window_ = std::make_unique<TFRMALUNOS>(*context_);
+        window_->show();
+        test::settle();
+        return *window_;
+    }
+    QToolButton* button(const char* name) { return window_->findChild<QToolButton*>(QString::fromLatin1(name)); }
+    QLineEdit* edit(const char* name) { return window_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QString currentNumber() { return window_->current().value(QStringLiteral("MATRICULA")).toString(); }
+
+    static constexpr std::pair<const char*, const char*> kMembers[] = {
+        {"0000000001", "BRUNO COSTA"},   {"0000000002", "ALBERTO LIMA"}, {"0000000123", "JOÃO DA SILVA"},
+        {"0000000004", "ÁLVARO NUNES"},  {"0000000005", "ZÉLIA MOURA"},  {"0000000006", "JOANA PRADO"},
+    };
+
+    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<shell::WindowContext> context_;
+    std::unique_ptr<TFRMALUNOS> window_;
+};
+
+// ---------------------------------------------------------------- look-ups
+
+// Names are found and put in order as a Brazilian reader expects: case and
+// accents aside, ÁLVARO beside ALBERTO and not after ZÉLIA.
+TEST_F(MemberWindow, NamesAreFoundAndOrderedWithoutRegardToAccentsOrCase)
+{
+    MemberList list(db());
+    list.setOrder(MemberOrder::Name);
+    const struct {
+        const char* typed;
+        const char* found;
+    } cases[] = {{"joão", "0000000123"}, {"joao da", "0000000123"}, {"JOA", "0000000006"},
+                 {"alv", "0000000004"},  {"zelia", "0000000005"},  {"xavier", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto found = list.byNamePrefix(QString::fromUtf8(c.typed));
+        if (c.found)
+            EXPECT_EQ(found.value_or(QString()), QString::fromLatin1(c.found));
+        else
+            EXPECT_FALSE(found);
+    }
+    QStringList names;
+    for (const MemberRow& r : list.after(*list.first(), 10, true))
+        names << r.value(QStringLiteral("NOME")).toString();
+    EXPECT_EQ(names, (QStringList{"ALBERTO LIMA", "ÁLVARO NUNES", "BRUNO COSTA", "JOANA PRADO", "JOÃO DA SILVA", "ZÉLIA MOURA"}));
+    // The grid's page before a member, nearest first.
+    QStringList before;
+    for (const MemberRow& r : list.before(QStringLiteral("0000000006"), 2))
+        before << r.value(QStringLiteral("NOME")).toString();
+    EXPECT_EQ(before, (QStringList{"BRUNO COSTA", "ÁLVARO NUNES"}));
+}
+
+// A number is taken only on an exact match: 123 is 0000000123, and a number
+// nobody has is no member at all.
+TEST_F(MemberWindow, NumbersMatchExactly)
+{
+    MemberList list(db());
+    EXPECT_EQ(list.byNumber(QStringLiteral("123")).value_or(QString()), QStringLiteral("0000000123"));
+    EXPECT_FALSE(list.byNumber(QStringLiteral("12")));
+    EXPECT_FALSE(list.byNumber(QStringLiteral("0")));
+    list.setTable(kInactiveMembers);
+    EXPECT_FALSE(list.byNumber(QStringLiteral("123")));
+}
+
+// The cash date is the newest register of any workstation, today without one.
+TEST_F(MemberWindow, CashDateIsTheNewestRegisterOrToday)
+{
+    ClockOverride clock(QDate(2024, 5, 20));
+    EXPECT_EQ(memberCashDate(db()), QDate(2024, 5, 20));
+    insert("Caixa", {{"PDR", 2}, {"DATAABERTURA", QDate(2024, 5, 18)}, {"ATIVO", 1}});
+    insert("Caixa", {{"PDR", 1}, {"DATAABERTURA", QDate(2024, 5, 17)}, {"ATIVO", 0}});
+    EXPECT_EQ(memberCashDate(db()), QDate(2024, 5, 17));
+    EXPECT_FALSE(cashRegisterOpen(db(), 1));
+    EXPECT_TRUE(cashRegisterOpen(db(), 2));
+}
+
+TEST_F(MemberWindow, HomonymsBeginWithTheNameOrItsFirstWord)
+{
+    EXPECT_EQ(homonymPattern(QStringLiteral("JOÃO")), QStringLiteral("JOAO%"));
+    EXPECT_EQ(homonymPattern(QStringLiteral("JOÃO PEDRO")), QStringLiteral("JOAO %"));
+    EXPECT_EQ(homonymPattern(QStringLiteral("50%")), QStringLiteral("50\\%%"));
+    EXPECT_EQ(homonyms(db(), QStringLiteral("joao pedro")).size(), 1);
+    EXPECT_EQ(homonyms(db(), QString()).size(), 6);
+}
+
+TEST_F(MemberWindow, PlanOrFeeLabel)
+{
+    EXPECT_EQ(planOrFeeLabel(db(), QStringLiteral("002"), QStringLiteral("001")).value_or(QString()),
+              QStringLiteral("Plano : TRIMESTRAL  R$ 250,00"));
+    EXPECT_EQ(planOrFeeLabel(db(), QString(), QStringLiteral("001")).value_or(QString()),
+              QStringLiteral("Mensalidade : MENSAL  R$ 95,50"));
+    EXPECT_EQ(planOrFeeLabel(db(), QStringLiteral("009"), QString()).value_or(QString()), QStringLiteral("Plano : Excluído"));
+    EXPECT_FALSE(planOrFeeLabel(db(), QString(), QString()));
+    const QStringList items = agreementItems(db());
+    EXPECT_EQ(agreementShown(items, QStringLiteral("99")).value_or(QString()), QStringLiteral("99-SEM CONVÊNIO"));
+    EXPECT_FALSE(agreementShown(items, QStringLiteral("12")));
+}
+
+// The situation as of the cash date, for a member due on the 10th.
+TEST_F(MemberWindow, SituationByPaidMonthsAndDueDay)
+{
+    auto paid = [this](int month, int year) {
+        insert("RECEB", {{"MATRICULA", "0000000001"}, {"MES", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))},
+                         {"ANO", QString::number(year)}});
+    };
+    MemberRow m = *MemberList(db()).read(QStringLiteral("0000000001"));
+    // Nothing paid around the cash date.
+    EXPECT_EQ(memberSituation(db(), m, QDate(2024, 5, 5)), MemberSituation::Inadimplente);
+    // Only last month paid: up to and including the due day, then defaulting.
+    paid(4, 2024);
+    EXPECT_EQ(memberSituation(db(), m, QDate(2024, 5, 10)), MemberSituation::Adimplente);
+    EXPECT_EQ(memberSituation(db(), m, QDate(2024, 5, 11)), MemberSituation::Inadimplente);
+    // Next month paid, across the year.
+    paid(1, 2025);
+    EXPECT_EQ(memberSituation(db(), m, QDate(2024, 12, 20)), MemberSituation::Adimplente);
+    // Scholarship, suspension, a repasse still running and the partner network.
+    const struct {
+        const char* column;
+        QVariant value;
+        MemberSituation expected;
+    } cases[] = {{"BOLSISTA", 1, MemberSituation::Adimplente},
+                 {"DATA_TRANCAMENTO", QDate(2024, 1, 1), MemberSituation::Adimplente},
+                 {"REPASSE", QDate(2024, 6, 20), MemberSituation::Adimplente},
+                 {"REPASSE", QDate(2024, 6, 19), MemberSituation::Inadimplente},
+                 {"GYMPASS", 1, MemberSituation::Gympass}};
+    for (const auto& c : cases) {
+        MemberRow row = m;
+        row.insert(QString::fromLatin1(c.column), c.value);
+        EXPECT_EQ(memberSituation(db(), row, QDate(2024, 6, 20)), c.expected) << c.column;
+    }
+}
+
+// ---------------------------------------------------------------- the window
+
+TEST_F(MemberWindow, OnlySairBeforeAReceptionistCode)
+{
+    setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Sim");
+    TFRMALUNOS& w = open();
+    QStringList enabled;
+    for (QToolButton* b : w.findChildren<QToolButton*>())
+        if (b->isEnabled() && b->isVisible() && b->parentWidget()->objectName() == QLatin1String("PNLALUNOS"))
+            enabled << b->objectName();
+    EXPECT_EQ(enabled, QStringList{QStringLiteral("SBSAIR")});
+    test::type(w, "EDTRECEPCIONISTA", QStringLiteral("9"));
+    EXPECT_TRUE(messages().sawText(QStringLiteral("Código não cadastrado !")));
+    EXPECT_FALSE(button("SBINCLUIR")->isEnabled());
+    test::type(w, "EDTRECEPCIONISTA", QStringLiteral("7"));
+    EXPECT_EQ(w.receptionistCode(), QStringLiteral("07"));
+    EXPECT_TRUE(button("SBINCLUIR")->isEnabled());
+    EXPECT_TRUE(button("SBPROCURA")->isEnabled());
+    // Windows not built yet, and the receipts window, stay off.
+    EXPECT_FALSE(button("SBETIQUETA")->isEnabled());
+    EXPECT_FALSE(button("SBRECEBIMENTO")->isEnabled());
+}
+
+// The search panel: a number typed is a member only when it is one exactly;
+// an accented lower-case name finds the upper-case one.
+TEST_F(MemberWindow, SearchPanelByNumberAndByName)
+{
+    TFRMALUNOS& w = open();
+    w.SBPROCURAClick();
+    MemberSearchPanel* panel = w.searchPanel();
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(panel->numberMode());
+    test::type(w, "EDTPROCURA", QStringLiteral("999"));
+    EXPECT_TRUE(messages().sawText(QStringLiteral("Matrícula não Cadastrada")));
+    EXPECT_TRUE(panel->isVisible());
+    panel->edit()->clear();
+    test::type(w, "EDTPROCURA", QStringLiteral("123"));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(currentNumber(), QStringLiteral("0000000123"));
+    EXPECT_EQ(w.MATRICULA_ALUNO, QStringLiteral("0000000123"));
+    EXPECT_TRUE(button("SBALTERAR")->isEnabled());
+
+    w.SBPROCURAClick();
+    panel->setNumberMode(false);
+    // Only letters are taken in name mode.
+    QTest::keyClicks(panel->edit(), QStringLiteral("a1"));
+    EXPECT_EQ(panel->edit()->text(), QStringLiteral("a"));
+    EXPECT_EQ(currentNumber(), QStringLiteral("0000000002"));
+    panel->edit()->setText(QStringLiteral("zélia"));
+    QTest::keyClick(panel->edit(), Qt::Key_Return);
+    EXPECT_EQ(currentNumber(), QStringLiteral("0000000005"));
+    messages().clear();
+    w.SBPROCURAClick();
+    QTest::keyClick(w.searchPanel()->edit(), Qt::Key_Return);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula INCORRETA !")});
+}
+
+// An unknown postal code empties the address; a known one fills it.
+TEST_F(MemberWindow, PostalCodeEnter)
+{
+    insert("Rj", {{"CEP_LOG", "20040002"}, {"NOME_LOG", "Avenida Presidente Vargas"}, {"BAIRRO", "Centro"},
+                  {"CIDADE", "Rio de Janeiro"}, {"ESTADO", "RJ"}});
+    TFRMALUNOS& w = open();
+    w.SBALTERARClick();
+    ASSERT_EQ(w.windowTitle(), QStringLiteral("ALTERAÇÃO DE ALUNOS"));
+    edit("DBEDTCEP")->setText(QStringLiteral("99999-999"));
+    edit("DBEDTCEP")->setFocus();
+    QTest::keyClick(edit("DBEDTCEP"), Qt::Key_Return);
+    EXPECT_EQ(edit("DBEDTENDERECO")->text(), QString());
+    EXPECT_EQ(edit("DBEDTBAIRRO")->text(), QString());
+    EXPECT_EQ(edit("DBEDTCIDADE")->text(), QString());
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTBAIRRO"));
+
+    edit("DBEDTCEP")->setText(QStringLiteral("20040 002"));
+    edit("DBEDTCEP")->setFocus();
+    QTest::keyClick(edit("DBEDTCEP"), Qt::Key_Return);
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTBAIRRO")); // the member's own code: nothing to fill
+    w.BBNCANCELAClick();
+    w.standOn(QStringLiteral("0000000002"));
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET CEP = NULL"));
+    w.standOn(QStringLiteral("0000000002"));
+    w.SBALTERARClick();
+    edit("DBEDTCEP")->setText(QStringLiteral("20040-002"));
+    edit("DBEDTCEP")->setFocus();
+    QTest::keyClick(edit("DBEDTCEP"), Qt::Key_Return);
+    EXPECT_EQ(edit("DBEDTENDERECO")->text(), QStringLiteral("AVENIDA PRESIDENTE VARGAS, "));
+    EXPECT_EQ(edit("DBEDTBAIRRO")->text(), QStringLiteral("CENTRO"));
+    EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("DBCBESTADO"))->currentText(), QStringLiteral("RJ"));
+}
+
+// The situation label, with the setting on, as of the cash date.
+TEST_F(MemberWindow, SituationLabelTurnsAfterTheDueDay)
+{
+    setting("Sacvar2", "STATUS_CADASTRO", "Sim");
+    insert("RECEB", {{"MATRICULA", "0000000002"}, {"MES", "04"}, {"ANO", "2024"}});
+    ClockOverride clock(QDate(2024, 5, 10));
+    TFRMALUNOS& w = open();
+    auto* label = w.findChild<QLabel*>(QStringLiteral("LBLSTATUS"));
+    w.standOn(QStringLiteral("0000000002"));
+    EXPECT_EQ(label->text(), QStringLiteral("Adimplente"));
+    window_.reset();
+    clock.set(QDateTime(QDate(2024, 5, 11), QTime(9, 0)));
+    open().standOn(QStringLiteral("0000000002"));
+    EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("LBLSTATUS"))->text(), QStringLiteral("Inadimplente"));
+}
+
+// A number typed for a new member that another member has is replaced.
+TEST_F(MemberWindow, TypedNumberAlreadyTaken)
+{
+    setting("Sacvar", "CODIGOSEQ", "Não");
+    TFRMALUNOS& w = open();
+    w.SBINCLUIRClick();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("INCLUSÃO DE ALUNOS"));
+    EXPECT_FALSE(w.findChild<QToolButton*>(QStringLiteral("BBNCONFIRMA"))->isVisible());
+    test::type(w, "DBEDTMATRICULA", QStringLiteral("123"));
+    EXPECT_TRUE(messages().sawText(QStringLiteral("Matrícula já Cadastrada !")));
+    EXPECT_EQ(edit("DBEDTMATRICULA")->text(), QStringLiteral("0000000124"));
+    edit("DBEDTMATRICULA")->clear();
+    test::type(w, "DBEDTMATRICULA", QStringLiteral("777"));
+    EXPECT_EQ(edit("DBEDTMATRICULA")->text(), QStringLiteral("0000000777"));
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTNOME"));
+    w.BBNCANCELAClick();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
+}
+
+// A user without the right is authorised by another; the logged-in user is
+// back afterwards and the authoriser is known to the deletion.
+TEST_F(MemberWindow, DeleteAuthorisedByAnotherUser)
+{
+    for (const auto& [code, right] : {std::pair{"01", "Não"}, std::pair{"02", "Sim"}})
+        insert("Usuarios", {{"CODIGO", code}, {"NOME", QStringLiteral("USUARIO %1").arg(code)}, {"SENHA", "123"},
+                            {"TIPO_USUARIO", "RECEPCIONISTA"}, {"C_EXCLUI_ALUNOS", QString::fromUtf8(right)}});
+    globals().USUARIO_ATUAL = QStringLiteral("01");
+    globals().NOME_USUARIO_ATUAL = QStringLiteral("USUARIO 01");
+    TFRMALUNOS& w = open();
+    globals().JANELAS_ABERTAS = 1;
+    QTimer::singleShot(0, [] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        auto* code = d->findChild<QLineEdit*>(QStringLiteral("EDTCODIGOUSUARIO"));
+        QTest::keyClicks(code, QStringLiteral("02"));
+        QTest::keyClick(code, Qt::Key_Return);
+        auto* password = d->findChild<QLineEdit*>(QStringLiteral("EDTSENHA"));
+        QTest::keyClicks(password, QStringLiteral("123"));
+        QTest::keyClick(password, Qt::Key_Return);
+    });
+    w.SBEXCLUIRClick();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("EXCLUSÃO DE ALUNOS"));
+    EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("01"));
+    EXPECT_EQ(w.deletionAuthorisedBy(), QStringLiteral("02"));
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
+    EXPECT_FALSE(main_->TBLUSUARIOS().isOpen());
+    w.BBNCANCELAClick();
+
+    // Refused: nobody authorises.
+    QTimer::singleShot(0, [] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        auto* code = d->findChild<QLineEdit*>(QStringLiteral("EDTCODIGOUSUARIO"));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClicks(code, QStringLiteral("55"));
+            QTest::keyClick(code, Qt::Key_Return);
+        }
+    });
+    messages().clear();
+    w.SBEXCLUIRClick();
+    EXPECT_TRUE(messages().sawText(QStringLiteral("Usuário sem acesso !")));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
+    EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("01"));
+}
+
+// The receipts button waits for a receipts window and an open register.
+TEST_F(MemberWindow, ReceiptsHandOverOnceTheReceiptsWindowExists)
+{
+    insert("Caixa", {{"PDR", 1}, {"DATAABERTURA", QDate(2024, 5, 17)}, {"ATIVO", 1}});
+    open();
+    EXPECT_FALSE(button("SBRECEBIMENTO")->isEnabled());
+    window_.reset();
+    main_.reset();
+    // A stand-in with the receipts window's controls.
+    QStringList log;
+    shell::FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"), [&log](shell::WindowContext&) {
+        auto* r = new QWidget;
+        auto* cancel = new QToolButton(r);
+        cancel->setObjectName(QStringLiteral("BBNCANCELA"));
+        QObject::connect(cancel, &QToolButton::clicked, r, [&log] { log << QStringLiteral("cancela"); });
+        auto* panel = new QToolButton(r);
+        panel->setObjectName(QStringLiteral("PNLMATRICULA"));
+        QObject::connect(panel, &QToolButton::clicked, r, [&log] { log << QStringLiteral("matricula"); });
+        auto* number = new QLineEdit(r);
+        number->setObjectName(QStringLiteral("EDTMATRICULA"));
+        QObject::connect(number, &QLineEdit::returnPressed, r, [&log, number] { log << number->text(); });
+        return r;
+    });
+    TFRMALUNOS& w = open();
+    ASSERT_TRUE(button("SBRECEBIMENTO")->isEnabled());
+    w.standOn(QStringLiteral("0000000123"));
+    button("SBRECEBIMENTO")->click();
+    EXPECT_EQ(log, (QStringList{"cancela", "matricula", "123"}));
+    EXPECT_NE(main_->openWindow(QStringLiteral("TFRMRECEBIMENTOS")), nullptr);
+    // Again with the window open: it is brought forward and given the member.
+    log.clear();
+    w.standOn(QStringLiteral("0000000002"));
+    button("SBRECEBIMENTO")->click();
+    EXPECT_EQ(log, (QStringList{"cancela", "matricula", "2"}));
+}
+
+// ---------------------------------------------------------------- the picker
+
+TEST_F(MemberWindow, PostalCodePickerFindsStreetsWhateverTheAccents)
+{
+    insert("Rj", {{"CEP_LOG", "20040002"}, {"NOME_LOG", "Avenida Pres Vargas"}, {"BAIRRO", "Centro"},
+                  {"CIDADE", "Rio de Janeiro"}, {"ESTADO", "RJ"}});
+    insert("Rj", {{"CEP_LOG", "22290030"}, {"NOME_LOG", "Rua Prés Vargas da Conceição Ribeiro e Albuquerque Neto"},
+                  {"BAIRRO", "Botafogo"}, {"CIDADE", "Rio de Janeiro"}, {"ESTADO", "RJ"}});
+    insert("Rj", {{"CEP_LOG", "20010000"}, {"NOME_LOG", "Praça Quinze"}, {"BAIRRO", "Centro"}, {"CIDADE", "Rio"}, {"ESTADO", "RJ"}});
+    QList<PostalAddress> written;
+    for (const char* origin : {"1", "0"}) {
+        SCOPED_TRACE(origin);
+        globals().ORIGEM_CEP = QString::fromLatin1(origin);
+        TFRMALUNOSCEP picker(db(), [&written](const PostalAddress& a) { written << a; });
+        picker.show();
+        test::type(picker, "EdtCep", QStringLiteral("PRES VARGAS"));
+        ASSERT_EQ(picker.grid()->model()->rowCount(), 2);
+        const qsizetype before = written.size();
+        messages().answer(IDNO);
+        picker.DbgCepDblClick(1);
+        EXPECT_TRUE(picker.isVisible());
+        EXPECT_EQ(written.size(), before);
+        messages().answer(IDYES);
+        picker.DbgCepDblClick(1);
+        EXPECT_FALSE(picker.isVisible());
+    }
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].cep, QStringLiteral("22290-030"));
+    EXPECT_EQ(written[0].endereco, QStringLiteral("RUA PRÉS VARGAS DA CONCEIÇÃO RIBEIRO E ALBU, "));
+    EXPECT_EQ(written[0].bairro, QStringLiteral("BOTAFOGO"));
+    EXPECT_EQ(written[0].estado, QStringLiteral("RJ"));
+    EXPECT_EQ(messages().shown().last().text, QStringLiteral("Confirma CEP escolhido?\n\r\n\rRua Prés Vargas da "
+                                                             "Conceição Ribeiro e Albuquerque Neto\n\r22290-030"));
+
+    messages().clear();
+    TFRMALUNOSCEP picker(db(), {});
+    picker.show();
+    test::type(picker, "EdtCep", QStringLiteral("inexistente"));
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    picker.findChild<QLineEdit*>(QStringLiteral("EdtCep"))->clear();
+    test::type(picker, "EdtCep", QString());
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Rua!"));
+}
+
+} // namespace
