@@ -9,6 +9,7 @@
 #include "gateway/gatewayschema.h"
 #include "members/membersschema.h"
 #include "receipts/receiptsschema.h"
+#include "receipts/receiptswindow.h"
 #include "settings/filialtable.h"
 #include "shell/maintenance.h"
 #include "staff/staffschema.h"
@@ -47,6 +48,7 @@ void registerAllWindows()
     shell::installMaintenance(shell::loginServices());
     catalogue::registerWindows(shell::FunctionWindows::global());
     settings::registerWindows(shell::FunctionWindows::global());
+    receipts::registerWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app
