@@ -89,7 +89,8 @@ QList<MemberRow> memberRowsFrom(db::Connection& c, bool byName, const QString& k
     db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= :K ORDER BY %1, MATRICULA")
                            .arg(column)
                        + c.dialect().limit(limit));
-    q.bind(QStringLiteral(":K"), key);
+    // An empty key lists from the first row (a null text would bind NULL).
+    q.bind(QStringLiteral(":K"), key.isEmpty() ? QStringLiteral("") : key);
     q.exec();
     QList<MemberRow> rows;
     while (q.next())

@@ -35,8 +35,8 @@ namespace qv::receipts {
 namespace {
 
 const QString kIncorreto = QStringLiteral("Dado INCORRETO !");
-const QString kGreen = QStringLiteral("background-color: rgb(0, 128, 0); color: white;");
-const QString kRed = QStringLiteral("background-color: rgb(255, 0, 0); color: white;");
+const QString kGreen = QStringLiteral("QPushButton { background-color: rgb(0, 128, 0); color: white; border: 1px outset gray; }");
+const QString kRed = QStringLiteral("QPushButton { background-color: rgb(255, 0, 0); color: white; border: 1px outset gray; }");
 const int kMemberRows = 50;
 
 QString valueText(Money m) { return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  "); }
@@ -141,12 +141,8 @@ void TFRMRECEBIMENTOS::build()
     GBPESQUISA->setGeometry(10, 5, 470, 80);
     PNLMATRICULA = named(new QPushButton(QStringLiteral("Matrícula"), GBPESQUISA), "PNLMATRICULA");
     PNLMATRICULA->setGeometry(8, 18, 80, 24);
-    PNLMATRICULA->setFlat(true);
-    PNLMATRICULA->setAutoFillBackground(true);
     PNLNOME = named(new QPushButton(QStringLiteral("Nome"), GBPESQUISA), "PNLNOME");
     PNLNOME->setGeometry(92, 18, 80, 24);
-    PNLNOME->setFlat(true);
-    PNLNOME->setAutoFillBackground(true);
     EDTMATRICULA = named(new QLineEdit(GBPESQUISA), "EDTMATRICULA");
     EDTMATRICULA->setGeometry(8, 48, 300, 24);
     ui::upperCaseAsTyped(EDTMATRICULA);
@@ -172,7 +168,7 @@ void TFRMRECEBIMENTOS::build()
                                                  {QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 280}};
     DBGALUNOS = ui::readOnlyGrid(this, QStringLiteral("DBGALUNOS"), memberColumns, members_);
     DBGALUNOS->setToolTip(QStringLiteral("Clique duplo para selecionar"));
-    DBGALUNOS->setGeometry(10, 90, 470, 230);
+    DBGALUNOS->setGeometry(10, 90, 470, 225);
     DBGALUNOS->installEventFilter(this);
     connect(DBGALUNOS, &QTableView::doubleClicked, this, &TFRMRECEBIMENTOS::DBGALUNOSDblClick);
     connect(DBGALUNOS->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
@@ -182,7 +178,7 @@ void TFRMRECEBIMENTOS::build()
 
     // The receipt panel: what the receipt charges so far.
     GBRECEBIMENTOS = named(new QGroupBox(QStringLiteral("Recebimento"), this), "GBRECEBIMENTOS");
-    GBRECEBIMENTOS->setGeometry(10, 90, 470, 230);
+    GBRECEBIMENTOS->setGeometry(10, 90, 470, 225);
     auto* form = new QGridLayout(GBRECEBIMENTOS);
     Panel24 = named(new QLabel(QStringLiteral("  Mensal"), GBRECEBIMENTOS), "Panel24");
     PNLVALMEN = named(new QLabel(valueText(Money()), GBRECEBIMENTOS), "PNLVALMEN");
@@ -204,7 +200,7 @@ void TFRMRECEBIMENTOS::build()
 
     // The options of the receipt.
     GBOPCOES = named(new QGroupBox(QStringLiteral("Opções"), this), "GBOPCOES");
-    GBOPCOES->setGeometry(10, 325, 380, 50);
+    GBOPCOES->setGeometry(10, 320, 450, 58);
     auto* options = new QGridLayout(GBOPCOES);
     options->setContentsMargins(4, 2, 4, 2);
     auto box = [&](const char* name, const char* caption, int row, int col) {
@@ -225,8 +221,8 @@ void TFRMRECEBIMENTOS::build()
     connect(CBMENSAL, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBMENSALClick);
 
     RGMUDANCA = named(new QGroupBox(QStringLiteral("Mudança"), this), "RGMUDANCA");
-    RGMUDANCA->setGeometry(395, 325, 200, 50);
-    auto* change = new QHBoxLayout(RGMUDANCA);
+    RGMUDANCA->setGeometry(465, 320, 130, 58);
+    auto* change = new QVBoxLayout(RGMUDANCA);
     change->setContentsMargins(4, 2, 4, 2);
     mudancaPlano_ = new QRadioButton(QStringLiteral("Plano"), RGMUDANCA);
     mudancaMensalidade_ = new QRadioButton(QStringLiteral("Mensalidade"), RGMUDANCA);
@@ -237,10 +233,10 @@ void TFRMRECEBIMENTOS::build()
 
     // The month grid with its own buttons.
     gridPanel_ = new QWidget(this);
-    gridPanel_->setGeometry(10, 90, 584, 232);
+    gridPanel_->setGeometry(10, 88, 584, 230);
     gridPanel_->setAutoFillBackground(true);
     TNANO = named(new QTabWidget(gridPanel_), "TNANO");
-    TNANO->setGeometry(0, 0, 400, 232);
+    TNANO->setGeometry(0, 0, 400, 230);
     const char* captions[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho",
                               "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
     const char* tabCaptions[] = {"ANTERIOR", "ATUAL", "POSTERIOR", "PROXIMO"};
@@ -345,7 +341,7 @@ void TFRMRECEBIMENTOS::build()
 
     auto button = [&](const char* name, const char* caption, int x, int w) {
         auto* b = named(new QPushButton(QString::fromUtf8(caption), this), name);
-        b->setGeometry(x, 382, w, 28);
+        b->setGeometry(x, 383, w, 28);
         return b;
     };
     BBNCONFIRMA = button("BBNCONFIRMA", "Confirma", 10, 85);

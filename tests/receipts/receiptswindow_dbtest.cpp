@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -122,6 +123,10 @@ protected:
 TEST_F(ReceiptsWindow, TypedNumberIsPaddedAndAccepted)
 {
     auto w = open();
+    // The search state lists the members from the first one.
+    auto* grid = child<QTableView>(*w, QStringLiteral("DBGALUNOS"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("MARIA DA SILVA"));
     qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(editText(*w), QStringLiteral("0000000123 - MARIA DA SILVA"));
