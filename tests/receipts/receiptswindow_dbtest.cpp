@@ -253,6 +253,17 @@ TEST_F(ReceiptsWindow, APlanConfirmsWithItsMonthsAfterBothDiscounts)
     EXPECT_FALSE(box(*w, "CBDEZPROX")->isChecked());
 }
 
+TEST_F(ReceiptsWindow, OnlyMonthsWithAPlanCountAsPlansPaid)
+{
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET PLANOS = '003'"));
+    for (const QVariant& plan : {QVariant(QStringLiteral("003")), QVariant(QStringLiteral("")), QVariant(QMetaType(QMetaType::QString))})
+        insert(QStringLiteral("RECEB"), {{"MATRICULA", "0000000123"}, {"MES", "01"}, {"ANO", "2020"}, {"PLANO", plan}});
+    insert(QStringLiteral("RECEB"), {{"MATRICULA", "0000000999"}, {"MES", "01"}, {"ANO", "2020"}, {"PLANO", "003"}});
+    auto w = open();
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    EXPECT_EQ(w->receipt().QUANTIDADE_PLANOS_PAGOS, 1);
+}
+
 TEST_F(ReceiptsWindow, AMonthBeforeRegistrationIsRefusedOnce)
 {
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_CADASTRADO = :D"), {{QStringLiteral(":D"), QDate(2020, 2, 15)}});
@@ -335,8 +346,7 @@ TEST_F(ReceiptsWindow, ANameSearchMovesToTheFirstMatch)
 
 TEST_F(ReceiptsWindow, OpensFromItsMenuEntryAndGivesItBackOnClose)
 {
-    shell::FunctionWindows::global().remove(QStringLiteral("TFRMRECEBIMENTOS"));
-    registerWindows(shell::FunctionWindows::global());
+    ASSERT_NE(shell::FunctionWindows::global().find(QStringLiteral("TFRMRECEBIMENTOS")), nullptr);
     globals().NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
     globals().USUARIO_ANTERIOR = QStringLiteral("99");
     shell::TFRMSAPRINCIPAL main;
@@ -360,7 +370,6 @@ TEST_F(ReceiptsWindow, OpensFromItsMenuEntryAndGivesItBackOnClose)
         EXPECT_TRUE(main.menuItem(QStringLiteral("MNRECEBIMENTOS"))->isEnabled());
         EXPECT_TRUE(main.button(QStringLiteral("SBRECEBIMENTO"))->isEnabled());
     }
-    shell::FunctionWindows::global().remove(QStringLiteral("TFRMRECEBIMENTOS"));
 }
 
 TEST_F(ReceiptsWindow, AWorkstationWithoutARegisterCannotOpenIt)
