@@ -10,6 +10,7 @@
 #include "members/membersschema.h"
 #include "members/memberwindow.h"
 #include "receipts/receiptsschema.h"
+#include "receipts/receiptswindow.h"
 #include "settings/filialtable.h"
 #include "shell/maintenance.h"
 #include "staff/staffschema.h"
@@ -49,6 +50,7 @@ void registerAllWindows()
     catalogue::registerWindows(shell::FunctionWindows::global());
     settings::registerWindows(shell::FunctionWindows::global());
     members::registerWindows(shell::FunctionWindows::global());
+    receipts::registerWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

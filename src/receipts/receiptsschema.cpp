@@ -87,6 +87,32 @@ const ColumnSpec kRecebAtividade[] = {
     {"IdGalax", "varchar(15)", nullptr},
 };
 
+const ColumnSpec kPendencia[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"VALOR", "money", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"NumeroSequencial", "int", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"DESCRICAO", "nvarchar(30)", nullptr},
+};
+
+// The dependants' links belong to the member subsystem, whose dependants
+// window writes them; the desk only reads them. Declared here only while
+// that subsystem does not declare the table itself.
+const ColumnSpec kAlunosDependentes[] = {
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DEPENDENTE", "nvarchar(10)", nullptr},
+    {"DESCONTO", "float", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+};
+
 } // namespace
 
 void registerSchema(db::SchemaRegistry& registry)
@@ -94,6 +120,12 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(db::tableFromSpecs(QStringLiteral("OutrosReceb"), kOutrosReceb));
     registry.add(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe));
     registry.add(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade));
+    registry.add(db::tableFromSpecs(QStringLiteral("Pendencia"), kPendencia)
+                     .index(QStringLiteral("IX_PENDENCIA_MATRICULA"), {QStringLiteral("MATRICULA")}));
+    if (!registry.find(QStringLiteral("AlunosDependentes")))
+        registry.add(db::tableFromSpecs(QStringLiteral("AlunosDependentes"), kAlunosDependentes)
+                         .index(QStringLiteral("IX_ALUNOSDEPENDENTES_MATRICULA"), {QStringLiteral("MATRICULA")})
+                         .index(QStringLiteral("IX_ALUNOSDEPENDENTES_DEPENDENTE"), {QStringLiteral("DEPENDENTE")}));
 }
 
 } // namespace qv::receipts

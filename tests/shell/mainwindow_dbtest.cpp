@@ -83,6 +83,11 @@ protected:
               [this](WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("operador")); });
         w.add(QStringLiteral("TFRMFECHAMENTODECAIXA"),
               [this](WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("caixa")); });
+        // The cash desk's receipts stand for an entry whose window is not there.
+        if (const WindowFactory* receipts = w.find(QStringLiteral("TFRMRECEBIMENTOS"))) {
+            receipts_ = *receipts;
+            w.remove(QStringLiteral("TFRMRECEBIMENTOS"));
+        }
         login(QStringLiteral("99"), QStringLiteral("MASTER"));
         main_ = std::make_unique<TFRMSAPRINCIPAL>();
         main_->show();
@@ -94,6 +99,8 @@ protected:
         for (const char* c :
              {"TFRMATIVIDADES", "TFRMMODALIDADES", "TFRMREVISOR", "TFRMSUBFECHAMENTODEOPERADOR", "TFRMFECHAMENTODECAIXA"})
             FunctionWindows::global().remove(QString::fromLatin1(c));
+        if (receipts_)
+            FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"), receipts_);
         setProgramFolder(QString());
         DbTest::TearDown();
     }
@@ -144,6 +151,7 @@ protected:
     std::unique_ptr<QTemporaryDir> programDir_;
     std::unique_ptr<TFRMSAPRINCIPAL> main_;
     QStringList modalLog_;
+    WindowFactory receipts_;
 };
 
 TEST_F(Shell, FrameStartsOnTheFrontDeskMenu)

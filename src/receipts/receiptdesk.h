@@ -1,0 +1,89 @@
+#pragma once
+#include "receipts/receiptinprogress.h"
+#include "receipts/receiptmember.h"
+
+#include <functional>
+#include <optional>
+
+namespace qv::settings {
+class ParameterRow;
+}
+
+namespace qv::receipts {
+
+// The rules of the receipt that need the database but no widget: the member
+// served, the choice of plan or monthly fee and the month grid. The receipts
+// window shows what this holds; tests drive it directly.
+class ReceiptDesk {
+public:
+    ReceiptDesk(db::Connection& db, const settings::ParameterRow& sacvar, const settings::ParameterRow& sacvar2);
+
+    db::Connection& db() { return db_; }
+    const settings::ParameterRow& sacvar() const { return sacvar_; }
+    const settings::ParameterRow& sacvar2() const { return sacvar2_; }
+
+    ReceiptInProgress r;
+    std::optional<DeskMember> member;
+    QDate businessDay;
+    QString MMESANO_INI;
+    QString MMESANO_MENSAL;
+    QString MPLANO_RECEBIMENTO;
+    QString MMODALIDADE_RECEBIMENTO;
+    bool PBOO_ALUNO_CONVENIO = false;
+    bool PBOO_TITULAR = false;
+    double MTESTA_DESCONTO_IDADE = 0;
+    int MIDADE = 0;
+
+    enum class Mode { None, Plan, Fee };
+    Mode mode() const { return mode_; }
+
+    // The cash register's opening date rules the year tabs and every value.
+    void setBusinessDay(const QDate& day);
+    // The member accepted by the lookup.
+    void setMember(const DeskMember& m);
+    // A fresh receipt (the window's Cancela): no member, no plan or fee.
+    void clear(const QDate& computerToday);
+
+    // A fee month's value as the rules make it. Until the full value rules
+    // are in, the fee type's price less the member's registration discount.
+    std::function<MonthCharge(ReceiptDesk&, int position)> monthRules;
+    MonthCharge baseMonthCharge(int position);
+
+    // The member's age band (lookup and fee or plan choice).
+    void ageDiscountTest();
+    void TESTA_DESCONTO_IDADE();
+
+    // The checks of a fee or plan tick and of a month tick.
+    bool RECEBE_DEPENDENTE();
+    bool MENSAL_PLANO_DEPENDENTE();
+    bool VERIFICA_MES_PAGO();
+    bool VerificaRecebimentoDataCadastro();
+
+    // The plan or fee box ticked; false when it must stay unticked.
+    bool tickPlan();
+    void untickPlan();
+    bool tickFee();
+    void untickFee();
+    // A month box; false when the box keeps its former state.
+    bool tickMonth(int position);
+    bool untickMonth(int position);
+    // "Confirma" of the grid; false (after telling why) keeps the grid open.
+    bool confirmGrid();
+    // "Cancela" of the grid: the plan or fee taken back out.
+    void cancelGrid();
+
+    // The paid months of a year tab (0 to 3), shown by date or by value.
+    void loadPaidMonths(int tab, bool showValue);
+
+private:
+    void openLine();
+    db::Connection& db_;
+    const settings::ParameterRow& sacvar_;
+    const settings::ParameterRow& sacvar2_;
+    Mode mode_ = Mode::None;
+};
+
+// How the grid shows a fee month's value: "R$1.234,56".
+QString monthPanelText(Money value);
+
+} // namespace qv::receipts

@@ -1,0 +1,238 @@
+#include "receipts/receiptinprogress.h"
+
+#include "core/routines.h"
+
+#include <stdexcept>
+
+namespace qv::receipts {
+
+QString monthCode(int month)
+{
+    static const char* const codes[] = {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"};
+    if (month < 1 || month > 12)
+        throw std::out_of_range("month");
+    return QString::fromLatin1(codes[month - 1]);
+}
+
+QString tabCode(int tab)
+{
+    static const char* const codes[] = {"ANTE", "ATUA", "POST", "PROX"};
+    if (tab < 0 || tab >= kGridTabs)
+        throw std::out_of_range("tab");
+    return QString::fromLatin1(codes[tab]);
+}
+
+QString monthYear(int month, int year) { return DOIS_DIGITOS(month) + QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')); }
+
+QString monthKey(int month, int year, int position) { return monthYear(month, year) + DOIS_DIGITOS(position); }
+
+Money centRounding(Money value) { return value.rounded(2, Rounding::HalfEven); }
+
+PlanValue planValue(Money price, double registrationDiscount, bool discountIsPercent, std::optional<double> agreementPercent)
+{
+    PlanValue r{price, Money(), false};
+    if (discountIsPercent) {
+        r.value = centRounding(r.value - r.value.percent(registrationDiscount, 4, Rounding::HalfEven));
+    } else {
+        const Money d = Money::fromDouble(registrationDiscount);
+        if (r.value > d) {
+            r.value -= d;
+            r.discountAdded += d;
+        } else {
+            r.discountTooLarge = true;
+        }
+    }
+    if (agreementPercent) {
+        const Money off = r.value.percent(*agreementPercent, 4, Rounding::HalfEven);
+        r.discountAdded += centRounding(off);
+        r.value = centRounding(r.value - off);
+    }
+    return r;
+}
+
+void ReceiptInProgress::INICIALIZAR(const QDate& computerToday)
+{
+    // Kept across receipts: the receptionist, the title, the plan count and
+    // the tables the fee box clears.
+    ReceiptInProgress fresh;
+    fresh.CODIGO_RECEPCIONISTA = CODIGO_RECEPCIONISTA;
+    fresh.NOME_RECEPCIONISTA = NOME_RECEPCIONISTA;
+    fresh.TITULO_RECIBO = TITULO_RECIBO;
+    fresh.QUANTIDADE_PLANOS_PAGOS = QUANTIDADE_PLANOS_PAGOS;
+    fresh.INCLUI_DEPENDENTES = INCLUI_DEPENDENTES;
+    fresh.DESCRICAO_PLANO_MENSALIDADE = DESCRICAO_PLANO_MENSALIDADE;
+    fresh.TEXTO_PLANO_MENSALIDADE = TEXTO_PLANO_MENSALIDADE;
+    fresh.DESCONTO_CADASTRO_ALUNO = DESCONTO_CADASTRO_ALUNO;
+    fresh.VALOR_DESCONTO_ALUNO = VALOR_DESCONTO_ALUNO;
+    fresh.MES_ANO_POSICAO = MES_ANO_POSICAO;
+    fresh.DESCONTO_PROMOCIONAL_MES = DESCONTO_PROMOCIONAL_MES;
+    fresh.DESCONTO_ACRESCIMO_MES = DESCONTO_ACRESCIMO_MES;
+    fresh.DEPENDENTES_MESES = DEPENDENTES_MESES;
+    fresh.VALOR_PLANO_RECEBIDO = VALOR_PLANO_RECEBIDO;
+    fresh.VALOR_MENSALIDADE_PLANO = VALOR_MENSALIDADE_PLANO;
+    fresh.SALDO_RECEBIDOS = SALDO_RECEBIDOS;
+    fresh.CHEQUES = CHEQUES;
+    fresh.QUANTIDADE_CHEQUES = QUANTIDADE_CHEQUES;
+    fresh.VALOR_ULTIMO_CHEQUE = VALOR_ULTIMO_CHEQUE;
+    fresh.CODIGO_CARTAO_CREDITO = CODIGO_CARTAO_CREDITO;
+    fresh.CODIGO_CARTAO_DEBITO = CODIGO_CARTAO_DEBITO;
+    fresh.CODIGO_CARTAO_RECORRENTE = CODIGO_CARTAO_RECORRENTE;
+    fresh.PARCELAS_CARTAO_CREDITO = PARCELAS_CARTAO_CREDITO;
+    fresh.PARCELAS_CARTAO_DEBITO = PARCELAS_CARTAO_DEBITO;
+    fresh.PARCELAS_RECORRENTE = PARCELAS_RECORRENTE;
+    fresh.HORA_CHEQUE = HORA_CHEQUE;
+    fresh.VIRGULA_DIGITADA = VIRGULA_DIGITADA;
+    fresh.REQUISICAO_RECORRENTE = REQUISICAO_RECORRENTE;
+    fresh.DESCONTO_ACRESCIMO_DIGITADO = DESCONTO_ACRESCIMO_DIGITADO;
+    fresh.TEXTO_DESCONTO_MATRICULA = TEXTO_DESCONTO_MATRICULA;
+    fresh.TEXTO_DESCONTO_MEDICA = TEXTO_DESCONTO_MEDICA;
+    fresh.TEXTO_DESCONTO_REAVALIACAO = TEXTO_DESCONTO_REAVALIACAO;
+    fresh.TEXTO_DESCONTO_FUNCIONAL = TEXTO_DESCONTO_FUNCIONAL;
+    fresh.TEXTO_DESCONTO_NUTRICIONISTA = TEXTO_DESCONTO_NUTRICIONISTA;
+    fresh.TEXTO_DESCONTO_ACRESCIMO = TEXTO_DESCONTO_ACRESCIMO;
+    fresh.LINHAS_DEPENDENTES = LINHAS_DEPENDENTES;
+    fresh.DESCRICAO_OUTROS = DESCRICAO_OUTROS;
+    fresh.VALOR_OUTROS = VALOR_OUTROS;
+    fresh.DESCONTO_OUTROS = DESCONTO_OUTROS;
+    fresh.VALOR_PAGO_OUTROS = VALOR_PAGO_OUTROS;
+    fresh.LINHAS_APRESENTACAO = LINHAS_APRESENTACAO;
+    fresh.VERIFICA_AGENDADO = true;
+    fresh.DATA_AGENDADO_FUNCIONAL = computerToday;
+    fresh.DATA_AGENDADO_MEDICA = computerToday;
+    fresh.DATA_AGENDADO_NUTRICIONISTA = computerToday;
+    *this = std::move(fresh);
+}
+
+void ReceiptInProgress::LIMPA_ANOS()
+{
+    VALOR_PLANO = Money();
+    VALOR_MENSALIDADE = Money();
+    MESES_MARCADOS = 0;
+    MESES_PLANO = 0;
+    grid = {};
+    charged = {};
+}
+
+void ReceiptInProgress::clearMonthTables()
+{
+    DESCONTO_PROMOCIONAL_MES = {};
+    DESCONTO_ACRESCIMO_MES = {};
+    DEPENDENTES_MESES = {};
+}
+
+void ReceiptInProgress::markPaid(int position, const QString& panel)
+{
+    GridMonth& m = grid.at(position - 1);
+    m.enabled = false;
+    m.ticked = true;
+    m.panel = panel;
+}
+
+bool ReceiptInProgress::tickPlanMonth(int position)
+{
+    GridMonth& m = grid.at(position - 1);
+    if (!m.enabled || m.ticked)
+        return false;
+    m.ticked = true;
+    ++MESES_MARCADOS;
+    return true;
+}
+
+bool ReceiptInProgress::untickPlanMonth(int position)
+{
+    GridMonth& m = grid.at(position - 1);
+    if (!m.enabled || !m.ticked)
+        return false;
+    m.ticked = false;
+    --MESES_MARCADOS;
+    return true;
+}
+
+bool ReceiptInProgress::tickFeeMonth(int position, const MonthCharge& charge, const QString& panel)
+{
+    GridMonth& m = grid.at(position - 1);
+    if (!m.enabled || m.ticked)
+        return false;
+    m.ticked = true;
+    m.panel = panel;
+    charged.at(position - 1) = charge;
+    DESCONTO_PROMOCIONAL_MES.at(position - 1) = charge.automatic;
+    VALOR_DESCONTO_ALUNO += charge.memberDiscount;
+    VALOR_MENSALIDADE += charge.value;
+    VALOR_TOTAL_RECEBER += charge.value;
+    ++MESES_MARCADOS;
+    return true;
+}
+
+bool ReceiptInProgress::untickFeeMonth(int position)
+{
+    GridMonth& m = grid.at(position - 1);
+    if (!m.enabled || !m.ticked)
+        return false;
+    MonthCharge& c = charged.at(position - 1);
+    // The month's manual discount and surcharge go back first.
+    MonthAdjustment& manual = DESCONTO_ACRESCIMO_MES.at(position - 1);
+    const Money manualDiscount = Money::fromDouble(manual.discountAmount);
+    const Money manualSurcharge = Money::fromDouble(manual.surchargeAmount);
+    VALOR_TOTAL_RECEBER += manualDiscount - manualSurcharge;
+    VALOR_MENSALIDADE += manualDiscount - manualSurcharge;
+    DESCONTO_MENSALIDADE -= manualDiscount;
+    ACRESCIMO_MENSALIDADE -= manualSurcharge;
+    manual = MonthAdjustment();
+
+    const Money back = std::min(c.value, VALOR_MENSALIDADE);
+    VALOR_MENSALIDADE -= back;
+    VALOR_TOTAL_RECEBER -= back;
+    VALOR_DESCONTO_ALUNO -= c.memberDiscount;
+    DESCONTO_PROMOCIONAL_MES.at(position - 1) = MonthAdjustment();
+    c = MonthCharge();
+    m.ticked = false;
+    m.panel.clear();
+    --MESES_MARCADOS;
+    return true;
+}
+
+void ReceiptInProgress::chargePlan(Money value, int months)
+{
+    VALOR_PLANO = value;
+    MESES_PLANO = months;
+    VALOR_TOTAL_RECEBER += VALOR_PLANO;
+    addOption();
+}
+
+void ReceiptInProgress::unchargePlan()
+{
+    removeOption();
+    VALOR_TOTAL_RECEBER -= VALOR_PLANO;
+    VALOR_PLANO = Money();
+    DESCRICAO_PLANO_MENSALIDADE.clear();
+    LIMPA_ANOS();
+}
+
+void ReceiptInProgress::chargeFee()
+{
+    VALOR_MENSALIDADE = Money();
+    MESES_MARCADOS = 0;
+    addOption();
+}
+
+void ReceiptInProgress::unchargeFee()
+{
+    removeOption();
+    VALOR_TOTAL_RECEBER -= VALOR_MENSALIDADE;
+    VALOR_MENSALIDADE = Money();
+    DESCRICAO_PLANO_MENSALIDADE.clear();
+    LIMPA_ANOS();
+}
+
+ReceiptInProgress::GridCheck ReceiptInProgress::checkPlanGrid() const
+{
+    return MESES_MARCADOS == MESES_PLANO ? GridCheck::Ok : GridCheck::WrongMonthCount;
+}
+
+ReceiptInProgress::GridCheck ReceiptInProgress::checkFeeGrid() const
+{
+    return MESES_MARCADOS == 0 ? GridCheck::NoMonth : GridCheck::Ok;
+}
+
+} // namespace qv::receipts

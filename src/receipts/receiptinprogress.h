@@ -1,0 +1,221 @@
+#pragma once
+#include "core/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <array>
+
+namespace qv::receipts {
+
+// The month grid: four year tabs (the cash year - 1 to + 2), twelve months each.
+constexpr int kGridTabs = 4;
+constexpr int kGridMonths = 48;
+
+// "JAN" ... "DEZ" (September is "SET" in control names), month 1 to 12.
+QString monthCode(int month);
+// "ANTE", "ATUA", "POST", "PROX" for tab 0 to 3.
+QString tabCode(int tab);
+// 12 x tab + month: 1 to 48.
+constexpr int gridPosition(int tab, int month) { return 12 * tab + month; }
+constexpr int tabOf(int position) { return (position - 1) / 12; }
+constexpr int monthOf(int position) { return (position - 1) % 12 + 1; }
+// The year a tab shows for a cash year.
+constexpr int tabYear(int cashYear, int tab) { return cashYear - 1 + tab; }
+// MMYYYY of a month, and the month key MMYYYYNN that the value rules index by.
+QString monthYear(int month, int year);
+QString monthKey(int month, int year, int position);
+
+// What was applied to one month, automatically or by hand.
+struct MonthAdjustment {
+    double discountPercent = 0;
+    double discountAmount = 0;
+    double surchargePercent = 0;
+    double surchargeAmount = 0;
+    int month = 0; // yyyymm; 0 = none
+};
+
+// One box of the grid: disabled and ticked is a month already paid; enabled
+// and ticked a month charged now; the panel shows the paid date or value, or
+// the value charged.
+struct GridMonth {
+    bool enabled = true;
+    bool ticked = false;
+    QString panel;
+};
+
+// What a fee month is charged, as the value rules make it: the value, the
+// member's and the agreement's discount it adds to VALOR_DESCONTO_ALUNO and
+// the month's automatic adjustments.
+struct MonthCharge {
+    Money value;
+    Money base;
+    Money memberDiscount;
+    MonthAdjustment automatic;
+};
+
+struct Cheque {
+    QDate dueDate;
+    QString bank;
+    QString agency;
+    QString number;
+    Money value;
+};
+
+struct DependantMonth {
+    QString matricula;
+    double value = 0;
+    double discount = 0;
+    double surcharge = 0;
+    double listValue = 0;
+    QString monthKey;
+    QString receipt;
+};
+
+// The receipt being put together: the one set of values that the receipts
+// window, the payment-forms dialog, the evaluation calendars and the
+// recurring-charge dialog read and write. No widget in here.
+struct ReceiptInProgress {
+    // Member, receptionist and fee line
+    QString MATRICULA_ATUAL;
+    QString CODIGO_RECEPCIONISTA;
+    QString NOME_RECEPCIONISTA;
+    bool INCLUI_DEPENDENTES = false;
+    int ANO_CAIXA = 0;
+    int QUANTIDADE_PLANOS_PAGOS = 0;
+    QString DESCRICAO_PLANO_MENSALIDADE;
+    QString TEXTO_PLANO_MENSALIDADE;
+    QString TITULO_RECIBO;
+
+    // Values and discounts
+    Money VALOR_TOTAL_RECEBER;
+    Money VALOR_MATRICULA, VALOR_MEDICA, VALOR_REAVALIACAO, VALOR_FUNCIONAL, VALOR_NUTRICIONISTA;
+    Money DESCONTO_MATRICULA, DESCONTO_MEDICA, DESCONTO_REAVALIACAO, DESCONTO_FUNCIONAL, DESCONTO_NUTRICIONISTA;
+    double DESCONTO_MATRICULA_DIGITADO = 0, DESCONTO_MEDICA_DIGITADO = 0, DESCONTO_REAVALIACAO_DIGITADO = 0,
+           DESCONTO_FUNCIONAL_DIGITADO = 0, DESCONTO_NUTRICIONISTA_DIGITADO = 0;
+    QString TEXTO_DESCONTO_MATRICULA, TEXTO_DESCONTO_MEDICA, TEXTO_DESCONTO_REAVALIACAO, TEXTO_DESCONTO_FUNCIONAL,
+        TEXTO_DESCONTO_NUTRICIONISTA, TEXTO_DESCONTO_ACRESCIMO;
+    double DESCONTO_ACRESCIMO_DIGITADO = 0;
+    Money VALOR_PLANO;
+    Money VALOR_MENSALIDADE;
+    Money DESCONTO_MENSALIDADE, ACRESCIMO_MENSALIDADE;
+    double DESCONTO_CADASTRO_ALUNO = 0;
+    Money VALOR_DESCONTO_ALUNO;
+    Money TOTAL_OUTROS, TOTAL_ARMARIO;
+    Money VALOR_MENSALIDADE_PLANO;
+    Money VALOR_PLANO_RECEBIDO;
+    Money TOTAL_DEPENDENTES;
+
+    // Month grid
+    int MESES_MARCADOS = 0;
+    int MESES_PLANO = 0;
+    QString MES_ANO_POSICAO;
+    QString MES_ANO_PAGO;
+    std::array<MonthAdjustment, kGridMonths> DESCONTO_PROMOCIONAL_MES{};
+    std::array<MonthAdjustment, kGridMonths> DESCONTO_ACRESCIMO_MES{};
+    int OPCOES_MARCADAS = 0;
+    std::array<GridMonth, kGridMonths> grid{};
+    // What each fee month ticked now was charged, so that unticking gives
+    // exactly that back.
+    std::array<MonthCharge, kGridMonths> charged{};
+
+    // Evaluations and bookings
+    QString HORA_FUNCIONAL, HORA_MEDICA, HORA_NUTRICIONISTA;
+    QString DATA_AVALIACAO_MEDICA, DATA_AVALIACAO_FUNCIONAL, DATA_REAVALIACAO, DATA_AVALIACAO_NUTRICIONISTA;
+    QString DATA_AGENDA;
+    QString AVALIADOR_MEDICA, AVALIADOR_FUNCIONAL, AVALIADOR_REAVALIACAO, AVALIADOR_NUTRICIONISTA;
+    QString OBS_MEDICA, OBS_FUNCIONAL, OBS_REAVALIACAO, OBS_NUTRICIONISTA;
+    QString TIPO_AVALIACAO;
+    QString AGENDA_FUNCIONAL, AGENDA_MEDICA, AGENDA_NUTRICIONISTA;
+    bool VERIFICA_AGENDADO = true;
+    QDate DATA_AGENDADO_FUNCIONAL, DATA_AGENDADO_MEDICA, DATA_AGENDADO_NUTRICIONISTA;
+    QString MATRICULA_AGENDADO_FUNCIONAL, MATRICULA_AGENDADO_MEDICA, MATRICULA_AGENDADO_NUTRICIONISTA;
+
+    // Payment
+    Money VALOR_RECEBIDO, SALDO_RECEBIDOS, SALDO_A_RECEBER;
+    Money VALOR_DINHEIRO, VALOR_CHEQUE, VALOR_CARTAO_CREDITO, VALOR_CARTAO_DEBITO, VALOR_RECORRENTE, VALOR_PENDENCIA;
+    std::array<Cheque, 30> CHEQUES{};
+    int QUANTIDADE_CHEQUES = 0;
+    Money VALOR_ULTIMO_CHEQUE;
+    QString VENCIMENTO_CHEQUE;
+    QString CODIGO_CARTAO_CREDITO, CODIGO_CARTAO_DEBITO, CODIGO_CARTAO_RECORRENTE;
+    int PARCELAS_CARTAO_CREDITO = 1, PARCELAS_CARTAO_DEBITO = 1, PARCELAS_RECORRENTE = 1;
+    QString VENCIMENTO_CARTAO_CREDITO, VENCIMENTO_CARTAO_DEBITO, VENCIMENTO_CARTAO_RECORRENTE;
+    QDateTime HORA_CHEQUE;
+    int VIRGULA_DIGITADA = 0;
+    QString DESCRICAO_PENDENCIA;
+
+    // Recurring card
+    QString ID_GALAX;
+    QJsonObject REQUISICAO_RECORRENTE;
+    QString NUMERO_CARTAO_RECORRENTE;
+    QString TIPO_COBRANCA_RECORRENTE;
+    QString TIPO_PARCELAMENTO_RECORRENTE;
+
+    // Dependants (index 1 is the holder, n the (n - 1)-th dependant)
+    std::array<Money, 100> VALOR_PAGANTE{};
+    std::array<Money, 100> VALOR_PLANO_PAGANTE{};
+    std::array<DependantMonth, 999> DEPENDENTES_MESES{};
+    std::array<QString, 21> LINHAS_DEPENDENTES{};
+
+    // Printing
+    std::array<QString, 21> DESCRICAO_OUTROS{};
+    std::array<Money, 21> VALOR_OUTROS{}, DESCONTO_OUTROS{}, VALOR_PAGO_OUTROS{};
+    std::array<QString, 101> LINHAS_APRESENTACAO{};
+    QString OPERACAO_RECEBIMENTO;
+
+    // A fresh receipt. The booking-check dates take the computer's date.
+    void INICIALIZAR(const QDate& computerToday);
+
+    // The grid months all free (LIMPA_ANOS): no value, no count.
+    void LIMPA_ANOS();
+    // Both month tables, and the dependants' months, emptied: the fee box ticked.
+    void clearMonthTables();
+
+    // A month of a year row already paid: disabled, then ticked.
+    void markPaid(int position, const QString& panel);
+
+    // Plan mode. False when the box was not free.
+    bool tickPlanMonth(int position);
+    bool untickPlanMonth(int position);
+    // Monthly-fee mode: the month charged as the rules valued it; unticking
+    // gives back what it was charged and the month's manual adjustments.
+    bool tickFeeMonth(int position, const MonthCharge& charge, const QString& panel);
+    bool untickFeeMonth(int position);
+
+    // The plan charged at its value, and taken out again.
+    void chargePlan(Money value, int months);
+    void unchargePlan();
+    // The fee line opened in monthly-fee mode, and taken out again.
+    void chargeFee();
+    void unchargeFee();
+
+    enum class GridCheck { Ok, WrongMonthCount, NoMonth };
+    GridCheck checkPlanGrid() const;
+    GridCheck checkFeeGrid() const;
+
+    // One more or one less ticked option (enrolment, evaluations, fee, plan,
+    // other items, lockers).
+    void addOption() { ++OPCOES_MARCADAS; }
+    void removeOption()
+    {
+        if (OPCOES_MARCADAS > 0)
+            --OPCOES_MARCADAS;
+    }
+};
+
+// The registration discount on a plan's value: a percentage (then rounded to
+// cents) or an amount, which must be below the value. The agreement
+// percentage follows it. What VALOR_DESCONTO_ALUNO gains is returned too.
+struct PlanValue {
+    Money value;
+    Money discountAdded;
+    bool discountTooLarge = false; // the amount discount was refused
+};
+PlanValue planValue(Money price, double registrationDiscount, bool discountIsPercent, std::optional<double> agreementPercent);
+
+// Cent rounding of the value rules: half to the even cent.
+Money centRounding(Money value);
+
+} // namespace qv::receipts

@@ -1,0 +1,1115 @@
+#include "receipts/receiptswindow.h"
+
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/routines.h"
+#include "members/membernumbers.h"
+#include "platform/db/schema.h"
+#include "platform/db/transaction.h"
+#include "platform/ui/widgets.h"
+#include "shell/functionwindows.h"
+#include "shell/workstation.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qv::receipts {
+namespace {
+
+const QString kIncorreto = QStringLiteral("Dado INCORRETO !");
+const QString kGreen = QStringLiteral("QPushButton { background-color: rgb(0, 128, 0); color: white; border: 1px outset gray; }");
+const QString kRed = QStringLiteral("QPushButton { background-color: rgb(255, 0, 0); color: white; border: 1px outset gray; }");
+const int kMemberRows = 50;
+
+QString valueText(Money m) { return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  "); }
+
+// The tables the desk reads, in the order the window opens them, with the
+// name it tells when one cannot be read.
+struct OpenedTable {
+    const char* table;
+    const char* detail;
+};
+const OpenedTable kTables[] = {
+    {"RecebimentoDiario", "RecebimentoDiario"},
+    {"LancamentoDiario", "LancamentoDiario"},
+    {"Formarecebe", "Formarecebe"},
+    {"Pendencia", "Pendencia"},
+    {"Outros", "Outros"},
+    {"OutrosReceb", "OutrosReceb"},
+    {"", "Sequencial"}, // this workstation's number table
+    {"Convenio", "Convenio"},
+    {"Turma", "Turma"},
+    {"Cartao", "Cartao"},
+    {"AlunosAtivos", "AlunosAtivos"},
+    {"Atividades", "Atividades"},
+    {"Planos", "Plano"},
+    {"Mensalidades", "Mensalidades"},
+    {"Operadores", "Operadores"},
+    {"Funcionarios", "Funcionarios"},
+    {"AlunosDependentes", "AlunosDependentes"},
+    {"Usuarios", "Usuarios"},
+    {"RecorrenteDependentes", "Rreccorrente Dependentes"},
+};
+
+db::TableDef otherItemsDef()
+{
+    db::TableDef t(TFRMRECEBIMENTOS::otherItemsTable());
+    t.col(QStringLiteral("STATUS"), QStringLiteral("nvarchar(1)"))
+        .col(QStringLiteral("CODIGO"), QStringLiteral("nvarchar(3)"))
+        .col(QStringLiteral("DESCRICAO"), QStringLiteral("nvarchar(20)"))
+        .col(QStringLiteral("VALOR"), QStringLiteral("money"))
+        .col(QStringLiteral("DESCONTO"), QStringLiteral("float"))
+        .col(QStringLiteral("VALOR_PAGO"), QStringLiteral("money"))
+        .col(QStringLiteral("VALORDESCONTO"), QStringLiteral("money"))
+        .col(QStringLiteral("Parc_Meses"), QStringLiteral("int"));
+    return t;
+}
+
+db::TableDef lockersDef()
+{
+    db::TableDef t(TFRMRECEBIMENTOS::lockersTable());
+    t.col(QStringLiteral("STATUS"), QStringLiteral("nvarchar(1)"))
+        .col(QStringLiteral("MES"), QStringLiteral("nvarchar(2)"))
+        .col(QStringLiteral("ANO"), QStringLiteral("nvarchar(4)"))
+        .col(QStringLiteral("VALOR"), QStringLiteral("money"))
+        .col(QStringLiteral("DESCONTO"), QStringLiteral("float"))
+        .col(QStringLiteral("ACRESIMO"), QStringLiteral("float"))
+        .col(QStringLiteral("VALOR_PAGO"), QStringLiteral("money"))
+        .col(QStringLiteral("VALORDESCONTO"), QStringLiteral("money"))
+        .col(QStringLiteral("VALORACRESCIMO"), QStringLiteral("money"));
+    return t;
+}
+
+bool nameKey(int key)
+{
+    static const QString accented = QStringLiteral("ÀÁÂÃÇÉÊÍÓÔÕÚÛÜàáâãçéêíóôõúûü");
+    const QChar c(key);
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+           || accented.contains(c);
+}
+
+bool digitKey(int key) { return key >= '0' && key <= '9'; }
+
+template <typename T>
+T* named(T* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
+
+TFRMRECEBIMENTOS::TFRMRECEBIMENTOS(db::Connection& db, QWidget* parent)
+    : QWidget(parent), db_(db), sacvar_(db, settings::ParameterTable::Sacvar), sacvar2_(db, settings::ParameterTable::Sacvar2),
+      desk_(std::make_unique<ReceiptDesk>(db, sacvar_, sacvar2_))
+{
+    setObjectName(QStringLiteral("TFRMRECEBIMENTOS"));
+    setWindowTitle(QStringLiteral("Recebimentos"));
+    build();
+}
+
+TFRMRECEBIMENTOS::~TFRMRECEBIMENTOS()
+{
+    if (!closed_)
+        FormClose();
+}
+
+// ---------------------------------------------------------------- building
+
+void TFRMRECEBIMENTOS::build()
+{
+    resize(604, 415);
+    GBPESQUISA = named(new QGroupBox(QStringLiteral("Aluno(a)"), this), "GBPESQUISA");
+    GBPESQUISA->setGeometry(10, 5, 470, 80);
+    PNLMATRICULA = named(new QPushButton(QStringLiteral("Matrícula"), GBPESQUISA), "PNLMATRICULA");
+    PNLMATRICULA->setGeometry(8, 18, 80, 24);
+    PNLNOME = named(new QPushButton(QStringLiteral("Nome"), GBPESQUISA), "PNLNOME");
+    PNLNOME->setGeometry(92, 18, 80, 24);
+    EDTMATRICULA = named(new QLineEdit(GBPESQUISA), "EDTMATRICULA");
+    EDTMATRICULA->setGeometry(8, 48, 300, 24);
+    ui::upperCaseAsTyped(EDTMATRICULA);
+    EDTMATRICULA->installEventFilter(this);
+    LBLRECEPCIONISTA = named(new QLabel(QStringLiteral("Recepcionista"), GBPESQUISA), "LBLRECEPCIONISTA");
+    LBLRECEPCIONISTA->setGeometry(320, 18, 90, 20);
+    EDTRECEPCIONISTA = named(new QLineEdit(this), "EDTRECEPCIONISTA");
+    EDTRECEPCIONISTA->setGeometry(420, 23, 50, 24);
+    EDTRECEPCIONISTA->setMaxLength(2);
+    EDTRECEPCIONISTA->installEventFilter(this);
+    LBLNOME = named(new QLabel(GBPESQUISA), "LBLNOME");
+    LBLNOME->setGeometry(320, 50, 145, 20);
+    connect(PNLMATRICULA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLMATRICULAClick);
+    connect(PNLNOME, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLNOMEClick);
+    connect(EDTMATRICULA, &QLineEdit::textChanged, this, &TFRMRECEBIMENTOS::EDTMATRICULAChange);
+
+    Image1 = named(new QLabel(this), "Image1");
+    Image1->setGeometry(488, 10, 106, 130);
+    Image1->setFrameShape(QFrame::Panel);
+    Image1->setScaledContents(true);
+
+    const QList<ui::GridColumn> memberColumns = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), {}, 90},
+                                                 {QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 280}};
+    DBGALUNOS = ui::readOnlyGrid(this, QStringLiteral("DBGALUNOS"), memberColumns, members_);
+    DBGALUNOS->setToolTip(QStringLiteral("Clique duplo para selecionar"));
+    DBGALUNOS->setGeometry(10, 90, 470, 225);
+    DBGALUNOS->installEventFilter(this);
+    connect(DBGALUNOS, &QTableView::doubleClicked, this, &TFRMRECEBIMENTOS::DBGALUNOSDblClick);
+    connect(DBGALUNOS->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (GBooMostraFoto)
+            MOSTRA_FOTO();
+    });
+
+    // The receipt panel: what the receipt charges so far.
+    GBRECEBIMENTOS = named(new QGroupBox(QStringLiteral("Recebimento"), this), "GBRECEBIMENTOS");
+    GBRECEBIMENTOS->setGeometry(10, 90, 470, 225);
+    auto* form = new QGridLayout(GBRECEBIMENTOS);
+    Panel24 = named(new QLabel(QStringLiteral("  Mensal"), GBRECEBIMENTOS), "Panel24");
+    PNLVALMEN = named(new QLabel(valueText(Money()), GBRECEBIMENTOS), "PNLVALMEN");
+    PNLDESCRICAO = new QLabel(GBRECEBIMENTOS);
+    auto* totalCaption = new QLabel(QStringLiteral("  Total"), GBRECEBIMENTOS);
+    PNLVALTOTAL = named(new QLabel(valueText(Money()), GBRECEBIMENTOS), "PNLVALTOTAL");
+    for (QLabel* l : {PNLVALMEN, PNLVALTOTAL}) {
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+    }
+    form->addWidget(Panel24, 0, 0);
+    form->addWidget(PNLDESCRICAO, 0, 1);
+    form->addWidget(PNLVALMEN, 0, 2);
+    form->addWidget(totalCaption, 1, 0);
+    form->addWidget(PNLVALTOTAL, 1, 2);
+    form->setRowStretch(2, 1);
+    form->setColumnStretch(1, 1);
+
+    // The options of the receipt.
+    GBOPCOES = named(new QGroupBox(QStringLiteral("Opções"), this), "GBOPCOES");
+    GBOPCOES->setGeometry(10, 320, 450, 58);
+    auto* options = new QGridLayout(GBOPCOES);
+    options->setContentsMargins(4, 2, 4, 2);
+    auto box = [&](const char* name, const char* caption, int row, int col) {
+        auto* b = named(new QCheckBox(QString::fromUtf8(caption), GBOPCOES), name);
+        options->addWidget(b, row, col);
+        return b;
+    };
+    CBMATRICULA = box("CBMATRICULA", "Matrícula", 0, 0);
+    CBMEDICA = box("CBMEDICA", "Médica", 0, 1);
+    CBREAVALIACAO = box("CBREAVALIACAO", "Reavaliação", 0, 2);
+    CBFUNCIONAL = box("CBFUNCIONAL", "Funcional", 0, 3);
+    CBNUTRICIONISTA = box("CBNUTRICIONISTA", "Nutricionista", 0, 4);
+    CBMENSAL = box("CBMENSAL", "Mensal", 1, 0);
+    CBPLANO = box("CBPLANO", "Plano", 1, 1);
+    CBOUTROS = box("CBOUTROS", "Outros", 1, 2);
+    CBARMARIO = box("CBARMARIO", "Armário", 1, 3);
+    connect(CBPLANO, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBPLANOClick);
+    connect(CBMENSAL, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBMENSALClick);
+
+    RGMUDANCA = named(new QGroupBox(QStringLiteral("Mudança"), this), "RGMUDANCA");
+    RGMUDANCA->setGeometry(465, 320, 130, 58);
+    auto* change = new QVBoxLayout(RGMUDANCA);
+    change->setContentsMargins(4, 2, 4, 2);
+    mudancaPlano_ = new QRadioButton(QStringLiteral("Plano"), RGMUDANCA);
+    mudancaMensalidade_ = new QRadioButton(QStringLiteral("Mensalidade"), RGMUDANCA);
+    change->addWidget(mudancaPlano_);
+    change->addWidget(mudancaMensalidade_);
+    connect(mudancaPlano_, &QRadioButton::clicked, this, [this] { RGMUDANCAClick(true); });
+    connect(mudancaMensalidade_, &QRadioButton::clicked, this, [this] { RGMUDANCAClick(false); });
+
+    // The month grid with its own buttons.
+    gridPanel_ = new QWidget(this);
+    gridPanel_->setGeometry(10, 88, 584, 230);
+    gridPanel_->setAutoFillBackground(true);
+    TNANO = named(new QTabWidget(gridPanel_), "TNANO");
+    TNANO->setGeometry(0, 0, 400, 230);
+    const char* captions[] = {"Janeiro", "Fevereiro", "Março", "Abril", "Maio", "Junho",
+                              "Julho", "Agosto", "Setembro", "Outubro", "Novembro", "Dezembro"};
+    const char* tabCaptions[] = {"ANTERIOR", "ATUAL", "POSTERIOR", "PROXIMO"};
+    for (int tab = 0; tab < kGridTabs; ++tab) {
+        auto* page = new QWidget(TNANO);
+        auto* grid = new QGridLayout(page);
+        grid->setVerticalSpacing(2);
+        for (int month = 1; month <= 12; ++month) {
+            const int position = gridPosition(tab, month);
+            auto* b = new QCheckBox(QString::fromUtf8(captions[month - 1]), page);
+            b->setObjectName(QStringLiteral("CB") + monthCode(month) + tabCode(tab));
+            auto* p = new QLabel(page);
+            p->setObjectName(QStringLiteral("PNL") + monthCode(month) + tabCode(tab));
+            p->setFrameShape(QFrame::Panel);
+            p->setFrameShadow(QFrame::Sunken);
+            p->setMinimumWidth(90);
+            const int row = (month - 1) % 6;
+            const int col = (month - 1) / 6 * 2;
+            grid->addWidget(b, row, col);
+            grid->addWidget(p, row, col + 1);
+            boxes_[position - 1] = b;
+            panels_[position - 1] = p;
+            connect(b, &QCheckBox::clicked, this, [this, position](bool on) { monthClicked(position, on); });
+        }
+        TNANO->addTab(page, QString::fromLatin1(tabCaptions[tab]));
+    }
+    connect(TNANO, &QTabWidget::currentChanged, this, &TFRMRECEBIMENTOS::TNANOClick);
+
+    RGMOSTRA = named(new QGroupBox(QStringLiteral("Mostra"), gridPanel_), "RGMOSTRA");
+    RGMOSTRA->setGeometry(405, 0, 175, 44);
+    auto* show = new QHBoxLayout(RGMOSTRA);
+    show->setContentsMargins(4, 2, 4, 2);
+    mostraData_ = new QRadioButton(QStringLiteral("Data"), RGMOSTRA);
+    mostraValor_ = new QRadioButton(QStringLiteral("Valor"), RGMOSTRA);
+    mostraData_->setChecked(true);
+    show->addWidget(mostraData_);
+    show->addWidget(mostraValor_);
+    connect(mostraData_, &QRadioButton::clicked, this, &TFRMRECEBIMENTOS::TNANOClick);
+    connect(mostraValor_, &QRadioButton::clicked, this, &TFRMRECEBIMENTOS::TNANOClick);
+    LBLVALOR = named(new QLabel(valueText(Money()), gridPanel_), "LBLVALOR");
+    LBLVALOR->setGeometry(405, 50, 175, 24);
+    LBLVALOR->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LBLVALOR->setFrameShape(QFrame::Panel);
+    LBLNUMERODEMESES = named(new QLabel(QStringLiteral("Nº Meses"), gridPanel_), "LBLNUMERODEMESES");
+    LBLNUMERODEMESES->setGeometry(405, 80, 80, 22);
+    DBEDTMESES = named(new QLabel(gridPanel_), "DBEDTMESES");
+    DBEDTMESES->setGeometry(490, 80, 90, 22);
+    DBEDTMESES->setFrameShape(QFrame::Panel);
+    DBText1 = named(new QLabel(gridPanel_), "DBText1");
+    DBText1->setGeometry(405, 106, 175, 22);
+    PNLTRANCAMENTO = named(new QPushButton(QStringLiteral("Trancamento"), gridPanel_), "PNLTRANCAMENTO");
+    PNLTRANCAMENTO->setGeometry(405, 132, 175, 24);
+    PNLDESCONTO = named(new QPushButton(QStringLiteral("Desconto"), gridPanel_), "PNLDESCONTO");
+    PNLDESCONTO->setGeometry(405, 160, 85, 24);
+    PNLACRESCIMO = named(new QPushButton(QStringLiteral("Acréscimo"), gridPanel_), "PNLACRESCIMO");
+    PNLACRESCIMO->setGeometry(495, 160, 85, 24);
+    BBNCONFIRMAPM = named(new QPushButton(QStringLiteral("Confirma"), gridPanel_), "BBNCONFIRMAPM");
+    BBNCONFIRMAPM->setGeometry(405, 200, 85, 28);
+    BBNCANCELAPM = named(new QPushButton(QStringLiteral("Cancela"), gridPanel_), "BBNCANCELAPM");
+    BBNCANCELAPM->setGeometry(495, 200, 85, 28);
+    connect(BBNCONFIRMAPM, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCONFIRMAPMClick);
+    connect(BBNCANCELAPM, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCANCELAPMClick);
+
+    // The lists of the change of plan or fee type.
+    PNLPLANOMODALIDADE = named(new QWidget(this), "PNLPLANOMODALIDADE");
+    PNLPLANOMODALIDADE->setGeometry(10, 90, 470, 230);
+    PNLPLANOMODALIDADE->setAutoFillBackground(true);
+    Label13 = named(new QLabel(PNLPLANOMODALIDADE), "Label13");
+    Label13->setGeometry(4, 4, 460, 22);
+    const QList<ui::GridColumn> catalogueColumns = {
+        {QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), {}, 50},
+        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 250},
+        {QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("#,##0.00"), {}, 80}};
+    DBGPLANOS = ui::readOnlyGrid(PNLPLANOMODALIDADE, QStringLiteral("DBGPLANOS"), catalogueColumns, plans_);
+    DBGMODALIDADE = ui::readOnlyGrid(PNLPLANOMODALIDADE, QStringLiteral("DBGMODALIDADE"), catalogueColumns, fees_);
+    for (QTableView* g : {DBGPLANOS, DBGMODALIDADE}) {
+        g->setGeometry(4, 30, 460, 195);
+        g->installEventFilter(this);
+    }
+    connect(DBGPLANOS, &QTableView::doubleClicked, this, [this] { chooseFromList(true); });
+    connect(DBGMODALIDADE, &QTableView::doubleClicked, this, [this] { chooseFromList(false); });
+
+    PNLATIVIDADES = named(new QPushButton(QStringLiteral("Atividades"), this), "PNLATIVIDADES");
+    PNLATIVIDADES->setGeometry(488, 145, 106, 26);
+    LBATIVIDADES = named(new QListWidget(this), "LBATIVIDADES");
+    LBATIVIDADES->setGeometry(10, 92, 584, 228);
+    LBATIVIDADES->setToolTip(QStringLiteral("Clique para retornar"));
+    connect(PNLATIVIDADES, &QPushButton::clicked, this, [this] {
+        LBATIVIDADES->clear();
+        if (desk_->member)
+            LBATIVIDADES->addItems(ATIVIDADES(db_, *desk_->member));
+        PNLATIVIDADES->hide();
+        PNLATIVIDADES->setEnabled(false);
+        LBATIVIDADES->show();
+        LBATIVIDADES->raise();
+    });
+    connect(LBATIVIDADES, &QListWidget::itemClicked, this, [this] {
+        PNLATIVIDADES->show();
+        PNLATIVIDADES->setEnabled(true);
+        LBATIVIDADES->hide();
+    });
+
+    auto button = [&](const char* name, const char* caption, int x, int w) {
+        auto* b = named(new QPushButton(QString::fromUtf8(caption), this), name);
+        b->setGeometry(x, 383, w, 28);
+        return b;
+    };
+    BBNCONFIRMA = button("BBNCONFIRMA", "Confirma", 10, 85);
+    BBNCANCELA = button("BBNCANCELA", "Cancela", 100, 85);
+    BBNMENSAGEM = button("BBNMENSAGEM", "Msg", 190, 60);
+    BBNAGENDA = button("BBNAGENDA", "Agenda de Avaliação", 255, 150);
+    SBIMPRESSORA = button("SBIMPRESSORA", "Impressora Local", 410, 100);
+    BBNRETORNA = button("BBNRETORNA", "Sair", 515, 80);
+    connect(BBNCANCELA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCANCELAClick);
+    connect(BBNRETORNA, &QPushButton::clicked, this, &QWidget::close);
+
+    gridPanel_->hide();
+    PNLPLANOMODALIDADE->hide();
+    GBRECEBIMENTOS->hide();
+    LBATIVIDADES->hide();
+    PNLATIVIDADES->hide();
+    SBIMPRESSORA->hide();
+    EDTRECEPCIONISTA->hide();
+    LBLRECEPCIONISTA->hide();
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+bool TFRMRECEBIMENTOS::ABRE_TABELAS()
+{
+    const auto failed = [](const QString& detail) {
+        MENSAGEM(kInfo, MENSAGENS(64), detail);
+        return false;
+    };
+    // Scratch tables of this connection only: another desk opening at the
+    // same moment has its own.
+    for (const db::TableDef& t : {otherItemsDef(), lockersDef()}) {
+        try {
+            db::createScratchTable(db_, t);
+            scratchCreated_ = true;
+        } catch (const db::DbError&) {
+            return failed(t.name());
+        }
+    }
+    const int pdr = globals().NUMERO_PDR;
+    for (const OpenedTable& t : kTables) {
+        const bool numbers = !*t.table;
+        const QString table = numbers ? shell::sequencialTable(pdr) : QString::fromLatin1(t.table);
+        try {
+            db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 1 = 0").arg(table));
+        } catch (const db::DbError&) {
+            return failed(numbers ? QStringLiteral("Sequencial%1").arg(pdr) : QString::fromLatin1(t.detail));
+        }
+    }
+    try {
+        sacvar_.open();
+    } catch (const db::DbError&) {
+        return failed(QStringLiteral("Controle"));
+    }
+    try {
+        sacvar2_.open();
+        // The business date: the opening of this workstation's last register.
+        const std::optional<CashDay> cash = lastCashDay(db_, pdr);
+        if (!cash || !cash->opening.isValid())
+            return failed(QStringLiteral("Caixa"));
+        globals().OPERADOR_ATUAL = cash->operador;
+        desk_->setBusinessDay(cash->opening);
+    } catch (const db::DbError&) {
+        return failed(sacvar2_.isOpen() ? QStringLiteral("Caixa") : QStringLiteral("Controle2"));
+    }
+    return true;
+}
+
+bool TFRMRECEBIMENTOS::FormShow()
+{
+    ReceiptInProgress& r = desk_->r;
+    resize(604, 415);
+    r.CODIGO_RECEPCIONISTA.clear();
+    r.NOME_RECEPCIONISTA.clear();
+    r.VALOR_PLANO_RECEBIDO = Money();
+    GBooMostraFoto = false;
+    if (!ABRE_TABELAS()) {
+        MENSAGEM(kInfo, MENSAGENS(0));
+        return false;
+    }
+    r.TITULO_RECIBO = sacvar2_.isOn(QStringLiteral("IMP_RPS_CABECALHO")) ? QStringLiteral("RECIBO PROVISORIO DE SERVICOS - RPS")
+                                                                         : QStringLiteral("RECIBO");
+    GBooMostraFoto = true;
+    const auto priced = [this](const char* column) { return !sacvar_.setting(QString::fromLatin1(column)).money().isZero(); };
+    CBMATRICULA->setEnabled(priced("VALORMATRICULA"));
+    CBMEDICA->setEnabled(priced("VALORMEDICA"));
+    CBREAVALIACAO->setEnabled(priced("VALORFISICA"));
+    CBFUNCIONAL->setEnabled(priced("VALORFUNCIONAL"));
+    CBNUTRICIONISTA->setEnabled(priced("VALORNUTRICIONISTA"));
+    CBOUTROS->setEnabled(db_.scalar(QStringLiteral("SELECT CODIGO FROM Outros") + db_.dialect().limit(1)).isValid());
+
+    GBOPCOES->setEnabled(false);
+    BBNCONFIRMA->setEnabled(false);
+    BBNCANCELA->setEnabled(false);
+    BBNMENSAGEM->setEnabled(false);
+    INICIALIZAR();
+    SBIMPRESSORA->setVisible(!globals().NOME_IMPRESSORA.isEmpty());
+
+    const bool percent = sacvar_.isOn(QStringLiteral("TIPOTRANCAMENTO"));
+    const double fee = percent ? sacvar_.setting(QStringLiteral("PERCENTUALTRANCAMENTO")).number()
+                               : sacvar_.setting(QStringLiteral("VALORTRANCAMENTO")).number();
+    if (fee <= 0) {
+        PNLTRANCAMENTO->setEnabled(false);
+        PNLTRANCAMENTO->setToolTip(percent ? QStringLiteral("Percentual trancamento = ZERO!") : QStringLiteral("Valor trancamento = ZERO!"));
+    }
+    setSearchMode(sacvar_.isOn(QStringLiteral("PROCURAMATRICULANOME")));
+
+    // The user's discount rights, one character each.
+    GSTR_HABILITA_DESCONTOS_RECEB.clear();
+    db::Query rights(db_, QStringLiteral("SELECT R_RECEBE_DESC_MATRICULA, R_RECEBE_DESC_MEDICA, R_RECEBE_DESC_FISICA, "
+                                         "R_RECEBE_DESC_FUNCIONAL, R_RECEBE_DESC_NUTRICIO, R_RECEBE_DESC_MENSALIDADE FROM Usuarios "
+                                         "WHERE CODIGO = :U"));
+    rights.bind(QStringLiteral(":U"), globals().USUARIO_ATUAL.str());
+    const bool found = rights.first();
+    for (int i = 0; i < 6; ++i)
+        GSTR_HABILITA_DESCONTOS_RECEB += found && isSim(rights.value(i).toString()) ? QLatin1Char('1') : QLatin1Char('0');
+
+    MOSTRA_FOTO();
+    Label13->clear();
+    LBLNOME->clear();
+    const bool receptionist = sacvar2_.isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA"));
+    GBPESQUISA->setEnabled(!receptionist);
+    DBGALUNOS->setEnabled(!receptionist);
+    LBLRECEPCIONISTA->setVisible(receptionist);
+    EDTRECEPCIONISTA->setVisible(receptionist);
+    (receptionist ? EDTRECEPCIONISTA : EDTMATRICULA)->setFocus();
+    return true;
+}
+
+void TFRMRECEBIMENTOS::INICIALIZAR()
+{
+    desk_->r.INICIALIZAR(Clock::today());
+    refreshGrid();
+    PNLATIVIDADES->setEnabled(true);
+    PNLATIVIDADES->hide();
+    LBATIVIDADES->hide();
+    PNLVALTOTAL->setText(valueText(Money()));
+    showMemberRows(QString());
+    try {
+        db_.exec(QStringLiteral("DELETE FROM %1").arg(otherItemsTable()));
+        db_.exec(QStringLiteral("DELETE FROM %1").arg(lockersTable()));
+    } catch (const db::DbError&) {
+        // Gone with a lost connection; the next opening creates them again.
+    }
+}
+
+void TFRMRECEBIMENTOS::FormClose()
+{
+    closed_ = true;
+    if (!scratchCreated_)
+        return;
+    try {
+        db::Transaction tx(db_);
+        db::dropScratchTable(db_, otherItemsTable());
+        db::dropScratchTable(db_, lockersTable());
+        tx.commit();
+    } catch (const db::DbError&) {
+        // They go with the connection anyway.
+    }
+    scratchCreated_ = false;
+}
+
+void TFRMRECEBIMENTOS::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+// ---------------------------------------------------------------- search state
+
+void TFRMRECEBIMENTOS::setSearchMode(bool byNumber)
+{
+    numberMode_ = byNumber;
+    PNLMATRICULA->setStyleSheet(byNumber ? kGreen : kRed);
+    PNLNOME->setStyleSheet(byNumber ? kRed : kGreen);
+    EDTMATRICULA->setMaxLength(byNumber ? 10 : 35);
+    EDTMATRICULA->setEnabled(true);
+    {
+        const QSignalBlocker quiet(EDTMATRICULA);
+        EDTMATRICULA->clear();
+    }
+    showMemberRows(QString());
+    EDTMATRICULA->setFocus();
+}
+
+void TFRMRECEBIMENTOS::PNLMATRICULAClick() { setSearchMode(true); }
+void TFRMRECEBIMENTOS::PNLNOMEClick() { setSearchMode(false); }
+
+void TFRMRECEBIMENTOS::showMemberRows(const QString& key)
+{
+    gridKey_ = key;
+    members_->removeRows(0, members_->rowCount());
+    try {
+        for (const MemberRow& row : memberRowsFrom(db_, !numberMode_, key, kMemberRows))
+            members_->appendRow({new QStandardItem(row.matricula), new QStandardItem(row.nome)});
+    } catch (const db::DbError&) {
+        return;
+    }
+    if (members_->rowCount() > 0)
+        DBGALUNOS->setCurrentIndex(members_->index(0, 0));
+    else if (GBooMostraFoto)
+        MOSTRA_FOTO();
+}
+
+QString TFRMRECEBIMENTOS::currentGridMember() const
+{
+    const QModelIndex i = DBGALUNOS->currentIndex();
+    return i.isValid() ? members_->item(i.row(), 0)->text() : QString();
+}
+
+void TFRMRECEBIMENTOS::EDTMATRICULAChange()
+{
+    ReceiptInProgress& r = desk_->r;
+    r.DESCRICAO_PLANO_MENSALIDADE.clear();
+    const QString text = EDTMATRICULA->text();
+    if (numberMode_) {
+        if (text.isEmpty() || text.size() > 10)
+            return;
+        const QString padded = members::padMemberNumber(text);
+        showMemberRows(padded);
+        r.MATRICULA_ATUAL = padded;
+        return;
+    }
+    if (PbooDoubleclickAlunos)
+        return;
+    try {
+        db::Query q(db_, QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY NOME, MATRICULA")
+                                 .arg(db_.dialect().nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")))
+                             + db_.dialect().limit(1));
+        q.bind(QStringLiteral(":N"), db::namePattern(text));
+        if (q.first())
+            showMemberRows(q.text(QStringLiteral("NOME")));
+    } catch (const db::DbError&) {
+    }
+    r.MATRICULA_ATUAL = currentGridMember();
+}
+
+bool TFRMRECEBIMENTOS::EDTMATRICULAKeyPress(int key)
+{
+    desk_->r.QUANTIDADE_PLANOS_PAGOS = 0;
+    PbooDoubleclickAlunos = false;
+    const bool allowed = key == 8 || key == 13 || key == ' ' || (numberMode_ ? digitKey(key) : nameKey(key));
+    if (!allowed)
+        return false;
+    if (key == 13) {
+        if (EDTMATRICULA->text().isEmpty()) {
+            if (numberMode_)
+                MENSAGEM(kInfo, MENSAGENS(20), QStringLiteral("ou Aluno Inativo !"));
+            else
+                MENSAGEM(kInfo, kIncorreto);
+        } else {
+            lookUp();
+            return true;
+        }
+    }
+    MOSTRA_FOTO();
+    if (sacvar2_.isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA")) && EDTRECEPCIONISTA->text().isEmpty())
+        EDTRECEPCIONISTA->setFocus();
+    return true;
+}
+
+void TFRMRECEBIMENTOS::refuse(const QString& text, const QString& detail)
+{
+    MENSAGEM(kInfo, text, detail);
+    BBNCANCELAClick();
+}
+
+void TFRMRECEBIMENTOS::lookUp()
+{
+    ReceiptInProgress& r = desk_->r;
+    std::optional<DeskMember> found;
+    try {
+        found = findDeskMember(db_, r.MATRICULA_ATUAL);
+    } catch (const db::DbError&) {
+    }
+    if (!found)
+        return refuse(MENSAGENS(20), QStringLiteral("ou Aluno Inativo !"));
+    const DeskMember m = *found;
+    if (!VERIFICA_ATIVIDADES_CADASTRO(db_, m.matricula, m.planos, m.modalidade))
+        return refuse(kIncorreto, QStringLiteral("Atualizar Atividade(s) no Cadastro !\rMatrícula : ") + m.matricula);
+    PNLATIVIDADES->show();
+    CBARMARIO->setEnabled(m.hasArmario);
+    if (m.bolsista)
+        MENSAGEM(kInfo, QStringLiteral("Aluno é BOLSISTA !"));
+    if (m.pendencia > Money()) {
+        const QString text = QStringLiteral("Recebimento só poderá ser realizado após Baixa da Pendência !");
+        const QString detail = pendingDebtDetail(db_, m);
+        if (sacvar2_.isOn(QStringLiteral("ALUNO_PENDENCIA")))
+            return refuse(text, detail);
+        MENSAGEM(kInfo, text, detail);
+    }
+    if (!m.mensagem.isEmpty())
+        MENSAGEM(kInfo, m.mensagem);
+    desk_->setMember(m);
+    // PROCURATITULAR: a holder's dependants may be charged with him.
+    r.INCLUI_DEPENDENTES = false;
+    if (hasDependants(db_, m.matricula) && sacvar_.isOn(QStringLiteral("RECEBE_DEPENDENTE"))
+        && MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja receber as mensalidades dos DEPENDENTES ?")) == IDYES) {
+        r.INCLUI_DEPENDENTES = true;
+        desk_->PBOO_TITULAR = true;
+    }
+    LBATIVIDADES->clear();
+    LBATIVIDADES->addItems(ATIVIDADES(db_, m));
+    {
+        const QSignalBlocker quiet(EDTMATRICULA);
+        EDTMATRICULA->setMaxLength(60);
+        EDTMATRICULA->setText(m.matricula + QStringLiteral(" - ") + m.nome);
+    }
+    if (!AVALIACAO_E_ATIVO()) {
+        const QSignalBlocker quiet(EDTMATRICULA);
+        EDTMATRICULA->clear();
+        return;
+    }
+    showMemberState();
+    MOSTRA_FOTO();
+}
+
+void TFRMRECEBIMENTOS::showMemberState()
+{
+    const DeskMember& m = *desk_->member;
+    ReceiptInProgress& r = desk_->r;
+    DBGALUNOS->hide();
+    GBOPCOES->setEnabled(true);
+    desk_->ageDiscountTest();
+    if (!m.planos.isEmpty()) {
+        CBMENSAL->setEnabled(false);
+        Panel24->setText(QStringLiteral("  Plano"));
+        r.QUANTIDADE_PLANOS_PAGOS = paidPlanMonths(db_, m.matricula);
+    } else {
+        CBPLANO->setEnabled(false);
+        Panel24->setText(QStringLiteral("  Mensal"));
+    }
+    if (!r.INCLUI_DEPENDENTES)
+        RGMUDANCA->setEnabled(!sacvar_.isOn(QStringLiteral("MODALIDADE_DINAMICA")));
+    if (m.bolsista) {
+        CBMENSAL->setEnabled(false);
+        CBPLANO->setEnabled(false);
+        RGMUDANCA->setEnabled(false);
+    }
+    GBRECEBIMENTOS->show();
+    BBNCANCELA->setEnabled(true);
+    BBNMENSAGEM->setEnabled(true);
+    BBNAGENDA->setEnabled(false);
+    BBNRETORNA->setEnabled(false);
+    EDTMATRICULA->setEnabled(false);
+    GBPESQUISA->setEnabled(false);
+    DBText1->setText(QStringLiteral("Vencimento: %1").arg(m.diaVencimento));
+}
+
+bool TFRMRECEBIMENTOS::AVALIACAO_E_ATIVO()
+{
+    const DeskMember& m = *desk_->member;
+    (m.dataFuncional.isValid() ? CBFUNCIONAL : CBREAVALIACAO)->setEnabled(false);
+    QString refusal;
+    if (memberLocked(db_, m.matricula))
+        refusal = QStringLiteral("Matrícula Trancada !");
+    else if (m.saida)
+        refusal = QStringLiteral("Aluno Inativo !");
+    if (!refusal.isEmpty()) {
+        MENSAGEM(kInfo, refusal);
+        desk_->member.reset();
+        INICIALIZAR();
+        return false;
+    }
+    for (const auto& [text, detail] : expiredEvaluations(sacvar_, m, desk_->businessDay))
+        MENSAGEM(kInfo, text, detail);
+    return true;
+}
+
+void TFRMRECEBIMENTOS::DBGALUNOSDblClick()
+{
+    ReceiptInProgress& r = desk_->r;
+    const QString number = currentGridMember();
+    if (number.isEmpty())
+        return;
+    r.QUANTIDADE_PLANOS_PAGOS = 0;
+    PbooDoubleclickAlunos = true;
+    MOSTRA_FOTO();
+    std::optional<DeskMember> found = findDeskMember(db_, number);
+    if (!found)
+        return;
+    const DeskMember m = *found;
+    if (!m.mensagem.isEmpty())
+        MENSAGEM(kInfo, m.mensagem);
+    EDTMATRICULA->setEnabled(true);
+    {
+        const QSignalBlocker quiet(EDTMATRICULA);
+        EDTMATRICULA->setMaxLength(60);
+        EDTMATRICULA->setText(m.matricula + QStringLiteral(" - ") + m.nome);
+    }
+    r.MATRICULA_ATUAL = m.matricula;
+    if (!VERIFICA_ATIVIDADES_CADASTRO(db_, m.matricula, m.planos, m.modalidade))
+        return refuse(kIncorreto, QStringLiteral("Atualizar Atividade(s) no Cadastro !\rMatrícula : ") + m.matricula);
+    if (m.pendencia > Money()) {
+        const QString text = QStringLiteral("Recebimento só poderá ser realizado após Baixa da Pendência !");
+        bool hasRow = false;
+        const QString detail = pendingDebtDetail(db_, m, &hasRow);
+        if (sacvar2_.isOn(QStringLiteral("ALUNO_PENDENCIA"))) {
+            // Refused even without a debt row; then without a word, as it always was.
+            if (hasRow)
+                MENSAGEM(kInfo, text, detail);
+            return BBNCANCELAClick();
+        }
+        MENSAGEM(kInfo, text, detail);
+    }
+    desk_->setMember(m);
+    if (!AVALIACAO_E_ATIVO())
+        return;
+    if (m.bolsista)
+        MENSAGEM(kInfo, QStringLiteral("Aluno é BOLSISTA !"));
+    r.INCLUI_DEPENDENTES = false;
+    if (hasDependants(db_, m.matricula) && sacvar_.isOn(QStringLiteral("RECEBE_DEPENDENTE"))
+        && MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja receber as mensalidades dos DEPENDENTES ?")) == IDYES) {
+        r.INCLUI_DEPENDENTES = true;
+        desk_->PBOO_TITULAR = true;
+    }
+    LBATIVIDADES->clear();
+    LBATIVIDADES->addItems(ATIVIDADES(db_, m));
+    CBARMARIO->setEnabled(m.hasArmario);
+    showMemberState();
+    PNLATIVIDADES->show();
+}
+
+void TFRMRECEBIMENTOS::MOSTRA_FOTO()
+{
+    const QString number = currentGridMember();
+    if (number.isEmpty())
+        return;
+    std::optional<QByteArray> photo;
+    try {
+        photo = memberPhoto(db_, number);
+    } catch (const db::DbError&) {
+        return;
+    }
+    if (!photo)
+        return;
+    if (photo->isEmpty()) {
+        Image1->hide();
+        return;
+    }
+    Image1->show();
+    const QImage image = QImage::fromData(*photo);
+    Image1->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+}
+
+bool TFRMRECEBIMENTOS::EDTRECEPCIONISTAKeyPress(int key)
+{
+    if (!(key == 8 || key == 13 || key == ' ' || digitKey(key)))
+        return false;
+    if (key != 13)
+        return true;
+    ReceiptInProgress& r = desk_->r;
+    r.CODIGO_RECEPCIONISTA.clear();
+    r.NOME_RECEPCIONISTA.clear();
+    LBLNOME->clear();
+    const QString code = DOIS_DIGITOS(EDTRECEPCIONISTA->text().trimmed().toInt());
+    EDTRECEPCIONISTA->setText(code);
+    const std::optional<QString> name = receptionistName(db_, code);
+    if (!name) {
+        MENSAGEM(kInfo, MENSAGENS(8), QStringLiteral("Operador - Recepcionista"));
+        EDTRECEPCIONISTA->clear();
+        EDTRECEPCIONISTA->setFocus();
+        return true;
+    }
+    r.CODIGO_RECEPCIONISTA = code;
+    r.NOME_RECEPCIONISTA = *name;
+    LBLNOME->setText(*name);
+    GBPESQUISA->setEnabled(true);
+    DBGALUNOS->setEnabled(true);
+    LBLRECEPCIONISTA->show();
+    showMemberRows(gridKey_);
+    if (EDTMATRICULA->isEnabled())
+        EDTMATRICULA->setFocus();
+    else if (BBNCONFIRMA->isEnabled())
+        BBNCONFIRMA->setFocus();
+    else
+        BBNCANCELA->setFocus();
+    return true;
+}
+
+void TFRMRECEBIMENTOS::BBNCANCELAClick()
+{
+    GBPESQUISA->setEnabled(true);
+    EDTMATRICULA->setEnabled(true);
+    {
+        const QSignalBlocker quiet(EDTMATRICULA);
+        EDTMATRICULA->clear();
+        EDTMATRICULA->setMaxLength(numberMode_ ? 10 : 35);
+    }
+    EDTMATRICULA->setFocus();
+    for (QCheckBox* b : {CBMATRICULA, CBMEDICA, CBREAVALIACAO, CBFUNCIONAL, CBNUTRICIONISTA, CBOUTROS, CBARMARIO, CBMENSAL, CBPLANO})
+        b->setChecked(false);
+    CBMENSAL->setEnabled(true);
+    CBPLANO->setEnabled(true);
+    GBOPCOES->setEnabled(false);
+    BBNCONFIRMA->setEnabled(false);
+    BBNMENSAGEM->setEnabled(false);
+    gridPanel_->hide();
+    DBGALUNOS->show();
+    BBNAGENDA->setEnabled(true);
+    BBNRETORNA->setEnabled(true);
+    BBNCANCELA->setEnabled(false);
+    GBRECEBIMENTOS->hide();
+    desk_->clear(Clock::today());
+    INICIALIZAR();
+    MOSTRA_FOTO();
+    RGMUDANCA->setEnabled(false);
+    for (QRadioButton* b : {mudancaPlano_, mudancaMensalidade_}) {
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(true);
+    }
+    PNLPLANOMODALIDADE->hide();
+    Label13->clear();
+    PbooDoubleclickAlunos = false;
+    try {
+        CBREAVALIACAO->setEnabled(!settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("VALORFISICA")).money().isZero());
+        CBFUNCIONAL->setEnabled(!settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("VALORFUNCIONAL")).money().isZero());
+    } catch (const db::DbError&) {
+    }
+}
+
+// ---------------------------------------------------------------- plan, fee and the month grid
+
+void TFRMRECEBIMENTOS::setChecked(QCheckBox* box, bool on)
+{
+    const QSignalBlocker quiet(box);
+    box->setChecked(on);
+}
+
+void TFRMRECEBIMENTOS::openGrid()
+{
+    const bool plan = desk_->mode() == ReceiptDesk::Mode::Plan;
+    if (plan && GSTR_HABILITA_DESCONTOS_RECEB.mid(5, 1) == QLatin1String("0"))
+        PNLDESCONTO->hide();
+    BBNMENSAGEM->setEnabled(false);
+    DBEDTMESES->setText(QString::number(desk_->r.MESES_PLANO));
+    DBEDTMESES->setVisible(plan);
+    LBLNUMERODEMESES->setVisible(plan);
+    GBRECEBIMENTOS->hide();
+    GBOPCOES->setEnabled(false);
+    const int year = desk_->r.ANO_CAIXA;
+    for (int tab = 0; tab < kGridTabs; ++tab)
+        TNANO->setTabText(tab, QString::number(tabYear(year, tab)));
+    gridPanel_->show();
+    gridPanel_->raise();
+    {
+        const QSignalBlocker quiet(TNANO);
+        TNANO->setCurrentIndex(1);
+    }
+    BBNCANCELA->setEnabled(false);
+    BBNCONFIRMA->setEnabled(false);
+    PNLDESCONTO->setEnabled(true);
+    PNLACRESCIMO->setEnabled(true);
+    PNLDESCONTO->setStyleSheet(kGreen);
+    PNLACRESCIMO->setStyleSheet(kRed);
+    refreshGrid();
+    refreshValues();
+}
+
+void TFRMRECEBIMENTOS::CBPLANOClick(bool checked)
+{
+    if (checked) {
+        if (!desk_->tickPlan())
+            return setChecked(CBPLANO, false);
+        openGrid();
+        return;
+    }
+    desk_->untickPlan();
+    BBNMENSAGEM->setEnabled(true);
+    DBEDTMESES->hide();
+    LBLNUMERODEMESES->hide();
+    if (desk_->r.OPCOES_MARCADAS == 0) {
+        BBNCONFIRMA->setEnabled(false);
+        BBNMENSAGEM->setEnabled(false);
+    }
+    refreshGrid();
+    refreshValues();
+}
+
+void TFRMRECEBIMENTOS::CBMENSALClick(bool checked)
+{
+    if (checked) {
+        if (!desk_->tickFee())
+            return setChecked(CBMENSAL, false);
+        openGrid();
+        return;
+    }
+    desk_->untickFee();
+    BBNMENSAGEM->setEnabled(true);
+    if (desk_->r.OPCOES_MARCADAS == 0)
+        BBNCONFIRMA->setEnabled(false);
+    refreshGrid();
+    refreshValues();
+}
+
+void TFRMRECEBIMENTOS::monthClicked(int position, bool checked)
+{
+    if (checked)
+        desk_->tickMonth(position);
+    else
+        desk_->untickMonth(position);
+    refreshGrid();
+    refreshValues();
+}
+
+void TFRMRECEBIMENTOS::TNANOClick()
+{
+    if (desk_->r.MATRICULA_ATUAL.isEmpty())
+        return;
+    try {
+        desk_->loadPaidMonths(TNANO->currentIndex(), mostraValor_->isChecked());
+    } catch (const db::DbError&) {
+    }
+    refreshGrid();
+}
+
+void TFRMRECEBIMENTOS::BBNCONFIRMAPMClick()
+{
+    if (!desk_->confirmGrid())
+        return;
+    const ReceiptInProgress& r = desk_->r;
+    BBNMENSAGEM->setEnabled(false);
+    GBOPCOES->setEnabled(true);
+    GBRECEBIMENTOS->show();
+    BBNCANCELA->setEnabled(true);
+    gridPanel_->hide();
+    PNLDESCRICAO->setText(r.DESCRICAO_PLANO_MENSALIDADE);
+    PNLVALMEN->setText(valueText(desk_->mode() == ReceiptDesk::Mode::Plan ? r.VALOR_PLANO : r.VALOR_MENSALIDADE));
+    PNLVALTOTAL->setText(valueText(r.VALOR_TOTAL_RECEBER));
+    if (r.OPCOES_MARCADAS != 0) {
+        BBNCONFIRMA->setEnabled(true);
+        BBNMENSAGEM->setEnabled(true);
+    }
+    mostraData_->setChecked(true);
+}
+
+void TFRMRECEBIMENTOS::BBNCANCELAPMClick()
+{
+    BBNMENSAGEM->setEnabled(true);
+    GBOPCOES->setEnabled(true);
+    BBNCANCELA->setEnabled(true);
+    gridPanel_->hide();
+    GBRECEBIMENTOS->show();
+    CBPLANO->setChecked(false);
+    CBMENSAL->setChecked(false);
+    mostraData_->setChecked(true);
+    BBNCONFIRMA->setEnabled(desk_->r.OPCOES_MARCADAS != 0);
+}
+
+void TFRMRECEBIMENTOS::RGMUDANCAClick(bool plan)
+{
+    if (!desk_->r.INCLUI_DEPENDENTES)
+        RGMUDANCA->setEnabled(!sacvar_.isOn(QStringLiteral("MODALIDADE_DINAMICA")));
+    const QList<CatalogueRow> rows = plan ? planRows(db_) : feeRows(db_);
+    if (plan && rows.isEmpty()) {
+        MENSAGEM(kInfo, kIncorreto, QStringLiteral("Plano"));
+        return;
+    }
+    PNLATIVIDADES->setEnabled(false);
+    BBNMENSAGEM->setEnabled(false);
+    RGMUDANCA->setEnabled(false);
+    QStandardItemModel* model = plan ? plans_ : fees_;
+    model->removeRows(0, model->rowCount());
+    for (const CatalogueRow& row : rows) {
+        auto* value = new QStandardItem(row.valor.format(QStringLiteral("#,##0.00")));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        model->appendRow({new QStandardItem(row.codigo), new QStandardItem(row.descricao), value});
+    }
+    (plan ? desk_->MMODALIDADE_RECEBIMENTO : desk_->MPLANO_RECEBIMENTO).clear();
+    Label13->setText(plan ? QStringLiteral("Planos") : QStringLiteral(" Mensalidades"));
+    PNLPLANOMODALIDADE->show();
+    PNLPLANOMODALIDADE->raise();
+    DBGPLANOS->setVisible(plan);
+    DBGMODALIDADE->setVisible(!plan);
+    QTableView* grid = plan ? DBGPLANOS : DBGMODALIDADE;
+    if (model->rowCount() > 0)
+        grid->setCurrentIndex(model->index(0, 0));
+    grid->setFocus();
+}
+
+void TFRMRECEBIMENTOS::chooseFromList(bool plan)
+{
+    QTableView* grid = plan ? DBGPLANOS : DBGMODALIDADE;
+    QStandardItemModel* model = plan ? plans_ : fees_;
+    const QModelIndex i = grid->currentIndex();
+    if (!i.isValid())
+        return;
+    const QString code = model->item(i.row(), 0)->text().left(3);
+    desk_->MPLANO_RECEBIMENTO = plan ? code : QString();
+    desk_->MMODALIDADE_RECEBIMENTO = plan ? QString() : code;
+    PNLPLANOMODALIDADE->hide();
+    QCheckBox* chosen = plan ? CBPLANO : CBMENSAL;
+    QCheckBox* other = plan ? CBMENSAL : CBPLANO;
+    chosen->setEnabled(true);
+    CBMENSAL->setChecked(false);
+    CBPLANO->setChecked(false);
+    chosen->setChecked(true);
+    other->setEnabled(false);
+    BBNMENSAGEM->setEnabled(true);
+}
+
+void TFRMRECEBIMENTOS::refreshGrid()
+{
+    const ReceiptInProgress& r = desk_->r;
+    for (int p = 1; p <= kGridMonths; ++p) {
+        const GridMonth& m = r.grid.at(p - 1);
+        setChecked(boxes_[p - 1], m.ticked);
+        boxes_[p - 1]->setEnabled(m.enabled);
+        panels_[p - 1]->setText(m.panel);
+    }
+}
+
+void TFRMRECEBIMENTOS::refreshValues()
+{
+    const ReceiptInProgress& r = desk_->r;
+    LBLVALOR->setText(valueText(desk_->mode() == ReceiptDesk::Mode::Plan ? r.VALOR_PLANO : r.VALOR_MENSALIDADE));
+    PNLVALTOTAL->setText(valueText(r.VALOR_TOTAL_RECEBER));
+    if (desk_->mode() == ReceiptDesk::Mode::None)
+        PNLVALMEN->setText(valueText(Money()));
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == DBGALUNOS)
+        // The member grid never inserts or deletes a member.
+        return key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete;
+    if (watched == DBGPLANOS || watched == DBGMODALIDADE) {
+        if (key->key() == Qt::Key_Escape) {
+            BBNCANCELAClick();
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            chooseFromList(watched == DBGPLANOS);
+            return true;
+        }
+        return false;
+    }
+    if (watched != EDTMATRICULA && watched != EDTRECEPCIONISTA)
+        return QWidget::eventFilter(watched, event);
+    int code = 0;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        code = 13;
+    else if (key->key() == Qt::Key_Backspace)
+        code = 8;
+    else if (!key->text().isEmpty() && key->text().at(0).isPrint())
+        code = key->text().at(0).unicode();
+    else
+        return false; // arrows, Tab, Delete and the like
+    const bool passed = watched == EDTMATRICULA ? EDTMATRICULAKeyPress(code) : EDTRECEPCIONISTAKeyPress(code);
+    return !passed || code == 13;
+}
+
+void registerWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMRECEBIMENTOS"), [](shell::WindowContext& c) -> QWidget* {
+        auto* w = new TFRMRECEBIMENTOS(c.db);
+        if (!w->FormShow()) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    });
+}
+
+} // namespace qv::receipts

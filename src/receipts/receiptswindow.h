@@ -1,0 +1,162 @@
+#pragma once
+#include "receipts/receiptdesk.h"
+#include "settings/parameterrow.h"
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+
+namespace qv::shell {
+class FunctionWindows;
+}
+
+namespace qv::receipts {
+
+// The cash desk's receipts window: one member's receipt after another, kept
+// open between them. The member window drives it from outside by the slots
+// below, by name.
+class TFRMRECEBIMENTOS : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMRECEBIMENTOS(db::Connection& db, QWidget* parent = nullptr);
+    ~TFRMRECEBIMENTOS() override;
+
+    // Opens the tables and shows the search state; false (after telling the
+    // user) when the window cannot work and must close.
+    bool FormShow();
+
+    ReceiptDesk& desk() { return *desk_; }
+    const ReceiptInProgress& receipt() const { return desk_->r; }
+    // The scratch tables of this window's connection.
+    static QString otherItemsTable() { return QStringLiteral("TempOutrosReceb"); }
+    static QString lockersTable() { return QStringLiteral("TempRecebArmario"); }
+
+public slots:
+    void BBNCANCELAClick();
+    void PNLMATRICULAClick();
+    void PNLNOMEClick();
+    void EDTMATRICULAChange();
+    // A key typed into the member edit (13 is Enter); false when discarded.
+    bool EDTMATRICULAKeyPress(int key);
+    bool EDTRECEPCIONISTAKeyPress(int key);
+    void DBGALUNOSDblClick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    bool ABRE_TABELAS();
+    void INICIALIZAR();
+    void FormClose();
+    bool numberMode() const { return numberMode_; }
+    void setSearchMode(bool byNumber);
+    void lookUp();
+    void refuse(const QString& text, const QString& detail = QString());
+    bool AVALIACAO_E_ATIVO();
+    void MOSTRA_FOTO();
+    void showMemberRows(const QString& key);
+    QString currentGridMember() const;
+    void showMemberState();
+
+    void CBPLANOClick(bool checked);
+    void CBMENSALClick(bool checked);
+    void monthClicked(int position, bool checked);
+    void TNANOClick();
+    void openGrid();
+    void BBNCONFIRMAPMClick();
+    void BBNCANCELAPMClick();
+    void RGMUDANCAClick(bool plan);
+    void chooseFromList(bool plan);
+    void refreshValues();
+    void refreshGrid();
+    void setChecked(QCheckBox* box, bool on);
+
+    db::Connection& db_;
+    settings::ParameterRow sacvar_;
+    settings::ParameterRow sacvar2_;
+    std::unique_ptr<ReceiptDesk> desk_;
+    bool numberMode_ = true;
+    bool scratchCreated_ = false;
+    bool closed_ = false;
+    bool GBooMostraFoto = false;
+    bool PbooDoubleclickAlunos = false;
+    QString GSTR_HABILITA_DESCONTOS_RECEB;
+    QString gridKey_;
+
+    QGroupBox* GBPESQUISA = nullptr;
+    QPushButton* PNLMATRICULA = nullptr;
+    QPushButton* PNLNOME = nullptr;
+    QLineEdit* EDTMATRICULA = nullptr;
+    QLabel* LBLRECEPCIONISTA = nullptr;
+    QLineEdit* EDTRECEPCIONISTA = nullptr;
+    QLabel* LBLNOME = nullptr;
+    QLabel* Image1 = nullptr;
+    QTableView* DBGALUNOS = nullptr;
+    QStandardItemModel* members_ = nullptr;
+    QGroupBox* GBOPCOES = nullptr;
+    QCheckBox* CBMATRICULA = nullptr;
+    QCheckBox* CBMEDICA = nullptr;
+    QCheckBox* CBREAVALIACAO = nullptr;
+    QCheckBox* CBFUNCIONAL = nullptr;
+    QCheckBox* CBNUTRICIONISTA = nullptr;
+    QCheckBox* CBMENSAL = nullptr;
+    QCheckBox* CBPLANO = nullptr;
+    QCheckBox* CBOUTROS = nullptr;
+    QCheckBox* CBARMARIO = nullptr;
+    QGroupBox* RGMUDANCA = nullptr;
+    QRadioButton* mudancaPlano_ = nullptr;
+    QRadioButton* mudancaMensalidade_ = nullptr;
+    QGroupBox* GBRECEBIMENTOS = nullptr;
+    QLabel* Panel24 = nullptr;
+    QLabel* PNLVALMEN = nullptr;
+    QLabel* PNLVALTOTAL = nullptr;
+    QLabel* PNLDESCRICAO = nullptr;
+    QWidget* gridPanel_ = nullptr;
+    QTabWidget* TNANO = nullptr;
+    std::array<QCheckBox*, kGridMonths> boxes_{};
+    std::array<QLabel*, kGridMonths> panels_{};
+    QGroupBox* RGMOSTRA = nullptr;
+    QRadioButton* mostraData_ = nullptr;
+    QRadioButton* mostraValor_ = nullptr;
+    QLabel* LBLVALOR = nullptr;
+    QLabel* LBLNUMERODEMESES = nullptr;
+    QLabel* DBEDTMESES = nullptr;
+    QLabel* DBText1 = nullptr;
+    QPushButton* BBNCONFIRMAPM = nullptr;
+    QPushButton* BBNCANCELAPM = nullptr;
+    QPushButton* PNLTRANCAMENTO = nullptr;
+    QPushButton* PNLDESCONTO = nullptr;
+    QPushButton* PNLACRESCIMO = nullptr;
+    QWidget* PNLPLANOMODALIDADE = nullptr;
+    QLabel* Label13 = nullptr;
+    QTableView* DBGPLANOS = nullptr;
+    QTableView* DBGMODALIDADE = nullptr;
+    QStandardItemModel* plans_ = nullptr;
+    QStandardItemModel* fees_ = nullptr;
+    QPushButton* PNLATIVIDADES = nullptr;
+    QListWidget* LBATIVIDADES = nullptr;
+    QPushButton* BBNCONFIRMA = nullptr;
+    QPushButton* BBNCANCELA = nullptr;
+    QPushButton* BBNMENSAGEM = nullptr;
+    QPushButton* BBNAGENDA = nullptr;
+    QPushButton* BBNRETORNA = nullptr;
+    QPushButton* SBIMPRESSORA = nullptr;
+};
+
+// Plugs the window into its menu entry.
+void registerWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::receipts
