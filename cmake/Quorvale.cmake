@@ -31,10 +31,23 @@ set(QV_FOLDERS
 set(QV_SKIP_FOLDERS "" CACHE STRING "folders of src/ and tests/ to leave out of this build")
 list(REMOVE_ITEM QV_FOLDERS ${QV_SKIP_FOLDERS})
 
-# qv_library(<name> [DEPS lib...]) : static library of the .cpp/.h files of the current folder.
+# qv_library(<name> [FILES stem...] [EXCEPT stem...] [DEPS lib...]) : static
+# library of the .cpp/.h files of the current folder, or of the named stems
+# only, less the stems another library of the folder takes.
 function(qv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "FILES;EXCEPT;DEPS" ${ARGN})
+  if(ARG_FILES)
+    set(srcs "")
+    foreach(stem ${ARG_FILES})
+      file(GLOB pair CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.h)
+      list(APPEND srcs ${pair})
+    endforeach()
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  foreach(stem ${ARG_EXCEPT})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.h)
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC qv_qt ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})
