@@ -1,4 +1,5 @@
 #include "members/memberwindow.h"
+#include "members/cardswindow.h"
 
 #include "core/clock.h"
 #include "core/exceptionlog.h"
@@ -1274,6 +1275,7 @@ bool TFRMALUNOS::eventFilter(QObject* watched, QEvent* event)
 void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMALUNOS"), [](shell::WindowContext& c) { return new TFRMALUNOS(c); });
+    registerCardWindows(windows);
 }
 
 } // namespace qv::members

@@ -50,6 +50,14 @@ const ColumnSpec kFuncionarios[] = {
     {"Digital_Persona", "nvarchar(max)", nullptr},
 };
 
+// One photo row per employee, joined to the employee by number.
+const ColumnSpec kFotosFuncionarios[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"FOTO1", "image", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+};
+
 } // namespace
 
 void registerSchema(db::SchemaRegistry& registry)
@@ -57,6 +65,8 @@ void registerSchema(db::SchemaRegistry& registry)
     // Employees are ordered and searched by number, and no number is stored twice.
     registry.add(db::tableFromSpecs(QStringLiteral("Funcionarios"), kFuncionarios)
                      .index(QStringLiteral("IX_FUNCIONARIOS_MATRICULA"), {QStringLiteral("MATRICULA")}, true));
+    registry.add(db::tableFromSpecs(QStringLiteral("FotosFuncionarios"), kFotosFuncionarios)
+                     .index(QStringLiteral("IX_FOTOSFUNCIONARIOS_MATRICULA"), {QStringLiteral("MATRICULA")}));
 }
 
 } // namespace qv::staff

@@ -1,0 +1,617 @@
+#include "members/cardswindow.h"
+
+#include "core/clock.h"
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "members/contractwindow.h"
+#include "members/courtesywindow.h"
+#include "members/memberlistgrid.h"
+#include "members/membernumbers.h"
+#include "platform/db/transaction.h"
+#include "platform/report/output.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+#include "settings/parameterrow.h"
+#include "shell/functionwindows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace qv::members {
+namespace {
+
+const QString kObsCarteira = QStringLiteral("Observação Carteira");
+const QString kObsCadastro = QStringLiteral("Observação Cadastro");
+constexpr int kObservationLength = 120;
+
+QLabel* nameLabel(QWidget* parent, const QString& name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setMinimumWidth(220);
+    l->setStyleSheet(QStringLiteral("color: #000080; font-weight: bold;"));
+    return l;
+}
+
+QLineEdit* numberEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(kMemberNumberWidth);
+    e->setFixedWidth(100);
+    return e;
+}
+
+} // namespace
+
+CardSelectionWindow::CardSelectionWindow(db::Connection& c, Kind kind, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), kind_(kind)
+{
+    build();
+}
+
+void CardSelectionWindow::build()
+{
+    const bool members = kind_ == Kind::Members;
+    setObjectName(members ? QStringLiteral("TFRMALUNOCARTEIRA") : QStringLiteral("TFRMFUNCCARTEIRA"));
+    setWindowTitle(members ? QStringLiteral("Carteira(s) do(s) Aluno(s)") : QStringLiteral("Carteira(s) do(s) Funcionário(s)"));
+    resize(members ? QSize(532, 361) : QSize(546, 351));
+    auto* main = new QVBoxLayout(this);
+
+    group_ = new QGroupBox(members ? QStringLiteral(" Intervalo de Alunos ") : QStringLiteral(" Intervalo de Funcionários "), this);
+    group_->setObjectName(QStringLiteral("GroupBox1"));
+    auto* numbers = new QGridLayout(group_);
+    numbers->setVerticalSpacing(2);
+    for (int i = 0; i < 5; ++i) {
+        edits_[i] = numberEdit(group_, QStringLiteral("EDTMATRICULA%1").arg(i + 1));
+        edits_[i]->installEventFilter(this);
+        names_[i] = nameLabel(group_, QStringLiteral("LBLMATRICULA%1").arg(i + 1));
+        numbers->addWidget(new QLabel(QStringLiteral("Matrícula %1").arg(i + 1), group_), i, 0);
+        numbers->addWidget(edits_[i], i, 1);
+        numbers->addWidget(names_[i], i, 2);
+    }
+
+    // The range of the key-ring tags, shown over the five numbers.
+    keyRing_ = new QFrame(members ? static_cast<QWidget*>(this) : group_);
+    keyRing_->setObjectName(QStringLiteral("PNLCHAVEIRO"));
+    auto* range = new QGridLayout(keyRing_);
+    first_ = numberEdit(keyRing_, QStringLiteral("EDTCODIGOINICIAL"));
+    last_ = numberEdit(keyRing_, QStringLiteral("EDTCODIGOFINAL"));
+    firstName_ = nameLabel(keyRing_, QStringLiteral("LBLDESCRICAOINICIAL"));
+    lastName_ = nameLabel(keyRing_, QStringLiteral("LBLDESCRICAOFINAL"));
+    range->addWidget(new QLabel(QStringLiteral("Matrícula Inicial "), keyRing_), 0, 0);
+    range->addWidget(first_, 0, 1);
+    range->addWidget(firstName_, 0, 2);
+    range->addWidget(new QLabel(QStringLiteral("Matrícula Final "), keyRing_), 1, 0);
+    range->addWidget(last_, 1, 1);
+    range->addWidget(lastName_, 1, 2);
+    first_->installEventFilter(this);
+    last_->installEventFilter(this);
+    keyRing_->hide();
+    if (members) {
+        main->addWidget(group_);
+        main->addWidget(keyRing_);
+    } else {
+        numbers->addWidget(keyRing_, 0, 0, 5, 3);
+        main->addWidget(group_);
+    }
+
+    if (members) {
+        auto* opts = new QGridLayout;
+        const auto box = [this](const char* name, const QString& caption) {
+            auto* b = new QCheckBox(caption, this);
+            b->setObjectName(QString::fromLatin1(name));
+            return b;
+        };
+        nomeReduzido_ = box("CBMNomeReduzido", QStringLiteral("Nome Reduzido"));
+        modalidade_ = box("CBMODALIDADE", QStringLiteral("Mensalidade / Plano"));
+        limpaVencimento_ = box("CBLIMPAVENCIMENTO", QStringLiteral("Limpa Vencimento"));
+        quadro_ = box("CBQuadroRecebimento", QStringLiteral("Quadro de Recebimentos"));
+        quadroAtividades_ = box("CBAtividadesQuadroRecebimento", QStringLiteral("Quadro de Recebimentos + Atividades + Turma + Renovação"));
+        obs_ = new QComboBox(this);
+        obs_->setObjectName(QStringLiteral("CBObs"));
+        obs_->addItems({kObsCarteira, kObsCadastro});
+        ui::pickOnly(obs_);
+        opts->addWidget(nomeReduzido_, 0, 0);
+        opts->addWidget(modalidade_, 0, 1);
+        opts->addWidget(limpaVencimento_, 0, 2);
+        opts->addWidget(quadro_, 1, 0);
+        opts->addWidget(obs_, 1, 1, 1, 2);
+        opts->addWidget(quadroAtividades_, 2, 0, 1, 3);
+        main->addLayout(opts);
+    }
+
+    grid_ = new MemberListGrid(db_, members ? kActiveMembers : QStringLiteral("Funcionarios"),
+                               members ? QStringLiteral("Nome de Aluno") : QStringLiteral("Nome"), this);
+    grid_->setObjectName(members ? QStringLiteral("DBGCARTEIRAALUNOS") : QStringLiteral("DBGCARTEIRAFUNC"));
+    connect(grid_, &MemberListGrid::chosen, this, [this] { gridDoubleClick(); });
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(grid_, 1);
+    auto* buttons = new QVBoxLayout;
+    if (members) {
+        observacao_ = ui::glyphButton(this, QStringLiteral("BBNOBSERVACAO"), QStringLiteral("Altera observação"), QStyle::SP_FileDialogDetailedView);
+        buttons->addWidget(observacao_);
+        connect(observacao_, &QToolButton::clicked, this, &CardSelectionWindow::BBNOBSERVACAOClick);
+    }
+    video_ = ui::glyphButton(this, QStringLiteral("BBNVIDEO"), QStringLiteral("Vídeo"), QStyle::SP_DesktopIcon);
+    imprime_ = ui::glyphButton(this, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
+    retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
+    for (QToolButton* b : {video_, imprime_, retorna_})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    bottom->addLayout(buttons);
+    main->addLayout(bottom, 1);
+    connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
+    connect(imprime_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
+    connect(retorna_, &QToolButton::clicked, this, &QDialog::reject);
+
+    if (members) {
+        observacaoPanel_ = new QFrame(this);
+        observacaoPanel_->setObjectName(QStringLiteral("PNLOBSERVACAO"));
+        observacaoPanel_->setFrameShape(QFrame::Panel);
+        observacaoPanel_->setAutoFillBackground(true);
+        auto* panel = new QHBoxLayout(observacaoPanel_);
+        observacaoMemo_ = new QPlainTextEdit(observacaoPanel_);
+        observacaoMemo_->setObjectName(QStringLiteral("DBMOBSERVACAO"));
+        connect(observacaoMemo_, &QPlainTextEdit::textChanged, this, [this] {
+            const QString t = observacaoMemo_->toPlainText();
+            if (t.size() > kObservationLength)
+                observacaoMemo_->setPlainText(t.left(kObservationLength));
+        });
+        auto* grava = ui::glyphButton(observacaoPanel_, QStringLiteral("BBNGRAVA"), QStringLiteral("Grava"), QStyle::SP_DialogSaveButton);
+        auto* cancela = ui::glyphButton(observacaoPanel_, QStringLiteral("BBNCANCELA"), QStringLiteral("Retorna"), QStyle::SP_DialogCancelButton);
+        panel->addWidget(observacaoMemo_, 1);
+        panel->addWidget(grava);
+        panel->addWidget(cancela);
+        connect(grava, &QToolButton::clicked, this, &CardSelectionWindow::BBNGRAVAClick);
+        connect(cancela, &QToolButton::clicked, this, &CardSelectionWindow::BBNCANCELAClick);
+        observacaoPanel_->setGeometry(20, 150, 490, 110);
+        observacaoPanel_->hide();
+    }
+}
+
+void CardSelectionWindow::tableFailed(const QString& detail)
+{
+    MENSAGEM(kInfo, MENSAGENS(64), detail);
+    QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+bool CardSelectionWindow::ABRE_TABELAS()
+{
+    const bool members = kind_ == Kind::Members;
+    QString tipo;
+    const struct {
+        const char* detail;
+        std::function<void()> open;
+    } steps[] = {
+        {members ? "Alunos" : "Funcionarios", [this] { grid_->toFirst(); }},
+        {"Controle", [this, &tipo] { tipo = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("CARTEIRATIPO")).text(); }},
+        {"Controle2", [this] { settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CARTEIRACODIFICADA")); }},
+    };
+    for (const auto& s : steps) {
+        try {
+            s.open();
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(s.detail));
+            return false;
+        }
+    }
+    type_ = cardType(tipo);
+    setWindowTitle(QStringLiteral("Carteira - ") + tipo);
+    return true;
+}
+
+void CardSelectionWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (opened_)
+        return;
+    opened_ = true;
+    if (!ABRE_TABELAS()) {
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    if (kind_ == Kind::Members) {
+        nomeReduzido_->setEnabled(type_ == CardType::Portrait);
+        quadro_->setEnabled(type_ != CardType::Landscape);
+        quadroAtividades_->setEnabled(type_ != CardType::Landscape);
+        if (type_ == CardType::KeyRing) {
+            group_->hide();
+            modalidade_->setEnabled(false);
+        }
+    }
+    if (type_ == CardType::KeyRing) {
+        for (QLineEdit* e : edits_)
+            e->setEnabled(false);
+        keyRing_->show();
+        keyRing_->raise();
+    }
+    reset(true);
+}
+
+void CardSelectionWindow::reset(bool opening)
+{
+    for (int i = 0; i < 5; ++i) {
+        edits_[i]->clear();
+        names_[i]->clear();
+        edits_[i]->setEnabled(i == 0 && type_ != CardType::KeyRing);
+    }
+    const bool members = kind_ == Kind::Members;
+    if (members) {
+        for (QLineEdit* e : {first_, last_}) {
+            e->clear();
+            e->setEnabled(true);
+        }
+        firstName_->clear();
+        lastName_->clear();
+    }
+    grid_->setEnabled(true);
+    // Employee cards may be printed again at once from the same range.
+    if (members || opening) {
+        video_->setEnabled(false);
+        imprime_->setEnabled(false);
+    }
+    if (type_ == CardType::KeyRing)
+        (first_->isEnabled() ? first_ : last_->isEnabled() ? last_ : static_cast<QWidget*>(video_))->setFocus();
+    else
+        edits_[0]->setFocus();
+    try {
+        grid_->toFirst();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+}
+
+bool CardSelectionWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit) {
+            if (ui::isEnter(*key)) {
+                if (edit == first_)
+                    EDTCODIGOINICIALEnter();
+                else if (edit == last_)
+                    EDTCODIGOFINALEnter();
+                else
+                    for (int i = 0; i < 5; ++i)
+                        if (edit == edits_[i])
+                            EDTMATRICULAEnter(i);
+                return true;
+            }
+            if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
+                return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString CardSelectionWindow::nameOf(const QString& matricula)
+{
+    const auto row = grid_->list().read(matricula);
+    if (!row)
+        return QString();
+    const QString name = row->value(QStringLiteral("NOME")).toString();
+    return name.isEmpty() ? QStringLiteral(" ") : name;
+}
+
+std::optional<QString> CardSelectionWindow::lastNumber()
+{
+    const QString table = grid_->list().table();
+    const QVariant v = db_.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM %1").arg(table));
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
+void CardSelectionWindow::fillNumber(int index, const QString& matricula, const QString& name)
+{
+    edits_[index]->setText(matricula);
+    names_[index]->setText(name);
+    edits_[index]->setEnabled(false);
+    video_->setEnabled(true);
+    imprime_->setEnabled(true);
+    if (index < 4) {
+        edits_[index + 1]->setEnabled(true);
+        edits_[index + 1]->setFocus();
+    } else {
+        if (kind_ == Kind::Employees)
+            grid_->setEnabled(false);
+        video_->setFocus();
+    }
+}
+
+void CardSelectionWindow::EDTMATRICULAEnter(int index)
+{
+    QLineEdit* edit = edits_[index];
+    if (edit->text().trimmed().isEmpty()) {
+        try {
+            grid_->toFirst();
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+        return;
+    }
+    const QString number = ui::padLeft(edit->text().trimmed(), kMemberNumberWidth);
+    QString name;
+    try {
+        name = nameOf(number);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    if (name.isEmpty()) {
+        MENSAGEM(kInfo, MENSAGENS(15));
+        edit->clear();
+        edit->setFocus();
+        return;
+    }
+    fillNumber(index, number, name);
+}
+
+void CardSelectionWindow::gridDoubleClick()
+{
+    QApplication::beep();
+    const QString number = grid_->currentNumber();
+    if (number.isEmpty())
+        return;
+    const QString name = grid_->currentName();
+    if (type_ != CardType::KeyRing) {
+        for (int i = 0; i < 5; ++i) {
+            if (edits_[i]->isEnabled() && edits_[i]->text().isEmpty()) {
+                fillNumber(i, number, name);
+                if (i == 4)
+                    grid_->setEnabled(false);
+                return;
+            }
+        }
+        grid_->setEnabled(false);
+        video_->setFocus();
+        return;
+    }
+    if (first_->isEnabled()) {
+        first_->setText(number);
+        firstName_->setText(name);
+        first_->setEnabled(false);
+        last_->setEnabled(true);
+        last_->setFocus();
+        return;
+    }
+    last_->setText(number);
+    lastName_->setText(name);
+    if (last_->text().toLongLong() < first_->text().toLongLong()) {
+        MENSAGEM(kInfo, MENSAGENS(17));
+        last_->clear();
+        lastName_->clear();
+        last_->setFocus();
+        return;
+    }
+    rangeChosen();
+}
+
+void CardSelectionWindow::rangeChosen()
+{
+    last_->setEnabled(false);
+    grid_->setEnabled(false);
+    video_->setEnabled(true);
+    imprime_->setEnabled(true);
+    video_->setFocus();
+}
+
+void CardSelectionWindow::EDTCODIGOINICIALEnter()
+{
+    try {
+        QString number = first_->text().trimmed();
+        number = number.isEmpty() ? grid_->list().first().value_or(QString()) : ui::padLeft(number, kMemberNumberWidth);
+        const QString name = number.isEmpty() ? QString() : nameOf(number);
+        if (name.isEmpty()) {
+            MENSAGEM(kInfo, MENSAGENS(15));
+            first_->clear();
+            return;
+        }
+        first_->setText(number);
+        firstName_->setText(name);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return;
+    }
+    first_->setEnabled(false);
+    last_->setEnabled(true);
+    last_->setFocus();
+}
+
+void CardSelectionWindow::EDTCODIGOFINALEnter()
+{
+    try {
+        const QString typed = last_->text().trimmed();
+        if (typed.isEmpty()) {
+            const auto number = lastNumber();
+            if (!number)
+                return;
+            last_->setText(*number);
+            lastName_->setText(nameOf(*number));
+            rangeChosen();
+            return;
+        }
+        const QString number = ui::padLeft(typed, kMemberNumberWidth);
+        if (number.toLongLong() < first_->text().toLongLong()) {
+            MENSAGEM(kInfo, MENSAGENS(17));
+            last_->clear();
+            return;
+        }
+        const QString name = nameOf(number);
+        if (name.isEmpty()) {
+            MENSAGEM(kInfo, MENSAGENS(15));
+            last_->clear();
+            last_->setFocus();
+            return;
+        }
+        last_->setText(number);
+        lastName_->setText(name);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return;
+    }
+    rangeChosen();
+}
+
+CardOptions CardSelectionWindow::options() const
+{
+    CardOptions o;
+    if (kind_ != Kind::Members)
+        return o;
+    o.nomeReduzido = nomeReduzido_->isChecked();
+    o.modalidade = modalidade_->isChecked();
+    o.limpaVencimento = limpaVencimento_->isChecked();
+    o.quadro = quadro_->isChecked();
+    o.quadroAtividades = !o.quadro && quadroAtividades_->isChecked();
+    o.observacaoCadastro = obs_->currentText() == kObsCadastro;
+    return o;
+}
+
+void CardSelectionWindow::VIDEO_IMPRESSORA(const QString& kind)
+{
+    const bool members = kind_ == Kind::Members;
+    if (type_ == CardType::Portrait && !edits_[4]->text().isEmpty()) {
+        // A portrait page holds four cards.
+        MENSAGEM(kInfo, MENSAGENS(12),
+                 members ? QStringLiteral("Se Matrícula 5 for preenchida será desprezada")
+                         : QStringLiteral("Se Matrícula 5 for preechida será desprezada"));
+        edits_[4]->clear();
+        names_[4]->clear();
+    }
+    ui::WaitCursor hourglass;
+    try {
+        const CardSettings settings = readCardSettings(db_);
+        std::unique_ptr<report::Report> layout;
+        if (type_ == CardType::KeyRing) {
+            if (first_->text().trimmed().isEmpty()) {
+                first_->setText(grid_->list().first().value_or(QString()));
+                firstName_->setText(nameOf(first_->text()));
+            } else {
+                first_->setText(ui::padLeft(first_->text().trimmed(), kMemberNumberWidth));
+            }
+            if (last_->text().trimmed().isEmpty()) {
+                last_->setText(lastNumber().value_or(QString()));
+                lastName_->setText(nameOf(last_->text()));
+            } else {
+                last_->setText(ui::padLeft(last_->text().trimmed(), kMemberNumberWidth));
+            }
+            const QString from = first_->text(), to = last_->text();
+            auto query = members ? memberKeyRings(db_, from, to) : employeeKeyRings(db_, from, to);
+            if (members) {
+                try {
+                    AtualizaCarteiraChaveiro(db_, from, to);
+                } catch (const db::DbError& e) {
+                    exceptionlog::append(e.message());
+                    hourglass.release();
+                    MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Alunos"));
+                }
+                layout = memberCardReport(type_, options(), settings, {}, Clock::today());
+            } else {
+                layout = employeeCardReport(type_, settings);
+            }
+            query->setStreaming(true);
+            report::QueryRows rows(*query);
+            hourglass.release();
+            report::previewOrPrint(*layout, rows, kind, this);
+        } else {
+            QStringList numbers;
+            for (QLineEdit* e : edits_)
+                numbers << e->text();
+            const CardRows cards = members ? memberCards(db_, numbers) : employeeCards(db_, numbers);
+            QHash<QString, CardBackLines> back;
+            if (members) {
+                const CardOptions o = options();
+                if (o.quadroAtividades)
+                    for (const QString& m : cards.numbers())
+                        back.insert(m, cardBackLines(db_, m));
+                try {
+                    AtualizaCarteira(db_, cards.numbers());
+                } catch (const db::DbError& e) {
+                    exceptionlog::append(e.message());
+                    hourglass.release();
+                    MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Alunos"));
+                }
+                layout = memberCardReport(type_, o, settings, back, Clock::today());
+            } else {
+                layout = employeeCardReport(type_, settings);
+            }
+            report::ListRows rows(cards.columns, cards.rows);
+            hourglass.release();
+            report::previewOrPrint(*layout, rows, kind, this);
+        }
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        hourglass.release();
+        MENSAGEM(kInfo, MENSAGENS(64), members ? QStringLiteral("Alunos") : QStringLiteral("Funcionarios"));
+    }
+    reset(false);
+}
+
+void CardSelectionWindow::BBNOBSERVACAOClick()
+{
+    observacao_->setEnabled(false);
+    retorna_->setEnabled(false);
+    QString text;
+    try {
+        text = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("OBSERVACAOCARTEIRA")).text();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
+        observacao_->setEnabled(true);
+        retorna_->setEnabled(true);
+        return;
+    }
+    observacaoMemo_->setPlainText(text);
+    observacaoPanel_->show();
+    observacaoPanel_->raise();
+    observacaoMemo_->setFocus();
+}
+
+void CardSelectionWindow::BBNGRAVAClick()
+{
+    observacaoPanel_->hide();
+    try {
+        settings::ParameterRow row(db_, settings::ParameterTable::Sacvar);
+        row.open();
+        row.setValue(QStringLiteral("OBSERVACAOCARTEIRA"), observacaoMemo_->toPlainText());
+        db::Transaction t(db_);
+        row.post();
+        t.commit();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Controle"));
+    }
+    observacao_->setEnabled(true);
+    retorna_->setEnabled(true);
+}
+
+void CardSelectionWindow::BBNCANCELAClick()
+{
+    observacaoPanel_->hide();
+    observacao_->setEnabled(true);
+    retorna_->setEnabled(true);
+}
+
+void registerCardWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMALUNOCARTEIRA"), [](shell::WindowContext& c) { return new TFRMALUNOCARTEIRA(c.db); });
+    windows.add(QStringLiteral("TFRMFUNCCARTEIRA"), [](shell::WindowContext& c) { return new TFRMFUNCCARTEIRA(c.db); });
+    windows.add(QStringLiteral("TFRMALUNOCONTRATO"), [](shell::WindowContext& c) { return new TFRMALUNOCONTRATO(c.db); });
+    windows.add(QStringLiteral("TFRMCORTESIA"), [](shell::WindowContext& c) { return new TFRMCORTESIA(c.db); });
+}
+
+} // namespace qv::members

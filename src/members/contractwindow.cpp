@@ -1,0 +1,339 @@
+#include "members/contractwindow.h"
+
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "members/contract.h"
+#include "members/memberlistgrid.h"
+#include "members/membernumbers.h"
+#include "platform/db/transaction.h"
+#include "platform/report/output.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+#include "settings/parameterrow.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::members {
+namespace {
+
+const QString kContrato = QStringLiteral("CONTRATO");
+
+QString contractText(db::Connection& c)
+{
+    return settings::setting(c, settings::ParameterTable::Sacvar, kContrato).text();
+}
+
+} // namespace
+
+TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMALUNOCONTRATO"));
+    setWindowTitle(QStringLiteral("CONTRATO(S) POR ALUNO"));
+    resize(540, 380);
+    auto* main = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral(" Intervalo de Alunos "), this);
+    auto* range = new QGridLayout(group);
+    const auto edit = [group](const char* name) {
+        auto* e = new QLineEdit(group);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(kMemberNumberWidth);
+        e->setFixedWidth(100);
+        ui::upperCaseAsTyped(e);
+        return e;
+    };
+    const auto label = [group](const char* name) {
+        auto* l = new QLabel(group);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setMinimumWidth(240);
+        l->setStyleSheet(QStringLiteral("color: #000080; font-weight: bold;"));
+        return l;
+    };
+    first_ = edit("EDTCODIGOINICIAL");
+    last_ = edit("EDTCODIGOFINAL");
+    firstName_ = label("LBLDESCRICAOINICIAL");
+    lastName_ = label("LBLDESCRICAOFINAL");
+    range->addWidget(new QLabel(QStringLiteral("Matrícula Inicial "), group), 0, 0);
+    range->addWidget(first_, 0, 1);
+    range->addWidget(firstName_, 0, 2);
+    range->addWidget(new QLabel(QStringLiteral("Matrícula Final "), group), 1, 0);
+    range->addWidget(last_, 1, 1);
+    range->addWidget(lastName_, 1, 2);
+    first_->installEventFilter(this);
+    last_->installEventFilter(this);
+    main->addWidget(group);
+
+    auto* bottom = new QHBoxLayout;
+    grid_ = new MemberListGrid(db_, QStringLiteral("ALUNOS"), QStringLiteral("Nome de Aluno"), this);
+    grid_->setObjectName(QStringLiteral("DBGCONSULTAALUNOS"));
+    connect(grid_, &MemberListGrid::chosen, this, [this] { DBGCONSULTAALUNOSDblClick(); });
+    bottom->addWidget(grid_, 1);
+    auto* buttons = new QVBoxLayout;
+    auto* muda = ui::glyphButton(this, QStringLiteral("BBNMUDACONTRATO"), QStringLiteral("Altera contrato"), QStyle::SP_FileDialogDetailedView);
+    video_ = ui::glyphButton(this, QStringLiteral("BBNVIDEO"), QStringLiteral("Vídeo"), QStyle::SP_DesktopIcon);
+    imprime_ = ui::glyphButton(this, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
+    auto* retorna = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
+    for (QToolButton* b : {muda, video_, imprime_, retorna})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    bottom->addLayout(buttons);
+    main->addLayout(bottom, 1);
+    connect(muda, &QToolButton::clicked, this, &TFRMALUNOCONTRATO::BBNMUDACONTRATOClick);
+    connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
+    connect(imprime_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
+    connect(retorna, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+bool TFRMALUNOCONTRATO::ABRE_TABELAS()
+{
+    const struct {
+        const char* detail;
+        std::function<void()> open;
+    } steps[] = {{"Alunos", [this] { grid_->toFirst(); }}, {"Controle", [this] { contractText(db_); }}};
+    for (const auto& s : steps) {
+        try {
+            s.open();
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(s.detail));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFRMALUNOCONTRATO::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (opened_)
+        return;
+    opened_ = true;
+    if (!ABRE_TABELAS()) {
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    reset();
+}
+
+void TFRMALUNOCONTRATO::reset()
+{
+    for (QLineEdit* e : {first_, last_}) {
+        e->clear();
+        e->setEnabled(true);
+    }
+    firstName_->clear();
+    lastName_->clear();
+    last_->setEnabled(false);
+    grid_->setEnabled(true);
+    video_->setEnabled(false);
+    imprime_->setEnabled(false);
+    first_->setFocus();
+    try {
+        grid_->toFirst();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+}
+
+bool TFRMALUNOCONTRATO::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == first_ || watched == last_) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (ui::isEnter(*key)) {
+            watched == first_ ? EDTCODIGOINICIALEnter() : EDTCODIGOFINALEnter();
+            return true;
+        }
+        if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFRMALUNOCONTRATO::EDTCODIGOINICIALEnter()
+{
+    try {
+        const QString typed = first_->text().trimmed();
+        const QString number = typed.isEmpty() ? grid_->list().first().value_or(QString()) : ui::padLeft(typed, kMemberNumberWidth);
+        const auto row = number.isEmpty() ? std::nullopt : grid_->list().read(number);
+        if (!row) {
+            MENSAGEM(kInfo, MENSAGENS(15));
+            first_->clear();
+            return;
+        }
+        first_->setText(number);
+        firstName_->setText(row->value(QStringLiteral("NOME")).toString());
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return;
+    }
+    first_->setEnabled(false);
+    last_->setEnabled(true);
+    last_->setFocus();
+}
+
+void TFRMALUNOCONTRATO::setLast(const QString& number, const QString& name)
+{
+    last_->setText(number);
+    lastName_->setText(name);
+    last_->setEnabled(false);
+    grid_->setEnabled(false);
+    imprime_->setEnabled(true);
+    video_->setEnabled(true);
+    video_->setFocus();
+}
+
+void TFRMALUNOCONTRATO::EDTCODIGOFINALEnter()
+{
+    try {
+        const QString typed = last_->text().trimmed();
+        if (typed.isEmpty()) {
+            const QVariant v = db_.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM ALUNOS"));
+            if (v.isNull() || !v.isValid())
+                return;
+            setLast(v.toString(), grid_->list().read(v.toString()).value_or(MemberRow()).value(QStringLiteral("NOME")).toString());
+            return;
+        }
+        const QString number = ui::padLeft(typed, kMemberNumberWidth);
+        if (number.toLongLong() < first_->text().toLongLong()) {
+            MENSAGEM(kInfo, MENSAGENS(17));
+            last_->clear();
+            return;
+        }
+        const auto row = grid_->list().read(number);
+        if (!row) {
+            MENSAGEM(kInfo, MENSAGENS(15));
+            last_->clear();
+            last_->setFocus();
+            return;
+        }
+        setLast(number, row->value(QStringLiteral("NOME")).toString());
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+}
+
+void TFRMALUNOCONTRATO::DBGCONSULTAALUNOSDblClick()
+{
+    QApplication::beep();
+    const QString number = grid_->currentNumber();
+    if (number.isEmpty())
+        return;
+    if (first_->isEnabled()) {
+        first_->setText(number);
+        firstName_->setText(grid_->currentName());
+        first_->setEnabled(false);
+        last_->setEnabled(true);
+        last_->setFocus();
+        return;
+    }
+    if (number.toLongLong() < first_->text().toLongLong()) {
+        MENSAGEM(kInfo, MENSAGENS(17));
+        last_->clear();
+        last_->setFocus();
+        return;
+    }
+    setLast(number, grid_->currentName());
+}
+
+void TFRMALUNOCONTRATO::VIDEO_IMPRESSORA(const QString& kind)
+{
+    imprime_->setEnabled(false);
+    video_->setEnabled(false);
+    try {
+        ui::WaitCursor hourglass;
+        auto members = contractMembers(db_, first_->text(), last_->text());
+        members->setStreaming(true);
+        const auto layout = contractReport(globals().NOME_ACADEMIA, contractText(db_));
+        report::QueryRows rows(*members);
+        hourglass.release();
+        report::previewOrPrint(*layout, rows, kind, this);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
+    }
+    reset();
+}
+
+void TFRMALUNOCONTRATO::BBNMUDACONTRATOClick()
+{
+    TFRMMUDACONTRATO editor(db_, this);
+    editor.exec();
+}
+
+TFRMMUDACONTRATO::TFRMMUDACONTRATO(db::Connection& c, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMMUDACONTRATO"));
+    setWindowTitle(QStringLiteral("ALTERA CONTRATO"));
+    resize(640, 460);
+    auto* main = new QVBoxLayout(this);
+    memo_ = new QPlainTextEdit(this);
+    memo_->setObjectName(QStringLiteral("DBCONTRATO"));
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    main->addWidget(memo_, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* grava = ui::glyphButton(this, QStringLiteral("BBNGRAVA"), QStringLiteral("Grava"), QStyle::SP_DialogSaveButton);
+    auto* cancela = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Retorna"), QStyle::SP_DialogCancelButton);
+    buttons->addStretch();
+    buttons->addWidget(grava);
+    buttons->addWidget(cancela);
+    main->addLayout(buttons);
+    connect(grava, &QToolButton::clicked, this, &TFRMMUDACONTRATO::BBNGRAVAClick);
+    connect(cancela, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+bool TFRMMUDACONTRATO::ABRE_TABELAS()
+{
+    try {
+        memo_->setPlainText(contractText(db_));
+        return true;
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
+        return false;
+    }
+}
+
+void TFRMMUDACONTRATO::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (opened_)
+        return;
+    opened_ = true;
+    if (!ABRE_TABELAS()) {
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    memo_->setFocus();
+}
+
+void TFRMMUDACONTRATO::BBNGRAVAClick()
+{
+    try {
+        settings::ParameterRow row(db_, settings::ParameterTable::Sacvar);
+        row.open();
+        row.setValue(kContrato, memo_->toPlainText());
+        db::Transaction t(db_);
+        row.post();
+        t.commit();
+    } catch (const db::DbError& e) {
+        // The text stays for another try.
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Controle"));
+        return;
+    }
+    accept();
+}
+
+} // namespace qv::members

@@ -1,0 +1,67 @@
+#pragma once
+#include "platform/db/connection.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace qv::members {
+
+class MemberListGrid;
+
+// "CONTRATO(S) POR ALUNO": the contract printed for a range of members.
+class TFRMALUNOCONTRATO final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent = nullptr);
+
+    bool ABRE_TABELAS();
+    void EDTCODIGOINICIALEnter();
+    void EDTCODIGOFINALEnter();
+    void DBGCONSULTAALUNOSDblClick();
+    // "V" previews, anything else prints.
+    void VIDEO_IMPRESSORA(const QString& kind);
+    void BBNMUDACONTRATOClick();
+    MemberListGrid* grid() const { return grid_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setLast(const QString& number, const QString& name);
+    void reset();
+
+    db::Connection& db_;
+    bool opened_ = false;
+    MemberListGrid* grid_;
+    QLineEdit* first_;
+    QLineEdit* last_;
+    QLabel* firstName_;
+    QLabel* lastName_;
+    QToolButton* video_;
+    QToolButton* imprime_;
+};
+
+// "ALTERA CONTRATO": the contract text, saved with Grava.
+class TFRMMUDACONTRATO final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFRMMUDACONTRATO(db::Connection& c, QWidget* parent = nullptr);
+    bool ABRE_TABELAS();
+    void BBNGRAVAClick();
+    QPlainTextEdit* memo() const { return memo_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    db::Connection& db_;
+    bool opened_ = false;
+    QPlainTextEdit* memo_;
+};
+
+} // namespace qv::members

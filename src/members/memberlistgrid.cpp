@@ -1,0 +1,135 @@
+#include "members/memberlistgrid.h"
+
+#include "core/exceptionlog.h"
+#include "platform/ui/widgets.h"
+
+#include <QHeaderView>
+#include <algorithm>
+#include <QKeyEvent>
+
+namespace qv::members {
+namespace {
+
+constexpr int kPage = 60;
+
+} // namespace
+
+class MemberListGrid::Model final : public QAbstractTableModel {
+public:
+    Model(MemberList& list, const QString& nameCaption, QObject* parent)
+        : QAbstractTableModel(parent), list_(list), nameCaption_(nameCaption)
+    {
+    }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rows_.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return rows_.at(index.row()).value(index.column() == 0 ? QStringLiteral("MATRICULA") : QStringLiteral("NOME"));
+        if (role == Qt::TextAlignmentRole && index.column() == 0)
+            return int(Qt::AlignCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return section == 0 ? QStringLiteral("Matrícula") : nameCaption_;
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && more_; }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (parent.isValid() || rows_.isEmpty())
+            return;
+        QList<MemberRow> next;
+        try {
+            next = list_.after(number(int(rows_.size()) - 1), kPage);
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+        more_ = next.size() == kPage;
+        if (next.isEmpty())
+            return;
+        beginInsertRows({}, int(rows_.size()), int(rows_.size() + next.size()) - 1);
+        rows_ += next;
+        endInsertRows();
+    }
+
+    // The rows around a member (none: from the first); the row he stands on.
+    int load(const QString& matricula)
+    {
+        QList<MemberRow> rows;
+        int at = 0;
+        if (!matricula.isEmpty()) {
+            rows = list_.before(matricula, kPage / 4);
+            std::reverse(rows.begin(), rows.end());
+            at = int(rows.size());
+        }
+        const QString from = matricula.isEmpty() ? list_.first().value_or(QString()) : matricula;
+        QList<MemberRow> after = from.isEmpty() ? QList<MemberRow>() : list_.after(from, kPage, true);
+        more_ = after.size() == kPage;
+        rows += after;
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+        return rows_.isEmpty() ? -1 : qMin(at, int(rows_.size()) - 1);
+    }
+
+    QString number(int row) const { return rows_.value(row).value(QStringLiteral("MATRICULA")).toString(); }
+    QString name(int row) const { return rows_.value(row).value(QStringLiteral("NOME")).toString(); }
+
+private:
+    MemberList& list_;
+    QString nameCaption_;
+    QList<MemberRow> rows_;
+    bool more_ = false;
+};
+
+MemberListGrid::MemberListGrid(db::Connection& c, const QString& table, const QString& nameCaption, QWidget* parent)
+    : QTableView(parent), list_(c, table), model_(new Model(list_, nameCaption, this))
+{
+    setModel(model_);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(20);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: white; font-weight: bold; }")
+                                          .arg(ui::kGridTitleColor.name()));
+    setColumnWidth(0, 90);
+    setToolTip(QStringLiteral("Clique duplo para selecionar"));
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid())
+            emit chosen(model_->number(i.row()));
+    });
+}
+
+void MemberListGrid::toFirst() { standOn(QString()); }
+
+void MemberListGrid::standOn(const QString& matricula)
+{
+    const int at = model_->load(matricula);
+    if (at >= 0) {
+        setCurrentIndex(model_->index(at, 0));
+        scrollTo(model_->index(at, 0), QAbstractItemView::PositionAtCenter);
+    }
+}
+
+QString MemberListGrid::currentNumber() const { return model_->number(currentIndex().row()); }
+
+QString MemberListGrid::currentName() const { return model_->name(currentIndex().row()); }
+
+void MemberListGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Rows are only chosen here: Insert and Delete (Ctrl+Delete too) do nothing.
+    if (event->key() == Qt::Key_Insert || event->key() == Qt::Key_Delete)
+        return;
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace qv::members

@@ -1,0 +1,39 @@
+#pragma once
+#include "members/memberlookups.h"
+
+#include <QAbstractTableModel>
+#include <QTableView>
+
+namespace qv::members {
+
+// A read-only grid of number and name over a member (or employee) table that
+// never loads the whole table: it stands on a member with a few rows before
+// him and fetches the rows after as it is scrolled.
+class MemberListGrid : public QTableView {
+    Q_OBJECT
+public:
+    MemberListGrid(db::Connection& c, const QString& table, const QString& nameCaption, QWidget* parent = nullptr);
+
+    MemberList& list() { return list_; }
+    // The list from its first member, or around the given one; the current
+    // row is that member. Throw db::DbError.
+    void toFirst();
+    void standOn(const QString& matricula);
+    // The member of the current row; empty when the list is empty.
+    QString currentNumber() const;
+    QString currentName() const;
+
+signals:
+    // A double click on a member.
+    void chosen(const QString& matricula);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class Model;
+    MemberList list_;
+    Model* model_;
+};
+
+} // namespace qv::members

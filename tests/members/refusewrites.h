@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "support/dbfixture.h"
+
+// While it lives, the database refuses one kind of write (INSERT, UPDATE or
+// DELETE) on one table, as a full disk or a lost lock would at that step.
+// The test tells its fixture that the schema changed (a trigger was added).
+class RefuseWrites {
+public:
+    RefuseWrites(qv::db::Connection& db, const QString& table, const QString& write) : db_(db), table_(table)
+    {
+        if (db.engine() == qv::db::Engine::SQLite) {
+            db.exec(QStringLiteral("CREATE TRIGGER QV_RECUSA BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'recusado'); END").arg(write, table));
+        } else {
+            db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION qv_recusa() RETURNS trigger AS "
+                                   "$$ BEGIN RAISE EXCEPTION 'recusado'; END $$ LANGUAGE plpgsql"));
+            db.exec(QStringLiteral("CREATE TRIGGER qv_recusa BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION qv_recusa()").arg(write, table));
+        }
+    }
+    ~RefuseWrites()
+    {
+        db_.exec(db_.engine() == qv::db::Engine::SQLite ? QStringLiteral("DROP TRIGGER QV_RECUSA")
+                                                        : QStringLiteral("DROP TRIGGER qv_recusa ON %1").arg(table_));
+    }
+    RefuseWrites(const RefuseWrites&) = delete;
+    RefuseWrites& operator=(const RefuseWrites&) = delete;
+
+private:
+    qv::db::Connection& db_;
+    QString table_;
+};
