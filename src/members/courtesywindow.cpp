@@ -59,6 +59,7 @@ TFRMCORTESIA::TFRMCORTESIA(db::Connection& c, QWidget* parent)
     auto* searchLayout = new QVBoxLayout(searchPage_);
     search_ = new MemberSearchPanel(db_, searchPage_);
     search_->setTable(QStringLiteral("ALUNOS"));
+    search_->setUnknownNumberRefusal(20, true);
     if (auto* back = search_->findChild<QToolButton*>(QStringLiteral("BBNRETORNA")))
         back->hide(); // the window's own Sair closes it
     search_->edit()->setMinimumWidth(150);

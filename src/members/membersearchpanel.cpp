@@ -155,7 +155,9 @@ void MemberSearchPanel::enter()
     if (!found && !numberMode_ && !current_.isEmpty())
         found = current_;
     if (!found) {
-        MENSAGEM(kInfo, MENSAGENS(15));
+        MENSAGEM(kInfo, MENSAGENS(numberMode_ ? unknownNumberMessage_ : 15));
+        if (numberMode_ && clearUnknownNumber_)
+            edit_->clear();
         edit_->setFocus();
         edit_->selectAll();
         return;

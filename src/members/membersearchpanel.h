@@ -29,6 +29,13 @@ public:
     void setNumberMode(bool numberMode);
     bool numberMode() const { return numberMode_; }
     QLineEdit* edit() const { return edit_; }
+    // Windows differ in how they refuse a number no member has: by default the
+    // message stays with the number selected; a cleared refusal empties it.
+    void setUnknownNumberRefusal(int message, bool clearEdit)
+    {
+        unknownNumberMessage_ = message;
+        clearUnknownNumber_ = clearEdit;
+    }
     // The member the typing has put the list on.
     const QString& current() const { return current_; }
 
@@ -52,6 +59,8 @@ private:
 
     MemberList list_;
     bool numberMode_ = true;
+    int unknownNumberMessage_ = 15;
+    bool clearUnknownNumber_ = false;
     QString current_;
     QPushButton* numberPanel_;
     QPushButton* namePanel_;

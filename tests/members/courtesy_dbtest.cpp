@@ -239,6 +239,17 @@ TEST_F(Courtesy, WindowGivesTakesBackAndRefusesMonths)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(Courtesy, AnUnknownNumberIsRefusedAndCleared)
+{
+    TFRMCORTESIA& w = open();
+    messages().clear();
+    test::type(w, "EDTPROCURA", QStringLiteral("999"));
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Matrícula INCORRETA !"));
+    EXPECT_EQ(w.search()->edit()->text(), QString());
+    EXPECT_TRUE(w.selected().isEmpty());
+}
+
 TEST_F(Courtesy, ScholarshipMonthsAreRefused)
 {
     const ClockOverride clock(QDate(2024, 6, 10));
