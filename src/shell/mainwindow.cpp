@@ -422,6 +422,13 @@ void TFRMSAPRINCIPAL::setItemEnabled(const QString& name, bool enabled)
         b->setEnabled(on);
 }
 
+void TFRMSAPRINCIPAL::setItemAvailable(const QString& name, bool available)
+{
+    setItemEnabled(name, available);
+    if (QAction* a = items_.value(name); a && a->isCheckable())
+        a->setChecked(!available);
+}
+
 void TFRMSAPRINCIPAL::refreshAvailability()
 {
     const FunctionWindows& w = FunctionWindows::global();
