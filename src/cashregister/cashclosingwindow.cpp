@@ -21,7 +21,8 @@ struct Line {
     const char* name;
     Money (*value)(const CashRow&);
 };
-// The day's amounts in the order of the window; two to a row.
+// The day's amounts in the order of the window, one a line; the last two
+// of the list stand beside "Outros Recebimentos" and "Total".
 const Line kDay[] = {
     {"Saldo inicial", "SALDO_INICIAL", [](const CashRow& t) { return t.saldoInicial; }},
     {"Suprimento", "SUPRIMENTO", [](const CashRow& t) { return t.suprimento; }},
@@ -36,9 +37,9 @@ const Line kDay[] = {
     {"Shop", "SHOP", [](const CashRow& t) { return t.shop; }},
     {"Armário", "ARMARIO", [](const CashRow& t) { return t.armario; }},
     {"Outros Recebimentos", "OUTROS", [](const CashRow& t) { return t.outros; }},
-    {"Sangria Fechamento", "SANGRIAFECHAMENTO", [](const CashRow& t) { return t.sangriaFechamento; }},
     {"Baixa Pendência", "BAIXA_PENDENCIA", [](const CashRow& t) { return t.baixaPendencia; }},
     {"Total", "LBLTOTAL", [](const CashRow& t) { return t.registerBalance(); }},
+    {"Sangria Fechamento", "SANGRIAFECHAMENTO", [](const CashRow& t) { return t.sangriaFechamento; }},
     {"Gaveta", "LBLGAVETA", [](const CashRow& t) { return t.registerBalance() - t.sangriaFechamento; }},
 };
 const Line kMeans[] = {
@@ -66,15 +67,18 @@ TFRMFECHAMENTODECAIXA::TFRMFECHAMENTODECAIXA(shell::WindowContext& context)
     };
     text(0, 0, QStringLiteral("Usuário"), "LBLUSUARIO");
     text(0, 2, QStringLiteral(" Abertura "), "DATAABERTURA");
-    int i = 0;
-    for (const Line& l : kDay) {
-        amounts_.insert(QString::fromLatin1(l.name), amountLabel(dg, 1 + i / 2, (i % 2) * 2, QString::fromUtf8(l.caption), QString::fromLatin1(l.name)));
-        ++i;
+    const int lines = int(std::size(kDay)) - 2;
+    for (int i = 0; i < int(std::size(kDay)); ++i) {
+        const Line& l = kDay[i];
+        // Beside "Outros Recebimentos" (three lines from the end) and "Total" (the last).
+        const int row = i < lines ? 1 + i : (i == lines ? lines - 2 : lines);
+        amounts_.insert(QString::fromLatin1(l.name),
+                        amountLabel(dg, row, i < lines ? 0 : 2, QString::fromUtf8(l.caption), QString::fromLatin1(l.name)));
     }
+    int i = 0;
     layout->addWidget(day);
     auto* means = new QGroupBox(QStringLiteral("Total por Modalidades "), this);
     auto* mg = new QGridLayout(means);
-    i = 0;
     for (const Line& l : kMeans) {
         amounts_.insert(QString::fromLatin1(l.name), amountLabel(mg, i / 3, (i % 3) * 2, QString::fromUtf8(l.caption), QString::fromLatin1(l.name)));
         ++i;

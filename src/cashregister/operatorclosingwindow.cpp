@@ -403,6 +403,12 @@ void TFRMSUBFECHAMENTODEOPERADOR::refresh()
     amounts_[QStringLiteral("LBLSALDOF")]->setText(amountText(closed_ ? balance - row.sangriaFechamento : balance));
 }
 
+void TFRMSUBFECHAMENTODEOPERADOR::resizeEvent(QResizeEvent* event)
+{
+    CashWindow::resizeEvent(event);
+    updatesPanel_->setGeometry(rect().adjusted(20, 20, -20, -20));
+}
+
 void TFRMSUBFECHAMENTODEOPERADOR::showUpdatesPanel(bool up)
 {
     updatesPanel_->setGeometry(rect().adjusted(20, 20, -20, -20));

@@ -63,6 +63,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     bool FormShow();
     void refresh();
