@@ -325,10 +325,11 @@ CashRow dayTotals(const QList<CashRow>& rows)
 QStringList receptionistSummary(db::Connection& c, int pdr, const QDate& day)
 {
     const db::Params params{{QStringLiteral(":JDATA_CAIXA"), day}, {QStringLiteral(":JPDR"), pdr}};
+    // A payment form without an operation is a receipt too.
     db::Query totals(c, QStringLiteral("SELECT A.RECEPCIONISTA, B.NOME, A.TIPO_RECEBIMENTO, SUM(A.VALOR) AS VALOR "
                                        "FROM FORMARECEBE A, OPERADORES B "
                                        "WHERE (A.DATA_PAGTO = :JDATA_CAIXA) AND (A.RECEPCIONISTA = B.CODIGO) AND (A.PDR = :JPDR) AND "
-                                       "(A.OPERACAO <> 'SANGRIA') "
+                                       "(A.OPERACAO IS NULL OR A.OPERACAO <> 'SANGRIA') "
                                        "GROUP BY A.RECEPCIONISTA, A.TIPO_RECEBIMENTO, B.NOME "
                                        "ORDER BY A.RECEPCIONISTA, A.TIPO_RECEBIMENTO DESC"));
     totals.bind(params).exec();

@@ -1,8 +1,12 @@
 #include "cashfixture.h"
 
 #include "platform/printer/fiscalprinter.h"
+#include "platform/printer/textpageprinter.h"
+#include "printing/naofiscal.h"
 #include "platform/printer/virtualfiscalprinter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <thread>
@@ -280,6 +284,38 @@ TEST_F(CashDay, TheReceptionistSummaryListsEachReceptionistsTakings)
                        {QStringLiteral("PDR"), 1}, {QStringLiteral("DESCRICAO"), QStringLiteral("X")}});
     }
     EXPECT_EQ(receptionistSummary(db(), 1, kDay).size(), expected.size() + 90 * 11);
+}
+
+// The report on the system printer carries the day and the summary per receptionist.
+TEST_F(CashDay, TheCashClosingReportCarriesTheReceptionistSummary)
+{
+    QTemporaryDir dir;
+    QObject owner;
+    qv::printer::TextPagePrinter* page = printing::createVDOPrinter1(&owner);
+    page->OutputFileName = dir.filePath(QStringLiteral("fechamento.pdf"));
+    QList<QStringList> printed;
+    printing::setPageDocumentWatcher([&printed](const QStringList& lines) { printed << lines; });
+    globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
+    globals().CONTROLE_NUMEROVIAS = 1;
+    globals().NOME_ACADEMIA = "ACADEMIA AÇÃO";
+    if (db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'")) == 0)
+        db().exec(QStringLiteral("INSERT INTO Sacvar2 (CONTROLEPORRECEPCIONISTA) VALUES ('Sim')"));
+    db().exec(QStringLiteral("UPDATE Sacvar SET ISS = 'Sim', VALOR_ISS = 5"));
+    addRegister(1, kDay, {{QStringLiteral("MENSAL"), 100}, {QStringLiteral("SANGRIAFECHAMENTO"), 100}, {QStringLiteral("DINHEIRO_OP"), 100},
+                          {QStringLiteral("DATAFECHAMENTO"), kDay}});
+    db::insertRow(db(), QStringLiteral("Formarecebe"),
+                  {{QStringLiteral("RECEPCIONISTA"), QStringLiteral("02")}, {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D")},
+                   {QStringLiteral("VALOR"), 100}, {QStringLiteral("DATA_PAGTO"), kDay}, {QStringLiteral("PDR"), 1}, {QStringLiteral("OPERACAO"), QString()}});
+    ASSERT_EQ(postCashClosing(db()), db::PostingResult::Committed);
+    printing::setPageDocumentWatcher({});
+    ASSERT_EQ(printed.size(), 1);
+    const QString text = printed[0].join(u'\n');
+    EXPECT_TRUE(text.contains(QStringLiteral("RECEBIMENTO POR RECEPCIONISTA"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("02 BETO"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("95,00"))) << text.toStdString(); // the monthly fees net of 5% ISS
+    const QString keep = qEnvironmentVariable("QV_SCREENS");
+    if (!keep.isEmpty() && engine() == db::Engine::SQLite)
+        QFile::copy(page->OutputFileName, QDir(keep).filePath(QStringLiteral("27-relatorio-fechamento-caixa.pdf")));
 }
 
 TEST(IssDiscount, TakesHalvesToTheEvenDigit)
