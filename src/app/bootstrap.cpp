@@ -1,6 +1,8 @@
 #include "app/bootstrap.h"
 
+#include "cashregister/cashdesk.h"
 #include "cashregister/cashschema.h"
+#include "cashregister/cashwindows.h"
 #include "catalogue/catalogueschema.h"
 #include "catalogue/registers.h"
 #include "classes/classesschema.h"
@@ -47,6 +49,8 @@ void registerAllWindows()
     shell::TFRMSAPRINCIPAL::setLoginRunner(shell::runLoginDialog);
     shell::registerWindows(shell::FunctionWindows::global());
     shell::installMaintenance(shell::loginServices());
+    cashregister::installLoginServices(shell::loginServices());
+    cashregister::registerWindows(shell::FunctionWindows::global());
     catalogue::registerWindows(shell::FunctionWindows::global());
     settings::registerWindows(shell::FunctionWindows::global());
     members::registerWindows(shell::FunctionWindows::global());

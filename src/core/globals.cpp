@@ -3,7 +3,8 @@
 namespace qv {
 namespace {
 LoginGlobals g_run;
-LoginGlobals* g_current = &g_run;
+// Per thread, so that a test can run a second workstation beside the first.
+thread_local LoginGlobals* g_current = &g_run;
 } // namespace
 
 LoginGlobals& globals() { return *g_current; }

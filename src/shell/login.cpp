@@ -46,16 +46,6 @@ namespace {
 
 const QString kNetworkHint = QStringLiteral("Problema na Rede ou não está Ativa !");
 
-// A menu item that is "disabled and checked" is unavailable; "enabled and
-// unchecked" available.
-void setAvailable(TFRMSAPRINCIPAL& main, const char* name, bool available)
-{
-    const QString n = QString::fromLatin1(name);
-    main.setItemEnabled(n, available);
-    if (QAction* a = main.menuItem(n); a && a->isCheckable())
-        a->setChecked(!available);
-}
-
 // False, with the cause in the exception log, when the table cannot be read.
 bool probe(db::Connection& c, const QString& table)
 {
@@ -68,15 +58,6 @@ bool probe(db::Connection& c, const QString& table)
         return false;
     }
 }
-
-// This workstation's most recent opening.
-struct LastRegister {
-    bool exists = false;
-    QDateTime opening;
-    QString operador;
-    bool termino = false;
-    bool ativo = false;
-};
 
 // Keys for the start-up login as a person types them ("\n" is Enter), so
 // that the whole program can be tested as a process. They reach only the
@@ -110,22 +91,6 @@ void typeScriptedKeys(TPDLGACESSO& dialog)
             typist->stop();
     });
     typist->start();
-}
-
-LastRegister lastRegister(db::Connection& c, int pdr)
-{
-    LastRegister r;
-    db::Query q(c, QStringLiteral("SELECT DATAABERTURA, OPERADOR, TERMINO, ATIVO FROM Caixa WHERE PDR = :P ORDER BY ID DESC")
-                       + c.dialect().limit(1));
-    q.bind(QStringLiteral(":P"), pdr);
-    if (q.first()) {
-        r.exists = true;
-        r.opening = q.dateTime(QStringLiteral("DATAABERTURA"));
-        r.operador = q.text(QStringLiteral("OPERADOR"));
-        r.termino = q.integer(QStringLiteral("TERMINO")) == 1;
-        r.ativo = q.integer(QStringLiteral("ATIVO")) == 1;
-    }
-    return r;
 }
 
 } // namespace
@@ -481,40 +446,27 @@ void TPDLGACESSO::afterGoodPassword()
     main_.setPanelText(0, QStringLiteral("Usuário: ") + name_->text());
     g.NOME_USUARIO_ATUAL = LStrNome_Usuario;
 
-    // The day's control row, when the first register was opened before it existed.
-    try {
-        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM CaixaControle")).toInt() == 0) {
-            const LastRegister last = lastRegister(c, g.NUMERO_PDR);
-            if (last.exists && !last.termino) {
-                db::Transaction tx(c);
-                db::insertRow(c, QStringLiteral("CaixaControle"),
-                              {{QStringLiteral("DATA"), last.opening}, {QStringLiteral("CONTADORPDR"), 1}, {QStringLiteral("ABERTO"), 1}});
-                tx.commit();
-            }
+    if (loginServices().cashDesk) {
+        ui::WaitCursor hourglass;
+        try {
+            desk_ = loginServices().cashDesk(main_);
+        } catch (const db::DbError& e) {
+            hourglass.release();
+            exceptionlog::append(e.message());
+            MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Caixa"));
+            closeAfterFailure();
+            return;
         }
-    } catch (const db::DbError&) {
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Caixa"));
-        closeAfterFailure();
-        return;
     }
-
-    const bool active = Operador_Ativo();
-    if (closing_)
-        return;
-    if (active) {
-        const LastRegister last = lastRegister(c, g.NUMERO_PDR);
-        db::Query op(c, QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = :pCODIGO"));
-        op.bind(QStringLiteral(":pCODIGO"), last.operador);
-        if (op.first()) {
-            main_.setPanelText(1, QStringLiteral("Operador: ") + op.text(QStringLiteral("NOME")));
-            g.OPERADOR_ATUAL = last.operador;
-        }
-        setAvailable(main_, "MNSUBABERTURADEOPERADOR", false);
-        setAvailable(main_, "MNFECHAMENTODECAIXA", false);
+    if (desk_.operatorOpen) {
         g.CONTROLE2_GALAXINTAUTO = QStringLiteral("Não");
         g.CONTROLE2_MARKETING_AUTOMATICO = QStringLiteral("Não");
     } else {
-        setCashMenusClosed();
+        if (g.NUMERO_PDR == 1 && g.INATIVACAO_PENDENTE
+            && isSim(c.scalar(QStringLiteral("SELECT INATIVA_AUTOMATICAMENTE FROM Sacvar2")).toString())
+            && inactivationDue(desk_.newestDay) && loginServices().inactivation)
+            loginServices().inactivation(this);
+        g.INATIVACAO_PENDENTE = false;
     }
 
     if (!g.PRIMEIRO_ACESSO) {
@@ -533,31 +485,16 @@ void TPDLGACESSO::afterGoodPassword()
     finish();
 }
 
-void TPDLGACESSO::setCashMenusClosed()
-{
-    for (const char* item : {"MNSUBFECHAMENTODEOPERADOR", "MNSUPRIMENTODECAIXA", "MNSANGRIADECAIXA", "MNRECEBIMENTOS"})
-        setAvailable(main_, item, false);
-    for (const char* button : {"SBRECEBIMENTO", "SBAGENDARTREINOS", "SBGALAXPAY"})
-        main_.setItemEnabled(QString::fromLatin1(button), false);
-    for (const char* item : {"MNESTORNO", "MNSHOP", "MNBAIXAPENDENCIA"})
-        setAvailable(main_, item, false);
-    bool closingAllowed = false;
-    db::Query ctl(*db_, QStringLiteral("SELECT ABERTO FROM CaixaControle ORDER BY ID DESC") + db_->dialect().limit(1));
-    if (ctl.first())
-        closingAllowed = ctl.integer(QStringLiteral("ABERTO")) == 1 && Operador_Ativo_PDR();
-    setAvailable(main_, "MNFECHAMENTODECAIXA", closingAllowed);
-}
-
 void TPDLGACESSO::setStockCountMenus()
 {
-    setAvailable(main_, "MNSUBREABERTUTABALANCO", true);
+    main_.setItemAvailable(QStringLiteral("MNSUBREABERTUTABALANCO"), true);
     main_.setItemEnabled(QStringLiteral("MNSUBRELANCAMENTPBALANCO"), false);
-    setAvailable(main_, "MNSUBREFECHAMENTOBALANCO", false);
+    main_.setItemAvailable(QStringLiteral("MNSUBREFECHAMENTOBALANCO"), false);
     db::Query b(*db_, QStringLiteral("SELECT BALANCO_ABERTO FROM Balanco ORDER BY ID DESC") + db_->dialect().limit(1));
     if (b.first() && b.integer(QStringLiteral("BALANCO_ABERTO")) == 1) {
-        setAvailable(main_, "MNSUBREABERTUTABALANCO", false);
+        main_.setItemAvailable(QStringLiteral("MNSUBREABERTUTABALANCO"), false);
         main_.setItemEnabled(QStringLiteral("MNSUBRELANCAMENTPBALANCO"), true);
-        setAvailable(main_, "MNSUBREFECHAMENTOBALANCO", true);
+        main_.setItemAvailable(QStringLiteral("MNSUBREFECHAMENTOBALANCO"), true);
     }
 }
 
@@ -597,11 +534,10 @@ bool TPDLGACESSO::fiscalChecks()
     const QDate reduction = QDate::fromString(LStrDataReducao.trimmed(), QStringLiteral("ddMMyy")).addYears(100);
     LStrDataReducao = reduction.toString(QStringLiteral("dd/MM/yyyy"));
 
-    const LastRegister last = lastRegister(*db_, g.NUMERO_PDR);
-    if (last.exists && reduction.isValid() && last.opening.date() < reduction) {
-        if (!last.termino && last.ativo)
+    if (desk_.registerExists && reduction.isValid() && desk_.opening < reduction) {
+        if (!desk_.termino && desk_.ativo)
             g.ACAO_POS_ACESSO = 1;
-        else if (!last.termino && !last.ativo)
+        else if (!desk_.termino && !desk_.ativo)
             g.ACAO_POS_ACESSO = 2;
     }
     pass(3);
@@ -615,58 +551,6 @@ void TPDLGACESSO::pause()
     QEventLoop loop;
     QTimer::singleShot(fiscalPauseMs, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-bool TPDLGACESSO::Operador_Ativo()
-{
-    LoginGlobals& g = globals();
-    db::Connection& c = *db_;
-    QDateTime lastOpening;
-    bool active = false;
-    ui::WaitCursor hourglass;
-    try {
-        db::Transaction tx(c);
-        lastOpening = db::dateTimeFromDatabase(
-            c.scalar(QStringLiteral("SELECT DATAABERTURA FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1)));
-        if (lastOpening.isValid()) {
-            const db::Params d{{QStringLiteral(":pDATACAIXA"), lastOpening}};
-            // Only the unfinished registers of the latest opening date stay active.
-            if (c.scalar(QStringLiteral("SELECT DATAABERTURA FROM Caixa WHERE (DATAABERTURA < :pDATACAIXA) AND (ATIVO = 1)"), d).isValid()) {
-                c.exec(QStringLiteral("UPDATE Caixa SET ATIVO = 0 WHERE (DATAABERTURA < :pDATACAIXA)"), d);
-                c.exec(QStringLiteral("UPDATE Caixa SET ATIVO = 0 WHERE TERMINO = 1"));
-            }
-        }
-        active = c.scalar(QStringLiteral("SELECT ATIVO FROM Caixa WHERE (ATIVO = 1 AND PDR = :pPDR)"),
-                          {{QStringLiteral(":pPDR"), g.NUMERO_PDR}})
-                     .isValid();
-        tx.commit();
-    } catch (const db::DbError&) {
-        hourglass.release();
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Caixa"));
-        closeAfterFailure();
-        return false;
-    }
-    hourglass.release();
-    if (active)
-        return true;
-    if (g.NUMERO_PDR == 1 && g.INATIVACAO_PENDENTE
-        && isSim(c.scalar(QStringLiteral("SELECT INATIVA_AUTOMATICAMENTE FROM Sacvar2")).toString())
-        && inactivationDue(lastOpening.date()) && loginServices().inactivation)
-        loginServices().inactivation(this);
-    g.INATIVACAO_PENDENTE = false;
-    return false;
-}
-
-bool TPDLGACESSO::Operador_Ativo_PDR()
-{
-    db::Connection& c = *db_;
-    const QVariant day = c.scalar(QStringLiteral("SELECT DATA FROM CaixaControle ORDER BY ID DESC") + c.dialect().limit(1));
-    if (!day.isValid())
-        return false;
-    db::Query q(c, QStringLiteral("SELECT TERMINO FROM Caixa WHERE (PDR = :pPDR AND DATAABERTURA = :pDATACAIXA) ORDER BY ID DESC")
-                       + c.dialect().limit(1));
-    q.bind(QStringLiteral(":pPDR"), globals().NUMERO_PDR).bind(QStringLiteral(":pDATACAIXA"), db::dateTimeFromDatabase(day));
-    return q.first() && q.integer(QStringLiteral("TERMINO")) != 1;
 }
 
 // ---------------------------------------------------------------- closing

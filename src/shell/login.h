@@ -1,4 +1,5 @@
 #pragma once
+#include <QDate>
 #include <QDialog>
 #include <functional>
 
@@ -15,6 +16,17 @@ namespace qv::shell {
 class TFRMSAPRINCIPAL;
 class TPDLGACESSO;
 
+// The cash desk as the login finds it after a good password.
+struct CashDeskAtLogin {
+    bool operatorOpen = false; // on this workstation
+    QDate newestDay;           // the newest opening of any workstation; null when none
+    // This workstation's current register.
+    bool registerExists = false;
+    QDate opening;
+    bool ativo = false;
+    bool termino = false;
+};
+
 // What the login runs of other parts of the system, each time it is shown or
 // becomes active; unset services are skipped.
 struct LoginServices {
@@ -22,6 +34,10 @@ struct LoginServices {
     std::function<void(TPDLGACESSO&)> backupSistema;        // the daily backup
     std::function<void(TPDLGACESSO&)> verificaTamanhoBanco; // the database-size check
     std::function<void(QWidget* owner)> inactivation;       // the monthly automatic inactivation
+    // After a good password: the cash register settles the registers left
+    // active, shows the open operator and sets the cash-desk menus. Throws
+    // db::DbError.
+    std::function<CashDeskAtLogin(TFRMSAPRINCIPAL&)> cashDesk;
 };
 LoginServices& loginServices();
 
@@ -40,8 +56,6 @@ public:
     // and the size check.
     void FormActivate();
     bool ABRE_TABELAS();
-    bool Operador_Ativo();
-    bool Operador_Ativo_PDR();
 
     // The attempts are exhausted (or the start failed): the program ends.
     bool programEnded() const { return ended_; }
@@ -71,7 +85,6 @@ private:
     void EDTSENHAKeyPress(bool escape);
     void afterGoodPassword();
     bool fiscalChecks();
-    void setCashMenusClosed();
     void setStockCountMenus();
     void endProgram();
     void finish();
@@ -94,6 +107,7 @@ private:
     bool closing_ = false;
     bool activated_ = false;
     bool backFromWindow_ = false;
+    CashDeskAtLogin desk_;
 };
 
 // Shows the login modally: at start-up and for a user change.

@@ -422,6 +422,13 @@ void TFRMSAPRINCIPAL::setItemEnabled(const QString& name, bool enabled)
         b->setEnabled(on);
 }
 
+void TFRMSAPRINCIPAL::setItemAvailable(const QString& name, bool available)
+{
+    setItemEnabled(name, available);
+    if (QAction* a = items_.value(name); a && a->isCheckable())
+        a->setChecked(!available);
+}
+
 void TFRMSAPRINCIPAL::refreshAvailability()
 {
     const FunctionWindows& w = FunctionWindows::global();
@@ -561,7 +568,7 @@ void TFRMSAPRINCIPAL::setControlled(const MenuEntry& e, bool open)
 {
     const QString own = QString::fromLatin1(e.item);
     const QString controlled = *e.target && e.mode != MenuEntry::Mode::Alias ? QString::fromLatin1(e.target) : own;
-    if (!e.has(MenuEntry::KeepEnabled)) {
+    if (!e.has(MenuEntry::KeepEnabled) && (open || !e.has(MenuEntry::ItemByWindow))) {
         setItemEnabled(controlled, !open);
         if (QAction* a = items_.value(controlled); a && a->isCheckable())
             a->setChecked(open);

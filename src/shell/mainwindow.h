@@ -83,6 +83,9 @@ public:
     // built stays disabled whatever is asked.
     void setItemEnabled(const QString& name, bool enabled);
     bool isItemAvailable(const QString& name) const;
+    // A cash-desk or stock-count item offered (enabled and unticked) or not
+    // (disabled and ticked).
+    void setItemAvailable(const QString& name, bool available);
     // A function window that is open now, by class; null when none.
     QWidget* openWindow(const QString& windowClass) const;
 

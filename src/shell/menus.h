@@ -26,6 +26,7 @@ struct MenuEntry {
         NeedsPortal = 64,     // only with portal class bookings
         Invisible = 128,
         BackOfficeOnly = 256, // a button enabled only while the back-office menu shows
+        ItemByWindow = 512,   // the window leaves its item as the register's state says when it closes
     };
 
     Bar bar;

@@ -1,3 +1,4 @@
+#include "cashregister/cashdesk.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/paths.h"
@@ -54,6 +55,7 @@ protected:
         setProgramFolder(program_.path());
         folder_ = QDir(saDir());
         TPDLGACESSO::fiscalPauseMs = 0;
+        cashregister::installLoginServices(loginServices());
         main_ = std::make_unique<TFRMSAPRINCIPAL>();
         ASSERT_TRUE(main_->FormShow(&db()));
     }

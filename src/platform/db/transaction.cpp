@@ -57,6 +57,12 @@ void Transaction::rollback()
     }
 }
 
+void lockTable(Connection& connection, const QString& table)
+{
+    if (connection.engine() == Engine::PostgreSQL)
+        connection.exec(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table));
+}
+
 bool attempt(Connection& connection, const std::function<void()>& work, QString* error)
 {
     Transaction sp(connection);

@@ -28,6 +28,12 @@ private:
     bool active_ = false;
 };
 
+// Keeps every other connection from writing the table until the current
+// transaction ends, for a read-then-write that another workstation may run
+// at the same moment (a first row appended by both). SQLite's write
+// transaction already keeps the others out.
+void lockTable(Connection& connection, const QString& table);
+
 // Runs work inside a savepoint of the current transaction. On a DbError the
 // savepoint is rolled back and false is returned, so that the transaction can
 // go on (PostgreSQL would otherwise refuse every later statement).

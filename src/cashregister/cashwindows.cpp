@@ -1,0 +1,17 @@
+#include "cashregister/cashwindows.h"
+
+#include "cashregister/cashclosingwindow.h"
+#include "cashregister/openingwindow.h"
+#include "cashregister/operatorclosingwindow.h"
+#include "shell/functionwindows.h"
+
+namespace qv::cashregister {
+
+void registerWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMSUBABERTURADEOPERADOR"), [](shell::WindowContext& c) { return new TFRMSUBABERTURADEOPERADOR(c); });
+    windows.add(QStringLiteral("TFRMSUBFECHAMENTODEOPERADOR"), [](shell::WindowContext& c) { return new TFRMSUBFECHAMENTODEOPERADOR(c); });
+    windows.add(QStringLiteral("TFRMFECHAMENTODECAIXA"), [](shell::WindowContext& c) { return new TFRMFECHAMENTODECAIXA(c); });
+}
+
+} // namespace qv::cashregister

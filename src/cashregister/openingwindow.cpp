@@ -1,0 +1,261 @@
+#include "cashregister/openingwindow.h"
+
+#include "cashregister/cashday.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+#include "printing/defineimpressora.h"
+#include "shell/functionwindows.h"
+#include "shell/mainwindow.h"
+#include "shell/workstation.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace qv::cashregister {
+namespace {
+
+const QString kDateMask = QStringLiteral("dd/MM/yyyy");
+
+// The printer's six-character ddmmyy as a date.
+QDate printerDate(const QString& ddmmyy) { return QDate::fromString(ddmmyy.trimmed(), QStringLiteral("ddMMyy")).addYears(100); }
+
+} // namespace
+
+TFRMSUBABERTURADEOPERADOR::TFRMSUBABERTURADEOPERADOR(shell::WindowContext& context)
+    : CashWindow(context, QStringLiteral("TFRMSUBABERTURADEOPERADOR"), QStringLiteral("Abertura de Operador"))
+{
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Operador"), this), 0, 0);
+    operators_ = new QComboBox(this);
+    operators_->setObjectName(QStringLiteral("CBOPERADORES"));
+    operators_->installEventFilter(this);
+    grid->addWidget(operators_, 0, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Data"), this), 1, 0);
+    date_ = new QLineEdit(this);
+    date_->setObjectName(QStringLiteral("EDTDATAABERTURA"));
+    date_->setInputMask(QStringLiteral("00/00/0000;_"));
+    date_->installEventFilter(this);
+    grid->addWidget(date_, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Saldo Inicial"), this), 1, 2);
+    balanceLabel_ = new QLabel(this);
+    balanceLabel_->setObjectName(QStringLiteral("LBLSALDO_INICIAL"));
+    balanceLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(balanceLabel_, 1, 3);
+    confirm_ = addButton("BBNCONFIRMA", QStringLiteral("Confirma"));
+    confirm_->setEnabled(false);
+    QPushButton* leave = addButton("BBNCANCELA", QStringLiteral("Sair"));
+    QPushButton* help = addButton("BBNAJUDA", QStringLiteral("Ajuda"));
+    grid->addWidget(printerIndicator(), 2, 0);
+    grid->addWidget(confirm_, 2, 1);
+    grid->addWidget(leave, 2, 2);
+    grid->addWidget(help, 2, 3);
+    connect(confirm_, &QPushButton::clicked, this, &TFRMSUBABERTURADEOPERADOR::BBNCONFIRMAClick);
+    connect(leave, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [this] {
+        showHelp(QStringLiteral("TFRMAJUDAABERTURACAIXA"), QStringLiteral("Ajuda - Abertura de Caixa"), QStringLiteral("Ajuda de Abertura de Caixa"),
+                 {QStringLiteral("Este formulário determina o OPERADOR responsável pelo CAIXA."),
+                  QStringLiteral("Operador  - Determina um código para o operador "),
+                  QStringLiteral("Data  - Determina a data da ABERTURA DO CAIXA"),
+                  QStringLiteral("Sempre emitindo um cupom relacionando todos os ítens descritos. ")});
+    });
+    connect(operators_, qOverload<int>(&QComboBox::activated), this, &TFRMSUBABERTURADEOPERADOR::chooseOperator);
+    resize(311, 198);
+    if (!FormCreate())
+        closeLater();
+}
+
+bool TFRMSUBABERTURADEOPERADOR::FormCreate()
+{
+    const int pdr = globals().NUMERO_PDR;
+    if (!openTables({{shell::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
+                     {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
+                     {QStringLiteral("CaixaControle"), QStringLiteral("CaixaControle")},
+                     {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
+                     {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
+                     {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")}}))
+        return false;
+    const OpeningProposal proposal = proposeOpening(db_, pdr, Clock::today());
+    date_->setText(proposal.date.toString(kDateMask));
+    date_->setEnabled(!proposal.dateLocked);
+    db::Query q(db_, QStringLiteral("SELECT CODIGO, NOME FROM Operadores ORDER BY CODIGO"));
+    q.exec();
+    while (q.next())
+        operators_->addItem(q.text(QStringLiteral("CODIGO")) + QStringLiteral(" - ") + q.text(QStringLiteral("NOME")));
+    operators_->setCurrentIndex(-1);
+    balance_ = proposal.balance;
+    balanceLabel_->setText(amountText(balance_));
+    return true;
+}
+
+void TFRMSUBABERTURADEOPERADOR::showEvent(QShowEvent* event)
+{
+    CashWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TFRMSUBABERTURADEOPERADOR::FormShow()
+{
+    const LoginGlobals& g = globals();
+    QString day(6, u' '), time(6, u' ');
+    if (!DATA_HORA_IMPRESSORA(day, time, g.CONTROLE_TIPO_IMPRESSORA)) {
+        operators_->setEnabled(false);
+        date_->setEnabled(false);
+        return;
+    }
+    // The fiscal printer's date is the cash day.
+    if (g.CONTROLE_TIPO_IMPRESSORA != 0) {
+        date_->setText(printerDate(day).toString(kDateMask));
+        date_->setEnabled(false);
+    }
+    operators_->setFocus();
+}
+
+bool TFRMSUBABERTURADEOPERADOR::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return CashWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == operators_) {
+        // The list is chosen with the mouse or the arrows; Enter confirms the choice.
+        if (ui::isEnter(*key)) {
+            chooseOperator();
+            return true;
+        }
+        return ui::typesText(*key);
+    }
+    if (watched == date_) {
+        if (ui::isEnter(*key)) {
+            EDTDATAABERTURAKeyPress();
+            return true;
+        }
+        const QString t = key->text();
+        return ui::typesText(*key) && !(t.size() == 1 && (t[0].isDigit() || t[0] == u'/' || t[0] == u' '));
+    }
+    return CashWindow::eventFilter(watched, event);
+}
+
+void TFRMSUBABERTURADEOPERADOR::chooseOperator()
+{
+    if (operators_->currentText().isEmpty())
+        return;
+    confirm_->setEnabled(true);
+    confirm_->setFocus();
+}
+
+void TFRMSUBABERTURADEOPERADOR::EDTDATAABERTURAKeyPress()
+{
+    const QDate day = QDate::fromString(date_->text(), kDateMask);
+    if (!day.isValid()) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Data de Abertura"));
+        date_->clear();
+        date_->setFocus();
+        return;
+    }
+    date_->setText(day.toString(kDateMask));
+    if (operators_->currentIndex() >= 0)
+        confirm_->setFocus();
+    else
+        operators_->setFocus();
+}
+
+bool TFRMSUBABERTURADEOPERADOR::reductionAllowsOpening()
+{
+    const LoginGlobals& g = globals();
+    if (g.CONTROLE_TIPO_IMPRESSORA == 0)
+        return true;
+    QString day(6, u' '), time(6, u' ');
+    if (!DATA_HORA_REDUCAO(day, time, g.CONTROLE_TIPO_IMPRESSORA)) {
+        QApplication::beep();
+        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
+        return false;
+    }
+    const QDate reduction = printerDate(day);
+    if (!reductionBlocksOpening(currentRegister(db_, g.NUMERO_PDR), reduction))
+        return true;
+    QApplication::beep();
+    MessageRequest warning = composeMessage(kInfo,
+                                            QStringLiteral("Redução Z já realizada no data ") + reduction.toString(kDateMask)
+                                                + QStringLiteral("!!!\n\rPor favor fechar Operador e o Caixa !!!"),
+                                            QString());
+    warning.icon = MessageIcon::Warning;
+    presentMessage(warning);
+    return false;
+}
+
+void TFRMSUBABERTURADEOPERADOR::BBNCONFIRMAClick()
+{
+    const LoginGlobals& g = globals();
+    if (!reductionAllowsOpening())
+        return;
+    const QDate day = QDate::fromString(date_->text(), kDateMask);
+    auto refuseDate = [this](const QString& detail) {
+        MENSAGEM(kInfo, MENSAGENS(12), detail);
+        if (date_->isEnabled()) {
+            date_->clear();
+            date_->setFocus();
+        } else {
+            operators_->setFocus();
+        }
+    };
+    if (!day.isValid()) {
+        refuseDate(QStringLiteral("Data de Abertura"));
+        return;
+    }
+    date_->setText(day.toString(kDateMask));
+    if (const std::optional<QString> refusal = dateRefusal(db_, g.NUMERO_PDR, day)) {
+        refuseDate(*refusal);
+        return;
+    }
+    if (!receiptPrinterGoesOn(db_))
+        return;
+    const QString code = operators_->currentText().left(2);
+    std::optional<QString> refusal;
+    {
+        ui::WaitCursor hourglass;
+        refusal = operatorRefusal(db_, g.NUMERO_PDR, day, code);
+    }
+    if (refusal) {
+        MENSAGEM(kInfo, MENSAGENS(12), *refusal);
+        operators_->setCurrentIndex(-1);
+        confirm_->setEnabled(false);
+        return;
+    }
+    if (postOpening(db_, {day, operators_->currentText(), balance_}) != db::PostingResult::Committed) {
+        closeLater();
+        return;
+    }
+    QApplication::beep();
+    MENSAGEM(kInfo, QStringLiteral("Caixa Aberto / Operador Aberto !"));
+    afterCommit(code);
+}
+
+void TFRMSUBABERTURADEOPERADOR::afterCommit(const QString& code)
+{
+    LoginGlobals& g = globals();
+    showOperator(main_, db_, code);
+    applyCashDeskMenus(main_, CashDeskState::OperatorOpen);
+    if (g.NUMERO_PDR == 1) {
+        // Each only where this installation has it.
+        if (isSim(g.CONTROLE2_GALAXINTAUTO))
+            main_.openEntry(QStringLiteral("SBGALAXPAY"));
+        if (isSim(g.CONTROLE2_MARKETING_AUTOMATICO)) {
+            g.CONTROLE2_MARKETING_AUTOMATICO = QStringLiteral("Não");
+            main_.startCompanion(QStringLiteral("OstrevaneEX.exe"));
+        }
+    }
+    accept();
+}
+
+} // namespace qv::cashregister

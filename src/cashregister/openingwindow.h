@@ -1,0 +1,38 @@
+#pragma once
+#include "cashregister/cashwindow.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace qv::cashregister {
+
+// "Abertura de Operador": puts an operator in charge of this workstation's
+// drawer for a cash day.
+class TFRMSUBABERTURADEOPERADOR : public CashWindow {
+    Q_OBJECT
+public:
+    explicit TFRMSUBABERTURADEOPERADOR(shell::WindowContext& context);
+
+    void BBNCONFIRMAClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool FormCreate();
+    void FormShow();
+    void chooseOperator();
+    void EDTDATAABERTURAKeyPress();
+    bool reductionAllowsOpening();
+    void afterCommit(const QString& code);
+
+    QComboBox* operators_;
+    QLineEdit* date_;
+    QLabel* balanceLabel_;
+    QPushButton* confirm_;
+    Money balance_;
+    bool shown_ = false;
+};
+
+} // namespace qv::cashregister

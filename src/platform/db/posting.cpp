@@ -1,0 +1,81 @@
+#include "platform/db/posting.h"
+
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "platform/db/transaction.h"
+
+#include <QApplication>
+
+namespace qv::db {
+namespace {
+
+// A table step that failed; carries the table for the message.
+struct StepFailed {
+    QString table;
+};
+
+} // namespace
+
+void Posting::step(const QString& table, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const DbError& e) {
+        exceptionlog::append(table + QStringLiteral(": ") + e.message());
+        throw StepFailed{table};
+    }
+}
+
+QVariant Posting::insert(const QString& table, const Values& values, const QString& identityColumn)
+{
+    QVariant id;
+    step(table, [&] { id = insertRow(c_, table, values, identityColumn); });
+    return id;
+}
+
+void Posting::update(const QString& table, const Values& values, const QString& where, const Params& params)
+{
+    step(table, [&] {
+        if (updateRows(c_, table, values, where, params) == 0)
+            throw DbError(QStringLiteral("nenhuma linha alterada"));
+    });
+}
+
+bool Posting::refuse(const QString& text, const QString& detail, bool beep)
+{
+    text_ = text;
+    detail_ = detail;
+    beep_ = beep;
+    return false;
+}
+
+bool Posting::printed(bool ok) { return ok || refuse(QStringLiteral("Impressora com problema !"), QString(), true); }
+
+PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
+{
+    Posting p(c);
+    QString failedTable;
+    try {
+        Transaction tx(c);
+        if (!body(p)) {
+            tx.rollback();
+            if (p.beep_)
+                QApplication::beep();
+            if (!p.text_.isEmpty())
+                MENSAGEM(kInfo, p.text_, p.detail_);
+            return PostingResult::Refused;
+        }
+        tx.commit();
+        return PostingResult::Committed;
+    } catch (const StepFailed& f) {
+        failedTable = f.table;
+    } catch (const std::exception& e) {
+        exceptionlog::append(QString::fromUtf8(e.what()));
+        failedTable = QStringLiteral("Banco de Dados");
+    }
+    // The transaction is rolled back by now.
+    MENSAGEM(kInfo, MENSAGENS(65), failedTable);
+    return PostingResult::Failed;
+}
+
+} // namespace qv::db

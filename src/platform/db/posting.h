@@ -1,0 +1,49 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "platform/db/rows.h"
+
+#include <functional>
+
+namespace qv::db {
+
+enum class PostingResult {
+    Committed,
+    Refused, // nothing kept; the user was told why, or chose so
+    Failed,  // a write or the commit failed; nothing kept, the user was told
+};
+
+class Posting;
+// Runs the body in one transaction and commits when it returns true.
+PostingResult post(Connection& c, const std::function<bool(Posting&)>& body);
+
+// A money-taking posting: one transaction on the main connection, each table
+// step under its own guard ("Gravando na tabela !" with the table), the rest
+// of the posting, printing and commit included, under an outer one (the
+// detail "Banco de Dados"). Everything is rolled back before the user is
+// told, so no message box waits with the tables locked.
+class Posting {
+public:
+    explicit Posting(Connection& c) : c_(c) {}
+    Connection& db() { return c_; }
+
+    // One table step. A refused statement ends the posting with the table's name.
+    void step(const QString& table, const std::function<void()>& work);
+    // Steps of one statement. A change that reaches no row has failed too.
+    QVariant insert(const QString& table, const Values& values, const QString& identityColumn = QString());
+    void update(const QString& table, const Values& values, const QString& where, const Params& params = {});
+
+    // Ends the posting without keeping anything; the message (if any) is
+    // shown after the rollback. Returns false for the body to return.
+    bool refuse(const QString& text = QString(), const QString& detail = QString(), bool beep = false);
+    // The document printed inside the transaction: not printed ends the
+    // posting with a beep and "Impressora com problema !".
+    bool printed(bool ok);
+
+private:
+    friend PostingResult post(Connection&, const std::function<bool(Posting&)>&);
+    Connection& c_;
+    QString text_, detail_;
+    bool beep_ = false;
+};
+
+} // namespace qv::db

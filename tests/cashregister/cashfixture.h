@@ -1,0 +1,102 @@
+#pragma once
+#include "cashregister/cashday.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "platform/db/rows.h"
+#include "shell/workstation.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+
+#include <QStringList>
+
+namespace qv::test {
+
+// A workstation's cash desk on a fresh database: workstation 1, user 99 of
+// branch 01, two operators, no copies printed, the clock on a Friday.
+class CashDayTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        LoginGlobals& g = globals();
+        g.NUMERO_PDR = 1;
+        g.USUARIO_ATUAL = "99";
+        g.NOME_USUARIO_ATUAL = QStringLiteral("JOÃO");
+        g.FILIAL_ATUAL = QStringLiteral("01");
+        g.CONTROLE_TIPO_IMPRESSORA = 0;
+        g.CONTROLE_NUMEROVIAS = 0;
+        g.ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
+        shell::ensureSequencialTable(db(), 1);
+        for (const auto& [code, name] : {std::pair{"01", "ANA"}, std::pair{"02", "BETO"}, std::pair{"03", "CÉLIA"}})
+            db::insertRow(db(), QStringLiteral("Operadores"),
+                          {{QStringLiteral("CODIGO"), QString::fromUtf8(code)}, {QStringLiteral("NOME"), QString::fromUtf8(name)}});
+    }
+
+    db::PostingResult open(const char* operatorText, const QDate& day, double balance = 0)
+    {
+        return cashregister::postOpening(db(), {day, QString::fromUtf8(operatorText), Money::fromDouble(balance)});
+    }
+    // A Caixa row as the postings of the day left it.
+    void addRegister(int pdr, const QDate& day, const db::Values& values)
+    {
+        db::Values row{{QStringLiteral("PDR"), pdr}, {QStringLiteral("DATAABERTURA"), day}, {QStringLiteral("ATIVO"), 0},
+                       {QStringLiteral("TERMINO"), 0}, {QStringLiteral("OPERADOR"), QStringLiteral("01")}};
+        for (const auto& v : values) {
+            row.removeIf([&v](const auto& r) { return r.first == v.first; });
+            row.append(v);
+        }
+        db::insertRow(db(), QStringLiteral("Caixa"), row);
+    }
+    QVariant value(const QString& sql) { return db().scalar(sql); }
+    Money money(const QString& sql) { return Money::fromVariant(db().scalar(sql)); }
+
+    // Every row of the cash tables, to tell that a failed posting left them as they were.
+    QStringList snapshot()
+    {
+        QStringList rows;
+        for (const char* table : {"Caixa", "CaixaControle", "LancamentoDiario", "Sangria", "Sequencial1"}) {
+            db::Query q(db(), QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(table)));
+            q.exec();
+            while (q.next()) {
+                QStringList cells{QString::fromLatin1(table)};
+                for (int i = 0; i < q.record().count(); ++i)
+                    cells << q.value(i).toString();
+                rows << cells.join(u'|');
+            }
+        }
+        return rows;
+    }
+
+    GlobalsOverride globals_;
+    ClockOverride clock_{QDateTime(QDate(2026, 12, 11), QTime(10, 0))};
+};
+
+// While it lives the database refuses that kind of write to the table.
+class RefusedWrites {
+public:
+    // The test says DbTest::schemaChanged() first.
+    RefusedWrites(db::Connection& c, const QString& table, const QString& event) : c_(c), table_(table)
+    {
+        name_ = QStringLiteral("qv_refuse_%1_%2").arg(table, event).toLower();
+        if (c.engine() == db::Engine::SQLite) {
+            c.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'recusado'); END").arg(name_, event, table));
+        } else {
+            c.exec(QStringLiteral("CREATE OR REPLACE FUNCTION qv_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; END $$ "
+                                  "LANGUAGE plpgsql"));
+            c.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION qv_refuse()").arg(name_, event, table));
+        }
+    }
+    ~RefusedWrites()
+    {
+        c_.exec(c_.engine() == db::Engine::SQLite ? QStringLiteral("DROP TRIGGER %1").arg(name_)
+                                                  : QStringLiteral("DROP TRIGGER %1 ON %2").arg(name_, table_));
+    }
+    RefusedWrites(const RefusedWrites&) = delete;
+    RefusedWrites& operator=(const RefusedWrites&) = delete;
+
+private:
+    db::Connection& c_;
+    QString table_, name_;
+};
+
+} // namespace qv::test

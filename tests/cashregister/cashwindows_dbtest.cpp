@@ -1,0 +1,274 @@
+#include "cashfixture.h"
+
+#include "cashregister/cashclosingwindow.h"
+#include "cashregister/openingwindow.h"
+#include "cashregister/operatorclosingwindow.h"
+#include "shell/functionwindows.h"
+#include "shell/login.h"
+#include "shell/mainwindow.h"
+#include "support/widgets.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qv::cashregister;
+using qv::test::click;
+using qv::test::messages;
+
+namespace {
+
+const QDate kDay(2026, 12, 11);
+
+class CashWindows : public qv::test::CashDayTest {
+protected:
+    void SetUp() override
+    {
+        CashDayTest::SetUp();
+        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        ASSERT_TRUE(main_->FormShow(&db()));
+        // The main window loaded the settings; this desk prints nothing.
+        globals().NUMERO_PDR = 1;
+        globals().USUARIO_ATUAL = "99";
+        globals().CONTROLE_NUMEROVIAS = 0;
+        globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
+        applyCashDeskMenus(*main_, cashDeskState(db(), 1));
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        CashDayTest::TearDown();
+    }
+    template <class W>
+    std::unique_ptr<W> window()
+    {
+        shell::WindowContext context{*main_, db()};
+        auto w = std::make_unique<W>(context);
+        w->show();
+        return w;
+    }
+    QString label(QWidget& w, const char* name) { return w.findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    bool offered(const char* item) { return main_->menuItem(QString::fromLatin1(item))->isEnabled(); }
+    bool ticked(const char* item) { return main_->menuItem(QString::fromLatin1(item))->isChecked(); }
+    // The cash-desk items the windows of this workstation switch.
+    void expectMenus(bool opening, bool operatorClosing, bool cashClosing)
+    {
+        EXPECT_EQ(offered("MNSUBABERTURADEOPERADOR"), opening);
+        EXPECT_EQ(ticked("MNSUBABERTURADEOPERADOR"), !opening);
+        EXPECT_EQ(offered("MNSUBFECHAMENTODEOPERADOR"), operatorClosing);
+        EXPECT_EQ(ticked("MNSUPRIMENTODECAIXA"), !operatorClosing);
+        EXPECT_EQ(ticked("MNRECEBIMENTOS"), !operatorClosing);
+        EXPECT_EQ(offered("MNFECHAMENTODECAIXA"), cashClosing);
+        EXPECT_EQ(ticked("MNFECHAMENTODECAIXA"), !cashClosing);
+    }
+    // What a person sees, kept when QV_SCREENS names a folder.
+    void shoot(QWidget& w, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("QV_SCREENS");
+        if (!folder.isEmpty() && engine() == db::Engine::SQLite)
+            w.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+
+    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+};
+
+TEST_F(CashWindows, TheOpeningProposesTheDayAndOpensTheOperator)
+{
+    auto w = window<TFRMSUBABERTURADEOPERADOR>();
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("EDTDATAABERTURA"))->text(), QStringLiteral("11/12/2026"));
+    EXPECT_EQ(label(*w, "LBLSALDO_INICIAL"), QStringLiteral("0,00"));
+    auto* list = w->findChild<QComboBox*>(QStringLiteral("CBOPERADORES"));
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(2), QStringLiteral("03 - CÉLIA"));
+    auto* confirm = w->findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"));
+    EXPECT_FALSE(confirm->isEnabled());
+    list->setCurrentIndex(0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(confirm->isEnabled());
+    shoot(*w, QStringLiteral("27-abertura"));
+    confirm->click();
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Caixa Aberto / Operador Aberto !")});
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(main_->panelText(1), QStringLiteral("Operador: ANA"));
+    EXPECT_EQ(globals().OPERADOR_ATUAL.str(), QStringLiteral("01"));
+    expectMenus(false, true, false);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE ATIVO = 1")).toInt(), 1);
+}
+
+TEST_F(CashWindows, ARefusedOpeningKeepsTheWindowAndWritesNothing)
+{
+    addRegister(2, kDay, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("01")}});
+    auto w = window<TFRMSUBABERTURADEOPERADOR>();
+    auto* list = w->findChild<QComboBox*>(QStringLiteral("CBOPERADORES"));
+    list->setCurrentIndex(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    click(*w, "BBNCONFIRMA");
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Dado INCORRETO !"));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Operador aberto em outro PDR"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(list->currentIndex(), -1);
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"))->isEnabled());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Caixa")).toInt(), 1);
+}
+
+TEST_F(CashWindows, AnOpeningOnWorkstationOneStartsTheCompanionWorkstationTwoNever)
+{
+    for (int pdr : {2, 1}) {
+        SCOPED_TRACE(pdr);
+        db().exec(QStringLiteral("DELETE FROM Caixa"));
+        db().exec(QStringLiteral("DELETE FROM CaixaControle"));
+        globals().NUMERO_PDR = pdr;
+        shell::ensureSequencialTable(db(), pdr);
+        globals().CONTROLE2_MARKETING_AUTOMATICO = QStringLiteral("Sim");
+        globals().CONTROLE2_GALAXINTAUTO = QStringLiteral("Sim");
+        messages().clear();
+        auto w = window<TFRMSUBABERTURADEOPERADOR>();
+        auto* list = w->findChild<QComboBox*>(QStringLiteral("CBOPERADORES"));
+        list->setCurrentIndex(0);
+        QTest::keyClick(list, Qt::Key_Return);
+        click(*w, "BBNCONFIRMA");
+        // The companion program is not installed here; the gateway window is not built.
+        EXPECT_EQ(messages().sawText(MENSAGENS(57)), pdr == 1);
+        EXPECT_EQ(globals().CONTROLE2_MARKETING_AUTOMATICO, pdr == 1 ? QStringLiteral("Não") : QStringLiteral("Sim"));
+    }
+}
+
+TEST_F(CashWindows, PendingActivityUpdatesBlockTheOperatorClosing)
+{
+    ASSERT_EQ(open("01 - ANA", kDay), db::PostingResult::Committed);
+    db::insertRow(db(), QStringLiteral("PlanoMensalidade"), {{QStringLiteral("MATRICULA"), QStringLiteral("0000000042")}, {QStringLiteral("PLANO"), QStringLiteral("03")}});
+    auto w = window<TFRMSUBFECHAMENTODEOPERADOR>();
+    auto* panel = w->findChild<QFrame*>(QStringLiteral("PNLATUALIZAR"));
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"))->isEnabled());
+    shoot(*w, QStringLiteral("27-fechamento-operador-atualizar"));
+    click(*w, "BitBtn2");
+    EXPECT_FALSE(panel->isVisible());
+    const QStringList before = snapshot();
+    messages().answer(IDNO);
+    click(*w, "BBNCONFIRMA");
+    EXPECT_EQ(messages().texts(),
+              QStringList{QStringLiteral("Atualize todos os alunos pendentes\r\nreferente a mudança de atividade.\r\nDeseja imprimir agora?")});
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(CashWindows, TheOperatorClosingHandsOverAndLeavesForTheNextUser)
+{
+    ASSERT_EQ(open("01 - ANA", kDay, 10), db::PostingResult::Committed);
+    db().exec(QStringLiteral("UPDATE Caixa SET MENSAL = 90, DINHEIRO = 100, DINHEIRO_OP = 100, CARTAO = 25, CARTAO_OP = 25"));
+    applyCashDeskMenus(*main_, CashDeskState::OperatorOpen);
+    globals().JANELAS_ABERTAS = 0;
+    int logins = 0;
+    shell::TFRMSAPRINCIPAL::setLoginRunner([&logins](shell::TFRMSAPRINCIPAL&) { ++logins; });
+    auto& ask = TFRMSUBFECHAMENTODEOPERADOR::askHandOver();
+    const auto dialog = ask;
+    ask = [](const CashRow& row, QWidget*) { return std::optional<HandOver>(wholeHandOver(row, Money())); };
+
+    // Through its menu entry, as the desk opens it.
+    bool seen = false;
+    QTimer::singleShot(0, main_.get(), [&] {
+        auto* w = qobject_cast<TFRMSUBFECHAMENTODEOPERADOR*>(main_->openWindow(QStringLiteral("TFRMSUBFECHAMENTODEOPERADOR")));
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        EXPECT_EQ(label(*w, "LBLSALDOF"), QStringLiteral("100,00"));
+        EXPECT_EQ(label(*w, "LBLSALDO"), QStringLiteral("125,00"));
+        EXPECT_EQ(label(*w, "OPERADOR"), QStringLiteral("01 - ANA"));
+        shoot(*w, QStringLiteral("27-fechamento-operador"));
+        click(*w, "BBNCONFIRMA");
+        EXPECT_TRUE(w->closed());
+        EXPECT_EQ(currentRegister(db(), 1)->saldoFinal, Money::fromReais(100));
+        EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"))->isEnabled());
+        EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("BBNSAIR"))->isEnabled());
+        expectMenus(true, false, true);
+        EXPECT_EQ(main_->panelText(1), QStringLiteral("Operador: "));
+        click(*w, "BBNSAIR");
+    });
+    main_->openEntry(QStringLiteral("MNSUBFECHAMENTODEOPERADOR"));
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(logins, 1);
+    EXPECT_FALSE(offered("MNSUBFECHAMENTODEOPERADOR")); // stays off after a closing
+    EXPECT_TRUE(ticked("MNSUBFECHAMENTODEOPERADOR"));
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+
+    ask = dialog;
+    shell::TFRMSAPRINCIPAL::setLoginRunner(shell::runLoginDialog);
+}
+
+TEST_F(CashWindows, TheOperatorClosingWaitsForTheOtherWindows)
+{
+    ASSERT_EQ(open("01 - ANA", kDay), db::PostingResult::Committed);
+    globals().JANELAS_ABERTAS = 2;
+    auto w = window<TFRMSUBFECHAMENTODEOPERADOR>();
+    click(*w, "BBNCONFIRMA");
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Feche a(s) janelas abertas no SISTEMA !")});
+    click(*w, "BBNSAIR");
+    EXPECT_TRUE(offered("MNSUBFECHAMENTODEOPERADOR")); // left without a closing
+    EXPECT_TRUE(currentRegister(db(), 1)->ativo);
+}
+
+TEST_F(CashWindows, TheHandOverDialogTakesTheCashTyped)
+{
+    CashRow row;
+    row.dinheiro = Money::fromReais(150);
+    row.cheque = Money::fromReais(20);
+    row.cartao = Money::fromReais(30);
+    TFRMVALOROPERADOR d(row, nullptr);
+    d.show();
+    auto* amount = d.findChild<QLineEdit*>(QStringLiteral("EDTVALOR"));
+    auto* confirm = d.findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"));
+    EXPECT_EQ(amount->text(), QStringLiteral("150,00"));
+    EXPECT_FALSE(confirm->isEnabled());
+    shoot(d, QStringLiteral("27-sangria-fechamento"));
+    amount->clear();
+    QTest::keyClicks(amount, QStringLiteral("200"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Valor DINHEIRO maior que a Retirar!"));
+    EXPECT_EQ(amount->text(), QStringLiteral("150,00")); // the whole cash again
+    amount->clear();
+    QTest::keyClicks(amount, QStringLiteral("100.5"));
+    EXPECT_EQ(amount->text(), QStringLiteral("100,5"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_TRUE(confirm->isEnabled());
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LBLVALORSANGRIA"))->text(), QStringLiteral("150,50"));
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LBLGAVETA"))->text(), QStringLiteral("49,50"));
+    confirm->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.handOver().cash, Money::fromDouble(100.5));
+    EXPECT_EQ(d.handOver().total(), Money::fromDouble(150.5));
+}
+
+TEST_F(CashWindows, TheCashClosingShowsTheDayAndEndsIt)
+{
+    for (int i = 0; i < 3; ++i)
+        addRegister(1, kDay, {{QStringLiteral("OPERADOR"), QStringLiteral("0%1").arg(i + 1)}, {QStringLiteral("SALDO_INICIAL"), 10 * (i + 1)},
+                              {QStringLiteral("MENSAL"), 100}, {QStringLiteral("SANGRIAFECHAMENTO"), 60}, {QStringLiteral("DINHEIRO_OP"), 60},
+                              {QStringLiteral("DATAFECHAMENTO"), kDay}});
+    db::insertRow(db(), QStringLiteral("CaixaControle"), {{QStringLiteral("DATA"), kDay}, {QStringLiteral("CONTADORPDR"), 1}, {QStringLiteral("ABERTO"), 1}});
+    applyCashDeskMenus(*main_, cashDeskState(db(), 1));
+    expectMenus(true, false, true);
+    auto w = window<TFRMFECHAMENTODECAIXA>();
+    EXPECT_EQ(label(*w, "SALDO_INICIAL"), QStringLiteral("10,00"));
+    EXPECT_EQ(label(*w, "MENSAL"), QStringLiteral("300,00"));
+    EXPECT_EQ(label(*w, "LBLTOTAL"), QStringLiteral("310,00"));
+    EXPECT_EQ(label(*w, "LBLGAVETA"), QStringLiteral("130,00"));
+    EXPECT_EQ(label(*w, "LBLTOTALMODALIDADES"), QStringLiteral("180,00"));
+    EXPECT_EQ(globals().OPERADOR_ATUAL.str(), QStringLiteral("03"));
+    shoot(*w, QStringLiteral("27-fechamento-caixa"));
+    click(*w, "BBNCONFIRMA");
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_EQ(value(QStringLiteral("SELECT ABERTO FROM CaixaControle")).toInt(), 0);
+    expectMenus(true, false, false);
+    EXPECT_EQ(cashDeskState(db(), 1), CashDeskState::NoRegister);
+}
+
+} // namespace
