@@ -102,7 +102,8 @@ QDate newestCashDay(db::Connection& c)
 QDate memberCashDate(db::Connection& c)
 {
     const QDate day = newestCashDay(c);
-    return day.isValid() ? day : Clock::today();
+    // Rows written by older versions hold the empty date as 30/12/1899.
+    return day.isValid() && day.year() >= 1900 ? day : Clock::today();
 }
 
 CashDeskState cashDeskState(db::Connection& c, int pdr)

@@ -115,20 +115,6 @@ QList<MemberRow> MemberList::before(const QString& matricula, int count) const {
 
 // ---------------------------------------------------------------- cash desk
 
-QDate memberCashDate(db::Connection& c)
-{
-    const QVariant v = c.scalar(QStringLiteral("SELECT DATAABERTURA FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1));
-    const QDate d = db::dateFromDatabase(v);
-    return v.isValid() && !isEmptyDate(d) ? d : Clock::today();
-}
-
-bool cashRegisterOpen(db::Connection& c, int pdr)
-{
-    db::Query q(c, QStringLiteral("SELECT ATIVO, FILIAL FROM Caixa WHERE (ATIVO = 1 AND PDR = :MPDR)"));
-    q.bind(QStringLiteral(":MPDR"), pdr);
-    return q.first();
-}
-
 std::optional<Receptionist> findReceptionist(db::Connection& c, const QString& typed)
 {
     const QString t = typed.trimmed();

@@ -56,12 +56,6 @@ private:
 
 MemberRow rowOf(const db::Query& q);
 
-// The cash date of the member windows: DATAABERTURA of the newest Caixa row
-// of any workstation, today when there is none.
-QDate memberCashDate(db::Connection& c);
-// A cash register is open on the workstation.
-bool cashRegisterOpen(db::Connection& c, int pdr);
-
 // The receptionist a typed code names ("7" is "07"): code and name.
 struct Receptionist {
     QString code;

@@ -1,6 +1,8 @@
 #include "members/memberwindow.h"
+
 #include "members/cardswindow.h"
 
+#include "cashregister/cashdesk.h"
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
@@ -379,7 +381,7 @@ bool TFRMALUNOS::ABRE_TABELAS()
         failed = QStringLiteral("Controle2");
         controle2_.open();
         failed = QStringLiteral("CAIXA");
-        PDatDataCaixa = memberCashDate(db_);
+        PDatDataCaixa = cashregister::memberCashDate(db_);
         failed = QStringLiteral("Convenio");
         agreements_ = agreementItems(db_);
         convenio_->clear();
@@ -463,7 +465,7 @@ void TFRMALUNOS::refreshReceiptsButton()
     {
         ui::WaitCursor hourglass;
         try {
-            open = cashRegisterOpen(db_, globals().NUMERO_PDR);
+            open = cashregister::registerOpen(db_, globals().NUMERO_PDR);
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
@@ -893,7 +895,7 @@ void TFRMALUNOS::SBRECEBIMENTOClick()
     QToolButton* b = buttons_.value(QStringLiteral("SBRECEBIMENTO"));
     bool open = false;
     try {
-        open = cashRegisterOpen(db_, globals().NUMERO_PDR);
+        open = cashregister::registerOpen(db_, globals().NUMERO_PDR);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }

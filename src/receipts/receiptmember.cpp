@@ -215,15 +215,6 @@ std::optional<QByteArray> memberPhoto(db::Connection& c, const QString& matricul
     return q.isNull(QStringLiteral("FOTO1")) ? QByteArray() : q.blob(QStringLiteral("FOTO1"));
 }
 
-std::optional<CashDay> lastCashDay(db::Connection& c, int pdr)
-{
-    db::Query q(c, QStringLiteral("SELECT DATAABERTURA, OPERADOR FROM Caixa WHERE PDR = :P ORDER BY ID DESC") + c.dialect().limit(1));
-    q.bind(QStringLiteral(":P"), pdr);
-    if (!q.first())
-        return std::nullopt;
-    return CashDay{q.date(QStringLiteral("DATAABERTURA")), q.text(QStringLiteral("OPERADOR")).left(2)};
-}
-
 QList<CatalogueRow> planRows(db::Connection& c) { return catalogueRows(c, QStringLiteral("Planos"), QString(), QString()); }
 QList<CatalogueRow> feeRows(db::Connection& c) { return catalogueRows(c, QStringLiteral("Mensalidades"), QString(), QString()); }
 

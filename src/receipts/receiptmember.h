@@ -85,11 +85,6 @@ std::optional<QByteArray> memberPhoto(db::Connection& c, const QString& matricul
 // The workstation's last cash register: its opening date is the business
 // date of every receipt. None when the workstation never opened one.
 // (Belongs with the cash helpers; kept here until they have it.)
-struct CashDay {
-    QDate opening;
-    QString operador;
-};
-std::optional<CashDay> lastCashDay(db::Connection& c, int pdr);
 
 // The fee types and plans, in code order, for the change lists.
 struct CatalogueRow {

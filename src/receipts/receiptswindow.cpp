@@ -1,5 +1,6 @@
 #include "receipts/receiptswindow.h"
 
+#include "cashregister/cashdesk.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -399,11 +400,11 @@ bool TFRMRECEBIMENTOS::ABRE_TABELAS()
     try {
         sacvar2_.open();
         // The business date: the opening of this workstation's last register.
-        const std::optional<CashDay> cash = lastCashDay(db_, pdr);
-        if (!cash || !cash->opening.isValid())
+        const std::optional<cashregister::CashRow> cash = cashregister::currentRegister(db_, pdr);
+        if (!cash || !cash->dataAbertura.isValid())
             return failed(QStringLiteral("Caixa"));
-        globals().OPERADOR_ATUAL = cash->operador;
-        desk_->setBusinessDay(cash->opening);
+        globals().OPERADOR_ATUAL = cash->operador.left(2);
+        desk_->setBusinessDay(cash->dataAbertura);
     } catch (const db::DbError&) {
         return failed(sacvar2_.isOpen() ? QStringLiteral("Caixa") : QStringLiteral("Controle2"));
     }

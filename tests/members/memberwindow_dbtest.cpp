@@ -1,3 +1,4 @@
+#include "cashregister/cashdesk.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "members/memberlookups.h"
@@ -141,12 +142,12 @@ TEST_F(MemberWindow, NumbersMatchExactly)
 TEST_F(MemberWindow, CashDateIsTheNewestRegisterOrToday)
 {
     ClockOverride clock(QDate(2024, 5, 20));
-    EXPECT_EQ(memberCashDate(db()), QDate(2024, 5, 20));
+    EXPECT_EQ(cashregister::memberCashDate(db()), QDate(2024, 5, 20));
     insert("Caixa", {{"PDR", 2}, {"DATAABERTURA", QDate(2024, 5, 18)}, {"ATIVO", 1}});
     insert("Caixa", {{"PDR", 1}, {"DATAABERTURA", QDate(2024, 5, 17)}, {"ATIVO", 0}});
-    EXPECT_EQ(memberCashDate(db()), QDate(2024, 5, 17));
-    EXPECT_FALSE(cashRegisterOpen(db(), 1));
-    EXPECT_TRUE(cashRegisterOpen(db(), 2));
+    EXPECT_EQ(cashregister::memberCashDate(db()), QDate(2024, 5, 17));
+    EXPECT_FALSE(cashregister::registerOpen(db(), 1));
+    EXPECT_TRUE(cashregister::registerOpen(db(), 2));
 }
 
 TEST_F(MemberWindow, HomonymsBeginWithTheNameOrItsFirstWord)
