@@ -67,6 +67,8 @@ void CataloguePicker::build(const QString& gridName, const QString& codeCaption,
     grid_ = ui::readOnlyGrid(this, gridName, columns, model_);
     grid_->setToolTip(kGridHint);
     grid_->setColumnWidth(1, plan_ ? 240 : (showValue ? 355 : 429));
+    for (int i = 2; i < columns.size(); ++i)
+        grid_->setColumnWidth(i, plan_ && i == columns.size() - 1 ? 120 : 80);
     main->addWidget(grid_, 1);
 
     auto* texts = new QHBoxLayout;
@@ -102,9 +104,15 @@ void CataloguePicker::build(const QString& gridName, const QString& codeCaption,
         buttons->addWidget(none);
     }
     main->addLayout(buttons);
-    resize(showValue || plan_ ? 600 : 560, 320);
     fill();
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        const PlanOrFee* p = current();
+        code_->setText(p ? p->code : QString());
+        numero_->setText(p ? QString::number(p->numero) : QString());
+        valor_->setText(p ? p->valor.format(kMoney) : QString());
+    });
     orderBy(0);
+    resize(grid_->horizontalHeader()->length() + grid_->verticalHeader()->sizeHint().width() + 40, 320);
 }
 
 void CataloguePicker::fill()
@@ -136,12 +144,6 @@ void CataloguePicker::fill()
         }
         model_->appendRow(row);
     }
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        const PlanOrFee* p = current();
-        code_->setText(p ? p->code : QString());
-        numero_->setText(p ? QString::number(p->numero) : QString());
-        valor_->setText(p ? p->valor.format(kMoney) : QString());
-    }, Qt::UniqueConnection);
 }
 
 void CataloguePicker::orderBy(int column)
@@ -417,15 +419,15 @@ TFRMPESQUISATURMAS::TFRMPESQUISATURMAS(QList<MemberRow> classes, Writer write, Q
 {
     setObjectName(QStringLiteral("TFRMPESQUISATURMAS"));
     setWindowTitle(QStringLiteral("Consulta por Turma"));
-    resize(600, 300);
+    resize(640, 300);
     auto* main = new QVBoxLayout(this);
     const QList<ui::GridColumn> columns = {
-        {QStringLiteral("Código"), QStringLiteral("CODIGO")},
-        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")},
-        {QStringLiteral("Máximo"), QStringLiteral("MAXIMO"), QString(), Qt::AlignRight},
-        {QStringLiteral("Ativos"), QStringLiteral("ATIVOS"), QString(), Qt::AlignRight},
-        {QStringLiteral("Hora Inicial"), QStringLiteral("HORA_INICIAL"), QStringLiteral("hh:mm")},
-        {QStringLiteral("Hora Final"), QStringLiteral("HORA_FINAL"), QStringLiteral("hh:mm")}};
+        {QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), {}, 70},
+        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 170},
+        {QStringLiteral("Máximo"), QStringLiteral("MAXIMO"), QString(), Qt::AlignRight, 75},
+        {QStringLiteral("Ativos"), QStringLiteral("ATIVOS"), QString(), Qt::AlignRight, 65},
+        {QStringLiteral("Hora Inicial"), QStringLiteral("HORA_INICIAL"), QStringLiteral("hh:mm"), {}, 95},
+        {QStringLiteral("Hora Final"), QStringLiteral("HORA_FINAL"), QStringLiteral("hh:mm"), {}, 90}};
     grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGTURMAS"), columns, model_);
     for (const MemberRow& c : classes_)
         model_->appendRow(ui::gridRow(columns, [&c](const QString& column) { return c.value(column); }));

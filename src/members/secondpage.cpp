@@ -299,6 +299,7 @@ void TFRMALUNOSPROXIMO::build()
     procura_ = new QLineEdit(turmas_);
     procura_->setObjectName(QStringLiteral("EDTTURMAS1"));
     ui::upperCaseAsTyped(procura_);
+    procura_->setMinimumWidth(140);
     sbProcura_ = ui::glyphButton(turmas_, QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Turma"), QStyle::SP_FileDialogContentsView);
     auto* rel = ui::glyphButton(turmas_, QStringLiteral("BBNREL_TURMA"), QStringLiteral("Consulta de Turmas"), QStyle::SP_FileDialogInfoView);
     auto* back = ui::glyphButton(turmas_, QStringLiteral("BBNRETORNA_TUR"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
@@ -309,7 +310,7 @@ void TFRMALUNOSPROXIMO::build()
     search->addWidget(rel);
     search->addWidget(back);
     tl->addLayout(search);
-    turmas_->setGeometry(0, 0, 560, 150);
+    turmas_->setGeometry(0, 0, 640, 150);
     turmas_->hide();
     connect(sbProcura_, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::SBPROCURAClick);
     connect(rel, &QToolButton::clicked, this, &TFRMALUNOSPROXIMO::BBNREL_TURMAClick);
@@ -416,8 +417,18 @@ void TFRMALUNOSPROXIMO::FormShow()
     turmasTag_ = 0;
     turmas_->hide();
     setWindowTitle(ownerCaption_ + QStringLiteral(" CONTINUAÇÃO"));
+    // Every visit starts over: the inactive-member mode may have locked the page.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w))
+            w->setEnabled(w != edit(QStringLiteral("DBEDTCADASTRO")) && w != edit(QStringLiteral("DBEDTUSUARIO"))
+                          && w != edit(QStringLiteral("DBEDTRECEPCIONITA")));
+    for (QLabel* l : labels_)
+        if (!l->objectName().endsWith(QLatin1String("_CAPTION")))
+            l->clear();
+    planValue_ = feeValue_ = Money();
     try {
         loadCatalogues();
+        showPanel(!plans_.isEmpty());
         rights_.clear();
         db::Query u(c_, QStringLiteral("SELECT ALT_USU_RECEP, R_RECEBE_DESC_MENSALIDADE, C_INATIVAR, C_BLOQUEIAVENCIMENTO "
                                        "FROM Usuarios WHERE CODIGO = :C"));
