@@ -77,6 +77,14 @@ const ColumnSpec kLiberaGympass[] = {
     {"Usuario", "nvarchar(2)", nullptr},
 };
 
+// The lockers; the member record keeps the one a member holds.
+const ColumnSpec kArmario[] = {
+    {"ID", "identity", nullptr},
+    {"ARMARIO", "nvarchar(3)", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA", "datetime", nullptr},
+};
+
 } // namespace
 
 void registerSchema(db::SchemaRegistry& registry)
@@ -87,6 +95,8 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(db::tableFromSpecs(QStringLiteral("AulasColetivas"), kAulasColetivas));
     registry.add(db::tableFromSpecs(QStringLiteral("FrequenciaAula"), kFrequenciaAula));
     registry.add(db::tableFromSpecs(QStringLiteral("LiberaGympass"), kLiberaGympass));
+    registry.add(db::tableFromSpecs(QStringLiteral("Armario"), kArmario)
+                     .index(QStringLiteral("IX_Armario_ARMARIO"), {QStringLiteral("ARMARIO")}));
 }
 
 } // namespace qv::classes

@@ -12,6 +12,7 @@
 #include "members/membernumbers.h"
 #include "members/membersearchpanel.h"
 #include "members/postalcodepicker.h"
+#include "members/secondpage.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 #include "shell/accesslocal.h"
@@ -296,7 +297,7 @@ void TFRMALUNOS::buildWindow()
     connect(buttons_.value(QStringLiteral("SBSAIR")), &QToolButton::clicked, this, &TFRMALUNOS::closeWindow);
     connect(cancela_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCANCELAClick);
     connect(cep_, &QToolButton::clicked, this, &TFRMALUNOS::PNLCEPClick);
-    connect(proximo_, &QToolButton::clicked, this, [this] { openModal(QStringLiteral("TFRMALUNOSPROXIMO")); });
+    connect(proximo_, &QToolButton::clicked, this, &TFRMALUNOS::BBNPROXIMOClick);
     for (auto it = buttonWindows_.cbegin(); it != buttonWindows_.cend(); ++it) {
         const QString button = it.key();
         const QString window = it.value();
@@ -356,6 +357,7 @@ void TFRMALUNOS::showEvent(QShowEvent* event)
     if (opened_)
         return;
     opened_ = true;
+    memberEdit_.VALOR_DINAMICO = Money();
     if (!ABRE_TABELAS())
         QTimer::singleShot(0, this, &TFRMALUNOS::closeWindow);
 }
@@ -649,10 +651,28 @@ void TFRMALUNOS::showSituation()
 void TFRMALUNOS::Mostra_Plano_Mensalidade()
 {
     try {
-        if (const auto label = planOrFeeLabel(db_, PLANO_ATUAL, MENSALIDADE_ATUAL))
+        if (const auto label = planOrFeeLabel(db_, memberEdit_.PLANO_ALUNO, memberEdit_.MENSALIDADE_ALUNO))
             planLabel_->setText(*label);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
+    }
+}
+
+void TFRMALUNOS::BBNPROXIMOClick()
+{
+    if (!memberEdit_.ATIVIDADES_CONFIRMADAS)
+        memberEdit_.LBCONFIRMADO.clear();
+    memberEdit_.ATIVIDADES_EXIBIDAS = false;
+    if (!secondPage_)
+        secondPage_ = new TFRMALUNOSPROXIMO(db_, row_, memberEdit_, this);
+    memberEdit_.secondPageVisited = true;
+    secondPage_->prepare(windowTitle(), CONSULTA_INATIVOS);
+    const int outcome = secondPage_->exec();
+    if (outcome == TFRMALUNOSPROXIMO::Checked) {
+        Mostra_Plano_Mensalidade();
+        confirma_->setFocus();
+    } else if (outcome == TFRMALUNOSPROXIMO::ReadOnly) {
+        cancela_->setFocus();
     }
 }
 
@@ -680,10 +700,7 @@ void TFRMALUNOS::SBINCLUIRClick()
     list_.setOrder(MemberOrder::Number);
     const QString estado = row_.value(QStringLiteral("ESTADO")).toString();
     const QString cidade = row_.value(QStringLiteral("CIDADE")).toString();
-    PLANO_ATUAL.clear();
-    MENSALIDADE_ATUAL.clear();
-    PLANO_ANTERIOR.clear();
-    MENSALIDADE_ANTERIOR.clear();
+    memberEdit_ = MemberEdit();
     MATRICULA_ALUNO.clear();
     QString proposed;
     try {
@@ -696,7 +713,7 @@ void TFRMALUNOS::SBINCLUIRClick()
     const bool automatic = controle_.isOn(QStringLiteral("CODIGOSEQ"));
     pSTR_UTLIMAMATRICULA = automatic ? QString() : proposed;
     cancela_->setEnabled(true);
-    proximo_->setEnabled(isBuilt(QStringLiteral("TFRMALUNOSPROXIMO")));
+    proximo_->setEnabled(true);
     setFieldsEnabled(true);
     DESATIVA_BOTOES();
     setMode(kInsert);
@@ -745,14 +762,18 @@ void TFRMALUNOS::SBALTERARClick()
     grid_->setFixedHeight(80);
     refreshReceiptsButton();
     cancela_->setEnabled(true);
-    proximo_->setEnabled(isBuilt(QStringLiteral("TFRMALUNOSPROXIMO")));
+    proximo_->setEnabled(true);
     setFieldsEnabled(true);
     edits_.value(QStringLiteral("DBEDTMATRICULA"))->setEnabled(false);
     MATRICULA_ALUNO = row_.value(QStringLiteral("MATRICULA")).toString();
-    PLANO_ATUAL.clear();
-    MENSALIDADE_ATUAL.clear();
-    PLANO_ANTERIOR.clear();
-    MENSALIDADE_ANTERIOR.clear();
+    MemberEdit& e = memberEdit_;
+    e.PLANO_ALUNO.clear();
+    e.MENSALIDADE_ALUNO.clear();
+    e.PLANO_ANTERIOR.clear();
+    e.MENSALIDADE_ANTERIOR.clear();
+    for (int i = 0; i < 6; ++i)
+        e.TURMAS_ANTERIORES[i] = row_.value(kClassColumns[i]).toString();
+    e.LBAUX_CONFIRMADO.clear();
     try {
         const QString plano = row_.value(QStringLiteral("PLANOS")).toString();
         const QString fee = row_.value(QStringLiteral("MODALIDADE")).toString();
@@ -761,12 +782,10 @@ void TFRMALUNOS::SBALTERARClick()
             q.bind(QStringLiteral(":C"), code);
             return q.first();
         };
-        if (!plano.isEmpty()) {
-            if (exists("Planos", plano))
-                PLANO_ATUAL = PLANO_ANTERIOR = plano;
-        } else if (exists("Mensalidades", fee)) {
-            MENSALIDADE_ATUAL = MENSALIDADE_ANTERIOR = fee;
-        }
+        if (!plano.isEmpty() && exists("Planos", plano))
+            e.PLANO_ALUNO = e.PLANO_ANTERIOR = plano;
+        else if (exists("Mensalidades", fee))
+            e.MENSALIDADE_ALUNO = e.MENSALIDADE_ANTERIOR = fee;
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
@@ -811,8 +830,8 @@ void TFRMALUNOS::SBEXCLUIRClick()
             cancela_->setEnabled(true);
             setFieldsEnabled(false);
             grid_->setEnabled(false);
-            PLANO_ANTERIOR = row_.value(QStringLiteral("PLANOS")).toString();
-            MENSALIDADE_ANTERIOR = row_.value(QStringLiteral("MODALIDADE")).toString();
+            memberEdit_.PLANO_ANTERIOR = row_.value(QStringLiteral("PLANOS")).toString();
+            memberEdit_.MENSALIDADE_ANTERIOR = row_.value(QStringLiteral("MODALIDADE")).toString();
             MATRICULA_ALUNO = row_.value(QStringLiteral("MATRICULA")).toString();
             DESATIVA_BOTOES();
             setMode(kDelete);
@@ -854,7 +873,7 @@ void TFRMALUNOS::SBCONSULTAALUNOINATIVOClick()
     DESATIVA_BOTOES();
     setMode(kInactive);
     cancela_->setEnabled(true);
-    proximo_->setEnabled(isBuilt(QStringLiteral("TFRMALUNOSPROXIMO")));
+    proximo_->setEnabled(true);
 }
 
 void TFRMALUNOS::BBNCANCELAClick()
@@ -863,6 +882,7 @@ void TFRMALUNOS::BBNCANCELAClick()
     cancela_->setEnabled(false);
     proximo_->setEnabled(false);
     setFieldsEnabled(false);
+    memberEdit_.finish();
     const bool inactive = CONSULTA_INATIVOS;
     if (inactive) {
         CONSULTA_INATIVOS = false;

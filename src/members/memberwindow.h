@@ -1,5 +1,6 @@
 #pragma once
 #include "members/memberlookups.h"
+#include "members/memberpage.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
 
@@ -18,6 +19,7 @@ class QToolButton;
 namespace qv::members {
 
 class MemberSearchPanel;
+class TFRMALUNOSPROXIMO;
 
 // "Alunos": the front-desk register of active members, one member at a time,
 // with the modes told by the caption. Saving is not offered yet: Confirma
@@ -44,6 +46,11 @@ public:
     void PNLCEPClick();
     void EDTRECEPCIONISTAKeyPress();
     void Mostra_Plano_Mensalidade();
+    // "Próximo": the second page of the member, over the same row.
+    void BBNPROXIMOClick();
+    TFRMALUNOSPROXIMO* secondPage() const { return secondPage_; }
+    // What the pages of this member edit share.
+    MemberEdit& memberEdit() { return memberEdit_; }
     // The receipts button as the cash register and the pending confirmation allow.
     void refreshReceiptsButton();
 
@@ -61,7 +68,6 @@ public:
     // logged in had the right).
     QString deletionAuthorisedBy() const { return deletionAuthorisedBy_; }
 
-    QString PLANO_ATUAL, MENSALIDADE_ATUAL, PLANO_ANTERIOR, MENSALIDADE_ANTERIOR;
     QString MATRICULA_ALUNO;
 
 protected:
@@ -100,6 +106,8 @@ private:
     settings::ParameterRow controle2_;
     MemberList list_;
     MemberRow row_;
+    MemberEdit memberEdit_;
+    TFRMALUNOSPROXIMO* secondPage_ = nullptr;
     QDate PDatDataCaixa;
     QString RECEPCIONISTA_CODIGO, RECEPCIONISTA_NOME;
     QString pSTR_UTLIMAMATRICULA;

@@ -93,6 +93,13 @@ public:
         setFont(bold);
     }
 
+    void setColor(int section, const QColor& color)
+    {
+        if (section >= 0 && section < colors_.size())
+            colors_[section] = color;
+        viewport()->update();
+    }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int section) const override
     {
@@ -114,6 +121,12 @@ private:
 };
 
 } // namespace
+
+void setTitleColor(QTableView* grid, int section, const QColor& color)
+{
+    if (auto* header = dynamic_cast<TitleHeader*>(grid->horizontalHeader()))
+        header->setColor(section, color);
+}
 
 QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns, QStandardItemModel*& model)
 {

@@ -49,6 +49,9 @@ struct GridColumn {
 // checks, never from a cell. The model is the grid's, headed by the columns'
 // captions. Tab leaves the grid; the arrows move inside it.
 QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns, QStandardItemModel*& model);
+// The title of one column of such a grid in another colour (the column a
+// grid is ordered by).
+void setTitleColor(QTableView* grid, int section, const QColor& color);
 // One row of such a grid: each column's value as it is shown and aligned.
 QList<QStandardItem*> gridRow(const QList<GridColumn>& columns, const std::function<QVariant(const QString& column)>& value);
 // Columns as wide as what they show, and never narrower than their width.
