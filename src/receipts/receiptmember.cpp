@@ -246,6 +246,22 @@ std::optional<double> agreementPercent(db::Connection& c, const QString& codigo)
     return q.real(QStringLiteral("DESCONTO"));
 }
 
+std::optional<double> feeTypeDiscount(db::Connection& c, const QString& codigo)
+{
+    db::Query q(c, QStringLiteral("SELECT DESCONTO FROM Mensalidades WHERE CODIGO = :C"));
+    q.bind(QStringLiteral(":C"), codigo);
+    if (!q.first())
+        return std::nullopt;
+    return q.real(QStringLiteral("DESCONTO"));
+}
+
+Money activitiesTotal(db::Connection& c, const QString& matricula)
+{
+    return Money::fromVariant(c.scalar(QStringLiteral("SELECT SUM(T.VALOR) FROM AlunosAtividades A JOIN Atividades T ON T.CODIGO = "
+                                                      "A.ATIVIDADE WHERE A.MATRICULA = :M"),
+                                       {{QStringLiteral(":M"), matricula}}));
+}
+
 std::optional<QString> receptionistName(db::Connection& c, const QString& codigo)
 {
     db::Query q(c, QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = :C"));
