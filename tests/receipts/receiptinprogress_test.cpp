@@ -198,3 +198,44 @@ TEST(PlanValue, RegistrationThenAgreementDiscount)
     EXPECT_EQ(planValue(reais("12,35"), 10, true, std::nullopt).value, reais("11,12"));
     EXPECT_EQ(planValue(reais("12,25"), 10, true, std::nullopt).value, reais("11,02"));
 }
+
+TEST(ManualAdjustments, NothingIsDividedByAZeroMonthAndNothingLeftIsRefused)
+{
+    ReceiptInProgress r;
+    r.chargeFee();
+    ASSERT_TRUE(r.tickFeeMonth(13, chargeOf("0"), QStringLiteral("R$0,00"))); // a month valued at nothing
+    ASSERT_TRUE(r.tickFeeMonth(14, chargeOf("95"), QStringLiteral("R$95,00")));
+    struct Case {
+        Adjustment kind;
+        const char* typed;
+        bool percent;
+        Adjusted outcome;
+        double percentRecorded;
+        double amountRecorded;
+    } cases[] = {
+        {Adjustment::Discount, "0", false, Adjusted::Applied, 0, 0},
+        {Adjustment::Discount, "5", false, Adjusted::TooLarge, 0, 0},
+        {Adjustment::Discount, "10", true, Adjusted::Applied, 10, 0},
+        {Adjustment::Surcharge, "5", false, Adjusted::Applied, 0, 5},
+    };
+    for (const Case& c : cases) {
+        r.DESCONTO_ACRESCIMO_MES.at(12) = MonthAdjustment();
+        EXPECT_EQ(r.adjustMonth(13, c.kind, reais(c.typed), c.percent), c.outcome) << c.typed;
+        const MonthAdjustment& m = r.DESCONTO_ACRESCIMO_MES.at(12);
+        const bool discount = c.kind == Adjustment::Discount;
+        EXPECT_EQ(discount ? m.discountPercent : m.surchargePercent, c.percentRecorded) << c.typed;
+        EXPECT_EQ(discount ? m.discountAmount : m.surchargeAmount, c.amountRecorded) << c.typed;
+    }
+    EXPECT_EQ(r.VALOR_MENSALIDADE, reais("100"));
+
+    // A plan discount that leaves less than half a cent leaves nothing.
+    ReceiptInProgress plan;
+    plan.chargePlan(reais("10"), 1);
+    EXPECT_EQ(plan.adjustPlan(Adjustment::Discount, reais("99,99"), true), Adjusted::WouldBeZero);
+    EXPECT_EQ(plan.VALOR_PLANO, reais("10"));
+    EXPECT_TRUE(plan.DESCONTO_MENSALIDADE.isZero());
+    EXPECT_EQ(plan.adjustPlan(Adjustment::Discount, reais("10,01"), false), Adjusted::TooLarge);
+    EXPECT_EQ(plan.adjustPlan(Adjustment::Discount, reais("12,5"), true), Adjusted::Applied);
+    EXPECT_EQ(plan.VALOR_PLANO, reais("8,75"));
+    EXPECT_EQ(plan.VALOR_TOTAL_RECEBER, reais("8,75"));
+}
