@@ -10,8 +10,6 @@ namespace {
 
 const QString kIncorreto = QStringLiteral("Dado INCORRETO !");
 
-int yyyymm(const QDate& d) { return d.year() * 100 + d.month(); }
-
 // "Sim"-style texts holding whole years; none when empty.
 std::optional<int> ageLimit(const settings::ParameterRow& sacvar, const char* column)
 {
@@ -23,12 +21,9 @@ std::optional<int> ageLimit(const settings::ParameterRow& sacvar, const char* co
 
 } // namespace
 
-QString monthPanelText(Money value) { return value.format(QStringLiteral("R$###,##0.00")); }
-
 ReceiptDesk::ReceiptDesk(db::Connection& db, const settings::ParameterRow& sacvar, const settings::ParameterRow& sacvar2)
     : db_(db), sacvar_(sacvar), sacvar2_(sacvar2)
 {
-    monthRules = [](ReceiptDesk& d, int position) { return d.baseMonthCharge(position); };
 }
 
 void ReceiptDesk::setBusinessDay(const QDate& day)
@@ -57,26 +52,63 @@ void ReceiptDesk::clear(const QDate& computerToday)
     MMODALIDADE_RECEBIMENTO.clear();
     PBOO_TITULAR = false;
     PBOO_ALUNO_CONVENIO = false;
+    GCurValorMensalidade = Money();
+    GDouTitularPercentual = 0;
 }
 
-MonthCharge ReceiptDesk::baseMonthCharge(int /*position*/)
+FeeSettings ReceiptDesk::feeSettings() const
 {
-    MonthCharge c;
-    const QString code = MMODALIDADE_RECEBIMENTO.isEmpty() && member ? member->modalidade : MMODALIDADE_RECEBIMENTO;
-    const std::optional<CatalogueRow> fee = findFee(db_, code);
-    c.base = fee ? fee->valor : Money();
-    const double d = r.DESCONTO_CADASTRO_ALUNO;
-    if (sacvar_.isOn(QStringLiteral("DESCONTOCADASTRO"))) {
-        c.memberDiscount = centRounding(c.base.percent(d, 4, Rounding::HalfEven));
-        c.value = centRounding(c.base - c.base.percent(d, 4, Rounding::HalfEven));
-    } else if (c.base > Money::fromDouble(d)) {
-        c.memberDiscount = Money::fromDouble(d);
-        c.value = c.base - c.memberDiscount;
+    FeeSettings s;
+    s.dynamicFees = sacvar_.isOn(QStringLiteral("MODALIDADE_DINAMICA"));
+    s.memberDiscountIsPercent = sacvar_.isOn(QStringLiteral("DESCONTOCADASTRO"));
+    s.onTimePercent = sacvar_.setting(QStringLiteral("PERCENTUAL_DESCONTO")).number();
+    s.finePercent = sacvar_.setting(QStringLiteral("PERCENTUAL_MULTA")).number();
+    s.holidays = sacvar_.text(QStringLiteral("FERIADOS"));
+    s.proRata = sacvar_.isOn(QStringLiteral("MENSALIDADE_PROPORCIONAL"));
+    s.saturdayIsRestDay = sacvar2_.setting(QStringLiteral("Multa_Sabado")).isNao();
+    s.activityDiscountIsPercent = sacvar2_.isOn(QStringLiteral("Dinamica_Perc_Valor"));
+    s.commissionIsPercent = sacvar2_.isOn(QStringLiteral("COMISSAO_PERC_VALOR"));
+    s.issPercent = sacvar_.setting(QStringLiteral("VALOR_ISS")).number();
+    return s;
+}
+
+Money ReceiptDesk::CALCULA_ATIVIDADES()
+{
+    if (!member)
+        return Money();
+    const ActivitiesValue v = receipts::CALCULA_ATIVIDADES(feeSettings(), activitiesTotal(db_, member->matricula),
+                                                           feeTypeDiscount(db_, member->modalidade));
+    GDouPercentual = v.percent;
+    if (GDouTitularPercentual == 0)
+        GDouTitularPercentual = GDouPercentual;
+    return v.value;
+}
+
+MonthCharge ReceiptDesk::DESCONTO_INI()
+{
+    const FeeSettings s = feeSettings();
+    FeeMonthInput in;
+    if (s.dynamicFees) {
+        in.base = CALCULA_ATIVIDADES();
     } else {
-        MENSAGEM(kInfo, kIncorreto, QStringLiteral("Valor de desconto no CADASTRO DO ALUNO maior que a receber !"));
-        c.value = c.base;
+        const QString code = MMODALIDADE_RECEBIMENTO.isEmpty() && member ? member->modalidade : MMODALIDADE_RECEBIMENTO;
+        const std::optional<CatalogueRow> fee = findFee(db_, code);
+        in.base = fee ? fee->valor : Money();
     }
-    return c;
+    GCurValorMensalidade = in.base;
+    in.memberDiscount = r.DESCONTO_CADASTRO_ALUNO;
+    if (PBOO_ALUNO_CONVENIO && member)
+        in.agreementPercent = agreementPercent(db_, member->convenio);
+    in.today = businessDay;
+    if (member) {
+        in.registered = member->cadastrado;
+        in.dueDay = member->diaVencimento;
+    }
+    in.month = monthNumber(MMESANO_MENSAL);
+    const FeeMonthValue v = receipts::DESCONTO_INI(s, in);
+    if (v.memberDiscountTooLarge)
+        MENSAGEM(kInfo, kIncorreto, QStringLiteral("Valor de desconto no CADASTRO DO ALUNO maior que a receber !"));
+    return v.charge;
 }
 
 void ReceiptDesk::TESTA_DESCONTO_IDADE()
@@ -94,9 +126,9 @@ void ReceiptDesk::ageDiscountTest()
     const std::optional<int> to = ageLimit(sacvar_, "IDADE_FINAL");
     if (!from || !to || !member)
         return;
+    // Outside the band on either side the member's discount is off.
     MIDADE = CALCULA_IDADE(member->nascimento);
-    if ((*from <= MIDADE && MIDADE <= *to) || MIDADE == *to + 1)
-        TESTA_DESCONTO_IDADE();
+    TESTA_DESCONTO_IDADE();
 }
 
 bool ReceiptDesk::RECEBE_DEPENDENTE()
@@ -125,7 +157,7 @@ bool ReceiptDesk::VerificaRecebimentoDataCadastro()
 {
     if (!sacvar_.setting(QStringLiteral("LIBERAPGANTERIORES")).isNao() || !member)
         return false;
-    const int k = MMESANO_MENSAL.mid(2, 4).toInt() * 100 + MMESANO_MENSAL.left(2).toInt();
+    const int k = monthNumber(MMESANO_MENSAL);
     const QString text = QStringLiteral("Mês inferior a Data de Cadastro do Aluno !");
     if (k < yyyymm(member->cadastrado)) {
         MENSAGEM(kInfo, text);
@@ -243,7 +275,7 @@ bool ReceiptDesk::tickMonth(int position)
     if (mode_ == Mode::Plan)
         return r.tickPlanMonth(position);
     r.MES_ANO_POSICAO = monthKey(month, year, position);
-    const MonthCharge charge = monthRules(*this, position);
+    const MonthCharge charge = DESCONTO_INI();
     return r.tickFeeMonth(position, charge, monthPanelText(charge.value));
 }
 

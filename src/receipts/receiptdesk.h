@@ -1,8 +1,8 @@
 #pragma once
+#include "receipts/feerules.h"
 #include "receipts/receiptinprogress.h"
 #include "receipts/receiptmember.h"
 
-#include <functional>
 #include <optional>
 
 namespace qv::settings {
@@ -33,6 +33,11 @@ public:
     bool PBOO_TITULAR = false;
     double MTESTA_DESCONTO_IDADE = 0;
     int MIDADE = 0;
+    // The base of the last month ticked, and the fee type's discount on the
+    // activities as a percentage (the holder's is kept for the activity rows).
+    Money GCurValorMensalidade;
+    double GDouPercentual = 0;
+    double GDouTitularPercentual = 0;
 
     enum class Mode { None, Plan, Fee };
     Mode mode() const { return mode_; }
@@ -44,10 +49,13 @@ public:
     // A fresh receipt (the window's Cancela): no member, no plan or fee.
     void clear(const QDate& computerToday);
 
-    // A fee month's value as the rules make it. Until the full value rules
-    // are in, the fee type's price less the member's registration discount.
-    std::function<MonthCharge(ReceiptDesk&, int position)> monthRules;
-    MonthCharge baseMonthCharge(int position);
+    // The settings the value rules read, as the window opened them.
+    FeeSettings feeSettings() const;
+    // The member's activities with his fee type's discount.
+    Money CALCULA_ATIVIDADES();
+    // A fee month's value as the rules make it (the month in MMESANO_MENSAL);
+    // tells when the member's discount could not be applied.
+    MonthCharge DESCONTO_INI();
 
     // The member's age band (lookup and fee or plan choice).
     void ageDiscountTest();
@@ -82,8 +90,5 @@ private:
     const settings::ParameterRow& sacvar2_;
     Mode mode_ = Mode::None;
 };
-
-// How the grid shows a fee month's value: "R$1.234,56".
-QString monthPanelText(Money value);
 
 } // namespace qv::receipts

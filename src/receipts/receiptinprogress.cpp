@@ -28,6 +28,85 @@ QString monthKey(int month, int year, int position) { return monthYear(month, ye
 
 Money centRounding(Money value) { return value.rounded(2, Rounding::HalfEven); }
 
+QString monthPanelText(Money value) { return value.format(QStringLiteral("R$###,##0.00")); }
+
+namespace {
+
+// The panels round what they take or add to cents, a half cent away from zero.
+Money cents(Money value) { return value.rounded(2, Rounding::HalfAwayFromZero); }
+Money percentOf(Money value, Money typed) { return value.percent(typed.toDouble(), 4, Rounding::HalfAwayFromZero); }
+// What part of whole an amount is, in percent; nothing of a zero whole.
+double partOf(Money amount, Money whole) { return whole.isZero() ? 0 : amount.toDouble() * 100 / whole.toDouble(); }
+
+} // namespace
+
+Adjusted discountItem(Money& value, Money& discountSoFar, Money& total, Money typed, bool percent)
+{
+    const Money d = percent ? percentOf(value, typed) : typed;
+    if (d > value)
+        return Adjusted::TooLarge;
+    const Money left = cents(value - d);
+    if (left <= Money())
+        return Adjusted::WouldBeZero;
+    discountSoFar += d;
+    value = left;
+    total = cents(total - d);
+    return Adjusted::Applied;
+}
+
+void ReceiptInProgress::GRAVA_DESCONTO_ACRESCIMO(int position, const MonthAdjustment& manual)
+{
+    DESCONTO_ACRESCIMO_MES.at(position - 1) = manual;
+}
+
+Adjusted ReceiptInProgress::adjustPlan(Adjustment kind, Money typed, bool percent)
+{
+    const Money amount = percent ? percentOf(VALOR_PLANO, typed) : typed;
+    if (kind == Adjustment::Surcharge) {
+        ACRESCIMO_MENSALIDADE += amount;
+        VALOR_PLANO = cents(VALOR_PLANO + amount);
+        VALOR_TOTAL_RECEBER = cents(VALOR_TOTAL_RECEBER + amount);
+        return Adjusted::Applied;
+    }
+    if (amount > VALOR_PLANO)
+        return Adjusted::TooLarge;
+    const Money left = cents(VALOR_PLANO - amount);
+    if (left <= Money())
+        return Adjusted::WouldBeZero;
+    DESCONTO_MENSALIDADE += amount;
+    VALOR_PLANO = left;
+    VALOR_TOTAL_RECEBER = cents(VALOR_TOTAL_RECEBER - amount);
+    return Adjusted::Applied;
+}
+
+Adjusted ReceiptInProgress::adjustMonth(int position, Adjustment kind, Money typed, bool percent)
+{
+    GridMonth& g = grid.at(position - 1);
+    MonthCharge& c = charged.at(position - 1);
+    const Money m = c.value;
+    const Money amount = percent ? percentOf(m, typed) : typed;
+    const double p = percent ? typed.toDouble() : partOf(amount, m);
+    const bool discount = kind == Adjustment::Discount;
+    if (discount && amount > m)
+        return Adjusted::TooLarge;
+    const Money signedAmount = discount ? -amount : amount;
+    const Money fee = cents(VALOR_MENSALIDADE + signedAmount);
+    if (discount && fee <= Money())
+        return Adjusted::WouldBeZero;
+    const Money total = cents(VALOR_TOTAL_RECEBER + signedAmount);
+    c.manualFee += VALOR_MENSALIDADE - fee;
+    c.manualTotal += VALOR_TOTAL_RECEBER - total;
+    VALOR_MENSALIDADE = fee;
+    VALOR_TOTAL_RECEBER = total;
+    (discount ? DESCONTO_MENSALIDADE : ACRESCIMO_MENSALIDADE) += amount;
+    g.panel = monthPanelText(m + signedAmount);
+    MonthAdjustment manual;
+    (discount ? manual.discountPercent : manual.surchargePercent) = p;
+    (discount ? manual.discountAmount : manual.surchargeAmount) = amount.toDouble();
+    GRAVA_DESCONTO_ACRESCIMO(position, manual);
+    return Adjusted::Applied;
+}
+
 PlanValue planValue(Money price, double registrationDiscount, bool discountIsPercent, std::optional<double> agreementPercent)
 {
     PlanValue r{price, Money(), false};
@@ -170,14 +249,13 @@ bool ReceiptInProgress::untickFeeMonth(int position)
     if (!m.enabled || !m.ticked)
         return false;
     MonthCharge& c = charged.at(position - 1);
-    // The month's manual discount and surcharge go back first.
+    // The month's manual discount and surcharge go back first, exactly as
+    // they changed the totals.
     MonthAdjustment& manual = DESCONTO_ACRESCIMO_MES.at(position - 1);
-    const Money manualDiscount = Money::fromDouble(manual.discountAmount);
-    const Money manualSurcharge = Money::fromDouble(manual.surchargeAmount);
-    VALOR_TOTAL_RECEBER += manualDiscount - manualSurcharge;
-    VALOR_MENSALIDADE += manualDiscount - manualSurcharge;
-    DESCONTO_MENSALIDADE -= manualDiscount;
-    ACRESCIMO_MENSALIDADE -= manualSurcharge;
+    VALOR_TOTAL_RECEBER += c.manualTotal;
+    VALOR_MENSALIDADE += c.manualFee;
+    DESCONTO_MENSALIDADE -= Money::fromDouble(manual.discountAmount);
+    ACRESCIMO_MENSALIDADE -= Money::fromDouble(manual.surchargeAmount);
     manual = MonthAdjustment();
 
     const Money back = std::min(c.value, VALOR_MENSALIDADE);

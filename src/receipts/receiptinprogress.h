@@ -53,7 +53,15 @@ struct MonthCharge {
     Money base;
     Money memberDiscount;
     MonthAdjustment automatic;
+    // What the month's manual discount (or, negative, surcharge) took off the
+    // fee and receipt totals once they were rounded to cents.
+    Money manualFee, manualTotal;
 };
+
+// A discount or surcharge typed by hand: applied, or refused as larger than
+// what it lowers, or as leaving nothing to receive (then nothing changed).
+enum class Adjusted { Applied, TooLarge, WouldBeZero };
+enum class Adjustment { Discount, Surcharge };
 
 struct Cheque {
     QDate dueDate;
@@ -184,6 +192,14 @@ struct ReceiptInProgress {
     bool tickFeeMonth(int position, const MonthCharge& charge, const QString& panel);
     bool untickFeeMonth(int position);
 
+    // The month's manual entry (GRAVA_DESCONTO_ACRESCIMO); its amounts
+    // go back with the month when it is unticked.
+    void GRAVA_DESCONTO_ACRESCIMO(int position, const MonthAdjustment& manual);
+    // A discount or surcharge of the plan, or of a fee month ticked now; typed
+    // is a percentage or an amount in reais.
+    Adjusted adjustPlan(Adjustment kind, Money typed, bool percent);
+    Adjusted adjustMonth(int position, Adjustment kind, Money typed, bool percent);
+
     // The plan charged at its value, and taken out again.
     void chargePlan(Money value, int months);
     void unchargePlan();
@@ -217,5 +233,12 @@ PlanValue planValue(Money price, double registrationDiscount, bool discountIsPer
 
 // Cent rounding of the value rules: half to the even cent.
 Money centRounding(Money value);
+
+// A discount typed for an item (enrolment, evaluation): lowers its value and
+// the receipt total, and adds to the item's discount so far.
+Adjusted discountItem(Money& value, Money& discountSoFar, Money& total, Money typed, bool percent);
+
+// How the grid shows a fee month's value: "R$1.234,56".
+QString monthPanelText(Money value);
 
 } // namespace qv::receipts

@@ -1,6 +1,8 @@
 #include "receipts/receiptmember.h"
 
 #include "core/numbers.h"
+#include "platform/db/rows.h"
+#include "platform/db/transaction.h"
 #include "settings/parameterrow.h"
 
 namespace qv::receipts {
@@ -235,6 +237,41 @@ std::optional<double> agreementPercent(db::Connection& c, const QString& codigo)
     if (!q.first())
         return std::nullopt;
     return q.real(QStringLiteral("DESCONTO"));
+}
+
+std::optional<double> feeTypeDiscount(db::Connection& c, const QString& codigo)
+{
+    db::Query q(c, QStringLiteral("SELECT DESCONTO FROM Mensalidades WHERE CODIGO = :C"));
+    q.bind(QStringLiteral(":C"), codigo);
+    if (!q.first())
+        return std::nullopt;
+    return q.real(QStringLiteral("DESCONTO"));
+}
+
+Money activitiesTotal(db::Connection& c, const QString& matricula)
+{
+    return Money::fromVariant(c.scalar(QStringLiteral("SELECT SUM(T.VALOR) FROM AlunosAtividades A JOIN Atividades T ON T.CODIGO = "
+                                                      "A.ATIVIDADE WHERE A.MATRICULA = :M"),
+                                       {{QStringLiteral(":M"), matricula}}));
+}
+
+QString saveMemberNote(db::Connection& c, const QString& matricula, const QString& note)
+{
+    QString table;
+    try {
+        db::Transaction tx(c);
+        for (const char* name : {"AlunosAtivos", "Alunos"}) {
+            table = QString::fromLatin1(name);
+            if (db::updateRows(c, table, {{QStringLiteral("MENSAGEM"), note}}, QStringLiteral("MATRICULA = :M"),
+                               {{QStringLiteral(":M"), matricula}})
+                == 0)
+                return table;
+        }
+        tx.commit();
+    } catch (const db::DbError&) {
+        return table;
+    }
+    return QString();
 }
 
 std::optional<QString> receptionistName(db::Connection& c, const QString& codigo)

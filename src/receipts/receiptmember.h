@@ -100,6 +100,14 @@ std::optional<CatalogueRow> findPlan(db::Connection& c, const QString& codigo);
 std::optional<CatalogueRow> findFee(db::Connection& c, const QString& codigo);
 // The agreement's discount percentage; none when the code is not registered.
 std::optional<double> agreementPercent(db::Connection& c, const QString& codigo);
+// The fee type's discount on the activities; none when the type is not registered.
+std::optional<double> feeTypeDiscount(db::Connection& c, const QString& codigo);
+// What the member's activities cost together (an activity not registered costs nothing).
+Money activitiesTotal(db::Connection& c, const QString& matricula);
+
+// The member's note written to his AlunosAtivos and Alunos rows together;
+// the table whose write failed (then neither is written), or empty.
+QString saveMemberNote(db::Connection& c, const QString& matricula, const QString& note);
 
 // A receptionist's name by code; none when not registered.
 std::optional<QString> receptionistName(db::Connection& c, const QString& codigo);

@@ -109,6 +109,46 @@ bool nameKey(int key)
 
 bool digitKey(int key) { return key >= '0' && key <= '9'; }
 
+QLabel* sunkenValue(QLabel* l)
+{
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    return l;
+}
+
+// The single items of the receipt and their discount panel's title.
+constexpr int kItems = 5;
+struct ItemNames {
+    const char* caption;
+    const char* value;
+    const char* button;
+    const char* title;
+};
+const ItemNames kItemNames[kItems] = {
+    {"Matrícula", "PNLVALMAT", "PNLDESCMATRICULA", "MATRÍCULA"},
+    {"Médica", "PNLVALMED", "PNLDESCMEDICA", "AVALIAÇÃO MÉDICA"},
+    {"Reavaliação", "PNLVALFIS", "PNLDESCFISICA", "REAVALIAÇÃO FUNCIONAL"},
+    {"Funcional", "PNLVALFUN", "PNLDESCFUNCIONAL", "AVALIAÇÃO FUNCIONAL"},
+    {"Nutricionista", "PNLVALNUT", "PNLDESCNUTRICIONISTA", "AVALIAÇÃO NUTRICIONAL"},
+};
+
+// The typed number shown back right-aligned, as the panel always showed it.
+QString typedShown(Money n)
+{
+    const QString t = n.format(QStringLiteral("#,###,##0.00"));
+    int blanks = 0;
+    switch (t.size()) {
+    case 4: blanks = 11; break;
+    case 5: blanks = 9; break;
+    case 6: blanks = 7; break;
+    case 8: blanks = 4; break;
+    case 9: blanks = 2; break;
+    default: break;
+    }
+    return QString(blanks, QLatin1Char(' ')) + t;
+}
+
 template <typename T>
 T* named(T* w, const char* name)
 {
@@ -186,18 +226,28 @@ void TFRMRECEBIMENTOS::build()
     PNLDESCRICAO = new QLabel(GBRECEBIMENTOS);
     auto* totalCaption = new QLabel(QStringLiteral("  Total"), GBRECEBIMENTOS);
     PNLVALTOTAL = named(new QLabel(valueText(Money()), GBRECEBIMENTOS), "PNLVALTOTAL");
-    for (QLabel* l : {PNLVALMEN, PNLVALTOTAL}) {
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
+    for (QLabel* l : {PNLVALMEN, PNLVALTOTAL})
+        sunkenValue(l);
+    // The single items, each with its value and its discount button (shown
+    // when the item is ticked by a user with the right).
+    for (int i = 0; i < kItems; ++i) {
+        const ItemNames& n = kItemNames[i];
+        form->addWidget(new QLabel(QStringLiteral("  ") + QString::fromUtf8(n.caption), GBRECEBIMENTOS), i, 0);
+        itemValues_[i] = sunkenValue(named(new QLabel(valueText(Money()), GBRECEBIMENTOS), n.value));
+        form->addWidget(itemValues_[i], i, 2);
+        itemDiscounts_[i] = named(new QPushButton(QStringLiteral("Desconto"), GBRECEBIMENTOS), n.button);
+        itemDiscounts_[i]->hide();
+        form->addWidget(itemDiscounts_[i], i, 3);
+        connect(itemDiscounts_[i], &QPushButton::clicked, this, [this, i] { itemDiscountClick(i); });
     }
-    form->addWidget(Panel24, 0, 0);
-    form->addWidget(PNLDESCRICAO, 0, 1);
-    form->addWidget(PNLVALMEN, 0, 2);
-    form->addWidget(totalCaption, 1, 0);
-    form->addWidget(PNLVALTOTAL, 1, 2);
-    form->setRowStretch(2, 1);
+    form->addWidget(Panel24, kItems, 0);
+    form->addWidget(PNLDESCRICAO, kItems, 1);
+    form->addWidget(PNLVALMEN, kItems, 2);
+    form->addWidget(totalCaption, kItems + 1, 0);
+    form->addWidget(PNLVALTOTAL, kItems + 1, 2);
+    form->setRowStretch(kItems + 2, 1);
     form->setColumnStretch(1, 1);
+    form->setColumnMinimumWidth(3, 80);
 
     // The options of the receipt.
     GBOPCOES = named(new QGroupBox(QStringLiteral("Opções"), this), "GBOPCOES");
@@ -300,6 +350,82 @@ void TFRMRECEBIMENTOS::build()
     BBNCANCELAPM->setGeometry(495, 200, 85, 28);
     connect(BBNCONFIRMAPM, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCONFIRMAPMClick);
     connect(BBNCANCELAPM, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCANCELAPMClick);
+    connect(PNLDESCONTO, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLDESCONTOClick);
+    connect(PNLACRESCIMO, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLACRESCIMOClick);
+
+    // Typing a discount or surcharge of the plan or of a month.
+    const auto entryPanel = [this](const char* name, const QRect& at) {
+        auto* p = named(new QFrame(this), name);
+        p->setGeometry(at);
+        p->setFrameShape(QFrame::Panel);
+        p->setFrameShadow(QFrame::Raised);
+        p->setAutoFillBackground(true);
+        return p;
+    };
+    const auto tagPanel = [](QWidget* parent, const char* name, const QString& caption, const QString& colour, const QRect& at) {
+        auto* l = named(new QLabel(caption, parent), name);
+        l->setGeometry(at);
+        l->setAlignment(Qt::AlignCenter);
+        l->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: white; font-weight: bold; }").arg(colour));
+        return l;
+    };
+    const auto amountEdit = [this](QWidget* parent, const char* name, const QRect& at) {
+        auto* e = named(new QLineEdit(parent), name);
+        e->setGeometry(at);
+        e->setAlignment(Qt::AlignRight);
+        e->installEventFilter(this);
+        return e;
+    };
+    PNLDESCACRE = entryPanel("PNLDESCACRE", QRect(10, 111, 390, 150));
+    PNLDESCONTOVALOR = tagPanel(PNLDESCACRE, "PNLDESCONTOVALOR", QStringLiteral("Desconto"), QStringLiteral("rgb(0, 128, 0)"),
+                                QRect(10, 10, 370, 26));
+    PNLACRESCIMOVALOR = tagPanel(PNLDESCACRE, "PNLACRESCIMOVALOR", QStringLiteral("Acréscimo"), QStringLiteral("rgb(255, 0, 0)"),
+                                 QRect(10, 10, 370, 26));
+    GBDESCACREVALOR = named(new QGroupBox(QStringLiteral("Valor / Percentual"), PNLDESCACRE), "GBDESCACREVALOR");
+    GBDESCACREVALOR->setGeometry(10, 42, 200, 60);
+    LBLDESCONTOACRESCIMO = named(new QLabel(QStringLiteral("R$"), GBDESCACREVALOR), "LBLDESCONTOACRESCIMO");
+    LBLDESCONTOACRESCIMO->setGeometry(10, 24, 30, 24);
+    EDTDESCACRE = amountEdit(GBDESCACREVALOR, "EDTDESCACRE", QRect(45, 24, 140, 24));
+    EDTDESCACRE->setMaxLength(10);
+    BBNCONFIRMADESCACRE = named(new QPushButton(QStringLiteral("Confirma"), PNLDESCACRE), "BBNCONFIRMADESCACRE");
+    BBNCONFIRMADESCACRE->setGeometry(220, 50, 80, 28);
+    BBNCANCELADESCACRE = named(new QPushButton(QStringLiteral("Cancela"), PNLDESCACRE), "BBNCANCELADESCACRE");
+    BBNCANCELADESCACRE->setGeometry(300, 50, 80, 28);
+    connect(BBNCONFIRMADESCACRE, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCONFIRMADESCACREClick);
+    connect(BBNCANCELADESCACRE, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCANCELADESCACREClick);
+
+    // Typing the discount of a single item.
+    PNLEXTRA = entryPanel("PNLEXTRA", QRect(22, 108, 380, 150));
+    LBLDESCRICAO = named(new QLabel(PNLEXTRA), "LBLDESCRICAO");
+    LBLDESCRICAO->setGeometry(10, 8, 360, 22);
+    LBLDESCRICAO->setAlignment(Qt::AlignCenter);
+    LBLDESCRICAO->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; }"));
+    tagPanel(PNLEXTRA, "PNLEXTRADESCONTO", QStringLiteral("Desconto"), QStringLiteral("rgb(0, 128, 0)"), QRect(10, 34, 360, 24));
+    GBPERCENTUAL = named(new QGroupBox(QStringLiteral(" Valor "), PNLEXTRA), "GBPERCENTUAL");
+    GBPERCENTUAL->setGeometry(10, 64, 190, 60);
+    LBLPERCENTUAL = named(new QLabel(QStringLiteral("R$"), GBPERCENTUAL), "LBLPERCENTUAL");
+    LBLPERCENTUAL->setGeometry(10, 24, 30, 24);
+    EDTEXTRA = amountEdit(GBPERCENTUAL, "EDTEXTRA", QRect(45, 24, 130, 24));
+    BBNCONFIRMAEXTRA = named(new QPushButton(QStringLiteral("Confirma"), PNLEXTRA), "BBNCONFIRMAEXTRA");
+    BBNCONFIRMAEXTRA->setGeometry(210, 80, 80, 28);
+    BBNCANCELAEXTRA = named(new QPushButton(QStringLiteral("Cancela"), PNLEXTRA), "BBNCANCELAEXTRA");
+    BBNCANCELAEXTRA->setGeometry(290, 80, 80, 28);
+    connect(BBNCONFIRMAEXTRA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCONFIRMAEXTRAClick);
+    connect(BBNCANCELAEXTRA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCANCELAEXTRAClick);
+
+    // The member's note.
+    PNLMENSAGEM = entryPanel("PNLMENSAGEM", QRect(10, 145, 470, 90));
+    auto* noteCaption = new QLabel(QStringLiteral("Digite sua mensagem"), PNLMENSAGEM);
+    noteCaption->setGeometry(10, 8, 300, 20);
+    DBEDTMENSAGEM = named(new QLineEdit(PNLMENSAGEM), "DBEDTMENSAGEM");
+    DBEDTMENSAGEM->setGeometry(10, 30, 450, 24);
+    DBEDTMENSAGEM->setMaxLength(40);
+    BBNCONFIRMA1 = named(new QPushButton(QStringLiteral("Confirma"), PNLMENSAGEM), "BBNCONFIRMA1");
+    BBNCONFIRMA1->setGeometry(290, 58, 80, 26);
+    BBNLIMPA = named(new QPushButton(QStringLiteral("Limpa"), PNLMENSAGEM), "BBNLIMPA");
+    BBNLIMPA->setGeometry(380, 58, 80, 26);
+    connect(BBNCONFIRMA1, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCONFIRMA1Click);
+    connect(BBNLIMPA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNLIMPAClick);
 
     // The lists of the change of plan or fee type.
     PNLPLANOMODALIDADE = named(new QWidget(this), "PNLPLANOMODALIDADE");
@@ -325,20 +451,9 @@ void TFRMRECEBIMENTOS::build()
     LBATIVIDADES = named(new QListWidget(this), "LBATIVIDADES");
     LBATIVIDADES->setGeometry(10, 92, 584, 228);
     LBATIVIDADES->setToolTip(QStringLiteral("Clique para retornar"));
-    connect(PNLATIVIDADES, &QPushButton::clicked, this, [this] {
-        LBATIVIDADES->clear();
-        if (desk_->member)
-            LBATIVIDADES->addItems(ATIVIDADES(db_, *desk_->member));
-        PNLATIVIDADES->hide();
-        PNLATIVIDADES->setEnabled(false);
-        LBATIVIDADES->show();
-        LBATIVIDADES->raise();
-    });
-    connect(LBATIVIDADES, &QListWidget::itemClicked, this, [this] {
-        PNLATIVIDADES->show();
-        PNLATIVIDADES->setEnabled(true);
-        LBATIVIDADES->hide();
-    });
+    connect(PNLATIVIDADES, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLATIVIDADESClick);
+    // A click anywhere on the list takes it away.
+    LBATIVIDADES->viewport()->installEventFilter(this);
 
     auto button = [&](const char* name, const char* caption, int x, int w) {
         auto* b = named(new QPushButton(QString::fromUtf8(caption), this), name);
@@ -352,11 +467,15 @@ void TFRMRECEBIMENTOS::build()
     SBIMPRESSORA = button("SBIMPRESSORA", "Impressora Local", 410, 100);
     BBNRETORNA = button("BBNRETORNA", "Sair", 515, 80);
     connect(BBNCANCELA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCANCELAClick);
+    connect(BBNMENSAGEM, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNMENSAGEMClick);
     connect(BBNRETORNA, &QPushButton::clicked, this, &QWidget::close);
 
     gridPanel_->hide();
     PNLPLANOMODALIDADE->hide();
     GBRECEBIMENTOS->hide();
+    PNLDESCACRE->hide();
+    PNLEXTRA->hide();
+    PNLMENSAGEM->hide();
     LBATIVIDADES->hide();
     PNLATIVIDADES->hide();
     SBIMPRESSORA->hide();
@@ -857,6 +976,14 @@ void TFRMRECEBIMENTOS::BBNCANCELAClick()
     }
     PNLPLANOMODALIDADE->hide();
     Label13->clear();
+    PNLDESCACRE->hide();
+    PNLEXTRA->hide();
+    PNLMENSAGEM->hide();
+    pendingAdjust_.reset();
+    pendingItems_ = {};
+    for (QPushButton* b : itemDiscounts_)
+        b->hide();
+    showItemValues();
     PbooDoubleclickAlunos = false;
     try {
         CBREAVALIACAO->setEnabled(!settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("VALORFISICA")).money().isZero());
@@ -876,7 +1003,8 @@ void TFRMRECEBIMENTOS::setChecked(QCheckBox* box, bool on)
 void TFRMRECEBIMENTOS::openGrid()
 {
     const bool plan = desk_->mode() == ReceiptDesk::Mode::Plan;
-    if (plan && GSTR_HABILITA_DESCONTOS_RECEB.mid(5, 1) == QLatin1String("0"))
+    // Without the right the discount stays hidden while the window is open.
+    if (GSTR_HABILITA_DESCONTOS_RECEB.mid(5, 1) == QLatin1String("0"))
         PNLDESCONTO->hide();
     BBNMENSAGEM->setEnabled(false);
     DBEDTMESES->setText(QString::number(desk_->r.MESES_PLANO));
@@ -895,10 +1023,7 @@ void TFRMRECEBIMENTOS::openGrid()
     }
     BBNCANCELA->setEnabled(false);
     BBNCONFIRMA->setEnabled(false);
-    PNLDESCONTO->setEnabled(true);
-    PNLACRESCIMO->setEnabled(true);
-    PNLDESCONTO->setStyleSheet(kGreen);
-    PNLACRESCIMO->setStyleSheet(kRed);
+    setAdjustButtons(true);
     refreshGrid();
     refreshValues();
 }
@@ -919,6 +1044,7 @@ void TFRMRECEBIMENTOS::CBPLANOClick(bool checked)
         BBNCONFIRMA->setEnabled(false);
         BBNMENSAGEM->setEnabled(false);
     }
+    setAdjustButtons(true);
     refreshGrid();
     refreshValues();
 }
@@ -935,16 +1061,18 @@ void TFRMRECEBIMENTOS::CBMENSALClick(bool checked)
     BBNMENSAGEM->setEnabled(true);
     if (desk_->r.OPCOES_MARCADAS == 0)
         BBNCONFIRMA->setEnabled(false);
+    setAdjustButtons(true);
     refreshGrid();
     refreshValues();
 }
 
 void TFRMRECEBIMENTOS::monthClicked(int position, bool checked)
 {
-    if (checked)
-        desk_->tickMonth(position);
-    else
-        desk_->untickMonth(position);
+    const bool fee = desk_->mode() == ReceiptDesk::Mode::Fee;
+    // A fee month ticked takes one manual adjustment; unticked, none.
+    if (checked ? desk_->tickMonth(position) : desk_->untickMonth(position))
+        if (fee)
+            setAdjustButtons(checked);
     refreshGrid();
     refreshValues();
 }
@@ -1065,10 +1193,318 @@ void TFRMRECEBIMENTOS::refreshValues()
         PNLVALMEN->setText(valueText(Money()));
 }
 
+// ---------------------------------------------------------------- manual discounts and surcharges
+
+void TFRMRECEBIMENTOS::setAdjustButtons(bool available)
+{
+    for (QPushButton* b : {PNLDESCONTO, PNLACRESCIMO}) {
+        b->setEnabled(available);
+        b->setDown(false);
+    }
+    PNLDESCONTO->setStyleSheet(available ? kGreen : QString());
+    PNLACRESCIMO->setStyleSheet(available ? kRed : QString());
+}
+
+bool TFRMRECEBIMENTOS::percentTyped() const { return sacvar_.isOn(QStringLiteral("DESCONTOACRESCIMO")); }
+
+std::optional<Money> TFRMRECEBIMENTOS::typedAmount(const QString& text) const
+{
+    if (text.trimmed().isEmpty() || text.trimmed() == QLatin1String(","))
+        return std::nullopt;
+    const std::optional<Money> n = Money::parse(text);
+    if (!n || n->isNegative())
+        return std::nullopt;
+    return n;
+}
+
+bool TFRMRECEBIMENTOS::amountKey(QLineEdit* edit, int key, bool dropSecondComma)
+{
+    if (key == 8 || key == 13 || digitKey(key))
+        return true;
+    if (key != ',' && key != '.')
+        return false;
+    if (dropSecondComma && edit->text().contains(QLatin1Char(',')))
+        return false;
+    // A full stop is typed as the decimal comma.
+    edit->insert(QStringLiteral(","));
+    return false;
+}
+
+void TFRMRECEBIMENTOS::openAdjustPanel(Adjustment kind)
+{
+    ReceiptInProgress& r = desk_->r;
+    const bool discount = kind == Adjustment::Discount;
+    if (r.MESES_MARCADOS == 0) {
+        MENSAGEM(kInfo, kIncorreto, discount ? QStringLiteral("Número de meses") : QStringLiteral("Nenhum mês Marcado"));
+        return;
+    }
+    PNLDESCONTO->setDown(discount);
+    PNLACRESCIMO->setDown(!discount);
+    r.VIRGULA_DIGITADA = 0;
+    PNLDESCONTO->setEnabled(false);
+    PNLACRESCIMO->setEnabled(false);
+    PNLDESCONTOVALOR->setVisible(discount);
+    PNLACRESCIMOVALOR->setVisible(!discount);
+    pendingAdjust_ = kind;
+    r.DESCONTO_ACRESCIMO_DIGITADO = 0;
+    EDTDESCACRE->clear();
+    BBNCONFIRMAPM->setEnabled(false);
+    BBNCANCELAPM->setEnabled(false);
+    const bool percent = percentTyped();
+    LBLDESCONTOACRESCIMO->setText(percent ? QStringLiteral(" %") : QStringLiteral("R$"));
+    GBDESCACREVALOR->setTitle(percent ? QStringLiteral(" Percentual ") : QStringLiteral(" Valor "));
+    PNLDESCACRE->show();
+    PNLDESCACRE->raise();
+    EDTDESCACRE->setFocus();
+}
+
+void TFRMRECEBIMENTOS::PNLDESCONTOClick() { openAdjustPanel(Adjustment::Discount); }
+void TFRMRECEBIMENTOS::PNLACRESCIMOClick() { openAdjustPanel(Adjustment::Surcharge); }
+
+bool TFRMRECEBIMENTOS::EDTDESCACREKeyPress(int key)
+{
+    if (!amountKey(EDTDESCACRE, key, true))
+        return false;
+    if (key == 13)
+        BBNCONFIRMADESCACREClick();
+    return true;
+}
+
+void TFRMRECEBIMENTOS::BBNCONFIRMADESCACREClick()
+{
+    ReceiptInProgress& r = desk_->r;
+    if (!pendingAdjust_)
+        return;
+    const std::optional<Money> n = typedAmount(EDTDESCACRE->text());
+    if (!n) {
+        MENSAGEM(kInfo, kIncorreto, QStringLiteral("Desconto ou Acréscimo"));
+        EDTDESCACRE->clear();
+        EDTDESCACRE->setFocus();
+        return;
+    }
+    r.TEXTO_DESCONTO_ACRESCIMO = EDTDESCACRE->text();
+    r.DESCONTO_ACRESCIMO_DIGITADO = n->toDouble();
+    EDTDESCACRE->setText(typedShown(*n));
+    const bool percent = percentTyped();
+    Adjusted done = Adjusted::Applied;
+    if (desk_->mode() == ReceiptDesk::Mode::Plan) {
+        done = r.adjustPlan(*pendingAdjust_, *n, percent);
+    } else {
+        // The month last ticked: unticking one leaves both buttons disabled.
+        const int position = r.MES_ANO_POSICAO.mid(6, 2).toInt();
+        if (position < 1 || position > kGridMonths || !r.grid.at(position - 1).ticked)
+            return closeAdjustPanel();
+        done = r.adjustMonth(position, *pendingAdjust_, *n, percent);
+    }
+    if (done == Adjusted::TooLarge) {
+        MENSAGEM(kInfo, kIncorreto, QStringLiteral("Valor do Desconto maior que a Receber !"));
+        if (!percent)
+            r.DESCONTO_ACRESCIMO_DIGITADO = 0;
+        return;
+    }
+    if (done == Adjusted::WouldBeZero) {
+        MENSAGEM(kInfo, QStringLiteral("Valor receber não pode ser 0 (ZERO) !"));
+        EDTDESCACRE->clear();
+        EDTDESCACRE->setFocus();
+        return;
+    }
+    closeAdjustPanel();
+    refreshGrid();
+    refreshValues();
+}
+
+void TFRMRECEBIMENTOS::closeAdjustPanel()
+{
+    pendingAdjust_.reset();
+    BBNCONFIRMAPM->setEnabled(true);
+    BBNCANCELAPM->setEnabled(true);
+    PNLDESCACRE->hide();
+    // Available again with the next tick of the plan or of a month.
+    setAdjustButtons(false);
+}
+
+void TFRMRECEBIMENTOS::BBNCANCELADESCACREClick()
+{
+    pendingAdjust_.reset();
+    for (QPushButton* b : {PNLDESCONTO, PNLACRESCIMO, BBNCONFIRMAPM, BBNCANCELAPM}) {
+        b->setDown(false);
+        b->setEnabled(true);
+    }
+    PNLDESCACRE->hide();
+    BBNCONFIRMAPM->setFocus();
+}
+
+// ---------------------------------------------------------------- item discounts
+
+void TFRMRECEBIMENTOS::showItemValues()
+{
+    const ReceiptInProgress& r = desk_->r;
+    const Money values[kItems] = {r.VALOR_MATRICULA, r.VALOR_MEDICA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_NUTRICIONISTA};
+    for (int i = 0; i < kItems; ++i)
+        itemValues_[i]->setText(valueText(values[i]));
+    PNLVALTOTAL->setText(valueText(r.VALOR_TOTAL_RECEBER));
+}
+
+void TFRMRECEBIMENTOS::itemDiscountClick(int item)
+{
+    ReceiptInProgress& r = desk_->r;
+    pendingItems_.at(item) = true;
+    double* typed[kItems] = {&r.DESCONTO_MATRICULA_DIGITADO, &r.DESCONTO_MEDICA_DIGITADO, &r.DESCONTO_REAVALIACAO_DIGITADO,
+                             &r.DESCONTO_FUNCIONAL_DIGITADO, &r.DESCONTO_NUTRICIONISTA_DIGITADO};
+    *typed[item] = 0;
+    EDTEXTRA->clear();
+    for (QWidget* w : {static_cast<QWidget*>(RGMUDANCA), static_cast<QWidget*>(GBOPCOES), static_cast<QWidget*>(BBNCONFIRMA),
+                       static_cast<QWidget*>(BBNCANCELA), static_cast<QWidget*>(BBNMENSAGEM)})
+        w->setEnabled(false);
+    LBLDESCRICAO->setText(QString::fromUtf8(kItemNames[item].title));
+    const bool percent = percentTyped();
+    LBLPERCENTUAL->setText(percent ? QStringLiteral(" %") : QStringLiteral("R$"));
+    GBPERCENTUAL->setTitle(percent ? QStringLiteral(" Percentual ") : QStringLiteral(" Valor "));
+    PNLEXTRA->show();
+    PNLEXTRA->raise();
+    EDTEXTRA->setFocus();
+}
+
+bool TFRMRECEBIMENTOS::EDTEXTRAKeyPress(int key)
+{
+    // The first comma since the flag was reset always goes in.
+    ReceiptInProgress& r = desk_->r;
+    const bool comma = key == ',' || key == '.';
+    const bool dropSecond = r.VIRGULA_DIGITADA != 0;
+    if (comma)
+        r.VIRGULA_DIGITADA = 1;
+    if (!amountKey(EDTEXTRA, key, dropSecond))
+        return false;
+    if (key == 13)
+        BBNCONFIRMAEXTRAClick();
+    return true;
+}
+
+void TFRMRECEBIMENTOS::BBNCONFIRMAEXTRAClick()
+{
+    ReceiptInProgress& r = desk_->r;
+    RGMUDANCA->setEnabled(true);
+    GBOPCOES->setEnabled(true);
+    const std::optional<Money> n = typedAmount(EDTEXTRA->text());
+    if (!n) {
+        MENSAGEM(kInfo, kIncorreto, QStringLiteral("Desconto"));
+        EDTEXTRA->clear();
+        EDTEXTRA->setFocus();
+        return;
+    }
+    const QString text = EDTEXTRA->text();
+    for (QString* t : {&r.TEXTO_DESCONTO_MATRICULA, &r.TEXTO_DESCONTO_MEDICA, &r.TEXTO_DESCONTO_REAVALIACAO, &r.TEXTO_DESCONTO_FUNCIONAL,
+                       &r.TEXTO_DESCONTO_NUTRICIONISTA})
+        *t = text;
+    double* typed[kItems] = {&r.DESCONTO_MATRICULA_DIGITADO, &r.DESCONTO_MEDICA_DIGITADO, &r.DESCONTO_REAVALIACAO_DIGITADO,
+                             &r.DESCONTO_FUNCIONAL_DIGITADO, &r.DESCONTO_NUTRICIONISTA_DIGITADO};
+    for (double* t : typed)
+        *t = n->toDouble();
+    EDTEXTRA->setText(n->format(QStringLiteral("#,###,##0.00")));
+    Money* values[kItems] = {&r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_REAVALIACAO, &r.VALOR_FUNCIONAL, &r.VALOR_NUTRICIONISTA};
+    Money* discounts[kItems] = {&r.DESCONTO_MATRICULA, &r.DESCONTO_MEDICA, &r.DESCONTO_REAVALIACAO, &r.DESCONTO_FUNCIONAL,
+                                &r.DESCONTO_NUTRICIONISTA};
+    const bool percent = percentTyped();
+    for (int i = 0; i < kItems; ++i) {
+        if (!pendingItems_[i])
+            continue;
+        const Adjusted done = discountItem(*values[i], *discounts[i], r.VALOR_TOTAL_RECEBER, *n, percent);
+        if (done == Adjusted::TooLarge) {
+            MENSAGEM(kInfo, kIncorreto, QStringLiteral("Valor do Desconto maior que a Receber !"));
+            if (!percent)
+                *typed[i] = 0;
+            return;
+        }
+        if (done == Adjusted::WouldBeZero) {
+            MENSAGEM(kInfo, QStringLiteral("Valor receber não pode ser 0 (ZERO) !"));
+            EDTEXTRA->clear();
+            EDTEXTRA->setFocus();
+            return;
+        }
+        // Discounted once: a refusal of a later item does not repeat it.
+        pendingItems_[i] = false;
+        showItemValues();
+    }
+    BBNCANCELAEXTRAClick();
+}
+
+void TFRMRECEBIMENTOS::BBNCANCELAEXTRAClick()
+{
+    RGMUDANCA->setEnabled(true);
+    GBOPCOES->setEnabled(true);
+    PNLEXTRA->hide();
+    for (QPushButton* b : {BBNCONFIRMA, BBNCANCELA, BBNMENSAGEM})
+        b->setEnabled(true);
+    pendingItems_ = {};
+}
+
+// ---------------------------------------------------------------- member note and activities
+
+void TFRMRECEBIMENTOS::BBNMENSAGEMClick()
+{
+    std::optional<DeskMember> m;
+    try {
+        if (desk_->member)
+            m = findDeskMember(db_, desk_->member->matricula);
+    } catch (const db::DbError&) {
+    }
+    if (!m) {
+        MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("Alunos"));
+        close();
+        return;
+    }
+    DBEDTMENSAGEM->setText(m->mensagem);
+    PNLMENSAGEM->show();
+    PNLMENSAGEM->raise();
+    BBNCANCELA->setEnabled(false);
+    DBEDTMENSAGEM->setFocus();
+}
+
+void TFRMRECEBIMENTOS::BBNLIMPAClick() { DBEDTMENSAGEM->clear(); }
+
+void TFRMRECEBIMENTOS::BBNCONFIRMA1Click()
+{
+    PNLMENSAGEM->hide();
+    BBNCANCELA->setEnabled(true);
+    if (!desk_->member)
+        return;
+    const QString failed = saveMemberNote(db_, desk_->member->matricula, DBEDTMENSAGEM->text());
+    if (!failed.isEmpty()) {
+        MENSAGEM(kInfo, MENSAGENS(65), failed);
+        return;
+    }
+    desk_->member->mensagem = DBEDTMENSAGEM->text();
+}
+
+void TFRMRECEBIMENTOS::PNLATIVIDADESClick()
+{
+    LBATIVIDADES->clear();
+    try {
+        if (desk_->member)
+            LBATIVIDADES->addItems(ATIVIDADES(db_, *desk_->member));
+    } catch (const db::DbError&) {
+    }
+    PNLATIVIDADES->hide();
+    PNLATIVIDADES->setEnabled(false);
+    LBATIVIDADES->show();
+    LBATIVIDADES->raise();
+}
+
+void TFRMRECEBIMENTOS::LBATIVIDADESClick()
+{
+    PNLATIVIDADES->show();
+    PNLATIVIDADES->setEnabled(true);
+    LBATIVIDADES->hide();
+}
+
 // ---------------------------------------------------------------- keys
 
 bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == LBATIVIDADES->viewport() && event->type() == QEvent::MouseButtonPress) {
+        LBATIVIDADESClick();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -1086,7 +1522,7 @@ bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    if (watched != EDTMATRICULA && watched != EDTRECEPCIONISTA)
+    if (watched != EDTMATRICULA && watched != EDTRECEPCIONISTA && watched != EDTDESCACRE && watched != EDTEXTRA)
         return QWidget::eventFilter(watched, event);
     int code = 0;
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
@@ -1097,7 +1533,15 @@ bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
         code = key->text().at(0).unicode();
     else
         return false; // arrows, Tab, Delete and the like
-    const bool passed = watched == EDTMATRICULA ? EDTMATRICULAKeyPress(code) : EDTRECEPCIONISTAKeyPress(code);
+    bool passed = false;
+    if (watched == EDTMATRICULA)
+        passed = EDTMATRICULAKeyPress(code);
+    else if (watched == EDTRECEPCIONISTA)
+        passed = EDTRECEPCIONISTAKeyPress(code);
+    else if (watched == EDTDESCACRE)
+        passed = EDTDESCACREKeyPress(code);
+    else
+        passed = EDTEXTRAKeyPress(code);
     return !passed || code == 13;
 }
 

@@ -52,6 +52,25 @@ public slots:
     bool EDTRECEPCIONISTAKeyPress(int key);
     void DBGALUNOSDblClick();
 
+    // The manual discount or surcharge of the plan or of the month last ticked.
+    void PNLDESCONTOClick();
+    void PNLACRESCIMOClick();
+    bool EDTDESCACREKeyPress(int key);
+    void BBNCONFIRMADESCACREClick();
+    void BBNCANCELADESCACREClick();
+    // An item's discount (0 enrolment, 1 medical, 2 functional re-evaluation,
+    // 3 functional, 4 nutritional evaluation).
+    void itemDiscountClick(int item);
+    bool EDTEXTRAKeyPress(int key);
+    void BBNCONFIRMAEXTRAClick();
+    void BBNCANCELAEXTRAClick();
+    // The member's note.
+    void BBNMENSAGEMClick();
+    void BBNLIMPAClick();
+    void BBNCONFIRMA1Click();
+    void PNLATIVIDADESClick();
+    void LBATIVIDADESClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +102,13 @@ private:
     void refreshValues();
     void refreshGrid();
     void setChecked(QCheckBox* box, bool on);
+    void setAdjustButtons(bool available);
+    void openAdjustPanel(Adjustment kind);
+    void closeAdjustPanel();
+    std::optional<Money> typedAmount(const QString& text) const;
+    bool amountKey(QLineEdit* edit, int key, bool dropSecondComma);
+    bool percentTyped() const;
+    void showItemValues();
 
     db::Connection& db_;
     settings::ParameterRow sacvar_;
@@ -95,6 +121,8 @@ private:
     bool PbooDoubleclickAlunos = false;
     QString GSTR_HABILITA_DESCONTOS_RECEB;
     QString gridKey_;
+    std::optional<Adjustment> pendingAdjust_;  // the Tag of PNLDESCONTO / PNLACRESCIMO
+    std::array<bool, 5> pendingItems_{};       // the Tags of the item discount buttons
 
     QGroupBox* GBPESQUISA = nullptr;
     QPushButton* PNLMATRICULA = nullptr;
@@ -123,6 +151,8 @@ private:
     QLabel* Panel24 = nullptr;
     QLabel* PNLVALMEN = nullptr;
     QLabel* PNLVALTOTAL = nullptr;
+    std::array<QLabel*, 5> itemValues_{};     // PNLVALMAT ... PNLVALNUT
+    std::array<QPushButton*, 5> itemDiscounts_{}; // PNLDESCMATRICULA ... PNLDESCNUTRICIONISTA
     QLabel* PNLDESCRICAO = nullptr;
     QWidget* gridPanel_ = nullptr;
     QTabWidget* TNANO = nullptr;
@@ -140,6 +170,25 @@ private:
     QPushButton* PNLTRANCAMENTO = nullptr;
     QPushButton* PNLDESCONTO = nullptr;
     QPushButton* PNLACRESCIMO = nullptr;
+    QWidget* PNLDESCACRE = nullptr;
+    QGroupBox* GBDESCACREVALOR = nullptr;
+    QLabel* LBLDESCONTOACRESCIMO = nullptr;
+    QLineEdit* EDTDESCACRE = nullptr;
+    QLabel* PNLDESCONTOVALOR = nullptr;
+    QLabel* PNLACRESCIMOVALOR = nullptr;
+    QPushButton* BBNCONFIRMADESCACRE = nullptr;
+    QPushButton* BBNCANCELADESCACRE = nullptr;
+    QWidget* PNLEXTRA = nullptr;
+    QLabel* LBLDESCRICAO = nullptr;
+    QGroupBox* GBPERCENTUAL = nullptr;
+    QLabel* LBLPERCENTUAL = nullptr;
+    QLineEdit* EDTEXTRA = nullptr;
+    QPushButton* BBNCONFIRMAEXTRA = nullptr;
+    QPushButton* BBNCANCELAEXTRA = nullptr;
+    QWidget* PNLMENSAGEM = nullptr;
+    QLineEdit* DBEDTMENSAGEM = nullptr;
+    QPushButton* BBNCONFIRMA1 = nullptr;
+    QPushButton* BBNLIMPA = nullptr;
     QWidget* PNLPLANOMODALIDADE = nullptr;
     QLabel* Label13 = nullptr;
     QTableView* DBGPLANOS = nullptr;

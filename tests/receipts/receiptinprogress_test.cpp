@@ -9,6 +9,13 @@ namespace {
 
 Money reais(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
+MonthCharge chargeOf(const char* value)
+{
+    MonthCharge c;
+    c.value = reais(value);
+    return c;
+}
+
 struct Totals {
     Money total, fees, memberDiscount, discount, surcharge;
     int months;
@@ -60,16 +67,16 @@ TEST(ReceiptInProgress, TickingAndUntickingFeeMonthsGivesEveryTotalBack)
     EXPECT_EQ(r.VALOR_TOTAL_RECEBER, reais("434,33"));
     EXPECT_EQ(r.DESCONTO_PROMOCIONAL_MES.at(46).discountAmount, 4.5); // the fourth year has its own entry
 
-    // A manual discount on one month and a surcharge on another, as the
-    // discount panel records them.
-    r.VALOR_TOTAL_RECEBER -= reais("5");
-    r.VALOR_MENSALIDADE -= reais("5");
-    r.DESCONTO_MENSALIDADE += reais("5");
-    r.DESCONTO_ACRESCIMO_MES.at(13).discountAmount = 5;
-    r.VALOR_TOTAL_RECEBER += reais("2,25");
-    r.VALOR_MENSALIDADE += reais("2,25");
-    r.ACRESCIMO_MENSALIDADE += reais("2,25");
-    r.DESCONTO_ACRESCIMO_MES.at(46).surchargeAmount = 2.25;
+    // A manual discount on one month and a surcharge on another, through the
+    // discount panel; a third month's discount leaves fractions of a cent
+    // that the totals round away.
+    ASSERT_EQ(r.adjustMonth(14, Adjustment::Discount, reais("5"), false), Adjusted::Applied);
+    EXPECT_EQ(r.DESCONTO_ACRESCIMO_MES.at(13).discountAmount, 5);
+    ASSERT_EQ(r.adjustMonth(47, Adjustment::Surcharge, reais("2,25"), false), Adjusted::Applied);
+    EXPECT_EQ(r.DESCONTO_ACRESCIMO_MES.at(46).surchargeAmount, 2.25);
+    ASSERT_EQ(r.adjustMonth(2, Adjustment::Discount, reais("10"), true), Adjusted::Applied);
+    EXPECT_EQ(r.DESCONTO_ACRESCIMO_MES.at(1).discountAmount, 10.333);
+    EXPECT_EQ(r.VALOR_TOTAL_RECEBER, reais("421,25"));
 
     // Unticked in another order than ticked.
     for (int p : {47, 13, 2, 14})
@@ -89,7 +96,7 @@ TEST(ReceiptInProgress, PaidMonthsNeitherCountNorCharge)
     r.markPaid(14, QStringLiteral("10/02/2020"));
     EXPECT_FALSE(r.tickPlanMonth(14));
     EXPECT_FALSE(r.untickPlanMonth(14));
-    EXPECT_FALSE(r.tickFeeMonth(14, MonthCharge{reais("10"), {}, {}, {}}, QString()));
+    EXPECT_FALSE(r.tickFeeMonth(14, chargeOf("10"), QString()));
     EXPECT_FALSE(r.untickFeeMonth(14));
     EXPECT_EQ(r.MESES_MARCADOS, 0);
     EXPECT_EQ(r.VALOR_TOTAL_RECEBER, reais("300"));
@@ -124,7 +131,7 @@ TEST(ReceiptInProgress, AFeeLineNeedsAMonth)
     ReceiptInProgress r;
     r.chargeFee();
     EXPECT_EQ(r.checkFeeGrid(), ReceiptInProgress::GridCheck::NoMonth);
-    r.tickFeeMonth(20, MonthCharge{reais("10"), {}, {}, {}}, QString());
+    r.tickFeeMonth(20, chargeOf("10"), QString());
     EXPECT_EQ(r.checkFeeGrid(), ReceiptInProgress::GridCheck::Ok);
 }
 
@@ -190,4 +197,45 @@ TEST(PlanValue, RegistrationThenAgreementDiscount)
     // Cents are rounded to the even neighbour: 10 % off 12,35 and 12,25.
     EXPECT_EQ(planValue(reais("12,35"), 10, true, std::nullopt).value, reais("11,12"));
     EXPECT_EQ(planValue(reais("12,25"), 10, true, std::nullopt).value, reais("11,02"));
+}
+
+TEST(ManualAdjustments, NothingIsDividedByAZeroMonthAndNothingLeftIsRefused)
+{
+    ReceiptInProgress r;
+    r.chargeFee();
+    ASSERT_TRUE(r.tickFeeMonth(13, chargeOf("0"), QStringLiteral("R$0,00"))); // a month valued at nothing
+    ASSERT_TRUE(r.tickFeeMonth(14, chargeOf("95"), QStringLiteral("R$95,00")));
+    struct Case {
+        Adjustment kind;
+        const char* typed;
+        bool percent;
+        Adjusted outcome;
+        double percentRecorded;
+        double amountRecorded;
+    } cases[] = {
+        {Adjustment::Discount, "0", false, Adjusted::Applied, 0, 0},
+        {Adjustment::Discount, "5", false, Adjusted::TooLarge, 0, 0},
+        {Adjustment::Discount, "10", true, Adjusted::Applied, 10, 0},
+        {Adjustment::Surcharge, "5", false, Adjusted::Applied, 0, 5},
+    };
+    for (const Case& c : cases) {
+        r.DESCONTO_ACRESCIMO_MES.at(12) = MonthAdjustment();
+        EXPECT_EQ(r.adjustMonth(13, c.kind, reais(c.typed), c.percent), c.outcome) << c.typed;
+        const MonthAdjustment& m = r.DESCONTO_ACRESCIMO_MES.at(12);
+        const bool discount = c.kind == Adjustment::Discount;
+        EXPECT_EQ(discount ? m.discountPercent : m.surchargePercent, c.percentRecorded) << c.typed;
+        EXPECT_EQ(discount ? m.discountAmount : m.surchargeAmount, c.amountRecorded) << c.typed;
+    }
+    EXPECT_EQ(r.VALOR_MENSALIDADE, reais("100"));
+
+    // A plan discount that leaves less than half a cent leaves nothing.
+    ReceiptInProgress plan;
+    plan.chargePlan(reais("10"), 1);
+    EXPECT_EQ(plan.adjustPlan(Adjustment::Discount, reais("99,99"), true), Adjusted::WouldBeZero);
+    EXPECT_EQ(plan.VALOR_PLANO, reais("10"));
+    EXPECT_TRUE(plan.DESCONTO_MENSALIDADE.isZero());
+    EXPECT_EQ(plan.adjustPlan(Adjustment::Discount, reais("10,01"), false), Adjusted::TooLarge);
+    EXPECT_EQ(plan.adjustPlan(Adjustment::Discount, reais("12,5"), true), Adjusted::Applied);
+    EXPECT_EQ(plan.VALOR_PLANO, reais("8,75"));
+    EXPECT_EQ(plan.VALOR_TOTAL_RECEBER, reais("8,75"));
 }

@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "core/globals.h"
+#include "members/alunoscopy.h"
 #include "members/memberwindow.h"
 #include "members/paidmonths.h"
 #include "platform/db/rows.h"
@@ -13,6 +14,8 @@
 #include "support/widgets.h"
 
 #include <QAction>
+#include <QDir>
+#include <QListWidget>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -117,6 +120,38 @@ protected:
     }
 
     static void tickMonth(QWidget& w, const char* name) { QTest::mouseClick(box(w, name), Qt::LeftButton, {}, QPoint(6, 6)); }
+    static QPushButton* button(QWidget& w, const char* name) { return child<QPushButton>(w, QString::fromLatin1(name)); }
+    static QString labelText(QWidget& w, const char* name) { return child<QLabel>(w, QString::fromLatin1(name))->text(); }
+
+    // A number typed into a panel's edit key by key, then Enter.
+    static void typeAmount(QWidget& w, const char* edit, const QString& text)
+    {
+        auto* e = child<QLineEdit>(w, QString::fromLatin1(edit));
+        e->clear();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+
+    // The member on the plan 003 (150,00) with one month ticked.
+    std::unique_ptr<TFRMRECEBIMENTOS> planWithAMonth()
+    {
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET PLANOS = '003'"));
+        auto w = open();
+        qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+        box(*w, "CBPLANO")->setChecked(true);
+        tickMonth(*w, "CBABRATUA");
+        return w;
+    }
+
+    // With QV_SCREENS set, the window as the cashier sees it, saved there.
+    static void screenshot(QWidget& w, const char* name)
+    {
+        const QByteArray folder = qgetenv("QV_SCREENS");
+        if (folder.isEmpty())
+            return;
+        qv::test::settle();
+        w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+    }
 
     GlobalsOverride state_;
 };
@@ -403,6 +438,291 @@ TEST_F(ReceiptsWindow, AWorkstationWithoutARegisterCannotOpenIt)
     EXPECT_FALSE(w.FormShow());
     EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Abertura de tabela !"), QStringLiteral("Registro já alocado")}));
     EXPECT_EQ(messages().shown().first().detail, QStringLiteral("Caixa"));
+}
+
+TEST_F(ReceiptsWindow, FeeMonthsAreValuedByTheAcademysRules)
+{
+    // The register opened on Tuesday 10 March 2020; due day 10.
+    set("Sacvar", "PERCENTUAL_DESCONTO", 10.0);
+    set("Sacvar", "PERCENTUAL_MULTA", 2.0);
+    set("Sacvar", "DESCONTOCADASTRO", QStringLiteral("Sim"));
+    set("Sacvar", "IDADE_INICIAL", QStringLiteral("18"));
+    set("Sacvar", "IDADE_FINAL", QStringLiteral("25"));
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET DESCONTO = 10, CONVENIO = '05'"));
+    struct Case {
+        QDate born;
+        const char* february; // late: the fine
+        const char* march;    // due today: on time
+    } cases[] = {
+        {{1998, 1, 1}, "82,84", "73,10"}, // 22: in the band, 10 % then the agreement's 5 %: 81,22
+        {{1990, 1, 1}, "92,06", "81,22"}, // 30: past the band; 90,25 after the agreement
+        {{2005, 1, 1}, "92,06", "81,22"}, // 15: below the band
+    };
+    const ClockOverride clock(QDateTime(QDate(2020, 3, 10), QTime(9, 0)));
+    for (const Case& c : cases) {
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_NASCIMENTO = :D"), {{QStringLiteral(":D"), c.born}});
+        auto w = open();
+        qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+        box(*w, "CBMENSAL")->setChecked(true);
+        tickMonth(*w, "CBFEVATUA");
+        tickMonth(*w, "CBMARATUA");
+        EXPECT_EQ(labelText(*w, "PNLFEVATUA"), QStringLiteral("R$") + QString::fromLatin1(c.february)) << c.born.year();
+        EXPECT_EQ(labelText(*w, "PNLMARATUA"), QStringLiteral("R$") + QString::fromLatin1(c.march)) << c.born.year();
+        EXPECT_EQ(w->receipt().VALOR_MENSALIDADE, reais(c.february) + reais(c.march));
+        EXPECT_EQ(w->desk().GCurValorMensalidade, reais("95"));
+        EXPECT_EQ(w->receipt().DESCONTO_PROMOCIONAL_MES.at(14).discountPercent, 10); // March
+        EXPECT_EQ(w->receipt().DESCONTO_PROMOCIONAL_MES.at(13).surchargePercent, 2); // February
+        w->close();
+    }
+}
+
+TEST_F(ReceiptsWindow, APlanTakesOneManualDiscountAsAPercentageOrAnAmount)
+{
+    struct Case {
+        const char* setting;
+        const char* unit;
+        const char* plan;
+        const char* discount;
+    } cases[] = {{"Sim", " %", "135", "15"}, {"Não", "R$", "140", "10"}};
+    for (const Case& c : cases) {
+        set("Sacvar", "DESCONTOACRESCIMO", QString::fromUtf8(c.setting));
+        auto w = planWithAMonth();
+        const ReceiptInProgress& r = w->receipt();
+        button(*w, "PNLDESCONTO")->click();
+        EXPECT_TRUE(child(*w, QStringLiteral("PNLDESCACRE"))->isVisible());
+        EXPECT_EQ(labelText(*w, "LBLDESCONTOACRESCIMO"), QString::fromLatin1(c.unit));
+        EXPECT_FALSE(button(*w, "BBNCONFIRMAPM")->isEnabled());
+        typeAmount(*w, "EDTDESCACRE", QStringLiteral("10"));
+        EXPECT_EQ(r.VALOR_PLANO, reais(c.plan)) << c.setting;
+        EXPECT_EQ(r.VALOR_TOTAL_RECEBER, reais(c.plan));
+        EXPECT_EQ(r.DESCONTO_MENSALIDADE, reais(c.discount));
+        EXPECT_EQ(labelText(*w, "LBLVALOR"), QString::fromLatin1(c.plan) + QStringLiteral(",00  "));
+        // One adjustment per tick of the plan.
+        EXPECT_FALSE(child(*w, QStringLiteral("PNLDESCACRE"))->isVisible());
+        EXPECT_FALSE(button(*w, "PNLDESCONTO")->isEnabled());
+        EXPECT_FALSE(button(*w, "PNLACRESCIMO")->isEnabled());
+        EXPECT_TRUE(button(*w, "BBNCONFIRMAPM")->isEnabled());
+        w->close();
+    }
+}
+
+TEST_F(ReceiptsWindow, ADiscountThatLeavesNothingOrTooMuchIsRefused)
+{
+    set("Sacvar", "DESCONTOACRESCIMO", QStringLiteral("Não"));
+    auto w = planWithAMonth();
+    const ReceiptInProgress& r = w->receipt();
+    button(*w, "PNLDESCONTO")->click();
+    struct Refusal {
+        const char* typed;
+        const char* text;
+        const char* detail;
+    } refusals[] = {
+        {"150", "Valor receber não pode ser 0 (ZERO) !", ""},
+        {"150,01", "Dado INCORRETO !", "Valor do Desconto maior que a Receber !"},
+        {"", "Dado INCORRETO !", "Desconto ou Acréscimo"},
+        {",", "Dado INCORRETO !", "Desconto ou Acréscimo"},
+    };
+    for (const Refusal& c : refusals) {
+        messages().clear();
+        typeAmount(*w, "EDTDESCACRE", QString::fromLatin1(c.typed));
+        ASSERT_EQ(messages().shown().size(), 1) << c.typed;
+        EXPECT_EQ(messages().shown().first().text, QString::fromUtf8(c.text)) << c.typed;
+        EXPECT_EQ(messages().shown().first().detail, QString::fromUtf8(c.detail)) << c.typed;
+        EXPECT_EQ(r.VALOR_PLANO, reais("150")) << c.typed;
+        EXPECT_EQ(r.VALOR_TOTAL_RECEBER, reais("150")) << c.typed;
+        EXPECT_TRUE(r.DESCONTO_MENSALIDADE.isZero()) << c.typed;
+        EXPECT_TRUE(child(*w, QStringLiteral("PNLDESCACRE"))->isVisible()) << c.typed; // still pending
+    }
+    screenshot(*w, "32-discount-refused.png");
+    // A smaller amount then goes through; a surcharge of any size later, on the next tick of the plan.
+    typeAmount(*w, "EDTDESCACRE", QStringLiteral("20"));
+    EXPECT_EQ(r.VALOR_PLANO, reais("130"));
+    box(*w, "CBPLANO")->setChecked(false);
+    box(*w, "CBPLANO")->setChecked(true);
+    tickMonth(*w, "CBABRATUA");
+    button(*w, "PNLACRESCIMO")->click();
+    EXPECT_TRUE(child(*w, QStringLiteral("PNLACRESCIMOVALOR"))->isVisible());
+    EXPECT_FALSE(child(*w, QStringLiteral("PNLDESCONTOVALOR"))->isVisible());
+    typeAmount(*w, "EDTDESCACRE", QStringLiteral("1000"));
+    EXPECT_EQ(r.VALOR_PLANO, reais("1150"));
+    EXPECT_EQ(r.ACRESCIMO_MENSALIDADE, reais("1000"));
+}
+
+TEST_F(ReceiptsWindow, AMonthsDiscountShowsOnItsPanelAndGoesWithTheMonth)
+{
+    set("Sacvar", "DESCONTOACRESCIMO", QStringLiteral("Não"));
+    auto w = open();
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    box(*w, "CBMENSAL")->setChecked(true);
+    const ReceiptInProgress& r = w->receipt();
+    // Nothing ticked yet.
+    for (const auto& [b, detail] : {std::pair{"PNLDESCONTO", "Número de meses"}, std::pair{"PNLACRESCIMO", "Nenhum mês Marcado"}}) {
+        messages().clear();
+        button(*w, b)->click();
+        EXPECT_EQ(messages().shown().first().detail, QString::fromUtf8(detail));
+        EXPECT_FALSE(child(*w, QStringLiteral("PNLDESCACRE"))->isVisible());
+    }
+    tickMonth(*w, "CBMAIATUA");
+    tickMonth(*w, "CBABRATUA");
+    EXPECT_TRUE(button(*w, "PNLDESCONTO")->isEnabled());
+    button(*w, "PNLDESCONTO")->click();
+    // A full stop is the decimal comma; letters and a second comma are dropped.
+    auto* edit = child<QLineEdit>(*w, QStringLiteral("EDTDESCACRE"));
+    QTest::keyClicks(edit, QStringLiteral("9.5a,0"));
+    EXPECT_EQ(edit->text(), QStringLiteral("9,50"));
+    screenshot(*w, "32-discount-panel.png");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(labelText(*w, "PNLABRATUA"), QStringLiteral("R$85,50"));
+    EXPECT_EQ(r.VALOR_MENSALIDADE, reais("180,50"));
+    EXPECT_EQ(r.DESCONTO_ACRESCIMO_MES.at(15).discountAmount, 9.5);
+    EXPECT_EQ(r.DESCONTO_ACRESCIMO_MES.at(15).discountPercent, 10);
+    screenshot(*w, "32-discount-applied.png");
+
+    // Unticking the month removes its entry and gives every total back.
+    tickMonth(*w, "CBABRATUA");
+    EXPECT_EQ(r.DESCONTO_ACRESCIMO_MES.at(15).discountAmount, 0);
+    EXPECT_EQ(r.VALOR_MENSALIDADE, reais("95"));
+    EXPECT_EQ(r.VALOR_TOTAL_RECEBER, reais("95"));
+    EXPECT_TRUE(r.DESCONTO_MENSALIDADE.isZero());
+    EXPECT_FALSE(button(*w, "PNLDESCONTO")->isEnabled());
+
+    // All of one month is fine while another keeps the fee above zero.
+    tickMonth(*w, "CBABRATUA");
+    button(*w, "PNLDESCONTO")->click();
+    typeAmount(*w, "EDTDESCACRE", QStringLiteral("95"));
+    EXPECT_EQ(labelText(*w, "PNLABRATUA"), QStringLiteral("R$0,00"));
+    EXPECT_EQ(r.VALOR_MENSALIDADE, reais("95"));
+}
+
+TEST_F(ReceiptsWindow, WithoutTheRightOnlyTheSurchargeShows)
+{
+    db().exec(QStringLiteral("UPDATE Usuarios SET R_RECEBE_DESC_MENSALIDADE = 'Não' WHERE CODIGO = '99'"));
+    set("Sacvar", "DESCONTOACRESCIMO", QStringLiteral("Não"));
+    auto w = open();
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    box(*w, "CBMENSAL")->setChecked(true);
+    tickMonth(*w, "CBABRATUA");
+    EXPECT_FALSE(button(*w, "PNLDESCONTO")->isVisible());
+    EXPECT_TRUE(button(*w, "PNLACRESCIMO")->isVisible());
+    button(*w, "PNLACRESCIMO")->click();
+    typeAmount(*w, "EDTDESCACRE", QStringLiteral("5"));
+    EXPECT_EQ(w->receipt().VALOR_MENSALIDADE, reais("100"));
+    EXPECT_EQ(labelText(*w, "PNLABRATUA"), QStringLiteral("R$100,00"));
+}
+
+TEST_F(ReceiptsWindow, AnItemDiscountLowersOnlyThePendingItem)
+{
+    set("Sacvar", "DESCONTOACRESCIMO", QStringLiteral("Sim"));
+    auto w = open();
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    ReceiptInProgress& r = w->desk().r;
+    r.VALOR_MATRICULA = reais("60");
+    r.VALOR_MEDICA = reais("40");
+    r.VALOR_TOTAL_RECEBER = reais("100");
+    w->itemDiscountClick(0);
+    EXPECT_EQ(labelText(*w, "LBLDESCRICAO"), QStringLiteral("MATRÍCULA"));
+    EXPECT_FALSE(button(*w, "BBNCONFIRMA")->isEnabled());
+    button(*w, "BBNCANCELAEXTRA")->click();
+    EXPECT_FALSE(child(*w, QStringLiteral("PNLEXTRA"))->isVisible());
+
+    w->itemDiscountClick(1);
+    screenshot(*w, "32-item-discount.png");
+    typeAmount(*w, "EDTEXTRA", QStringLiteral("25"));
+    EXPECT_EQ(r.VALOR_MATRICULA, reais("60"));
+    EXPECT_EQ(r.VALOR_MEDICA, reais("30"));
+    EXPECT_EQ(r.DESCONTO_MEDICA, reais("10"));
+    EXPECT_EQ(r.VALOR_TOTAL_RECEBER, reais("90"));
+    EXPECT_EQ(labelText(*w, "PNLVALMED"), QStringLiteral("30,00  "));
+    EXPECT_EQ(labelText(*w, "PNLVALTOTAL"), QStringLiteral("90,00  "));
+    EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+
+    // Two items pending: the first lowered once even when the second is refused.
+    w->itemDiscountClick(0);
+    w->itemDiscountClick(1);
+    messages().clear();
+    typeAmount(*w, "EDTEXTRA", QStringLiteral("100"));
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Valor receber não pode ser 0 (ZERO) !")});
+    EXPECT_EQ(r.VALOR_MATRICULA, reais("60")); // 100 % of it is refused first
+    typeAmount(*w, "EDTEXTRA", QStringLiteral("50"));
+    EXPECT_EQ(r.VALOR_MATRICULA, reais("30"));
+    EXPECT_EQ(r.VALOR_MEDICA, reais("15"));
+    EXPECT_EQ(r.VALOR_TOTAL_RECEBER, reais("45"));
+}
+
+TEST_F(ReceiptsWindow, TheMemberNoteIsWrittenToBothRowsOrToNeither)
+{
+    members::copyToAlunos(db(), QStringLiteral("0000000123"));
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET MENSAGEM = 'ANTES'"));
+    db().exec(QStringLiteral("UPDATE Alunos SET MENSAGEM = 'ANTES'"));
+    const auto notes = [this] {
+        return QStringList{db().scalar(QStringLiteral("SELECT MENSAGEM FROM AlunosAtivos WHERE MATRICULA = '0000000123'")).toString(),
+                           db().scalar(QStringLiteral("SELECT MENSAGEM FROM Alunos WHERE MATRICULA = '0000000123'")).toString()};
+    };
+    auto w = open();
+    messages().clear();
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    // A fault at each write, then none.
+    struct Fault {
+        const char* what;
+        const char* breaks;
+        const char* mends;
+        const char* detail;
+    } faults[] = {
+        {"first write fails", "ALTER TABLE AlunosAtivos RENAME TO AlunosFora", "ALTER TABLE AlunosFora RENAME TO AlunosAtivos", "AlunosAtivos"},
+        {"second write fails", "ALTER TABLE Alunos RENAME TO AlunosFora", "ALTER TABLE AlunosFora RENAME TO Alunos", "Alunos"},
+        {"second write finds no row", "UPDATE Alunos SET MATRICULA = '0000000999'", "UPDATE Alunos SET MATRICULA = '0000000123'", "Alunos"},
+    };
+    for (const Fault& f : faults) {
+        button(*w, "BBNMENSAGEM")->click();
+        EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("DBEDTMENSAGEM"))->text(), QStringLiteral("ANTES"));
+        EXPECT_FALSE(button(*w, "BBNCANCELA")->isEnabled());
+        button(*w, "BBNLIMPA")->click();
+        QTest::keyClicks(child(*w, QStringLiteral("DBEDTMENSAGEM")), QStringLiteral("LIGAR PARA A MAE"));
+        db().exec(QString::fromLatin1(f.breaks));
+        messages().clear();
+        button(*w, "BBNCONFIRMA1")->click();
+        db().exec(QString::fromLatin1(f.mends));
+        ASSERT_EQ(messages().shown().size(), 1) << f.what;
+        EXPECT_EQ(messages().shown().first().text, QStringLiteral("Gravando na tabela !")) << f.what;
+        EXPECT_EQ(messages().shown().first().detail, QString::fromLatin1(f.detail)) << f.what;
+        EXPECT_EQ(notes(), (QStringList{QStringLiteral("ANTES"), QStringLiteral("ANTES")})) << f.what;
+        EXPECT_TRUE(w->isVisible()) << f.what;
+    }
+    DbTest::schemaChanged();
+    button(*w, "BBNMENSAGEM")->click();
+    child<QLineEdit>(*w, QStringLiteral("DBEDTMENSAGEM"))->setText(QStringLiteral("LIGAR PARA A MÃE"));
+    screenshot(*w, "32-member-note.png");
+    messages().clear();
+    button(*w, "BBNCONFIRMA1")->click();
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(notes(), (QStringList{QStringLiteral("LIGAR PARA A MÃE"), QStringLiteral("LIGAR PARA A MÃE")}));
+    EXPECT_FALSE(child(*w, QStringLiteral("PNLMENSAGEM"))->isVisible());
+    EXPECT_TRUE(button(*w, "BBNCANCELA")->isEnabled());
+}
+
+TEST_F(ReceiptsWindow, TheActivitiesListComesAndGoes)
+{
+    insert(QStringLiteral("Turma"), {{"CODIGO", "T1"}, {"DESCRICAO", "SPINNING"}, {"HORA_INICIAL", QDateTime(QDate(1899, 12, 30), QTime(7, 0))},
+                                     {"HORA_FINAL", QDateTime(QDate(1899, 12, 30), QTime(8, 0))}});
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET TURMA_A = 'T1', TURMA_B = 'XX'"));
+    auto w = open();
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    button(*w, "PNLATIVIDADES")->click();
+    auto* list = child<QListWidget>(*w, QStringLiteral("LBATIVIDADES"));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_FALSE(button(*w, "PNLATIVIDADES")->isVisible());
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    EXPECT_TRUE(lines.contains(QStringLiteral(" 001 - MENSAL   R$ 95,00")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(" 01 - MUSCULACAO")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(" T1 - SPINNING   07:00:00 às 08:00:00")));
+    EXPECT_EQ(lines.filter(QStringLiteral("XX")).size(), 0); // a class the register lacks
+    screenshot(*w, "32-activities.png");
+    // A click on an empty part of the list takes it away too.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 5));
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(button(*w, "PNLATIVIDADES")->isVisible());
 }
 
 } // namespace
