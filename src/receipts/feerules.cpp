@@ -1,5 +1,6 @@
 #include "receipts/feerules.h"
 
+#include "cashregister/cashdesk.h"
 #include "core/routines.h"
 
 namespace qv::receipts {
@@ -202,12 +203,8 @@ Money CALCULA_DESCONTO_ATIVIDADE(const FeeSettings& s, const ActivityDiscountInp
     return v;
 }
 
-Money DESCONTO_ISS(const FeeSettings& s, Money value, int kind)
-{
-    if (kind == 1)
-        return value.percent(s.issPercent, 4, Rounding::HalfEven);
-    return centRounding(lessPercent(value, s.issPercent));
-}
+// The operator closing values the ISS the same way: one routine serves both.
+Money DESCONTO_ISS(const FeeSettings& s, Money value, int kind) { return cashregister::DESCONTO_ISS(kind, value, s.issPercent); }
 
 Money Comissao(const FeeSettings& s, Money value, double setting)
 {
