@@ -85,6 +85,18 @@ const ColumnSpec kArmario[] = {
     {"DATA", "datetime", nullptr},
 };
 
+// The evaluators' weekly timetables, one per kind of evaluation: one row per
+// bookable hour, the evaluator on duty each weekday (no Sunday).
+const ColumnSpec kAgenda[] = {
+    {"HORA", "nvarchar(5)", nullptr},
+    {"AVALIADOR_SEGUNDA", "nvarchar(10)", nullptr},
+    {"AVALIADOR_TERCA", "nvarchar(10)", nullptr},
+    {"AVALIADOR_QUARTA", "nvarchar(10)", nullptr},
+    {"AVALIADOR_QUINTA", "nvarchar(10)", nullptr},
+    {"AVALIADOR_SEXTA", "nvarchar(10)", nullptr},
+    {"AVALIADOR_SABADO", "nvarchar(10)", nullptr},
+};
+
 } // namespace
 
 void registerSchema(db::SchemaRegistry& registry)
@@ -97,6 +109,8 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(db::tableFromSpecs(QStringLiteral("LiberaGympass"), kLiberaGympass));
     registry.add(db::tableFromSpecs(QStringLiteral("Armario"), kArmario)
                      .index(QStringLiteral("IX_Armario_ARMARIO"), {QStringLiteral("ARMARIO")}));
+    for (const char* t : {"AgendaMedica", "AgendaFuncional", "AgendaNutricionista"})
+        registry.add(db::tableFromSpecs(QString::fromLatin1(t), kAgenda));
 }
 
 } // namespace qv::classes

@@ -182,6 +182,72 @@ void ReceiptInProgress::INICIALIZAR(const QDate& computerToday)
     *this = std::move(fresh);
 }
 
+Money& ReceiptInProgress::itemValue(int item)
+{
+    Money* values[kReceiptItems] = {&VALOR_MATRICULA, &VALOR_MEDICA, &VALOR_REAVALIACAO, &VALOR_FUNCIONAL, &VALOR_NUTRICIONISTA};
+    return *values[item];
+}
+
+Money& ReceiptInProgress::itemDiscount(int item)
+{
+    Money* discounts[kReceiptItems] = {&DESCONTO_MATRICULA, &DESCONTO_MEDICA, &DESCONTO_REAVALIACAO, &DESCONTO_FUNCIONAL,
+                                       &DESCONTO_NUTRICIONISTA};
+    return *discounts[item];
+}
+
+EvaluationState ReceiptInProgress::evaluation(int item)
+{
+    switch (item) {
+    case ItemMedica:
+        return {VALOR_MEDICA, DESCONTO_MEDICA, MATRICULA_AGENDADO_MEDICA, DATA_AGENDADO_MEDICA, HORA_MEDICA, AGENDA_MEDICA,
+                TAG_MEDICA, DATA_AVALIACAO_MEDICA, AVALIADOR_MEDICA, OBS_MEDICA};
+    case ItemReavaliacao:
+        return {VALOR_REAVALIACAO, DESCONTO_REAVALIACAO, MATRICULA_AGENDADO_FUNCIONAL, DATA_AGENDADO_FUNCIONAL, HORA_FUNCIONAL,
+                AGENDA_FUNCIONAL, TAG_REAVALIACAO, DATA_REAVALIACAO, AVALIADOR_REAVALIACAO, OBS_REAVALIACAO};
+    case ItemFuncional:
+        return {VALOR_FUNCIONAL, DESCONTO_FUNCIONAL, MATRICULA_AGENDADO_FUNCIONAL, DATA_AGENDADO_FUNCIONAL, HORA_FUNCIONAL,
+                AGENDA_FUNCIONAL, TAG_FUNCIONAL, DATA_AVALIACAO_FUNCIONAL, AVALIADOR_FUNCIONAL, OBS_FUNCIONAL};
+    case ItemNutricionista:
+        return {VALOR_NUTRICIONISTA, DESCONTO_NUTRICIONISTA, MATRICULA_AGENDADO_NUTRICIONISTA, DATA_AGENDADO_NUTRICIONISTA,
+                HORA_NUTRICIONISTA, AGENDA_NUTRICIONISTA, TAG_NUTRICIONISTA, DATA_AVALIACAO_NUTRICIONISTA, AVALIADOR_NUTRICIONISTA,
+                OBS_NUTRICIONISTA};
+    default: throw std::out_of_range("evaluation item");
+    }
+}
+
+void ReceiptInProgress::chargeItem(int item, Money price)
+{
+    itemValue(item) = price;
+    itemDiscount(item) = Money();
+    addOption();
+}
+
+void ReceiptInProgress::unchargeItem(int item)
+{
+    removeOption();
+    // What the item adds now, its discount already taken off both.
+    VALOR_TOTAL_RECEBER -= itemValue(item);
+    itemValue(item) = Money();
+}
+
+void ReceiptInProgress::chargeLock(bool feeMode, Money fee)
+{
+    Money& value = feeMode ? VALOR_MENSALIDADE : VALOR_PLANO;
+    DESCONTO_MENSALIDADE = value;
+    VALOR_TOTAL_RECEBER -= value;
+    value = fee;
+    DESCONTO_MENSALIDADE -= fee;
+    VALOR_TOTAL_RECEBER += fee;
+    if (!feeMode)
+        MESES_PLANO = 1;
+    TAG_TRANCAMENTO = 1;
+}
+
+Money lockFee(Money value, bool percent, double percentage, Money fixed)
+{
+    return percent ? value.percent(percentage, 2, Rounding::HalfEven) : fixed;
+}
+
 void ReceiptInProgress::LIMPA_ANOS()
 {
     VALOR_PLANO = Money();

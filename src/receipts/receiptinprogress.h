@@ -63,6 +63,30 @@ struct MonthCharge {
 enum class Adjusted { Applied, TooLarge, WouldBeZero };
 enum class Adjustment { Discount, Surcharge };
 
+// The single items of a receipt, in the order of the receipt panel.
+enum ReceiptItem { ItemMatricula = 0, ItemMedica, ItemReavaliacao, ItemFuncional, ItemNutricionista, kReceiptItems };
+
+// The booking state of an evaluation box: ticked, calendar opened on a fresh
+// tick, day confirmed.
+constexpr int kTagTicked = 1;
+constexpr int openedTag(int item) { return item == ItemReavaliacao ? 3 : item == ItemFuncional ? 4 : 2; }
+constexpr int confirmedTag(int item) { return openedTag(item) * 10 + 1; }
+
+// What one evaluation item keeps in the receipt; the functional evaluation
+// and the re-evaluation share the booking check, the hour and the flag.
+struct EvaluationState {
+    Money& value;
+    Money& discount;
+    QString& matriculaAgendado;
+    QDate& dataAgendado;
+    QString& hora;
+    QString& agenda;
+    int& tag;
+    QString& data;
+    QString& avaliador;
+    QString& obs;
+};
+
 struct Cheque {
     QDate dueDate;
     QString bank;
@@ -139,6 +163,9 @@ struct ReceiptInProgress {
     bool VERIFICA_AGENDADO = true;
     QDate DATA_AGENDADO_FUNCIONAL, DATA_AGENDADO_MEDICA, DATA_AGENDADO_NUTRICIONISTA;
     QString MATRICULA_AGENDADO_FUNCIONAL, MATRICULA_AGENDADO_MEDICA, MATRICULA_AGENDADO_NUTRICIONISTA;
+    // The booking state of each evaluation box, and 1 while a lock is charged.
+    int TAG_MEDICA = 0, TAG_REAVALIACAO = 0, TAG_FUNCIONAL = 0, TAG_NUTRICIONISTA = 0;
+    int TAG_TRANCAMENTO = 0;
 
     // Payment
     Money VALOR_RECEBIDO, SALDO_RECEBIDOS, SALDO_A_RECEBER;
@@ -211,6 +238,20 @@ struct ReceiptInProgress {
     GridCheck checkPlanGrid() const;
     GridCheck checkFeeGrid() const;
 
+    // An item's value and discount (enrolment, evaluations).
+    Money& itemValue(int item);
+    Money& itemDiscount(int item);
+    EvaluationState evaluation(int item);
+    // An item ticked at its price (no discount yet; the caller adds it to the
+    // total once an evaluation's calendar has said what it costs), and
+    // unticked: the total loses exactly what the item still adds to it.
+    void chargeItem(int item, Money price);
+    void unchargeItem(int item);
+
+    // The ticked month locked: its value gives way to the lock fee, and the
+    // part not charged is kept as its discount.
+    void chargeLock(bool feeMode, Money fee);
+
     // One more or one less ticked option (enrolment, evaluations, fee, plan,
     // other items, lockers).
     void addOption() { ++OPCOES_MARCADAS; }
@@ -237,6 +278,10 @@ Money centRounding(Money value);
 // A discount typed for an item (enrolment, evaluation): lowers its value and
 // the receipt total, and adds to the item's discount so far.
 Adjusted discountItem(Money& value, Money& discountSoFar, Money& total, Money typed, bool percent);
+
+// The lock fee of a month: a percentage of its value (cent rounding) or a
+// fixed amount.
+Money lockFee(Money value, bool percent, double percentage, Money fixed);
 
 // How the grid shows a fee month's value: "R$1.234,56".
 QString monthPanelText(Money value);

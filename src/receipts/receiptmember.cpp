@@ -11,7 +11,7 @@ namespace {
 const QString kMemberColumns = QStringLiteral(
     "MATRICULA, NOME, PLANOS, MODALIDADE, CONVENIO, ARMARIO, BOLSISTA, PENDENCIA, MENSAGEM, DESCONTO, DATA_NASCIMENTO, "
     "DATA_CADASTRADO, DATA_MEDICA, DATA_FUNCIONAL, SAIDA, DIA_VENCIMENTO, TURMA_A, TURMA_B, TURMA_C, TURMA_D, TURMA_E, "
-    "TURMA_F");
+    "TURMA_F, LIBERADO_TRANCAMENTO");
 
 QList<CatalogueRow> catalogueRows(db::Connection& c, const QString& table, const QString& where, const QString& codigo)
 {
@@ -79,6 +79,7 @@ std::optional<DeskMember> findDeskMember(db::Connection& c, const QString& matri
     m.dataFuncional = q.date(QStringLiteral("DATA_FUNCIONAL"));
     m.saida = !q.isNull(QStringLiteral("SAIDA"));
     m.diaVencimento = q.integer(QStringLiteral("DIA_VENCIMENTO"));
+    m.liberadoTrancamento = q.date(QStringLiteral("LIBERADO_TRANCAMENTO"));
     const char* classes[] = {"TURMA_A", "TURMA_B", "TURMA_C", "TURMA_D", "TURMA_E", "TURMA_F"};
     for (int i = 0; i < 6; ++i)
         m.turmas[i] = q.text(QString::fromLatin1(classes[i]));

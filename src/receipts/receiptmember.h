@@ -35,6 +35,7 @@ struct DeskMember {
     QDate dataFuncional;
     bool saida = false;
     int diaVencimento = 0;
+    QDate liberadoTrancamento; // the last lock's release; invalid = never
     std::array<QString, 6> turmas;
     bool hasClass() const;
 };

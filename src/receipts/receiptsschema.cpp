@@ -113,6 +113,62 @@ const ColumnSpec kAlunosDependentes[] = {
     {"RECEPCIONISTA", "nvarchar(2)", nullptr},
 };
 
+// ---- evaluation bookings and locker rent
+
+// One booked evaluation; the functional evaluation and the re-evaluation
+// share one table.
+const ColumnSpec kAgendado[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"HORA", "nvarchar(5)", nullptr},
+    {"AVALIADOR", "nvarchar(10)", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"VALOR", "money", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"NumeroSequencial", "int", nullptr},
+};
+
+// One locker month paid.
+const ColumnSpec kRecebArmario[] = {
+    {"ARMARIO", "nvarchar(6)", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"MES", "nvarchar(2)", nullptr},
+    {"ANO", "nvarchar(4)", nullptr},
+    {"VALOR", "money", nullptr},
+    {"DESCONTO", "money", nullptr},
+    {"ACRESCIMO", "money", nullptr},
+    {"VALOR_PAGO", "money", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"NUMEROSEQUENCIAL", "int", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"COMISSAO_ARMARIO", "money", nullptr},
+};
+
+void registerItemTables(db::SchemaRegistry& registry)
+{
+    for (const char* t : {"AgendadoMedica", "AgendadoFuncional", "AgendadoNutricionista"}) {
+        const QString name = QString::fromLatin1(t);
+        registry.add(db::tableFromSpecs(name, kAgendado)
+                         .index(QStringLiteral("IX_%1_MATRICULA").arg(name), {QStringLiteral("MATRICULA"), QStringLiteral("DATA")})
+                         .index(QStringLiteral("IX_%1_DATA").arg(name), {QStringLiteral("DATA")}));
+    }
+    registry.add(db::tableFromSpecs(QStringLiteral("RecebArmario"), kRecebArmario)
+                     .index(QStringLiteral("IX_RecebArmario_MATRICULA"),
+                            {QStringLiteral("MATRICULA"), QStringLiteral("ARMARIO"), QStringLiteral("ANO"), QStringLiteral("MES")}));
+    // The desk asks whether an item was already received today.
+    if (const db::TableDef* outros = registry.find(QStringLiteral("OutrosReceb"))) {
+        db::TableDef t = *outros;
+        registry.add(t.index(QStringLiteral("IX_OutrosReceb_MATRICULA"),
+                             {QStringLiteral("MATRICULA"), QStringLiteral("DATA"), QStringLiteral("OUTRO")}));
+    }
+}
+
 } // namespace
 
 void registerSchema(db::SchemaRegistry& registry)
@@ -126,6 +182,7 @@ void registerSchema(db::SchemaRegistry& registry)
         registry.add(db::tableFromSpecs(QStringLiteral("AlunosDependentes"), kAlunosDependentes)
                          .index(QStringLiteral("IX_ALUNOSDEPENDENTES_MATRICULA"), {QStringLiteral("MATRICULA")})
                          .index(QStringLiteral("IX_ALUNOSDEPENDENTES_DEPENDENTE"), {QStringLiteral("DEPENDENTE")}));
+    registerItemTables(registry);
 }
 
 } // namespace qv::receipts

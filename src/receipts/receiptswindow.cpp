@@ -9,6 +9,7 @@
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/widgets.h"
+#include "receipts/deskwidgets.h"
 #include "shell/functionwindows.h"
 #include "shell/workstation.h"
 
@@ -30,17 +31,15 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace qv::receipts {
 namespace {
 
-const QString kIncorreto = QStringLiteral("Dado INCORRETO !");
 const QString kGreen = QStringLiteral("QPushButton { background-color: rgb(0, 128, 0); color: white; border: 1px outset gray; }");
 const QString kRed = QStringLiteral("QPushButton { background-color: rgb(255, 0, 0); color: white; border: 1px outset gray; }");
 const int kMemberRows = 50;
-
-QString valueText(Money m) { return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  "); }
 
 // The tables the desk reads, in the order the window opens them, with the
 // name it tells when one cannot be read.
@@ -68,6 +67,14 @@ const OpenedTable kTables[] = {
     {"AlunosDependentes", "AlunosDependentes"},
     {"Usuarios", "Usuarios"},
     {"RecorrenteDependentes", "Rreccorrente Dependentes"},
+    {"Armario", "Armario"},
+    {"RecebArmario", "RecebArmario"},
+    {"AgendaMedica", "AgendaMedica"},
+    {"AgendaFuncional", "AgendaFuncional"},
+    {"AgendaNutricionista", "AgendaNutricionista"},
+    {"AgendadoMedica", "AgendadoMedica"},
+    {"AgendadoFuncional", "AgendadoFuncional"},
+    {"AgendadoNutricionista", "AgendadoNutricionista"},
 };
 
 db::TableDef otherItemsDef()
@@ -149,18 +156,12 @@ QString typedShown(Money n)
     return QString(blanks, QLatin1Char(' ')) + t;
 }
 
-template <typename T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 } // namespace
 
 TFRMRECEBIMENTOS::TFRMRECEBIMENTOS(db::Connection& db, QWidget* parent)
     : QWidget(parent), db_(db), sacvar_(db, settings::ParameterTable::Sacvar), sacvar2_(db, settings::ParameterTable::Sacvar2),
-      desk_(std::make_unique<ReceiptDesk>(db, sacvar_, sacvar2_))
+      desk_(std::make_unique<ReceiptDesk>(db, sacvar_, sacvar2_)), otherItems_(db, ScratchList::Kind::OtherItems),
+      lockers_(db, ScratchList::Kind::Lockers)
 {
     setObjectName(QStringLiteral("TFRMRECEBIMENTOS"));
     setWindowTitle(QStringLiteral("Recebimentos"));
@@ -243,9 +244,16 @@ void TFRMRECEBIMENTOS::build()
     form->addWidget(Panel24, kItems, 0);
     form->addWidget(PNLDESCRICAO, kItems, 1);
     form->addWidget(PNLVALMEN, kItems, 2);
-    form->addWidget(totalCaption, kItems + 1, 0);
-    form->addWidget(PNLVALTOTAL, kItems + 1, 2);
-    form->setRowStretch(kItems + 2, 1);
+    PNLVALOUT = sunkenValue(named(new QLabel(valueText(Money()), GBRECEBIMENTOS), "PNLVALOUT"));
+    PNLARMARIO = sunkenValue(named(new QLabel(valueText(Money()), GBRECEBIMENTOS), "PNLARMARIO"));
+    form->addWidget(new QLabel(QStringLiteral("  Outros"), GBRECEBIMENTOS), kItems + 1, 0);
+    form->addWidget(PNLVALOUT, kItems + 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("  Armário"), GBRECEBIMENTOS), kItems + 2, 0);
+    form->addWidget(PNLARMARIO, kItems + 2, 2);
+    form->addWidget(totalCaption, kItems + 3, 0);
+    form->addWidget(PNLVALTOTAL, kItems + 3, 2);
+    form->setRowStretch(kItems + 4, 1);
+    form->setVerticalSpacing(1);
     form->setColumnStretch(1, 1);
     form->setColumnMinimumWidth(3, 80);
 
@@ -268,6 +276,13 @@ void TFRMRECEBIMENTOS::build()
     CBPLANO = box("CBPLANO", "Plano", 1, 1);
     CBOUTROS = box("CBOUTROS", "Outros", 1, 2);
     CBARMARIO = box("CBARMARIO", "Armário", 1, 3);
+    connect(CBMATRICULA, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBMATRICULAClick);
+    connect(CBMEDICA, &QCheckBox::toggled, this, [this](bool on) { evaluationClick(ItemMedica, on); });
+    connect(CBREAVALIACAO, &QCheckBox::toggled, this, [this](bool on) { evaluationClick(ItemReavaliacao, on); });
+    connect(CBFUNCIONAL, &QCheckBox::toggled, this, [this](bool on) { evaluationClick(ItemFuncional, on); });
+    connect(CBNUTRICIONISTA, &QCheckBox::toggled, this, [this](bool on) { evaluationClick(ItemNutricionista, on); });
+    connect(CBOUTROS, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBOUTROSClick);
+    connect(CBARMARIO, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBARMARIOClick);
     connect(CBPLANO, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBPLANOClick);
     connect(CBMENSAL, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBMENSALClick);
 
@@ -350,6 +365,7 @@ void TFRMRECEBIMENTOS::build()
     BBNCANCELAPM->setGeometry(495, 200, 85, 28);
     connect(BBNCONFIRMAPM, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCONFIRMAPMClick);
     connect(BBNCANCELAPM, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCANCELAPMClick);
+    connect(PNLTRANCAMENTO, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLTRANCAMENTOClick);
     connect(PNLDESCONTO, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLDESCONTOClick);
     connect(PNLACRESCIMO, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLACRESCIMOClick);
 
@@ -469,6 +485,8 @@ void TFRMRECEBIMENTOS::build()
     connect(BBNCANCELA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCANCELAClick);
     connect(BBNMENSAGEM, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNMENSAGEMClick);
     connect(BBNRETORNA, &QPushButton::clicked, this, &QWidget::close);
+    connect(BBNAGENDA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNAGENDAClick);
+    buildItemPanels();
 
     gridPanel_->hide();
     PNLPLANOMODALIDADE->hide();
@@ -979,6 +997,8 @@ void TFRMRECEBIMENTOS::BBNCANCELAClick()
     PNLDESCACRE->hide();
     PNLEXTRA->hide();
     PNLMENSAGEM->hide();
+    PNLOUTROS->hide();
+    PNLARMARIORECEB->hide();
     pendingAdjust_.reset();
     pendingItems_ = {};
     for (QPushButton* b : itemDiscounts_)
@@ -1342,6 +1362,8 @@ void TFRMRECEBIMENTOS::showItemValues()
     const Money values[kItems] = {r.VALOR_MATRICULA, r.VALOR_MEDICA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_NUTRICIONISTA};
     for (int i = 0; i < kItems; ++i)
         itemValues_[i]->setText(valueText(values[i]));
+    PNLVALOUT->setText(valueText(r.TOTAL_OUTROS));
+    PNLARMARIO->setText(valueText(r.TOTAL_ARMARIO));
     PNLVALTOTAL->setText(valueText(r.VALOR_TOTAL_RECEBER));
 }
 
@@ -1519,6 +1541,18 @@ bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             chooseFromList(watched == DBGPLANOS);
             return true;
+        }
+        return false;
+    }
+    if (watched == DBGTEMPOUTROS || watched == DBGARMARIO) {
+        // No row is added or deleted from the grid.
+        if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete)
+            return true;
+        switch (key->key()) {
+        case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Down: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Left:
+            watched == DBGTEMPOUTROS ? DBGTEMPOUTROSKeyDown() : DBGARMARIOKeyDown();
+            break;
+        default: break;
         }
         return false;
     }

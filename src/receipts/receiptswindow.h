@@ -1,4 +1,6 @@
 #pragma once
+#include "receipts/daygrid.h"
+#include "receipts/itemlists.h"
 #include "receipts/receiptdesk.h"
 #include "settings/parameterrow.h"
 
@@ -6,6 +8,7 @@
 #include <array>
 #include <memory>
 
+class QCalendarWidget;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -16,6 +19,8 @@ class QRadioButton;
 class QStandardItemModel;
 class QTabWidget;
 class QTableView;
+class QTableWidget;
+class QTableWidgetItem;
 
 namespace qv::shell {
 class FunctionWindows;
@@ -39,8 +44,10 @@ public:
     ReceiptDesk& desk() { return *desk_; }
     const ReceiptInProgress& receipt() const { return desk_->r; }
     // The scratch tables of this window's connection.
-    static QString otherItemsTable() { return QStringLiteral("TempOutrosReceb"); }
-    static QString lockersTable() { return QStringLiteral("TempRecebArmario"); }
+    static QString otherItemsTable() { return ScratchList::tableOf(ScratchList::Kind::OtherItems); }
+    static QString lockersTable() { return ScratchList::tableOf(ScratchList::Kind::Lockers); }
+    // The day the agenda panel shows.
+    const DayGrid& agendaGrid() const { return agendaGrid_; }
 
 public slots:
     void BBNCANCELAClick();
@@ -70,6 +77,31 @@ public slots:
     void BBNCONFIRMA1Click();
     void PNLATIVIDADESClick();
     void LBATIVIDADESClick();
+
+    // The single items: the enrolment and the evaluations (item as in
+    // ReceiptItem), ticked or unticked by the cashier or by code.
+    void CBMATRICULAClick(bool checked);
+    void evaluationClick(int item, bool checked);
+    // A lock charged instead of the month ticked.
+    void PNLTRANCAMENTOClick();
+    // The other items and the locker months.
+    void CBOUTROSClick(bool checked);
+    void CBARMARIOClick(bool checked);
+    void DBGTEMPOUTROSDblClick();
+    void DBGARMARIODblClick();
+    // What was typed in the current row's discount (or surcharge) column
+    // applied, as Enter or an arrow key or leaving the grid does.
+    void DBGTEMPOUTROSKeyDown();
+    void DBGARMARIOKeyDown();
+    void BBNCONFIRMAOUTROSClick();
+    void BBNCANCELAOUTROSClick();
+    void BBNCONFIRMAARMARIOClick();
+    void BBNCANCELAARMARIOClick();
+    // The read-only agenda panel (kind 0 medical, 1 functional, 2 nutritional).
+    void BBNAGENDAClick();
+    void BBNRETONAAGENDAClick();
+    void agendaDayClick(const QDate& day);
+    void RGAGENDAAVALIACAOClick(int kind);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -109,6 +141,15 @@ private:
     bool amountKey(QLineEdit* edit, int key, bool dropSecondComma);
     bool percentTyped() const;
     void showItemValues();
+    void buildItemPanels();
+    void setConfirmByOptions();
+    void writeFailed(const QString& table);
+    void showList(ScratchList& list, QTableWidget* grid, int row, int column);
+    void showListTotals(ScratchList::Kind kind, const ScratchTotals& totals);
+    void listKeyDown(ScratchList& list, QTableWidget* grid);
+    void listItemChanged(QTableWidgetItem* item);
+    void showReceptionistLabels();
+    void VERIFICA_AGENDA();
 
     db::Connection& db_;
     settings::ParameterRow sacvar_;
@@ -123,6 +164,12 @@ private:
     QString gridKey_;
     std::optional<Adjustment> pendingAdjust_;  // the Tag of PNLDESCONTO / PNLACRESCIMO
     std::array<bool, 5> pendingItems_{};       // the Tags of the item discount buttons
+    ScratchList otherItems_;
+    ScratchList lockers_;
+    bool fillingList_ = false;
+    bool gBooDescontoErro = false;
+    QString RESPOSTA;
+    DayGrid agendaGrid_;
 
     QGroupBox* GBPESQUISA = nullptr;
     QPushButton* PNLMATRICULA = nullptr;
@@ -203,6 +250,25 @@ private:
     QPushButton* BBNAGENDA = nullptr;
     QPushButton* BBNRETORNA = nullptr;
     QPushButton* SBIMPRESSORA = nullptr;
+    QLabel* PNLVALOUT = nullptr;
+    QLabel* PNLARMARIO = nullptr;
+    QWidget* PNLOUTROS = nullptr;
+    QTableWidget* DBGTEMPOUTROS = nullptr;
+    QLabel* LBLTOTALOUTROS = nullptr;
+    QLabel* LBLVALORTOTAL = nullptr;
+    QPushButton* BBNCONFIRMAOUTROS = nullptr;
+    QPushButton* BBNCANCELAOUTROS = nullptr;
+    QWidget* PNLARMARIORECEB = nullptr;
+    QTableWidget* DBGARMARIO = nullptr;
+    QLabel* LBLTOTALARMARIO = nullptr;
+    QPushButton* BBNCONFIRMAARMARIO = nullptr;
+    QPushButton* BBNCANCELAARMARIO = nullptr;
+    QWidget* PNLAGENDA = nullptr;
+    QTableWidget* SGAGENDA1 = nullptr;
+    QCalendarWidget* agendaCalendar_ = nullptr; // MonthCalendar1 of the panel
+    QGroupBox* RGAGENDAAVALIACAO = nullptr;
+    std::array<QRadioButton*, 3> agendaKinds_{};
+    QPushButton* BBNRETONAAGENDA = nullptr;
 };
 
 // Plugs the window into its menu entry.

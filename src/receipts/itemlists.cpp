@@ -1,0 +1,291 @@
+#include "receipts/itemlists.h"
+
+#include "core/routines.h"
+#include "platform/db/dberror.h"
+#include "platform/db/rows.h"
+#include "platform/db/transaction.h"
+
+namespace qv::receipts {
+namespace {
+
+const QString kMarked = QStringLiteral("X");
+
+Money centsHalfEven(Money m) { return m.rounded(2, Rounding::HalfEven); }
+
+} // namespace
+
+std::optional<Money> CALCULA_DESCONTO(Money value, double discount, bool percent)
+{
+    if (discount < 0)
+        return std::nullopt;
+    if (percent) {
+        // Above 100 % the member would be owed money.
+        if (discount > 100)
+            return std::nullopt;
+        return centsHalfEven(value - value.percent(discount, 4, Rounding::HalfEven));
+    }
+    const Money d = Money::fromDouble(discount);
+    if (d >= value)
+        return std::nullopt;
+    return value - d;
+}
+
+std::optional<Applied> CALCULA_DESCONTO_Armario(Money value, double discount, bool percent)
+{
+    const std::optional<Money> left = CALCULA_DESCONTO(value, discount, percent);
+    if (!left)
+        return std::nullopt;
+    return Applied{*left, value - *left};
+}
+
+Applied CALCULA_Acrescimo_Armario(Money value, double surcharge, bool percent)
+{
+    if (surcharge <= 0)
+        return {value, Money()};
+    const Money raised =
+        percent ? centsHalfEven(value + value.percent(surcharge, 4, Rounding::HalfEven)) : value + Money::fromDouble(surcharge);
+    return {raised, raised - value};
+}
+
+QList<QPair<int, int>> lockerMonths(const QDate& start, const QDate& today)
+{
+    QList<QPair<int, int>> months;
+    if (!start.isValid() || !today.isValid())
+        return months;
+    QDate m(start.year(), start.month(), 1);
+    const QDate last(today.year(), today.month(), 1);
+    for (; m <= last; m = m.addMonths(1))
+        months.append({m.year(), m.month()});
+    for (int i = 0; i < 24; ++i, m = m.addMonths(1))
+        months.append({m.year(), m.month()});
+    return months;
+}
+
+ScratchList::ScratchList(db::Connection& c, Kind kind) : c_(c), kind_(kind), table_(tableOf(kind)) {}
+
+QString ScratchList::tableOf(Kind kind)
+{
+    return kind == Kind::OtherItems ? QStringLiteral("TempOutrosReceb") : QStringLiteral("TempRecebArmario");
+}
+
+QString ScratchList::where() const
+{
+    return kind_ == Kind::OtherItems ? QStringLiteral("CODIGO = :K1") : QStringLiteral("MES = :K1 AND ANO = :K2");
+}
+
+db::Params ScratchList::keyParams(const QString& key) const
+{
+    if (kind_ == Kind::OtherItems)
+        return {{QStringLiteral(":K1"), key}};
+    return {{QStringLiteral(":K1"), key.left(2)}, {QStringLiteral(":K2"), key.mid(2)}};
+}
+
+QString ScratchList::resetColumns() const
+{
+    return kind_ == Kind::OtherItems
+               ? QStringLiteral("DESCONTO = 0, VALORDESCONTO = 0, VALOR_PAGO = VALOR")
+               : QStringLiteral("DESCONTO = 0, VALORDESCONTO = 0, ACRESIMO = 0, VALORACRESCIMO = 0, VALOR_PAGO = VALOR");
+}
+
+void ScratchList::empty() { c_.exec(QStringLiteral("DELETE FROM %1").arg(table_)); }
+
+void ScratchList::loadOtherItems()
+{
+    db::Transaction tx(c_);
+    empty();
+    db::Query q(c_, QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, Parc_Meses FROM Outros ORDER BY CODIGO"));
+    q.exec();
+    while (q.next()) {
+        const Money valor = q.money(QStringLiteral("VALOR"));
+        db::insertRow(c_, table_,
+                      {{QStringLiteral("CODIGO"), q.text(QStringLiteral("CODIGO"))},
+                       {QStringLiteral("DESCRICAO"), q.text(QStringLiteral("DESCRICAO")).left(20)},
+                       {QStringLiteral("VALOR"), valor.toVariant()},
+                       {QStringLiteral("DESCONTO"), 0.0},
+                       {QStringLiteral("VALORDESCONTO"), 0.0},
+                       {QStringLiteral("VALOR_PAGO"), valor.toVariant()},
+                       {QStringLiteral("Parc_Meses"), q.integer(QStringLiteral("Parc_Meses"))}});
+    }
+    tx.commit();
+}
+
+void ScratchList::loadLockerMonths(const QString& armario, const QString& matricula, const QDate& today, Money rent)
+{
+    db::Transaction tx(c_);
+    empty();
+    db::Query locker(c_, QStringLiteral("SELECT DATA FROM Armario WHERE ARMARIO = :A ORDER BY ID") + c_.dialect().limit(1));
+    locker.bind(QStringLiteral(":A"), armario);
+    if (locker.first()) {
+        // Every month the member paid for this locker, read once.
+        db::Query paid(c_, QStringLiteral("SELECT MES, ANO FROM RecebArmario WHERE ARMARIO = :A AND MATRICULA = :M"));
+        paid.bind(QStringLiteral(":A"), armario);
+        paid.bind(QStringLiteral(":M"), matricula);
+        paid.exec();
+        QSet<QString> paidMonths;
+        while (paid.next())
+            paidMonths.insert(paid.text(QStringLiteral("MES")) + paid.text(QStringLiteral("ANO")));
+        for (const auto& [year, month] : lockerMonths(locker.date(QStringLiteral("DATA")), today)) {
+            const QString mes = DOIS_DIGITOS(month);
+            const QString ano = QString::number(year);
+            if (paidMonths.contains(mes + ano))
+                continue;
+            db::insertRow(c_, table_,
+                          {{QStringLiteral("STATUS"), QStringLiteral(" ")},
+                           {QStringLiteral("MES"), mes},
+                           {QStringLiteral("ANO"), ano},
+                           {QStringLiteral("VALOR"), rent.toVariant()},
+                           {QStringLiteral("DESCONTO"), 0.0},
+                           {QStringLiteral("ACRESIMO"), 0.0},
+                           {QStringLiteral("VALORDESCONTO"), 0.0},
+                           {QStringLiteral("VALORACRESCIMO"), 0.0},
+                           {QStringLiteral("VALOR_PAGO"), rent.toVariant()}});
+        }
+    }
+    tx.commit();
+}
+
+QList<ScratchRow> ScratchList::rows() const
+{
+    const QString order = kind_ == Kind::OtherItems ? QStringLiteral("CODIGO") : QStringLiteral("ANO, MES");
+    db::Query q(c_, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table_, order));
+    q.exec();
+    QList<ScratchRow> rows;
+    const bool other = kind_ == Kind::OtherItems;
+    while (q.next()) {
+        ScratchRow r;
+        r.status = q.text(QStringLiteral("STATUS"));
+        r.valor = q.money(QStringLiteral("VALOR"));
+        r.desconto = q.real(QStringLiteral("DESCONTO"));
+        r.valorPago = q.money(QStringLiteral("VALOR_PAGO"));
+        r.valorDesconto = q.money(QStringLiteral("VALORDESCONTO"));
+        if (other) {
+            r.codigo = q.text(QStringLiteral("CODIGO"));
+            r.descricao = q.text(QStringLiteral("DESCRICAO"));
+            r.parcMeses = q.integer(QStringLiteral("Parc_Meses"));
+            r.key = r.codigo;
+        } else {
+            r.mes = q.text(QStringLiteral("MES"));
+            r.ano = q.text(QStringLiteral("ANO"));
+            r.acrescimo = q.real(QStringLiteral("ACRESIMO"));
+            r.valorAcrescimo = q.money(QStringLiteral("VALORACRESCIMO"));
+            r.key = r.mes + r.ano;
+        }
+        rows.append(r);
+    }
+    return rows;
+}
+
+ScratchRow ScratchList::row(const QString& key) const
+{
+    for (const ScratchRow& r : rows())
+        if (r.key == key)
+            return r;
+    throw db::DbError(QStringLiteral("%1: no row %2").arg(table_, key));
+}
+
+void ScratchList::update(const QString& set, const QString& key, const db::Params& params)
+{
+    db::Params all = keyParams(key);
+    all += params;
+    // A write that touches no row has failed.
+    if (c_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table_, set, where()), all) != 1)
+        throw db::DbError(QStringLiteral("%1: row %2 not written").arg(table_, key));
+}
+
+ScratchTotals ScratchList::recompute()
+{
+    c_.exec(QStringLiteral("UPDATE %1 SET %2 WHERE STATUS IS NULL OR STATUS <> 'X'").arg(table_, resetColumns()));
+    const QString sum = kind_ == Kind::OtherItems ? QStringLiteral("VALOR - VALORDESCONTO") : QStringLiteral("VALOR_PAGO");
+    db::Query q(c_, QStringLiteral("SELECT COUNT(*), SUM(%1) FROM %2 WHERE STATUS = 'X'").arg(sum, table_));
+    q.first();
+    return {q.value(0).toInt(), Money::fromVariant(q.value(1))};
+}
+
+ScratchTotals ScratchList::totals()
+{
+    db::Transaction tx(c_);
+    const ScratchTotals t = recompute();
+    tx.commit();
+    return t;
+}
+
+std::optional<ScratchTotals> ScratchList::toggle(const QString& key, int maxMarked)
+{
+    db::Transaction tx(c_);
+    const bool marking = !row(key).marked();
+    if (marking && recompute().count >= maxMarked)
+        return std::nullopt;
+    update(QStringLiteral("STATUS = :S, ") + resetColumns(), key,
+           {{QStringLiteral(":S"), marking ? kMarked : QStringLiteral(" ")}});
+    const ScratchTotals t = recompute();
+    tx.commit();
+    return t;
+}
+
+ScratchTotals ScratchList::discount(const QString& key, double typed, bool percent, bool* refused)
+{
+    db::Transaction tx(c_);
+    const ScratchRow r = row(key);
+    // An other item's discount is on its price; a locker month's on what it
+    // costs so far, so that it combines with a surcharge.
+    const Money base = kind_ == Kind::OtherItems ? r.valor : r.valorPago;
+    const std::optional<Applied> applied = CALCULA_DESCONTO_Armario(base, typed, percent);
+    *refused = !applied;
+    if (applied) {
+        // The amounts add up, so that the price less the discounts plus the
+        // surcharges is always what the row costs.
+        const Money total = kind_ == Kind::OtherItems ? applied->amount : r.valorDesconto + applied->amount;
+        update(QStringLiteral("DESCONTO = :D, VALOR_PAGO = :P, VALORDESCONTO = :A"), key,
+               {{QStringLiteral(":D"), typed}, {QStringLiteral(":P"), applied->value}, {QStringLiteral(":A"), total}});
+    } else {
+        // Back to its price: a surcharge goes with the refused discount.
+        update(resetColumns(), key);
+    }
+    const ScratchTotals t = recompute();
+    tx.commit();
+    return t;
+}
+
+ScratchTotals ScratchList::surcharge(const QString& key, double typed, bool percent)
+{
+    db::Transaction tx(c_);
+    const ScratchRow r = row(key);
+    const Applied applied = CALCULA_Acrescimo_Armario(r.valorPago, typed, percent);
+    update(QStringLiteral("ACRESIMO = :D, VALOR_PAGO = :P, VALORACRESCIMO = :A"), key,
+           {{QStringLiteral(":D"), typed}, {QStringLiteral(":P"), applied.value}, {QStringLiteral(":A"), r.valorAcrescimo + applied.amount}});
+    const ScratchTotals t = recompute();
+    tx.commit();
+    return t;
+}
+
+QList<ScratchRow> ScratchList::unmarkReceivedOn(const QString& matricula, const QDate& day)
+{
+    QList<ScratchRow> received;
+    db::Transaction tx(c_);
+    db::Query q(c_, QStringLiteral("SELECT DISTINCT OUTRO FROM OutrosReceb WHERE MATRICULA = :M AND DATA >= :D AND DATA < :N"));
+    q.bind(QStringLiteral(":M"), matricula);
+    q.bind(QStringLiteral(":D"), day);
+    q.bind(QStringLiteral(":N"), day.addDays(1));
+    q.exec();
+    QSet<QString> codes;
+    while (q.next())
+        codes.insert(q.value(0).toString());
+    for (const ScratchRow& r : rows()) {
+        if (!r.marked() || !codes.contains(r.codigo))
+            continue;
+        update(QStringLiteral("STATUS = ''"), r.key);
+        received.append(r);
+    }
+    tx.commit();
+    return received;
+}
+
+void ScratchList::unmarkAll()
+{
+    db::Transaction tx(c_);
+    c_.exec(QStringLiteral("UPDATE %1 SET STATUS = ' '").arg(table_));
+    recompute();
+    tx.commit();
+}
+
+} // namespace qv::receipts

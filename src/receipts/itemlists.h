@@ -1,0 +1,100 @@
+#pragma once
+#include "core/money.h"
+#include "platform/db/connection.h"
+
+#include <QDate>
+#include <QList>
+#include <climits>
+#include <optional>
+
+namespace qv::receipts {
+
+// The receipt prints at most this many other items.
+constexpr int kOtherItemsPrinted = 21;
+
+// A typed discount applied to a value: the new value, or none when refused (an
+// amount not below the value, a percentage above 100, a negative number).
+std::optional<Money> CALCULA_DESCONTO(Money value, double discount, bool percent);
+// A locker month's discount or surcharge on what it costs so far: the new
+// value and the amount taken off or added.
+struct Applied {
+    Money value;
+    Money amount;
+};
+std::optional<Applied> CALCULA_DESCONTO_Armario(Money value, double discount, bool percent);
+Applied CALCULA_Acrescimo_Armario(Money value, double surcharge, bool percent);
+
+// The locker months still open for payment from the start of the rent: every
+// month up to today's, then 24 more (24 from the start when it lies ahead).
+// Each as year and month.
+QList<QPair<int, int>> lockerMonths(const QDate& start, const QDate& today);
+
+// A row of a scratch list: an other item or a locker month. The key is the
+// item's code, or the month as MMYYYY.
+struct ScratchRow {
+    QString key;
+    QString status;
+    QString codigo, descricao;
+    QString mes, ano;
+    Money valor;
+    double desconto = 0, acrescimo = 0;
+    Money valorPago, valorDesconto, valorAcrescimo;
+    int parcMeses = 0;
+    bool marked() const { return status == QLatin1String("X"); }
+};
+
+struct ScratchTotals {
+    int count = 0;
+    Money sum;
+};
+
+// The other items or the locker months of the receipt in progress, kept in
+// a scratch table of the desk's connection. Each change runs in its own
+// transaction and throws db::DbError (nothing kept) when a write fails or
+// touches no row.
+class ScratchList {
+public:
+    enum class Kind { OtherItems, Lockers };
+    ScratchList(db::Connection& c, Kind kind);
+    static QString tableOf(Kind kind);
+    const QString& table() const { return table_; }
+
+    // ZERA_CARREGA_TEMPOUTROS: every row of Outros, none marked.
+    void loadOtherItems();
+    // ZERA_CARREGA_TEMPARMARIO: the locker's unpaid months at its rent; an
+    // unknown locker gives an empty list.
+    void loadLockerMonths(const QString& armario, const QString& matricula, const QDate& today, Money rent);
+
+    QList<ScratchRow> rows() const;
+    // A row marked or unmarked (its discount and surcharge gone); none when
+    // it would be one marked row more than maxMarked (then nothing changed).
+    std::optional<ScratchTotals> toggle(const QString& key, int maxMarked = INT_MAX);
+    // A discount typed on a row: an other item's on its price, a locker
+    // month's on what it costs so far. Refused: the row back to its price.
+    ScratchTotals discount(const QString& key, double typed, bool percent, bool* refused);
+    // A locker month's surcharge on what it costs so far.
+    ScratchTotals surcharge(const QString& key, double typed, bool percent);
+    // Atualiza_Valores: unmarked rows back to their price; the marked ones
+    // counted and summed.
+    ScratchTotals totals();
+    // The marked other items the member already received on that day:
+    // unmarked, and returned as they were.
+    QList<ScratchRow> unmarkReceivedOn(const QString& matricula, const QDate& day);
+    // Nothing marked, nothing discounted.
+    void unmarkAll();
+    void empty();
+
+private:
+    QString where() const;
+    db::Params keyParams(const QString& key) const;
+    ScratchRow row(const QString& key) const;
+    void update(const QString& set, const QString& key, const db::Params& params = {});
+    ScratchTotals recompute();
+    QString resetColumns() const;
+
+    db::Connection& c_;
+    Kind kind_;
+    QString table_;
+};
+
+} // namespace qv::receipts
