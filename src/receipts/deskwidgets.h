@@ -28,5 +28,8 @@ T* named(T* w, const char* name)
 // A day of the evaluation timetables in a grid: "Hora" and the weekday on
 // top, free hours with an evaluator in green, booked or chosen ones in red.
 void showDayGrid(QTableWidget* grid, const DayGrid& day);
+// Such a grid's look: small print, the hour column and the evaluator column
+// filling the given width.
+void dayGridLook(QTableWidget* grid, int width);
 
 } // namespace qv::receipts

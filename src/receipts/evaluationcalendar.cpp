@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace qv::receipts {
@@ -59,6 +60,20 @@ void showDayGrid(QTableWidget* grid, const DayGrid& day)
     }
 }
 
+void dayGridLook(QTableWidget* grid, int width)
+{
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    QFont small = grid->font();
+    small.setPointSize(8);
+    grid->setFont(small);
+    grid->verticalHeader()->setDefaultSectionSize(17);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setColumnWidth(0, 40);
+    grid->setColumnWidth(1, width - 40 - grid->verticalScrollBar()->sizeHint().width() - 4);
+    grid->setWordWrap(false);
+}
+
 EvaluationKind kindOfItem(int item)
 {
     switch (item) {
@@ -88,11 +103,7 @@ EvaluationCalendar::EvaluationCalendar(db::Connection& db, ReceiptInProgress& r,
 
     SGAGENDA = named(new QTableWidget(1, 2, this), "SGAGENDA");
     SGAGENDA->setGeometry(7, 7, 160, 377);
-    SGAGENDA->horizontalHeader()->hide();
-    SGAGENDA->verticalHeader()->hide();
-    SGAGENDA->verticalHeader()->setDefaultSectionSize(16);
-    SGAGENDA->setColumnWidth(0, 40);
-    SGAGENDA->setColumnWidth(1, 100);
+    dayGridLook(SGAGENDA, 160);
     SGAGENDA->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(SGAGENDA, &QTableWidget::cellClicked, this, &EvaluationCalendar::SGAGENDAClick);
 

@@ -80,17 +80,17 @@ void TFRMRECEBIMENTOS::buildItemPanels()
                              {QStringLiteral("Status"), QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Valor"),
                               QStringLiteral("Desconto"), QStringLiteral("Valor Total")});
     DBGTEMPOUTROS->setGeometry(10, 38, 584, 300);
-    for (int c : {0, 1})
-        DBGTEMPOUTROS->setColumnWidth(c, 50);
-    DBGTEMPOUTROS->setColumnWidth(2, 190);
+    const int otherWidths[] = {45, 55, 180, 90, 90, 95};
+    for (int c = 0; c < 6; ++c)
+        DBGTEMPOUTROS->setColumnWidth(c, otherWidths[c]);
     auto* countCaption = new QLabel(QStringLiteral("Total de Outros Recebimentos Selecionados "), PNLOUTROS);
-    countCaption->setGeometry(10, 344, 260, 22);
+    countCaption->setGeometry(10, 344, 290, 22);
     LBLTOTALOUTROS = named(new QLabel(QStringLiteral("0"), PNLOUTROS), "LBLTOTALOUTROS");
-    LBLTOTALOUTROS->setGeometry(270, 344, 40, 22);
+    LBLTOTALOUTROS->setGeometry(300, 344, 30, 22);
     auto* totalCaption = new QLabel(QStringLiteral("Total"), PNLOUTROS);
-    totalCaption->setGeometry(330, 344, 40, 22);
+    totalCaption->setGeometry(340, 344, 40, 22);
     LBLVALORTOTAL = named(new QLabel(QStringLiteral("R$0,00"), PNLOUTROS), "LBLVALORTOTAL");
-    LBLVALORTOTAL->setGeometry(370, 344, 120, 22);
+    LBLVALORTOTAL->setGeometry(380, 344, 120, 22);
     BBNCONFIRMAOUTROS = named(new QPushButton(QStringLiteral("Confirma"), PNLOUTROS), "BBNCONFIRMAOUTROS");
     BBNCONFIRMAOUTROS->setGeometry(10, 375, 90, 30);
     BBNCANCELAOUTROS = named(new QPushButton(QStringLiteral("Cancela"), PNLOUTROS), "BBNCANCELAOUTROS");
@@ -104,8 +104,9 @@ void TFRMRECEBIMENTOS::buildItemPanels()
                           {QStringLiteral("Status"), QStringLiteral("Mês"), QStringLiteral("Ano"), QStringLiteral("Valor"),
                            QStringLiteral("Desconto"), QStringLiteral("Acréscimo"), QStringLiteral("Valor Total")});
     DBGARMARIO->setGeometry(10, 38, 584, 300);
-    for (int c : {0, 1, 2})
-        DBGARMARIO->setColumnWidth(c, 50);
+    const int lockerWidths[] = {45, 45, 55, 100, 100, 100, 100};
+    for (int c = 0; c < 7; ++c)
+        DBGARMARIO->setColumnWidth(c, lockerWidths[c]);
     auto* monthsCaption = new QLabel(QStringLiteral("Total de Mês Selecionados "), PNLARMARIORECEB);
     monthsCaption->setGeometry(10, 344, 180, 22);
     LBLTOTALARMARIO = named(new QLabel(QStringLiteral("R$0,00  "), PNLARMARIORECEB), "LBLTOTALARMARIO");
@@ -136,11 +137,7 @@ void TFRMRECEBIMENTOS::buildItemPanels()
     PNLAGENDA->setAutoFillBackground(true);
     SGAGENDA1 = named(new QTableWidget(1, 2, PNLAGENDA), "SGAGENDA1");
     SGAGENDA1->setGeometry(4, 4, 200, 282);
-    SGAGENDA1->horizontalHeader()->hide();
-    SGAGENDA1->verticalHeader()->hide();
-    SGAGENDA1->verticalHeader()->setDefaultSectionSize(16);
-    SGAGENDA1->setColumnWidth(0, 40);
-    SGAGENDA1->setColumnWidth(1, 140);
+    dayGridLook(SGAGENDA1, 200);
     SGAGENDA1->setSelectionMode(QAbstractItemView::NoSelection);
     SGAGENDA1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     agendaCalendar_ = named(new QCalendarWidget(PNLAGENDA), "MonthCalendar1");
@@ -149,11 +146,11 @@ void TFRMRECEBIMENTOS::buildItemPanels()
     agendaCalendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     connect(agendaCalendar_, &QCalendarWidget::clicked, this, &TFRMRECEBIMENTOS::agendaDayClick);
     RGAGENDAAVALIACAO = named(new QGroupBox(QStringLiteral(" Agenda de Avaliação "), PNLAGENDA), "RGAGENDAAVALIACAO");
-    RGAGENDAAVALIACAO->setGeometry(476, 4, 104, 90);
+    RGAGENDAAVALIACAO->setGeometry(210, 198, 300, 48);
     const char* kinds[] = {"Médica", "Funcional", "Nutricional"};
     for (int k = 0; k < 3; ++k) {
         agendaKinds_[k] = new QRadioButton(QString::fromUtf8(kinds[k]), RGAGENDAAVALIACAO);
-        agendaKinds_[k]->setGeometry(6, 20 + 22 * k, 95, 20);
+        agendaKinds_[k]->setGeometry(6 + 96 * k, 20, 94, 22);
         connect(agendaKinds_[k], &QRadioButton::clicked, this, [this, k] { RGAGENDAAVALIACAOClick(k); });
     }
     BBNRETONAAGENDA = named(new QPushButton(QStringLiteral("Retorna"), PNLAGENDA), "BBNRETONAAGENDA");
