@@ -333,13 +333,12 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
             }
             if (m.value(QStringLiteral("BOLSISTA")).toInt() == 0)
                 m.insert(QStringLiteral("VALIDADE_BOLSA"), QVariant());
-            if (inserting)
-                p.insert(QStringLiteral("Alunos"), memberValues(m));
-            else
-                p.step(QStringLiteral("Alunos"), [&] {
-                    if (db::updateRows(c, kActiveMembers, memberValues(m), QStringLiteral("MATRICULA = :MMATRICULA"), key()) == 0)
-                        throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + number);
-                });
+            p.step(QStringLiteral("Alunos"), [&] {
+                if (inserting)
+                    db::insertRow(c, kActiveMembers, memberValues(m));
+                else if (db::updateRows(c, kActiveMembers, memberValues(m), QStringLiteral("MATRICULA = :MMATRICULA"), key()) == 0)
+                    throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + number);
+            });
             if (e.ATIVIDADES_EXIBIDAS)
                 p.step(QStringLiteral("AlunosAtividades"), [&] {
                     for (const QString& line : e.LBCONFIRMADO)
