@@ -44,7 +44,7 @@ bool blankCpf(const QString& text)
 SaveResult refused(const QString& focus, const QString& detail, const QString& text = MENSAGENS(12))
 {
     MENSAGEM(kInfo, text, detail);
-    return {SaveOutcome::Refused, focus, {}, {}};
+    return {SaveOutcome::Refused, focus, false, {}, {}};
 }
 
 // The plan's (or else the fee type's) description and price, for the change log.
@@ -98,11 +98,11 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
                             QStringLiteral("CPF já existente na Matrícula: ") + q.text(QStringLiteral("MATRICULA")) + QStringLiteral(" - ")
                                 + q.text(QStringLiteral("NOME")).trimmed())
                        != IDYES)
-                return refuse({SaveOutcome::Refused, QStringLiteral("DBEDTCPF"), {}, {}});
+                return refuse({SaveOutcome::Refused, QStringLiteral("DBEDTCPF"), false, {}, {}});
         }
     }
     if (deleting && MENSAGEM(QStringLiteral("?"), MENSAGENS(90), QStringLiteral("Aluno")) != IDYES)
-        return refuse({SaveOutcome::Declined, {}, {}, {}});
+        return refuse({SaveOutcome::Declined, {}, false, {}, {}});
     // 5
     if (on(c, ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA")) {
         const QString typed = s.receptionistTyped.trimmed().isEmpty() ? QStringLiteral("0") : s.receptionistTyped;
@@ -167,8 +167,11 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
     for (const auto& d : dates)
         if (typedBefore1900(dateOf(m, d.column)))
             return refuse(refused(QString::fromLatin1(d.focus), QString::fromUtf8(d.detail)));
-    if (s.mode == SaveMode::Insert && !s.edit.secondPageVisited)
-        return refuse(refused(QStringLiteral("BBNPROXIMO"), QStringLiteral("Cadastro de Aluno incompleto !")));
+    if (s.mode == SaveMode::Insert && !s.edit.secondPageVisited) {
+        SaveResult r = refused(QStringLiteral("BBNPROXIMO"), QStringLiteral("Cadastro de Aluno incompleto !"));
+        r.openSecondPage = true;
+        return refuse(r);
+    }
     if (on(c, ParameterTable::Sacvar2, "FOTO") && s.photo.isEmpty()) {
         const QVariant stored = c.scalar(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M AND FOTO1 IS NOT NULL")
                                              + c.dialect().limit(1),
@@ -190,7 +193,7 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
-        return {SaveOutcome::Failed, {}, {}, {}};
+        return {SaveOutcome::Failed, {}, false, {}, {}};
     }
     if (checked.refusal)
         return *checked.refusal;
@@ -416,13 +419,14 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
     switch (result) {
     case db::PostingResult::Committed:
         portalWrites.flush(portal);
-        return {SaveOutcome::Saved, {}, number, checked.found};
+        return {SaveOutcome::Saved, {}, false, number, checked.found};
     case db::PostingResult::Refused:
-        return {activitiesRefused ? SaveOutcome::Activities : SaveOutcome::Refused, QStringLiteral("BBNPROXIMO"), {}, checked.found};
+        return {activitiesRefused ? SaveOutcome::Activities : SaveOutcome::Refused, QStringLiteral("BBNPROXIMO"), activitiesRefused,
+                {}, checked.found};
     case db::PostingResult::Failed:
         break;
     }
-    return {SaveOutcome::Failed, {}, {}, {}};
+    return {SaveOutcome::Failed, {}, false, {}, {}};
 }
 
 } // namespace qv::members

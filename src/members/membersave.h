@@ -37,6 +37,7 @@ enum class SaveOutcome {
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Refused;
     QString focus;     // the control a refusal points at
+    bool openSecondPage = false;
     QString matricula; // the number the member was saved under
     std::optional<Receptionist> receptionist; // found under receptionist control
 };
