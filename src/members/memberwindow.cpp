@@ -10,6 +10,7 @@
 #include "core/routines.h"
 #include "members/alunoscopy.h"
 #include "members/membernumbers.h"
+#include "members/membersave.h"
 #include "members/membersearchpanel.h"
 #include "members/postalcodepicker.h"
 #include "members/secondpage.h"
@@ -257,8 +258,6 @@ void TFRMALUNOS::buildWindow()
     planLabel_ = new QLabel(this);
     planLabel_->setObjectName(QStringLiteral("LBLMENSALPLANO"));
     confirma_ = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
-    // Saving a member is not offered yet.
-    confirma_->hide();
     cancela_ = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
     proximo_ = ui::glyphButton(this, QStringLiteral("BBNPROXIMO"), QStringLiteral("Próximo"), QStyle::SP_ArrowForward);
     cep_ = ui::glyphButton(this, QStringLiteral("PNLCEP"), QStringLiteral("CEP"), QStyle::SP_FileDialogContentsView);
@@ -295,6 +294,7 @@ void TFRMALUNOS::buildWindow()
             &TFRMALUNOS::SBCONSULTAALUNOINATIVOClick);
     connect(buttons_.value(QStringLiteral("SBRECEBIMENTO")), &QToolButton::clicked, this, &TFRMALUNOS::SBRECEBIMENTOClick);
     connect(buttons_.value(QStringLiteral("SBSAIR")), &QToolButton::clicked, this, &TFRMALUNOS::closeWindow);
+    connect(confirma_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCANCELAClick);
     connect(cep_, &QToolButton::clicked, this, &TFRMALUNOS::PNLCEPClick);
     connect(proximo_, &QToolButton::clicked, this, &TFRMALUNOS::BBNPROXIMOClick);
@@ -712,6 +712,10 @@ void TFRMALUNOS::SBINCLUIRClick()
     }
     const bool automatic = controle_.isOn(QStringLiteral("CODIGOSEQ"));
     pSTR_UTLIMAMATRICULA = automatic ? QString() : proposed;
+    SAIDA_ANTERIOR = QDate();
+    ARMARIO_ANTERIOR.clear();
+    suspension_ = SuspensionEdit();
+    confirma_->setEnabled(true);
     cancela_->setEnabled(true);
     proximo_->setEnabled(true);
     setFieldsEnabled(true);
@@ -761,11 +765,13 @@ void TFRMALUNOS::SBALTERARClick()
     standOn(row_.value(QStringLiteral("MATRICULA")).toString());
     grid_->setFixedHeight(80);
     refreshReceiptsButton();
+    confirma_->setEnabled(true);
     cancela_->setEnabled(true);
     proximo_->setEnabled(true);
     setFieldsEnabled(true);
     edits_.value(QStringLiteral("DBEDTMATRICULA"))->setEnabled(false);
     MATRICULA_ALUNO = row_.value(QStringLiteral("MATRICULA")).toString();
+    rememberPrevious();
     MemberEdit& e = memberEdit_;
     e.PLANO_ALUNO.clear();
     e.MENSALIDADE_ALUNO.clear();
@@ -827,12 +833,16 @@ void TFRMALUNOS::SBEXCLUIRClick()
     } else {
         if (!row_.isEmpty()) {
             refreshReceiptsButton();
+            confirma_->setEnabled(true);
             cancela_->setEnabled(true);
             setFieldsEnabled(false);
             grid_->setEnabled(false);
             memberEdit_.PLANO_ANTERIOR = row_.value(QStringLiteral("PLANOS")).toString();
             memberEdit_.MENSALIDADE_ANTERIOR = row_.value(QStringLiteral("MODALIDADE")).toString();
             MATRICULA_ALUNO = row_.value(QStringLiteral("MATRICULA")).toString();
+            rememberPrevious();
+            for (int i = 0; i < 6; ++i)
+                memberEdit_.TURMAS_ANTERIORES[i] = row_.value(kClassColumns[i]).toString();
             DESATIVA_BOTOES();
             setMode(kDelete);
             Mostra_Plano_Mensalidade();
@@ -878,7 +888,13 @@ void TFRMALUNOS::SBCONSULTAALUNOINATIVOClick()
 
 void TFRMALUNOS::BBNCANCELAClick()
 {
+    returnToIdle(CONSULTA_INATIVOS ? QString() : row_.value(QStringLiteral("MATRICULA")).toString());
+}
+
+void TFRMALUNOS::returnToIdle(const QString& at)
+{
     search_->hide();
+    confirma_->setEnabled(false);
     cancela_->setEnabled(false);
     proximo_->setEnabled(false);
     setFieldsEnabled(false);
@@ -892,7 +908,6 @@ void TFRMALUNOS::BBNCANCELAClick()
     hideHomonyms();
     deletionAuthorisedBy_.clear();
     try {
-        const QString at = inactive ? QString() : row_.value(QStringLiteral("MATRICULA")).toString();
         const auto stand = at.isEmpty() || !list_.read(at) ? list_.first() : std::optional<QString>(at);
         if (stand)
             standOn(*stand);
@@ -906,6 +921,76 @@ void TFRMALUNOS::BBNCANCELAClick()
         exceptionlog::append(e.message());
     }
     ATIVA_BOTOES();
+}
+
+// ---------------------------------------------------------------- saving
+
+void TFRMALUNOS::rememberPrevious()
+{
+    SAIDA_ANTERIOR = db::dateFromDatabase(row_.value(QStringLiteral("SAIDA")));
+    ARMARIO_ANTERIOR = row_.value(QStringLiteral("ARMARIO")).toString();
+    // A suspended member keeps his suspension unless it is edited.
+    suspension_ = SuspensionEdit();
+    const QDate start = db::dateFromDatabase(row_.value(QStringLiteral("DATA_TRANCAMENTO")));
+    if (!isEmptyDate(start)) {
+        suspension_.start = suspension_.TRANCAMENTO_ANTERIOR = start;
+        const QDate kept = db::dateFromDatabase(row_.value(QStringLiteral("PRAZO_TRANCAMENTO")));
+        suspension_.PRAZO = isEmptyDate(kept) ? QDate() : kept;
+        suspension_.DIAS_PRAZO = row_.value(QStringLiteral("DIAS_PRAZO_TRANCAMENTO")).toInt();
+    }
+}
+
+void TFRMALUNOS::BBNCONFIRMAClick()
+{
+    const QString mode = windowTitle();
+    MemberSave s;
+    s.mode = mode == kInsert ? SaveMode::Insert : mode == kEdit ? SaveMode::Change : SaveMode::Delete;
+    if (mode != kInsert && mode != kEdit && mode != kDelete)
+        return;
+    s.member = record();
+    s.edit = memberEdit_;
+    s.MATRICULA_ALUNO = s.mode == SaveMode::Insert ? s.member.value(QStringLiteral("MATRICULA")).toString() : MATRICULA_ALUNO;
+    s.cpfText = edits_.value(QStringLiteral("DBEDTCPF"))->text();
+    s.receptionistTyped = recepcionista_->text();
+    s.SAIDA_ANTERIOR = SAIDA_ANTERIOR;
+    s.ARMARIO_ANTERIOR = ARMARIO_ANTERIOR;
+    s.suspension = suspension_;
+    s.cashDate = PDatDataCaixa;
+    try {
+        s.cashDate = cashregister::memberCashDate(db_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    const SaveResult r = members::BBNCONFIRMAClick(db_, s, context_.main.ADOConnectionMirrowick());
+    if (r.receptionist) {
+        RECEPCIONISTA_CODIGO = r.receptionist->code;
+        RECEPCIONISTA_NOME = r.receptionist->name;
+        recepcionistaNome_->setText(r.receptionist->name);
+    }
+    switch (r.outcome) {
+    case SaveOutcome::Saved:
+    case SaveOutcome::Declined:
+        if (secondPage_) {
+            secondPage_->deleteLater();
+            secondPage_ = nullptr;
+        }
+        returnToIdle(s.mode == SaveMode::Delete ? QString() : (r.matricula.isEmpty() ? MATRICULA_ALUNO : r.matricula));
+        break;
+    case SaveOutcome::Refused:
+        if (r.focus == QLatin1String("EDTRECEPCIONISTA"))
+            recepcionista_->clear();
+        focusField(r.focus);
+        if (r.openSecondPage)
+            BBNPROXIMOClick();
+        break;
+    case SaveOutcome::Activities:
+        memberEdit_.ATIVIDADES_CONFIRMADAS = false;
+        BBNPROXIMOClick();
+        break;
+    case SaveOutcome::Failed:
+        closeWindow();
+        break;
+    }
 }
 
 // ---------------------------------------------------------------- receipts

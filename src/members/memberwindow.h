@@ -1,6 +1,7 @@
 #pragma once
 #include "members/memberlookups.h"
 #include "members/memberpage.h"
+#include "members/memberservices.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
 
@@ -22,8 +23,8 @@ class MemberSearchPanel;
 class TFRMALUNOSPROXIMO;
 
 // "Alunos": the front-desk register of active members, one member at a time,
-// with the modes told by the caption. Saving is not offered yet: Confirma
-// stays hidden and record() is what a save will write.
+// with the modes told by the caption; Confirma saves record() with what the
+// pages chose.
 class TFRMALUNOS : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +44,8 @@ public:
     void SBCONSULTAALUNOINATIVOClick();
     void SBRECEBIMENTOClick();
     void BBNCANCELAClick();
+    // Carries out the insert, change or deletion the caption names.
+    void BBNCONFIRMAClick();
     void PNLCEPClick();
     void EDTRECEPCIONISTAKeyPress();
     void Mostra_Plano_Mensalidade();
@@ -99,6 +102,8 @@ private:
     bool openModal(const QString& windowClass);
     void handOver(QWidget& receipts, const QString& number, bool created);
     void closeWindow();
+    void returnToIdle(const QString& standOn);
+    void rememberPrevious();
 
     shell::WindowContext context_;
     db::Connection& db_;
@@ -112,6 +117,9 @@ private:
     QString RECEPCIONISTA_CODIGO, RECEPCIONISTA_NOME;
     QString pSTR_UTLIMAMATRICULA;
     QString deletionAuthorisedBy_;
+    QDate SAIDA_ANTERIOR;
+    QString ARMARIO_ANTERIOR;
+    SuspensionEdit suspension_;
     QStringList agreements_;
     QList<MemberRow> gridRows_;
     bool FOTO_AUTOMATICA = false;

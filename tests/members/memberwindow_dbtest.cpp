@@ -319,7 +319,7 @@ TEST_F(MemberWindow, TypedNumberAlreadyTaken)
     TFRMALUNOS& w = open();
     w.SBINCLUIRClick();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("INCLUSÃO DE ALUNOS"));
-    EXPECT_FALSE(w.findChild<QToolButton*>(QStringLiteral("BBNCONFIRMA"))->isVisible());
+    EXPECT_TRUE(w.findChild<QToolButton*>(QStringLiteral("BBNCONFIRMA"))->isEnabled());
     test::type(w, "DBEDTMATRICULA", QStringLiteral("123"));
     EXPECT_TRUE(messages().sawText(QStringLiteral("Matrícula já Cadastrada !")));
     EXPECT_EQ(edit("DBEDTMATRICULA")->text(), QStringLiteral("0000000124"));
@@ -455,6 +455,36 @@ TEST_F(MemberWindow, PostalCodePickerFindsStreetsWhateverTheAccents)
     picker.findChild<QLineEdit*>(QStringLiteral("EdtCep"))->clear();
     test::type(picker, "EdtCep", QString());
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Rua!"));
+}
+
+// Confirma saves a new member and returns the window to idle on him.
+TEST_F(MemberWindow, ConfirmaSavesANewMember)
+{
+    setting("Sacvar", "CODIGOSEQ", "Sim");
+    TFRMALUNOS& w = open();
+    messages().clear();
+    test::click(w, "SBINCLUIR");
+    EXPECT_TRUE(button("BBNCONFIRMA")->isVisible());
+    EXPECT_TRUE(button("BBNCONFIRMA")->isEnabled());
+    EXPECT_EQ(edit("DBEDTMATRICULA")->text(), QStringLiteral("0000000124"));
+    edit("DBEDTNOME")->setText(QStringLiteral("CARLOS MENDES"));
+    edit("DBEDTSEXO")->setText(QStringLiteral("M"));
+    edit("DBEDTDATA_NASCIMENTO")->setText(QStringLiteral("04/03/1990"));
+    edit("DBEDTCPF")->setText(QStringLiteral("529.982.247-25"));
+    w.memberEdit().MENSALIDADE_ALUNO = QStringLiteral("001");
+    w.memberEdit().secondPageVisited = true;
+    if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/19-memberwindow-insert.png"));
+    test::click(w, "BBNCONFIRMA");
+    EXPECT_TRUE(messages().texts().isEmpty());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
+    EXPECT_FALSE(button("BBNCONFIRMA")->isEnabled());
+    EXPECT_EQ(currentNumber(), QStringLiteral("0000000124"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME FROM ALUNOS WHERE MATRICULA = '0000000124'")).toString(),
+              QStringLiteral("CARLOS MENDES"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MODALIDADE FROM AlunosAtivos WHERE MATRICULA = '0000000124'")).toString(),
+              QStringLiteral("001"));
+    EXPECT_FALSE(w.memberEdit().secondPageVisited);
 }
 
 } // namespace

@@ -12,17 +12,18 @@ namespace {
 // A table step that failed; carries the table for the message.
 struct StepFailed {
     QString table;
+    QString text;
 };
 
 } // namespace
 
-void Posting::step(const QString& table, const std::function<void()>& work)
+void Posting::step(const QString& table, const std::function<void()>& work, const QString& text)
 {
     try {
         work();
     } catch (const DbError& e) {
         exceptionlog::append(table + QStringLiteral(": ") + e.message());
-        throw StepFailed{table};
+        throw StepFailed{table, text};
     }
 }
 
@@ -54,7 +55,7 @@ bool Posting::printed(bool ok) { return ok || refuse(QStringLiteral("Impressora 
 PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
 {
     Posting p(c);
-    QString failedTable;
+    QString failedTable, failedText = MENSAGENS(65);
     try {
         Transaction tx(c);
         if (!body(p)) {
@@ -69,12 +70,14 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
         return PostingResult::Committed;
     } catch (const StepFailed& f) {
         failedTable = f.table;
+        if (!f.text.isEmpty())
+            failedText = f.text;
     } catch (const std::exception& e) {
         exceptionlog::append(QString::fromUtf8(e.what()));
         failedTable = QStringLiteral("Banco de Dados");
     }
     // The transaction is rolled back by now.
-    MENSAGEM(kInfo, MENSAGENS(65), failedTable);
+    MENSAGEM(kInfo, failedText, failedTable);
     return PostingResult::Failed;
 }
 

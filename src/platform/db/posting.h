@@ -26,8 +26,9 @@ public:
     explicit Posting(Connection& c) : c_(c) {}
     Connection& db() { return c_; }
 
-    // One table step. A refused statement ends the posting with the table's name.
-    void step(const QString& table, const std::function<void()>& work);
+    // One table step. A refused statement ends the posting with the table's
+    // name ("Gravando na tabela !" unless the step says another text).
+    void step(const QString& table, const std::function<void()>& work, const QString& text = QString());
     // Steps of one statement. A change that reaches no row has failed too.
     QVariant insert(const QString& table, const Values& values, const QString& identityColumn = QString());
     void update(const QString& table, const Values& values, const QString& where, const Params& params = {});

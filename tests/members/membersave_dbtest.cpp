@@ -1,0 +1,526 @@
+#include "core/clock.h"
+#include "core/globals.h"
+#include "members/membersave.h"
+#include "members/portal.h"
+#include "platform/db/rows.h"
+#include "refusewrites.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+
+using namespace qv;
+using namespace qv::members;
+using qv::test::messages;
+
+namespace {
+
+QStringList details()
+{
+    QStringList out;
+    for (const MessageRequest& m : messages().shown())
+        out << m.detail;
+    return out;
+}
+
+const QDate kCashDay(2024, 6, 10);
+const QString kMember = QStringLiteral("0000000012");
+
+// Every table a member save may touch.
+const char* const kTables[] = {"AlunosAtivos", "AlunosInativos", "ALUNOS", "MatriculaSequencial", "MarkintingOnLine",
+                               "EntradaSaida", "Armario", "AlunosAtividades", "RECEBE", "Turma", "FotosAlunos",
+                               "Mudanca", "RecebAtividade", "PlanoMensalidade", "AlunosDependentes",
+                               "HistoricoTrancamento", "AlunosExcluidos", "TeleAusentes", "TeleNovos", "TeleRetornos"};
+
+class MemberSaving : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        LoginGlobals& g = globals();
+        g.USUARIO_ATUAL = QStringLiteral("99");
+        g.FILIAL_ATUAL = QStringLiteral("01");
+        g.NUMERO_CLIENTE = 7;
+        g.NUMERO_PDR = 1;
+        g.CONTROLE2_AGENDAMENTOAULAPORTAL = QStringLiteral("Não");
+        insert("Atividades", {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULAÇÃO"}, {"VALOR", 80}});
+        insert("Atividades", {{"CODIGO", "02"}, {"DESCRICAO", "NATAÇÃO"}, {"VALOR", 60}});
+        insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 95.5}, {"NUMERO", 1}});
+        insert("Planos", {{"CODIGO", "002"}, {"DESCRICAO", "TRIMESTRAL"}, {"VALOR", 250}, {"NUMERO", 2}});
+        insert("Turma", {{"CODIGO", "T1"}, {"DESCRICAO", "MANHÃ"}, {"MAXIMO", 10}, {"ATIVOS", 3}});
+        insert("Turma", {{"CODIGO", "T2"}, {"DESCRICAO", "NOITE"}, {"MAXIMO", 10}, {"ATIVOS", 0}});
+        insert("Armario", {{"ARMARIO", "007"}, {"MATRICULA", "0000000012"}, {"DATA", QDate(2024, 1, 15)}});
+        insert("Armario", {{"ARMARIO", "008"}, {"MATRICULA", ""}, {"DATA", QDate(2023, 5, 2)}});
+        insert("Caixa", {{"OPERADOR", "05"}, {"DATAABERTURA", kCashDay}, {"ATIVO", 1}});
+        insert("Operadores", {{"CODIGO", "07"}, {"NOME", "CARLA"}});
+        // The member changed, deleted or sent away by the tests: fee type
+        // 001 with one activity, class T1, locker 007, a family.
+        const QList<QPair<const char*, QVariant>> member = {
+            {"MATRICULA", kMember},          {"NOME", "ANA SOUZA"},       {"SEXO", "F"},
+            {"ENDERECO", "RUA A, 10"},       {"BAIRRO", "CENTRO"},        {"CIDADE", "RIO DE JANEIRO"},
+            {"ESTADO", "RJ"},                {"CEP", "20040-002"},        {"CONVENIO", "99"},
+            {"DATA_NASCIMENTO", QDate(1990, 3, 4)}, {"DATA_CADASTRADO", QDate(2024, 1, 15)},
+            {"DATA_INCLUSAO", QDate(2024, 1, 15)},  {"DIA_VENCIMENTO", 10}, {"MODALIDADE", "001"},
+            {"TURMA_A", "T1"},               {"ARMARIO", "007"},          {"DESCONTO", 10},
+            {"EMAIL", "ana@exemplo.com.br"}, {"RECEBER_EMAIL", "Sim"},    {"BOLSISTA", 0},
+            {"CPF", "529.982.247-25"}};
+        insert("AlunosAtivos", member);
+        insert("ALUNOS", member);
+        insert("AlunosAtividades", {{"MATRICULA", kMember}, {"ATIVIDADE", "01"}, {"FILIAL", "01"}});
+        insert("EntradaSaida", {{"MATRICULA", kMember}, {"INICIAL", QDate(2024, 1, 15)}, {"BOLSISTA", "N"}});
+        insert("FotosAlunos", {{"MATRICULA", kMember}, {"FILIAL", "01"}});
+        insert("AlunosDependentes", {{"MATRICULA", kMember}, {"DEPENDENTE", "0000000020"}, {"DESCONTO", 10}});
+        insert("AlunosDependentes", {{"MATRICULA", kMember}, {"DEPENDENTE", "0000000021"}, {"DESCONTO", 10}});
+        for (const char* list : {"TeleAusentes", "TeleNovos", "TeleRetornos"})
+            insert(list, {{"MATRICULA", kMember}});
+        setting("Sacvar", "CODIGOSEQ", "Sim");
+        setting("Sacvar2", "MARKETING_NOVO", "Sim");
+        setting("Sacvar2", "MARKETING_EVASAO", "Sim");
+    }
+
+    void insert(const char* table, const QList<QPair<const char*, QVariant>>& values)
+    {
+        db::Values v;
+        for (const auto& [c, value] : values)
+            v.append({QString::fromLatin1(c), value});
+        db::insertRow(db(), QString::fromLatin1(table), v);
+    }
+    void setting(const char* table, const char* column, const QVariant& value)
+    {
+        db().exec(QStringLiteral("UPDATE %1 SET %2 = :V").arg(QLatin1String(table), QLatin1String(column)), {{":V", value}});
+    }
+    QVariant scalar(const QString& sql) { return db().scalar(sql); }
+    int count(const char* table, const QString& where = QString())
+    {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                          .arg(QLatin1String(table), where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where))
+            .toInt();
+    }
+    int ativos(const char* code) { return scalar(QStringLiteral("SELECT ATIVOS FROM Turma WHERE CODIGO = '%1'").arg(QLatin1String(code))).toInt(); }
+
+    // Every row of every table a save may touch, one text each.
+    QStringList snapshot()
+    {
+        QStringList out;
+        for (const char* table : kTables) {
+            db::Query q(db(), QStringLiteral("SELECT * FROM ") + QLatin1String(table));
+            q.exec();
+            QStringList rows;
+            while (q.next()) {
+                QStringList cols;
+                for (int i = 0; i < q.record().count(); ++i)
+                    cols << q.value(i).toString();
+                rows << QLatin1String(table) + u' ' + cols.join(u'|');
+            }
+            rows.sort();
+            out += rows;
+        }
+        return out;
+    }
+
+    // A new member as the window hands it over: page 2 visited, fee type 001
+    // with its activity, class T1, the number the window proposed.
+    MemberSave newMember()
+    {
+        MemberSave s;
+        s.mode = SaveMode::Insert;
+        s.cashDate = kCashDay;
+        s.MATRICULA_ALUNO = QStringLiteral("0000000013");
+        s.member = {{"MATRICULA", "0000000013"}, {"NOME", "BRUNO LIMA"},   {"SEXO", "M"},
+                    {"ENDERECO", "RUA B, 20"},   {"BAIRRO", "CENTRO"},     {"CIDADE", "RIO DE JANEIRO"},
+                    {"ESTADO", "RJ"},            {"CEP", "20040-002"},     {"CONVENIO", "99-SEM CONVÊNIO"},
+                    {"DATA_NASCIMENTO", QDate(1995, 7, 1)}, {"DATA_INCLUSAO", kCashDay}, {"DATA_CADASTRADO", kCashDay},
+                    {"DIA_VENCIMENTO", 10},      {"BOLSISTA", 0},          {"DESCONTO", 0},
+                    {"TURMA_A", "T1"},           {"ARMARIO", "008"},       {"EMAIL", "bruno@exemplo.com.br"},
+                    {"RECEBER_EMAIL", "Sim"}};
+        s.edit.MENSALIDADE_ALUNO = QStringLiteral("001");
+        s.edit.secondPageVisited = true;
+        s.edit.ATIVIDADES_EXIBIDAS = true;
+        s.edit.LBCONFIRMADO = {QStringLiteral("01 - MUSCULAÇÃO")};
+        s.edit.TURMAS_ESCOLHIDAS = {QStringLiteral("T1")};
+        s.edit.ATUALIZA_TURMAS = true;
+        return s;
+    }
+    // The member of the fixture as a change begins.
+    MemberSave change()
+    {
+        MemberSave s;
+        s.mode = SaveMode::Change;
+        s.cashDate = kCashDay;
+        s.MATRICULA_ALUNO = kMember;
+        db::Query q(db(), QStringLiteral("SELECT * FROM AlunosAtivos WHERE MATRICULA = :M"));
+        q.bind(QStringLiteral(":M"), kMember);
+        EXPECT_TRUE(q.first());
+        s.member = rowOf(q);
+        s.cpfText = s.member.value(QStringLiteral("CPF")).toString();
+        s.edit.MENSALIDADE_ALUNO = s.edit.MENSALIDADE_ANTERIOR = QStringLiteral("001");
+        s.edit.TURMAS_ANTERIORES = {QStringLiteral("T1")};
+        s.ARMARIO_ANTERIOR = QStringLiteral("007");
+        return s;
+    }
+    // A change to plan 002 with its two activities, classes moved to T2.
+    MemberSave planChange()
+    {
+        MemberSave s = change();
+        s.edit.PLANO_ALUNO = QStringLiteral("002");
+        s.edit.MENSALIDADE_ALUNO.clear();
+        s.edit.ATIVIDADES_EXIBIDAS = true;
+        s.edit.LBCONFIRMADO = {QStringLiteral("01 - MUSCULAÇÃO"), QStringLiteral("02 - NATAÇÃO")};
+        s.edit.TURMAS_ESCOLHIDAS = {QStringLiteral("T2")};
+        s.edit.ATUALIZA_TURMAS = true;
+        s.member.insert(QStringLiteral("TURMA_A"), QStringLiteral("T2"));
+        return s;
+    }
+    // The plan change made at the cash desk, and the day's activity receipts
+    // of two months under the newest register's operator.
+    void pendingPlanChange()
+    {
+        insert("PlanoMensalidade", {{"MATRICULA", kMember}, {"DATA", kCashDay}, {"PLANO", "002"}});
+        insert("PlanoMensalidade", {{"MATRICULA", "0000000099"}, {"DATA", kCashDay}, {"PLANO", "002"}});
+        for (const char* mes : {"06", "07"})
+            insert("RecebAtividade", {{"MATRICULA", kMember}, {"DATA", kCashDay}, {"OPERADOR", "05"}, {"ANO", "2024"},
+                                      {"MES", mes}, {"ATIVIDADE", "01"}, {"VALOR", 80}});
+        // Another operator's receipt of the same day stays as it is.
+        insert("RecebAtividade", {{"MATRICULA", kMember}, {"DATA", kCashDay}, {"OPERADOR", "03"}, {"ANO", "2024"},
+                                  {"MES", "05"}, {"ATIVIDADE", "01"}, {"VALOR", 80}});
+    }
+    MemberSave leaving()
+    {
+        MemberSave s = change();
+        s.member.insert(QStringLiteral("SAIDA"), kCashDay);
+        s.edit.ATUALIZA_TURMAS = true;
+        return s;
+    }
+    MemberSave deletion()
+    {
+        MemberSave s = change();
+        s.mode = SaveMode::Delete;
+        return s;
+    }
+
+    SaveResult save(const MemberSave& s, db::Connection* portal = nullptr) { return BBNCONFIRMAClick(db(), s, portal); }
+
+    ClockOverride clock_{kCashDay};
+};
+
+// ---------------------------------------------------------------- insert
+
+TEST_F(MemberSaving, ANewMemberTakesTheNumberAfterTheSequence)
+{
+    db().exec(QStringLiteral("INSERT INTO MatriculaSequencial (MATRICULA) VALUES ('0000000057')"));
+    const SaveResult r = save(newMember());
+    ASSERT_EQ(r.outcome, SaveOutcome::Saved);
+    EXPECT_EQ(r.matricula, QStringLiteral("0000000058"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULA FROM MatriculaSequencial")).toString(), QStringLiteral("0000000058"));
+    const QString where = QStringLiteral("MATRICULA = '0000000058'");
+    for (const char* table : {"AlunosAtivos", "ALUNOS", "EntradaSaida", "FotosAlunos", "AlunosAtividades", "RECEBE"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(count(table, where), 1);
+    }
+    EXPECT_EQ(count("AlunosAtivos", QStringLiteral("MATRICULA = '0000000013'")), 0);
+    db::Query m(db(), QStringLiteral("SELECT * FROM AlunosAtivos WHERE ") + where);
+    ASSERT_TRUE(m.first());
+    EXPECT_EQ(m.text(QStringLiteral("CONVENIO")), QStringLiteral("99"));
+    EXPECT_EQ(m.text(QStringLiteral("MATRICULACLIENTE")), QStringLiteral("0007000058"));
+    EXPECT_EQ(m.text(QStringLiteral("MODALIDADE")), QStringLiteral("001"));
+    EXPECT_EQ(m.text(QStringLiteral("USUARIO")), QStringLiteral("99"));
+    EXPECT_EQ(m.text(QStringLiteral("FILIAL")), QStringLiteral("01"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ANO FROM RECEBE WHERE ") + where).toString(), QStringLiteral("2024"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ANOMESI FROM EntradaSaida WHERE ") + where).toString(), QStringLiteral("202406"));
+    EXPECT_EQ(ativos("T1"), 4);
+    // A first locker is dated with the cash day.
+    EXPECT_EQ(db::dateFromDatabase(scalar(QStringLiteral("SELECT DATA FROM Armario WHERE ARMARIO = '008' AND MATRICULA = '0000000058'"))), kCashDay);
+    EXPECT_EQ(count("MarkintingOnLine", QStringLiteral("Email = 'bruno@exemplo.com.br'")), 1);
+    EXPECT_TRUE(messages().texts().isEmpty());
+}
+
+// The card code is cut to its column on both engines alike, and an empty
+// sequence gives the number the window proposed.
+TEST_F(MemberSaving, AnEmptySequenceTakesTheProposalAndLongCardCodesAreCut)
+{
+    globals().NUMERO_CLIENTE = 1234;
+    ASSERT_EQ(save(newMember()).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULACLIENTE FROM AlunosAtivos WHERE MATRICULA = '0000000013'")).toString(),
+              QStringLiteral("0123400001"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULA FROM MatriculaSequencial")).toString(), QStringLiteral("0000000013"));
+}
+
+// ---------------------------------------------------------------- refusals
+
+TEST_F(MemberSaving, ARefusedCheckWritesNothing)
+{
+    pendingPlanChange();
+    const struct {
+        const char* name;
+        std::function<void(MemberSave&)> make;
+        const char* text;
+        const char* detail;
+        const char* focus;
+    } cases[] = {
+        {"bad CPF", [](MemberSave& s) { s.cpfText = QStringLiteral("123.456.789-00"); }, "Dado INCORRETO !", "CPF", "DBEDTCPF"},
+        {"no name", [](MemberSave& s) { s.member.insert(QStringLiteral("NOME"), QStringLiteral("  ")); }, "Dado INCORRETO !", "Nome", "DBEDTNOME"},
+        {"blank in CEP", [](MemberSave& s) { s.member.insert(QStringLiteral("CEP"), QStringLiteral("20040 002")); }, "Dado INCORRETO !", "CEP", "DBEDTCEP"},
+        {"no birth date", [](MemberSave& s) { s.member.insert(QStringLiteral("DATA_NASCIMENTO"), QVariant()); },
+         "Dado INCORRETO !", "Data de Nascimento !", "DBEDTDATA_NASCIMENTO"},
+        {"born before 1900", [](MemberSave& s) { s.member.insert(QStringLiteral("DATA_NASCIMENTO"), QDate(1850, 1, 1)); },
+         "Dado INCORRETO !", "Data de Nascimento", "DBEDTDATA_NASCIMENTO"},
+        {"old plan", [](MemberSave&) {}, "Plano não confere com alteração feita no RECEBIMENTO !", "", "BBNPROXIMO"},
+    };
+    const QStringList before = snapshot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages().clear();
+        MemberSave s = change();
+        if (QLatin1String(c.name) != u"old plan")
+            s.edit.PLANO_ALUNO = QStringLiteral("002");
+        c.make(s);
+        const SaveResult r = save(s);
+        EXPECT_EQ(r.outcome, SaveOutcome::Refused);
+        EXPECT_EQ(r.focus, QString::fromLatin1(c.focus));
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QString::fromUtf8(c.text));
+        EXPECT_EQ(messages().shown()[0].detail, QString::fromUtf8(c.detail));
+        EXPECT_EQ(snapshot(), before);
+    }
+    // An insert whose second page was never opened, and an unknown receptionist.
+    messages().clear();
+    MemberSave s = newMember();
+    s.edit.secondPageVisited = false;
+    EXPECT_EQ(save(s).focus, QStringLiteral("BBNPROXIMO"));
+    setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Sim");
+    s.receptionistTyped = QStringLiteral("8");
+    EXPECT_EQ(save(s).focus, QStringLiteral("EDTRECEPCIONISTA"));
+    EXPECT_EQ(details(), QStringList({"Cadastro de Aluno incompleto !", "Operador - Recepcionista"}));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(MemberSaving, AWrongActivityCountIsRolledBackAndKeepsTheWindow)
+{
+    MemberSave s = change();
+    s.edit.PLANO_ALUNO = QStringLiteral("002"); // two activities; the member holds one
+    s.edit.MENSALIDADE_ALUNO.clear();
+    s.member.insert(QStringLiteral("NOME"), QStringLiteral("ANA SOUZA LIMA"));
+    const QStringList before = snapshot();
+    const SaveResult r = save(s);
+    EXPECT_EQ(r.outcome, SaveOutcome::Activities);
+    EXPECT_EQ(messages().texts(), QStringList({"Dado INCORRETO !"}));
+    EXPECT_EQ(details(), QStringList({"Nº de Atividades"}));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+TEST_F(MemberSaving, DeclinedDeletionWritesNothing)
+{
+    const QStringList before = snapshot();
+    messages().answer(IDNO);
+    EXPECT_EQ(save(deletion()).outcome, SaveOutcome::Declined);
+    EXPECT_EQ(messages().texts(), QStringList({"Realmente deseja Excluir ?"}));
+    EXPECT_EQ(snapshot(), before);
+}
+
+// ---------------------------------------------------------------- change
+
+TEST_F(MemberSaving, APendingPlanChangeIsConsumedAndTheDaysActivityReceiptsRebuilt)
+{
+    pendingPlanChange();
+    ASSERT_EQ(save(planChange()).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(count("PlanoMensalidade", QStringLiteral("MATRICULA = '%1'").arg(kMember)), 0);
+    EXPECT_EQ(count("PlanoMensalidade"), 1);
+    QStringList receipts;
+    db::Query q(db(), QStringLiteral("SELECT OPERADOR, ANO, MES, ATIVIDADE, VALOR, USUARIO FROM RecebAtividade "
+                                     "ORDER BY OPERADOR, ANO, MES, ATIVIDADE"));
+    q.exec();
+    while (q.next())
+        receipts << QStringLiteral("%1 %2/%3 %4 %5 %6")
+                        .arg(q.text(QStringLiteral("OPERADOR")), q.text(QStringLiteral("MES")), q.text(QStringLiteral("ANO")),
+                             q.text(QStringLiteral("ATIVIDADE")), q.money(QStringLiteral("VALOR")).toEditText(), q.text(QStringLiteral("USUARIO")));
+    EXPECT_EQ(receipts, QStringList({"03 05/2024 01 80,00 ", "05 06/2024 01 80,00 99", "05 06/2024 02 60,00 99",
+                                     "05 07/2024 01 80,00 99", "05 07/2024 02 60,00 99"}));
+    EXPECT_EQ(count("AlunosAtividades", QStringLiteral("MATRICULA = '%1'").arg(kMember)), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PLANOS FROM ALUNOS WHERE MATRICULA = '%1'").arg(kMember)).toString(), QStringLiteral("002"));
+    db::Query log(db(), QStringLiteral("SELECT MODALIDADE_ANT, VALOR_ANT, MODALIDADE_ATU, VALOR_ATU FROM Mudanca"));
+    ASSERT_TRUE(log.first());
+    EXPECT_EQ(log.text(QStringLiteral("MODALIDADE_ANT")), QStringLiteral("MENSAL"));
+    EXPECT_EQ(log.money(QStringLiteral("VALOR_ANT")), Money::fromCents(9550));
+    EXPECT_EQ(log.text(QStringLiteral("MODALIDADE_ATU")), QStringLiteral("TRIMESTRAL"));
+    EXPECT_EQ(ativos("T1"), 2);
+    EXPECT_EQ(ativos("T2"), 1);
+}
+
+TEST_F(MemberSaving, WithoutAPendingChangeNoPendingRowIsTouched)
+{
+    insert("PlanoMensalidade", {{"MATRICULA", "0000000099"}, {"DATA", kCashDay}, {"PLANO", "002"}});
+    ASSERT_EQ(save(change()).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(count("PlanoMensalidade"), 1);
+}
+
+// A suspended member whose classes were changed too gives each previous
+// class back once, and a class already at 0 stays there.
+TEST_F(MemberSaving, ASuspendedMembersClassesAreReleasedOnce)
+{
+    db().exec(QStringLiteral("UPDATE Turma SET ATIVOS = 0 WHERE CODIGO = 'T2'"));
+    MemberSave s = change();
+    s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), kCashDay);
+    s.suspension.start = kCashDay;
+    s.suspension.PRAZO = QDate(2024, 7, 10);
+    s.suspension.DIAS_CREDITO = 30;
+    s.edit.TURMAS_ANTERIORES = {QStringLiteral("T1"), QStringLiteral("T2")};
+    s.edit.TURMAS_ESCOLHIDAS = {QStringLiteral("T2")};
+    s.edit.ATUALIZA_TURMAS = true;
+    ASSERT_EQ(save(s).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(ativos("T1"), 2);
+    EXPECT_EQ(ativos("T2"), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TURMA_A FROM AlunosAtivos")).toString(), QString());
+    EXPECT_EQ(count("HistoricoTrancamento", QStringLiteral("DIAS = 30")), 1);
+}
+
+// ---------------------------------------------------------------- leaving
+
+TEST_F(MemberSaving, AMemberGivenAnExitDateBecomesInactive)
+{
+    ASSERT_EQ(save(leaving()).outcome, SaveOutcome::Saved);
+    const QString where = QStringLiteral("MATRICULA = '%1'").arg(kMember);
+    EXPECT_EQ(count("AlunosAtivos", where), 0);
+    db::Query gone(db(), QStringLiteral("SELECT * FROM AlunosInativos WHERE ") + where);
+    ASSERT_TRUE(gone.first());
+    EXPECT_EQ(gone.date(QStringLiteral("SAIDA")), kCashDay);
+    EXPECT_EQ(gone.date(QStringLiteral("DATA_MEDICA")), QDate(1899, 12, 30));
+    EXPECT_EQ(gone.text(QStringLiteral("TURMA_A")), QString());
+    EXPECT_EQ(gone.real(QStringLiteral("DESCONTO")), 0);
+    EXPECT_EQ(gone.text(QStringLiteral("ARMARIO")), QString());
+    EXPECT_EQ(db::dateFromDatabase(scalar(QStringLiteral("SELECT SAIDA FROM ALUNOS WHERE ") + where)), kCashDay);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULA FROM Armario WHERE ARMARIO = '007'")).toString(), QString());
+    EXPECT_EQ(ativos("T1"), 2);
+    EXPECT_EQ(db::dateFromDatabase(scalar(QStringLiteral("SELECT FINAL FROM EntradaSaida WHERE ") + where)), kCashDay);
+    EXPECT_EQ(count("AlunosDependentes", QStringLiteral("DESCONTO <> 0")), 0);
+    EXPECT_EQ(count("TeleNovos"), 0);
+    EXPECT_EQ(count("MarkintingOnLine"), 1);
+}
+
+TEST_F(MemberSaving, ADeletionLeavesOnlyTheLog)
+{
+    messages().answer(IDYES);
+    ASSERT_EQ(save(deletion()).outcome, SaveOutcome::Saved);
+    const QString where = QStringLiteral("MATRICULA = '%1'").arg(kMember);
+    for (const char* table : {"AlunosAtivos", "ALUNOS", "FotosAlunos", "AlunosAtividades", "EntradaSaida", "TeleAusentes"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(count(table, where), 0);
+    }
+    EXPECT_EQ(count("AlunosExcluidos", QStringLiteral("Matricula = '%1' AND Nome = 'ANA SOUZA'").arg(kMember)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULA FROM Armario WHERE ARMARIO = '007'")).toString(), QString());
+    EXPECT_EQ(ativos("T1"), 2);
+}
+
+// ---------------------------------------------------------------- portal
+
+TEST_F(MemberSaving, AMemberWithoutAValidCpfWritesOnlyTheInstallationsPortalRow)
+{
+    test::SideDatabase portal(engine(), saDir(), QStringLiteral("Mirrowick"), portalSchema());
+    LoginGlobals& g = globals();
+    g.CONTROLE2_AGENDAMENTOAULAPORTAL = QStringLiteral("Sim");
+    MemberSave s = newMember();
+    s.cpfText = QStringLiteral("   .   .   -  ");
+    ASSERT_EQ(save(s, &portal.db()).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(portal.db().scalar(QStringLiteral("SELECT COUNT(*) FROM clientes")).toInt(), 1);
+    EXPECT_EQ(portal.db().scalar(QStringLiteral("SELECT COUNT(*) FROM alunos")).toInt(), 0);
+    // With a valid CPF the member's row is written too.
+    ASSERT_EQ(save(change(), &portal.db()).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(portal.db().scalar(QStringLiteral("SELECT Matricula FROM alunos")).toString(), kMember);
+}
+
+// ---------------------------------------------------------------- faults
+
+// A write refused at any step of an insert, a change, an exit, a suspension
+// or a deletion leaves every table as it was and names the step's table.
+TEST_F(MemberSaving, AFaultAtAnyWriteStepChangesNothing)
+{
+    db().exec(QStringLiteral("INSERT INTO MatriculaSequencial (MATRICULA) VALUES ('0000000057')"));
+    pendingPlanChange();
+    // The pending change asks every save of the member for the new plan.
+    const auto onNewPlan = [](MemberSave s) {
+        s.edit.PLANO_ALUNO = QStringLiteral("002");
+        s.edit.MENSALIDADE_ALUNO.clear();
+        s.edit.ATIVIDADES_EXIBIDAS = true;
+        s.edit.LBCONFIRMADO = {QStringLiteral("01 - MUSCULAÇÃO"), QStringLiteral("02 - NATAÇÃO")};
+        return s;
+    };
+    const auto suspension = [this, onNewPlan] {
+        MemberSave s = onNewPlan(change());
+        s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), kCashDay);
+        s.suspension.start = kCashDay;
+        s.suspension.PRAZO = QDate(2024, 7, 10);
+        return s;
+    };
+    const auto insertion = [this] { return newMember(); };
+    const auto plan = [this] { return planChange(); };
+    const auto exit = [this, onNewPlan] { return onNewPlan(leaving()); };
+    const auto removal = [this, onNewPlan] { return onNewPlan(deletion()); };
+    const auto newClass = [this, onNewPlan] {
+        MemberSave s = onNewPlan(change());
+        s.edit.TURMAS_ANTERIORES = {};
+        s.edit.TURMAS_ESCOLHIDAS = {QStringLiteral("T2")};
+        s.edit.ATUALIZA_TURMAS = true;
+        return s;
+    };
+    const struct {
+        const char* table;
+        const char* write;
+        std::function<MemberSave()> make;
+        const char* detail;
+        const char* text = "Gravando na tabela !";
+    } cases[] = {
+        {"MatriculaSequencial", "UPDATE", insertion, "MatriculaSequencial"},
+        {"MarkintingOnLine", "INSERT", insertion, "MarkintingOnLine"},
+        {"EntradaSaida", "INSERT", insertion, "EntradaSaida"},
+        {"Armario", "UPDATE", insertion, "Armario"},
+        {"RECEBE", "INSERT", insertion, "Recebe"},
+        {"Turma", "UPDATE", insertion, "Turmas"},
+        {"FotosAlunos", "INSERT", insertion, "FotosAlunos"},
+        {"AlunosAtivos", "INSERT", insertion, "Alunos"},
+        {"AlunosAtividades", "INSERT", insertion, "AlunosAtividades"},
+        {"ALUNOS", "INSERT", insertion, "Alunos"},
+        {"AlunosAtividades", "DELETE", plan, "AlunosAtividades"},
+        {"EntradaSaida", "UPDATE", plan, "EntradaSaida"},
+        {"FotosAlunos", "UPDATE", plan, "FotosAlunos"},
+        {"AlunosAtivos", "UPDATE", plan, "Alunos"},
+        {"Mudanca", "INSERT", plan, "Mudanca"},
+        {"RecebAtividade", "DELETE", plan, "RecebAtividade"},
+        {"RecebAtividade", "INSERT", plan, "RecebAtividade"},
+        {"PlanoMensalidade", "DELETE", plan, "PlanoMensalidade"},
+        {"AlunosDependentes", "UPDATE", plan, "AlunosDependetes"},
+        {"ALUNOS", "UPDATE", plan, "Alunos"},
+        {"Turma", "UPDATE", newClass, "Turma", "Registro já alocado"},
+        {"HistoricoTrancamento", "INSERT", suspension, "HistoricoTrancamento"},
+        {"AlunosDependentes", "UPDATE", exit, "AlunosDependentes"},
+        {"AlunosInativos", "INSERT", exit, "AlunosInativos"},
+        {"TeleAusentes", "DELETE", exit, "TeleAusentes"},
+        {"TeleNovos", "DELETE", exit, "TeleNovos"},
+        {"TeleRetornos", "DELETE", exit, "TeleRetornos"},
+        {"AlunosAtivos", "DELETE", exit, "AlunosAtivos"},
+        {"AlunosExcluidos", "INSERT", removal, "AlunosExcluidos"},
+        {"Turma", "UPDATE", removal, "Turmas"},
+        {"AlunosAtivos", "DELETE", removal, "Alunos"},
+        {"EntradaSaida", "DELETE", removal, "EntradaSaida"},
+        {"Armario", "UPDATE", removal, "Armario"},
+        {"ALUNOS", "DELETE", removal, "Alunos"},
+    };
+    test::LoggedErrors logged;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.write + " " + c.detail);
+        const MemberSave s = c.make();
+        const QStringList before = snapshot();
+        messages().clear();
+        messages().answer(IDYES);
+        schemaChanged();
+        {
+            RefuseWrites refuse(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.write));
+            EXPECT_EQ(save(s).outcome, SaveOutcome::Failed);
+        }
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_FALSE(messages().shown().isEmpty());
+        EXPECT_EQ(messages().shown().back().text, QString::fromUtf8(c.text));
+        EXPECT_EQ(messages().shown().back().detail, QString::fromLatin1(c.detail));
+    }
+    EXPECT_EQ(logged.lines().size(), std::size(cases));
+}
+
+} // namespace
