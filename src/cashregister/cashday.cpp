@@ -15,28 +15,6 @@ using settings::ParameterTable;
 
 int receiptNumber() { return globals().NUMERO_CUPOM_ATUAL.toInt(); }
 
-QString userLine(const QString& separator)
-{
-    const LoginGlobals& g = globals();
-    return RETIRA_ACENTOS(g.USUARIO_ATUAL.str() + separator + g.NOME_USUARIO_ATUAL);
-}
-
-// The ledger row every cash document writes.
-void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value)
-{
-    const LoginGlobals& g = globals();
-    p.insert(QStringLiteral("LancamentoDiario"),
-             {{QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-              {QStringLiteral("OPERADOR"), operador},
-              {QStringLiteral("DATA_PAGTO"), day},
-              {QStringLiteral("HORA"), Clock::now()},
-              {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-              {QStringLiteral("PDR"), g.NUMERO_PDR},
-              {QStringLiteral("NumeroSequencial"), receiptNumber()},
-              {QStringLiteral("OPERACAO"), operacao},
-              {QStringLiteral("VALOR"), value.toVariant()}});
-}
-
 // The register's amounts as both closing reports print them.
 printing::CashAmounts closingAmounts(db::Connection& c, const CashRow& r)
 {
@@ -64,6 +42,29 @@ printing::CashAmounts closingAmounts(db::Connection& c, const CashRow& r)
     return a;
 }
 
+} // namespace
+
+QString userLine(const QString& separator)
+{
+    const LoginGlobals& g = globals();
+    return RETIRA_ACENTOS(g.USUARIO_ATUAL.str() + separator + g.NOME_USUARIO_ATUAL);
+}
+
+void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value)
+{
+    const LoginGlobals& g = globals();
+    p.insert(QStringLiteral("LancamentoDiario"),
+             {{QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
+              {QStringLiteral("OPERADOR"), operador},
+              {QStringLiteral("DATA_PAGTO"), day},
+              {QStringLiteral("HORA"), Clock::now()},
+              {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+              {QStringLiteral("PDR"), g.NUMERO_PDR},
+              {QStringLiteral("NumeroSequencial"), receiptNumber()},
+              {QStringLiteral("OPERACAO"), operacao},
+              {QStringLiteral("VALOR"), value.toVariant()}});
+}
+
 std::optional<CashRow> requireRegister(db::Connection& c)
 {
     std::optional<CashRow> row = currentRegister(c, globals().NUMERO_PDR);
@@ -71,8 +72,6 @@ std::optional<CashRow> requireRegister(db::Connection& c)
         throw db::DbError(QStringLiteral("Caixa: nenhum caixa desta estação"));
     return row;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- opening
 

@@ -12,6 +12,15 @@
 
 namespace qv::cashregister {
 
+// ---- shared by the cash postings
+
+// The user's line of a cash document: code, separator, name, unaccented.
+QString userLine(const QString& separator);
+// The ledger row every cash document writes, numbered with the receipt just taken.
+void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value);
+// The workstation's current register inside a posting. Throws db::DbError when there is none.
+std::optional<CashRow> requireRegister(db::Connection& c);
+
 // ---- opening
 
 struct OpeningProposal {

@@ -54,7 +54,8 @@ protected:
     QStringList snapshot()
     {
         QStringList rows;
-        for (const char* table : {"Caixa", "CaixaControle", "LancamentoDiario", "Sangria", "Sequencial1"}) {
+        for (const char* table : {"Caixa", "CaixaControle", "LancamentoDiario", "Sangria", "Sequencial1", "Suprimento", "Formarecebe",
+                                  "RecebimentoDiario"}) {
             db::Query q(db(), QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(table)));
             q.exec();
             while (q.next()) {

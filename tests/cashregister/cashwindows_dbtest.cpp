@@ -1,4 +1,4 @@
-#include "cashfixture.h"
+#include "windowfixture.h"
 
 #include "cashregister/cashclosingwindow.h"
 #include "cashregister/openingwindow.h"
@@ -27,57 +27,7 @@ namespace {
 
 const QDate kDay(2026, 12, 11);
 
-class CashWindows : public qv::test::CashDayTest {
-protected:
-    void SetUp() override
-    {
-        CashDayTest::SetUp();
-        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
-        ASSERT_TRUE(main_->FormShow(&db()));
-        // The main window loaded the settings; this desk prints nothing.
-        globals().NUMERO_PDR = 1;
-        globals().USUARIO_ATUAL = "99";
-        globals().CONTROLE_NUMEROVIAS = 0;
-        globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
-        applyCashDeskMenus(*main_, cashDeskState(db(), 1));
-    }
-    void TearDown() override
-    {
-        main_.reset();
-        CashDayTest::TearDown();
-    }
-    template <class W>
-    std::unique_ptr<W> window()
-    {
-        shell::WindowContext context{*main_, db()};
-        auto w = std::make_unique<W>(context);
-        w->show();
-        return w;
-    }
-    QString label(QWidget& w, const char* name) { return w.findChild<QLabel*>(QString::fromLatin1(name))->text(); }
-    bool offered(const char* item) { return main_->menuItem(QString::fromLatin1(item))->isEnabled(); }
-    bool ticked(const char* item) { return main_->menuItem(QString::fromLatin1(item))->isChecked(); }
-    // The cash-desk items the windows of this workstation switch.
-    void expectMenus(bool opening, bool operatorClosing, bool cashClosing)
-    {
-        EXPECT_EQ(offered("MNSUBABERTURADEOPERADOR"), opening);
-        EXPECT_EQ(ticked("MNSUBABERTURADEOPERADOR"), !opening);
-        EXPECT_EQ(offered("MNSUBFECHAMENTODEOPERADOR"), operatorClosing);
-        EXPECT_EQ(ticked("MNSUPRIMENTODECAIXA"), !operatorClosing);
-        EXPECT_EQ(ticked("MNRECEBIMENTOS"), !operatorClosing);
-        EXPECT_EQ(offered("MNFECHAMENTODECAIXA"), cashClosing);
-        EXPECT_EQ(ticked("MNFECHAMENTODECAIXA"), !cashClosing);
-    }
-    // What a person sees, kept when QV_SCREENS names a folder.
-    void shoot(QWidget& w, const QString& name)
-    {
-        const QString folder = qEnvironmentVariable("QV_SCREENS");
-        if (!folder.isEmpty() && engine() == db::Engine::SQLite)
-            w.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    }
-
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
-};
+using CashWindows = qv::test::CashWindowTest;
 
 TEST_F(CashWindows, TheOpeningProposesTheDayAndOpensTheOperator)
 {

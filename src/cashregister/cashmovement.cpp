@@ -1,0 +1,233 @@
+#include "cashregister/cashmovement.h"
+
+#include "cashregister/cardschedule.h"
+#include "cashregister/cashday.h"
+#include "cashregister/receiptnumbers.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/routines.h"
+#include "printing/cashdocuments.h"
+#include "settings/parameterrow.h"
+
+namespace qv::cashregister {
+namespace {
+
+const QString kFormarecebe = QStringLiteral("Formarecebe");
+using Column = QPair<QString, QVariant>;
+
+struct Means3 {
+    Money cash, cheque, card;
+    Money total() const { return cash + cheque + card; }
+};
+
+// What every row of the posting shares.
+struct Context {
+    CashRow reg;
+    Stamp stamp;
+    int number = 0;
+};
+
+db::Values paymentForm(const Context& x, const char* kind, const QString& operacao, const Money& value)
+{
+    const LoginGlobals& g = globals();
+    return {{QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
+            {QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista},
+            {QStringLiteral("USUARIO"), x.stamp.usuario},
+            {QStringLiteral("DATA_PAGTO"), x.reg.dataAbertura},
+            {QStringLiteral("OPERACAO"), operacao},
+            {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
+            {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+            {QStringLiteral("PDR"), g.NUMERO_PDR},
+            {QStringLiteral("NumeroSequencial"), x.number},
+            {QStringLiteral("CONTA_CORRENTE"), QString()},
+            {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind)},
+            {QStringLiteral("VALOR"), value.toVariant()}};
+}
+
+void dailyReceipt(db::Posting& p, const Context& x, const char* kind, const Money& value)
+{
+    const LoginGlobals& g = globals();
+    p.insert(QStringLiteral("RecebimentoDiario"), {{QStringLiteral("OPERADOR"), x.stamp.operador},
+                                                   {QStringLiteral("USUARIO"), x.stamp.usuario},
+                                                   {QStringLiteral("DATA_PAGTO"), x.reg.dataAbertura},
+                                                   {QStringLiteral("HORA"), Clock::now()},
+                                                   {QStringLiteral("Valor"), value.toVariant()},
+                                                   {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                                                   {QStringLiteral("PDR"), g.NUMERO_PDR},
+                                                   {QStringLiteral("NumeroSequencial"), x.number},
+                                                   {QStringLiteral("TipoRecebimento"), QString::fromLatin1(kind)}});
+}
+
+// The register's row moved by the parts (a withdrawal gives them negative);
+// only while its operator is open.
+void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, const Money& total, const Means3& parts, int sign)
+{
+    p.step(QStringLiteral("Caixa"), [&] {
+        const QString sql = QStringLiteral(
+            "UPDATE Caixa SET %1 = COALESCE(%1, 0) + :MTOTAL, "
+            "DINHEIRO = COALESCE(DINHEIRO, 0) + :MDINHEIRO, DINHEIRO_OP = COALESCE(DINHEIRO_OP, 0) + :MDINHEIRO, "
+            "CHEQUE = COALESCE(CHEQUE, 0) + :MCHEQUE, CHEQUE_OP = COALESCE(CHEQUE_OP, 0) + :MCHEQUE, "
+            "CARTAO = COALESCE(CARTAO, 0) + :MCARTAO, CARTAO_OP = COALESCE(CARTAO_OP, 0) + :MCARTAO "
+            "WHERE ID = :MID AND ATIVO = 1");
+        const int changed = p.db().exec(sql.arg(QString::fromLatin1(movement)),
+                                        {{QStringLiteral(":MTOTAL"), total.toVariant()},
+                                         {QStringLiteral(":MDINHEIRO"), (parts.cash * sign).toVariant()},
+                                         {QStringLiteral(":MCHEQUE"), (parts.cheque * sign).toVariant()},
+                                         {QStringLiteral(":MCARTAO"), (parts.card * sign).toVariant()},
+                                         {QStringLiteral(":MID"), reg.id}});
+        if (changed == 0)
+            throw db::DbError(QStringLiteral("Caixa: o operador não está aberto"));
+    });
+}
+
+// The supply or withdrawal row, then the ledger.
+void movementRows(db::Posting& p, const Context& x, const QString& table, const char* dateColumn, const QString& description,
+                  const Money& total, const QString& ledgerOperation)
+{
+    const LoginGlobals& g = globals();
+    p.insert(table, {{QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista},
+                     {QStringLiteral("USUARIO"), x.stamp.usuario},
+                     {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
+                     {QString::fromLatin1(dateColumn), x.reg.dataAbertura},
+                     {QStringLiteral("DESCRICAO"), description},
+                     {QStringLiteral("VALOR"), total.toVariant()},
+                     {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                     {QStringLiteral("PDR"), g.NUMERO_PDR},
+                     {QStringLiteral("NumeroSequencial"), x.number}});
+    ledger(p, x.reg.dataAbertura, x.stamp.operador, ledgerOperation, total);
+}
+
+// The receipt number, the register re-read and the stamp: the start of both postings.
+bool begin(db::Posting& p, const CashMovement& m, Context& x)
+{
+    if (!takeReceiptNumber(p.db()))
+        return false;
+    p.step(QStringLiteral("Caixa"), [&] { x.reg = *requireRegister(p.db()); });
+    x.stamp = stampFor(m.perReceptionist, m.receptionist);
+    x.number = globals().NUMERO_CUPOM_ATUAL.toInt();
+    return true;
+}
+
+// The voucher's common part, the CNPJ left off when the academy says so.
+template <class Voucher>
+Voucher voucherFor(db::Connection& c, const CashMovement& m, const Means3& parts)
+{
+    LoginGlobals& g = globals();
+    if (settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")).isNao()) {
+        g.CONTROLE_CNPJCPF.clear();
+        g.CONTROLE2_INSC_MUNICIPAL.clear();
+    }
+    Voucher v;
+    v.academy = loginAcademy();
+    v.footer = g.CONTROLE_COMPLEMENTO2;
+    v.operatorText = RETIRA_ACENTOS(m.perReceptionist ? m.receptionist + QStringLiteral(" - ") + m.receptionistName : m.operatorText);
+    v.user = userLine(QStringLiteral(" - "));
+    v.description = m.description;
+    v.cash = parts.cash;
+    v.cheque = parts.cheque;
+    v.card = parts.card;
+    v.total = parts.total();
+    v.printer = loginPrinter();
+    v.cnpj = g.CONTROLE_CNPJCPF;
+    v.sequence = g.NUMERO_CUPOM_ATUAL;
+    return v;
+}
+
+} // namespace
+
+QString withdrawalOperation(const QString& description)
+{
+    return description == QStringLiteral("ESCRITÓRIO") ? QStringLiteral("ESCRITÓRIO") : QStringLiteral("SANGRIA");
+}
+
+db::PostingResult postSupply(db::Connection& c, const CashMovement& m, const Money& total, const SupplySplit* split)
+{
+    const Means3 parts = split ? Means3{split->part(Means::Cash), split->part(Means::Cheque), split->part(Means::Card)}
+                               : Means3{total, Money(), Money()};
+    const QString operacao = QStringLiteral("SUPRIMENTO");
+    return db::post(c, [&](db::Posting& p) {
+        Context x;
+        if (!begin(p, m, x))
+            return p.refuse();
+        moveRegister(p, x.reg, "SUPRIMENTO", total, parts, 1);
+        const QDate d0 = x.reg.dataAbertura;
+        auto cashRow = [&](const Money& value) {
+            db::Values v = paymentForm(x, "D", operacao, value);
+            v << Column{QStringLiteral("VALOR_RPS"), value.toVariant()} << Column{QStringLiteral("DATA_RPS"), d0}
+              << Column{QStringLiteral("DATA_VENCIMENTO"), d0} << Column{QStringLiteral("DATA_TROCA"), d0};
+            return v;
+        };
+        if (!split) {
+            p.step(QStringLiteral("FormaRecebe"), [&] { db::insertRow(c, kFormarecebe, cashRow(total)); });
+            dailyReceipt(p, x, "DINHEIRO", total);
+        } else {
+            if (split->ticked(Means::Cash)) {
+                p.insert(kFormarecebe, cashRow(parts.cash));
+                dailyReceipt(p, x, "DINHEIRO", parts.cash);
+            }
+            if (split->ticked(Means::Cheque)) {
+                const SupplySplit::Cheque& ch = split->cheque();
+                const QDate due = split->chequeDue();
+                db::Values v = paymentForm(x, "C", operacao, parts.cheque);
+                v << Column{QStringLiteral("VALOR_RPS"), parts.cheque.toVariant()} << Column{QStringLiteral("DATA_RPS"), due}
+                  << Column{QStringLiteral("DATA_VENCIMENTO"), due} << Column{QStringLiteral("DATA_TROCA"), due}
+                  << Column{QStringLiteral("BANCO"), ch.bank} << Column{QStringLiteral("AGENCIA"), ch.agency}
+                  << Column{QStringLiteral("NCHEQUE"), ch.number};
+                p.insert(kFormarecebe, v);
+                dailyReceipt(p, x, "CHEQUE", parts.cheque);
+            }
+            if (split->ticked(Means::Card)) {
+                const std::optional<CardOperator> op = cardOperator(c, split->cardCode());
+                for (const CardInstalment& i : cardSchedule(parts.card, split->instalments(), op, d0)) {
+                    db::Values v = paymentForm(x, "A", operacao, i.net);
+                    v << Column{QStringLiteral("VALOR_RPS"), i.gross.toVariant()}
+                      << Column{QStringLiteral("VALOR_CARTAO"), i.gross.toVariant()}
+                      << Column{QStringLiteral("DATA_RPS"), i.invoiceDate} << Column{QStringLiteral("DATA_VENCIMENTO"), i.due}
+                      << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("NCHEQUE"), split->cardNumber()}
+                      << Column{QStringLiteral("CARTAO"), split->cardCode()}
+                      << Column{QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant()}
+                      << Column{QStringLiteral("BaixaCartao"), 1};
+                    p.insert(kFormarecebe, v);
+                }
+                dailyReceipt(p, x, "CARTAO", parts.card);
+            }
+        }
+        movementRows(p, x, QStringLiteral("Suprimento"), "DATASUPRIMENTO", m.description, total, operacao);
+
+        auto v = voucherFor<printing::CashSupply>(c, m, parts);
+        v.printTicket = globals().CONTROLE_IMPRIMESUPRIM;
+        return p.printed(IMPRIME_SUPRIMENTO(v));
+    });
+}
+
+db::PostingResult postWithdrawal(db::Connection& c, const CashMovement& m, const WithdrawalSplit& split)
+{
+    const Means3 parts{split.part(Means::Cash), split.part(Means::Cheque), split.part(Means::Card)};
+    const QString operacao = withdrawalOperation(m.description);
+    return db::post(c, [&](db::Posting& p) {
+        Context x;
+        if (!begin(p, m, x))
+            return p.refuse();
+        moveRegister(p, x.reg, "SANGRIA", split.total(), parts, -1);
+        const QDate d0 = x.reg.dataAbertura;
+        const struct {
+            Means means;
+            const char* kind;
+            const char* daily;
+        } rows[] = {{Means::Cash, "D", "DINHEIRO"}, {Means::Cheque, "C", "CHEQUE"}, {Means::Card, "A", "CARTAO"}};
+        for (const auto& r : rows) {
+            if (!split.ticked(r.means))
+                continue;
+            db::Values v = paymentForm(x, r.kind, operacao, split.part(r.means));
+            v << Column{QStringLiteral("DATA_VENCIMENTO"), d0} << Column{QStringLiteral("DATA_TROCA"), d0};
+            if (r.means == Means::Card)
+                v << Column{QStringLiteral("BaixaCartao"), 1};
+            p.insert(kFormarecebe, v);
+            dailyReceipt(p, x, r.daily, split.part(r.means));
+        }
+        movementRows(p, x, QStringLiteral("Sangria"), "DATASANGRIA", m.description, split.total(), QStringLiteral("SANGRIA"));
+        return p.printed(IMPRIME_SANGRIA(voucherFor<printing::CashVoucher>(c, m, parts)));
+    });
+}
+
+} // namespace qv::cashregister

@@ -1,0 +1,281 @@
+#include "cashregister/paymentsplit.h"
+
+#include "core/messages.h"
+#include "core/numbers.h"
+
+namespace qv::cashregister {
+
+std::optional<Money> typedAmount(const QString& text)
+{
+    const QString t = QString(text).remove(u'.').left(kAmountChars).trimmed();
+    if (t.isEmpty() || t == QLatin1String(","))
+        return std::nullopt;
+    const std::optional<Decimal> d = parseDecimal(t);
+    if (!d || d->mantissa < 0)
+        return std::nullopt;
+    return Money::fromDecimalChecked(*d, Rounding::HalfEven);
+}
+
+// ---------------------------------------------------------------- the allocation
+
+void PaymentSplit::start(const Money& total)
+{
+    total_ = total;
+    allocated_ = Money();
+    remaining_ = total;
+    parts_ = {};
+    ticked_ = {};
+    open_.reset();
+}
+
+Outcome PaymentSplit::refusal(const QString& detail, Field field, bool reset) const
+{
+    Refusal r;
+    r.text = MENSAGENS(12);
+    r.detail = detail;
+    r.field = field;
+    r.resetToRemaining = reset;
+    return r;
+}
+
+Outcome PaymentSplit::open(Means m)
+{
+    if (allocated_ == total_)
+        return refusal(texts_.nothingLeft);
+    // The remaining amount is proposed; nothing is allocated until confirmed.
+    ticked_[index(m)] = true;
+    parts_[index(m)] = Money();
+    open_ = m;
+    return std::nullopt;
+}
+
+std::optional<Money> PaymentSplit::typedPart(const QString& text, Outcome& refused) const
+{
+    const std::optional<Money> part = typedAmount(text);
+    if (!part) {
+        refused = refusal(texts_.badValue);
+        return std::nullopt;
+    }
+    if (*part > remaining_) {
+        refused = refusal(texts_.tooMuchTyped[index(open_.value_or(Means::Cash))], Field::Value, true);
+        return std::nullopt;
+    }
+    return part;
+}
+
+std::optional<Money> PaymentSplit::confirmedPart(const QString& text, Outcome& refused) const
+{
+    const std::optional<Money> part = typedAmount(text.isEmpty() ? QStringLiteral("0") : text);
+    if (!part) {
+        refused = refusal(texts_.badValue);
+        return std::nullopt;
+    }
+    const Means m = open_.value_or(Means::Cash);
+    if (*part > remaining_) {
+        refused = refusal(texts_.tooMuch[index(m)], Field::Value, true);
+        return std::nullopt;
+    }
+    if ((refused = beyondMeans(m, *part)))
+        return std::nullopt;
+    return part;
+}
+
+void PaymentSplit::allocate(const Money& part)
+{
+    const int i = index(*open_);
+    parts_[i] = part;
+    remaining_ -= part;
+    allocated_ += part;
+    open_.reset();
+}
+
+Outcome PaymentSplit::confirm(const QString& text)
+{
+    if (!open_)
+        return refusal(texts_.badValue);
+    Outcome refused;
+    const std::optional<Money> part = confirmedPart(text, refused);
+    if (!part)
+        return refused;
+    allocate(*part);
+    return std::nullopt;
+}
+
+void PaymentSplit::untick(Means m)
+{
+    const int i = index(m);
+    if (open_ == m) {
+        open_.reset();
+    } else if (ticked_[i]) {
+        remaining_ += parts_[i];
+        allocated_ -= parts_[i];
+    }
+    parts_[i] = Money();
+    ticked_[i] = false;
+}
+
+// ---------------------------------------------------------------- supply
+
+SupplySplit::SupplySplit()
+    : PaymentSplit({QStringLiteral("Não há mais valor a Receber"),
+                    {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
+                     QStringLiteral("Valor Cartão maior que a Receber")},
+                    {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
+                     QStringLiteral("Valor Cartão maior que a Receber")},
+                    QStringLiteral("Valor")})
+{
+}
+
+void SupplySplit::start(const Money& total, const QDate& cashDay, int instalments)
+{
+    PaymentSplit::start(total);
+    cashDay_ = cashDay;
+    chequeDue_ = QDate();
+    received_ = total;
+    receivedTaken_ = false;
+    cheque_ = {};
+    cardCode_.clear();
+    cardNumber_.clear();
+    instalments_ = instalments;
+}
+
+Outcome SupplySplit::takeReceived(const QString& text)
+{
+    const std::optional<Money> amount = typedAmount(text);
+    if (!amount)
+        return refusal(QStringLiteral("Valor"), Field::Received);
+    if (total() > *amount)
+        return refusal(QStringLiteral("Valor SUPRIMENTO menor que a Receber"), Field::Received);
+    received_ = *amount;
+    return std::nullopt;
+}
+
+Outcome SupplySplit::tick(Means m, const QString& receivedText)
+{
+    // The means are allocated only against a received amount that covers the total.
+    if (!receivedTaken_) {
+        receivedTaken_ = true;
+        if (Outcome refused = takeReceived(receivedText))
+            return refused;
+    } else if (typedAmount(receivedText.isEmpty() ? QStringLiteral("0") : receivedText).value_or(Money()) < total()) {
+        return refusal(QStringLiteral("Valor SUPRIMENTO menor que a Receber"), Field::Received);
+    }
+    if (Outcome refused = open(m))
+        return refused;
+    if (m == Means::Cheque)
+        chequeDue_ = cashDay_;
+    if (m == Means::Card)
+        cardCode_.clear();
+    return std::nullopt;
+}
+
+void SupplySplit::untick(Means m)
+{
+    receivedTaken_ = true;
+    const bool confirmed = ticked(m) && openMeans() != m;
+    PaymentSplit::untick(m);
+    if (m == Means::Cheque && confirmed)
+        cheque_ = {};
+    if (m == Means::Card)
+        cardCode_.clear();
+}
+
+void SupplySplit::abandon()
+{
+    PaymentSplit::abandon();
+    received_ = Money();
+}
+
+std::optional<QDate> SupplySplit::dueDate(const QString& text)
+{
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+std::optional<int> SupplySplit::instalmentCount(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 1 || n > 24)
+        return std::nullopt;
+    return n;
+}
+
+Outcome SupplySplit::confirmCheque(const Cheque& c)
+{
+    const std::optional<QDate> due = dueDate(c.dueDate);
+    if (!due)
+        return refusal(QStringLiteral("Data de Vencimento"), Field::DueDate);
+    if (*due < cashDay_)
+        return refusal(QStringLiteral("Data de Vencimento inferior a Data do Caixa"), Field::DueDate);
+    chequeDue_ = *due;
+    if (c.bank.trimmed().isEmpty())
+        return refusal(QStringLiteral("Banco"), Field::Bank);
+    if (c.agency.trimmed().isEmpty())
+        return refusal(QStringLiteral("Agência"), Field::Agency);
+    if (c.number.trimmed().isEmpty())
+        return refusal(QStringLiteral("Nº do Cheque"), Field::ChequeNumber);
+    Outcome refused;
+    const std::optional<Money> part = confirmedPart(c.value, refused);
+    if (!part)
+        return refused;
+    cheque_ = c;
+    cheque_.dueDate = due->toString(QStringLiteral("dd/MM/yyyy"));
+    allocate(*part);
+    return std::nullopt;
+}
+
+Outcome SupplySplit::confirmCard(const Card& c)
+{
+    cardCode_.clear();
+    if (c.number.trimmed().isEmpty())
+        return refusal(QStringLiteral("Nº do Cartão"), Field::CardNumber);
+    const std::optional<int> count = instalmentCount(c.instalments);
+    if (!count) {
+        Refusal r;
+        r.text = MENSAGENS(62);
+        r.field = Field::Instalments;
+        bool number = false;
+        c.instalments.trimmed().toInt(&number);
+        r.keep = !number; // an empty count stays empty, a count out of range is cleared
+        return r;
+    }
+    Outcome refused;
+    const std::optional<Money> part = confirmedPart(c.value, refused);
+    if (!part)
+        return refused;
+    cardCode_ = c.line.left(2);
+    cardNumber_ = c.number;
+    instalments_ = *count;
+    allocate(*part);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- withdrawal
+
+WithdrawalSplit::WithdrawalSplit()
+    : PaymentSplit({QStringLiteral("Não há mais valor a Retirar!"),
+                    {QStringLiteral("Valor DINHEIRO maior que a Retirar!"), QStringLiteral("Valor CHEQUE maior que a Retirar!"),
+                     QStringLiteral("Valor CARTÃO maior que a Retirar!")},
+                    {QStringLiteral("Valor DINHEIRO maior que a Retirar!"), QStringLiteral("Cheque maior que a Retirar!"),
+                     QStringLiteral("Valor CARTÃO maior que a Retirar!")},
+                    QStringLiteral("Valor!")})
+{
+}
+
+void WithdrawalSplit::start(const Money& total, const Money& cash, const Money& cheque, const Money& card)
+{
+    PaymentSplit::start(total);
+    held_ = {cash, cheque, card};
+}
+
+Outcome WithdrawalSplit::beyondMeans(Means m, const Money& part) const
+{
+    if (part > held_[index(m)])
+        return refusal(texts().tooMuch[index(m)], Field::Value, true);
+    return std::nullopt;
+}
+
+} // namespace qv::cashregister

@@ -1,0 +1,173 @@
+#pragma once
+#include "core/money.h"
+
+#include <QDate>
+#include <QString>
+#include <array>
+#include <optional>
+
+// The split of an amount into cash, cheque and card that a cash-desk posting
+// asks for before it writes: which means are ticked, the part confirmed for
+// each, what is left to allocate. The dialogs drive these classes and show
+// their state; the postings read the result. No widget and no table here.
+
+namespace qv::cashregister {
+
+// An amount as the cash windows read what was typed: the full stops dropped,
+// at most 13 characters, the comma the decimal separator, to 1/10000 (halves
+// to even). None for an empty text, "," alone or a text that is no amount.
+std::optional<Money> typedAmount(const QString& text);
+// A money field refuses a text longer than this.
+inline constexpr int kAmountChars = 13;
+
+enum class Means { Cash, Cheque, Card };
+inline constexpr std::array<Means, 3> kMeans{Means::Cash, Means::Cheque, Means::Card};
+
+// The entry a refusal sends the user back to.
+enum class Field { Received, Value, DueDate, Bank, Agency, ChequeNumber, CardNumber, Instalments };
+
+// An entry refused: the message, the field to fix and what becomes of it.
+struct Refusal {
+    QString text;   // "Dado INCORRETO !" unless said otherwise
+    QString detail; // may be empty
+    Field field = Field::Value;
+    bool resetToRemaining = false; // the value field shows the remaining amount again; else the field is cleared
+    bool keep = false;             // the field keeps what was typed
+    bool operator==(const Refusal&) const = default;
+};
+using Outcome = std::optional<Refusal>; // none: taken
+
+// The words each split answers with.
+struct SplitTexts {
+    QString nothingLeft;                 // a tick when all is allocated
+    std::array<QString, 3> tooMuch;      // a confirmed part above what it may be
+    std::array<QString, 3> tooMuchTyped; // Enter in a value field, above the remaining amount
+    QString badValue;                    // an empty or unreadable value
+};
+
+// The allocation every split shares. One means is open at a time (its panel
+// on the dialog): opening proposes the remaining amount, confirming allocates
+// the part, the panel's cancel drops it; unticking a confirmed means gives its
+// part back.
+class PaymentSplit {
+public:
+    explicit PaymentSplit(SplitTexts texts) : texts_(std::move(texts)) {}
+    virtual ~PaymentSplit() = default;
+
+    // A new split of that total: nothing ticked, nothing allocated.
+    void start(const Money& total);
+
+    Money total() const { return total_; }
+    Money allocated() const { return allocated_; }
+    Money remaining() const { return remaining_; }
+    Money part(Means m) const { return parts_[index(m)]; }
+    bool ticked(Means m) const { return ticked_[index(m)]; }
+    std::optional<Means> openMeans() const { return open_; }
+    // The posting goes on only when the whole total was allocated.
+    bool complete() const { return allocated_ == total_; }
+
+    // Ticking a means opens it.
+    Outcome open(Means m);
+    // Enter in the open means' value field: the typed part against the
+    // remaining amount. The part, when it may be confirmed.
+    std::optional<Money> typedPart(const QString& text, Outcome& refusal) const;
+    // Confirming the open means' part (an empty field is 0).
+    Outcome confirm(const QString& text);
+    // Unticking: the open means is closed with nothing; a confirmed one gives its part back.
+    void untick(Means m);
+    // The dialog's own cancel: the split stays incomplete.
+    virtual void abandon() { allocated_ = Money(); }
+
+protected:
+    static int index(Means m) { return int(m); }
+    // Above what the means may take; the remaining amount is checked before.
+    virtual Outcome beyondMeans(Means, const Money&) const { return std::nullopt; }
+    Outcome refusal(const QString& detail, Field field = Field::Value, bool reset = false) const;
+    // The part read from a confirm button: an empty field is 0.
+    std::optional<Money> confirmedPart(const QString& text, Outcome& refused) const;
+    // Allocates the open means' part and closes it.
+    void allocate(const Money& part);
+    const SplitTexts& texts() const { return texts_; }
+
+private:
+    SplitTexts texts_;
+    Money total_, allocated_, remaining_;
+    std::array<Money, 3> parts_{};
+    std::array<bool, 3> ticked_{};
+    std::optional<Means> open_;
+};
+
+// The supply's split: a received amount first (the change shown when more is
+// handed over), one cheque with its bank details, a card part in instalments.
+class SupplySplit : public PaymentSplit {
+public:
+    SupplySplit();
+
+    // The total to allocate and the cash day, which the cheque may not be due before.
+    void start(const Money& total, const QDate& cashDay, int instalments = 1);
+
+    Money received() const { return received_; }
+    Money change() const { return received_ - total(); }
+    bool receivedTaken() const { return receivedTaken_; }
+    // Enter (or a double click) in the received amount.
+    Outcome takeReceived(const QString& text);
+    // A tick, with the received amount as it stands; the first one takes the amount first.
+    Outcome tick(Means m, const QString& receivedText);
+    void untick(Means m);
+    void abandon() override;
+
+    struct Cheque {
+        QString dueDate; // as typed, dd/mm/yyyy
+        QString bank, agency, number;
+        QString value;
+    };
+    struct Card {
+        QString line; // the operator's line in the list; its first two characters are the code
+        QString number;
+        QString value;
+        QString instalments;
+    };
+    Outcome confirmCash(const QString& value) { return confirm(value); }
+    Outcome confirmCheque(const Cheque& cheque);
+    Outcome confirmCard(const Card& card);
+    // The instalment count typed: 1 to 24.
+    static std::optional<int> instalmentCount(const QString& text);
+    // Enter in the due-date field: the date read, none when it is no date.
+    static std::optional<QDate> dueDate(const QString& text);
+
+    // What the posting writes besides the parts.
+    QDate cashDay() const { return cashDay_; }
+    QDate chequeDue() const { return chequeDue_; }
+    const Cheque& cheque() const { return cheque_; }
+    QString cardCode() const { return cardCode_; }
+    QString cardNumber() const { return cardNumber_; }
+    int instalments() const { return instalments_; }
+
+private:
+    QDate cashDay_, chequeDue_;
+    Money received_;
+    bool receivedTaken_ = false;
+    Cheque cheque_;
+    QString cardCode_, cardNumber_;
+    int instalments_ = 1;
+};
+
+// The withdrawal's split: each means gives at most what the register holds of it.
+class WithdrawalSplit : public PaymentSplit {
+public:
+    WithdrawalSplit();
+    // The total to take out of a register holding these amounts per means.
+    void start(const Money& total, const Money& cash, const Money& cheque, const Money& card);
+    // What the register still holds of the means, less the part allocated.
+    Money available(Means m) const { return held_[index(m)] - part(m); }
+    Money availableTotal() const { return available(Means::Cash) + available(Means::Cheque) + available(Means::Card); }
+    Outcome tick(Means m) { return open(m); }
+
+protected:
+    Outcome beyondMeans(Means m, const Money& part) const override;
+
+private:
+    std::array<Money, 3> held_{};
+};
+
+} // namespace qv::cashregister

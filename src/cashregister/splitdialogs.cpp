@@ -1,0 +1,549 @@
+#include "cashregister/splitdialogs.h"
+
+#include "cashregister/cardschedule.h"
+#include "cashregister/cashwindow.h"
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "platform/db/connection.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv::cashregister {
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+struct MeansNames {
+    const char* caption;
+    const char* box;
+    const char* label;
+};
+const MeansNames kNames[] = {{"Dinheiro", "CBDINHEIRO", "LBLDINHEIRO"}, {"Cheque", "CBCHEQUE", "LBLCHEQUE"}, {"Cartão", "CBCARTAO", "LBLCARTAO"}};
+
+} // namespace
+
+// ---------------------------------------------------------------- shared
+
+SplitDialog::SplitDialog(PaymentSplit& split, const QString& windowClass, const QString& caption, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), split_(split)
+{
+    setObjectName(windowClass);
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    auto* head = new QGridLayout;
+    layout->addLayout(head);
+    totalLabel_ = amountLabel("LBLTOTAL");
+    head->addWidget(totalLabel_, 0, 1);
+
+    means_ = new QGroupBox(this);
+    means_->setObjectName(QStringLiteral("GBTIPOS"));
+    meansGrid_ = new QGridLayout(means_);
+    for (Means m : kMeans) {
+        const MeansNames& n = kNames[int(m)];
+        auto* b = new QCheckBox(QString::fromUtf8(n.caption), means_);
+        b->setObjectName(QString::fromLatin1(n.box));
+        meansGrid_->addWidget(b, int(m), 0);
+        meansGrid_->addWidget(new QLabel(QStringLiteral("R$"), means_), int(m), 1);
+        labels_[int(m)] = amountLabel(n.label);
+        meansGrid_->addWidget(labels_[int(m)], int(m), 2);
+        boxes_[int(m)] = b;
+        connect(b, &QCheckBox::clicked, this, [this, m](bool on) { tickClicked(m, on); });
+    }
+    layout->addWidget(means_);
+
+    panelArea_ = new QWidget(this);
+    panelGrid_ = new QGridLayout(panelArea_);
+    panelGrid_->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(panelArea_);
+
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(new QLabel(QStringLiteral("Saldo Recebidos "), this));
+    balanceLabel_ = amountLabel("LBLSALDO");
+    foot->addWidget(balanceLabel_);
+    foot->addStretch();
+    cancel_ = new QPushButton(QStringLiteral("Cancela"), this);
+    cancel_->setObjectName(QStringLiteral("BBNCANCELA"));
+    cancel_->setAutoDefault(false);
+    foot->addWidget(cancel_);
+    layout->addLayout(foot);
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        split_.abandon();
+        reject();
+    });
+}
+
+QLabel* SplitDialog::amountLabel(const char* name)
+{
+    auto* l = new QLabel(QStringLiteral("0,00"), this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(90);
+    return l;
+}
+
+QLineEdit* SplitDialog::edit(QWidget* parent, const char* name, int chars)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(chars);
+    e->installEventFilter(this);
+    return e;
+}
+
+QLineEdit* SplitDialog::moneyEdit(QWidget* parent, const char* name, int chars)
+{
+    QLineEdit* e = edit(parent, name, chars);
+    e->setAlignment(Qt::AlignRight);
+    e->setProperty("money", true);
+    connect(e, &QLineEdit::textChanged, this, [this, e](const QString& text) {
+        if (text.size() > kAmountChars) {
+            MENSAGEM(kInfo, MENSAGENS(12), changeGuard_);
+            e->clear();
+        }
+    });
+    return e;
+}
+
+QGridLayout* SplitDialog::addPanel(Means m, const char* panel, const char* confirm, const char* cancel)
+{
+    auto* p = new QFrame(panelArea_);
+    p->setObjectName(QString::fromLatin1(panel));
+    p->setFrameShape(QFrame::Panel);
+    p->setFrameShadow(QFrame::Raised);
+    p->hide();
+    auto* grid = new QGridLayout(p);
+    auto* ok = new QPushButton(QStringLiteral("Confirma"), p);
+    ok->setObjectName(QString::fromLatin1(confirm));
+    ok->setAutoDefault(false);
+    auto* no = new QPushButton(QStringLiteral("Cancela"), p);
+    no->setObjectName(QString::fromLatin1(cancel));
+    no->setAutoDefault(false);
+    grid->addWidget(ok, 10, 2);
+    grid->addWidget(no, 10, 3);
+    panelGrid_->addWidget(p, 0, 0);
+    panels_[int(m)] = p;
+    connect(ok, &QPushButton::clicked, this, [this, m] { confirmClicked(m); });
+    connect(no, &QPushButton::clicked, this, [this, m] {
+        split_.untick(m);
+        closePanel(m);
+        box(m)->setChecked(false);
+        box(m)->setFocus();
+    });
+    return grid;
+}
+
+bool SplitDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (!field || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (ui::isEnter(*key))
+        return enterIn(field);
+    if (field->property("money").toBool())
+        return ui::moneyKey(*field, *key);
+    return false;
+}
+
+bool SplitDialog::enterIn(QLineEdit* field)
+{
+    for (Means m : kMeans) {
+        if (field == values_[int(m)]) {
+            enterValue(m);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SplitDialog::enterValue(Means m)
+{
+    Outcome refused;
+    const std::optional<Money> part = split_.typedPart(valueEdit(m)->text(), refused);
+    if (!part) {
+        tell(refused);
+        return;
+    }
+    valueEdit(m)->setText(amountText(*part));
+    confirmClicked(m);
+}
+
+QLineEdit* SplitDialog::fieldOf(Field f)
+{
+    if (f == Field::Value && split_.openMeans())
+        return values_[int(*split_.openMeans())];
+    return nullptr;
+}
+
+void SplitDialog::tell(const Outcome& refused)
+{
+    if (!refused)
+        return;
+    MENSAGEM(kInfo, refused->text, refused->detail);
+    QLineEdit* field = fieldOf(refused->field);
+    if (!field)
+        return;
+    if (refused->resetToRemaining)
+        field->setText(amountText(split_.remaining()));
+    else if (!refused->keep)
+        field->clear();
+    field->setFocus();
+}
+
+void SplitDialog::openPanel(Means m)
+{
+    means_->setEnabled(false);
+    cancel_->setEnabled(false);
+    panels_[int(m)]->show();
+    valueEdit(m)->setText(amountText(split_.remaining()));
+    valueEdit(m)->setFocus();
+}
+
+void SplitDialog::closePanel(Means m)
+{
+    panels_[int(m)]->hide();
+    means_->setEnabled(true);
+    cancel_->setEnabled(true);
+    showAmounts();
+}
+
+void SplitDialog::confirmed(Means m)
+{
+    closePanel(m);
+    if (split_.complete())
+        accept();
+}
+
+// ---------------------------------------------------------------- supply
+
+TFRMVALORSUPRIMENTO::TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, QWidget* parent)
+    : SplitDialog(split, QStringLiteral("TFRMVALORSUPRIMENTO"), QStringLiteral("Suprimento"), parent), supply_(split), db_(c)
+{
+    changeGuard_ = QStringLiteral("Valor");
+    auto* head = static_cast<QGridLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
+    head->addWidget(new QLabel(QStringLiteral("Valor a Receber "), this), 0, 0);
+    head->addWidget(new QLabel(QStringLiteral("Valor a Recebido"), this), 1, 0);
+    received_ = moneyEdit(this, "EDTVSUPRIMENTO", 10);
+    head->addWidget(received_, 1, 1);
+    receivedPanel_ = amountLabel("PNLVSUPRIMENTO");
+    receivedPanel_->hide();
+    head->addWidget(receivedPanel_, 1, 1);
+    head->addWidget(new QLabel(QStringLiteral("Valor a Troco "), this), 2, 0);
+    changeLabel_ = amountLabel("LBLTROCO");
+    head->addWidget(changeLabel_, 2, 1);
+
+    QGridLayout* cash = addPanel(Means::Cash, "PNLDINHEIRO", "BBNCONFIRMADINHEIRO", "BBNCANCELADINHEIRO");
+    cash->addWidget(new QLabel(QStringLiteral("Valor em Dinheiro"), this), 0, 0);
+    valueEdit(Means::Cash) = moneyEdit(this, "EDTVDINHEIRO", 8);
+    cash->addWidget(valueEdit(Means::Cash), 0, 1);
+
+    QGridLayout* cheque = addPanel(Means::Cheque, "PNLCHEQUE", "BBNCONFIRMACHEQUE", "BBNCANCELACHEQUE");
+    cheque->addWidget(new QLabel(QStringLiteral("Vencimento"), this), 0, 0);
+    due_ = edit(this, "EDTVENCIMENTO", 10);
+    due_->setInputMask(QStringLiteral("99/99/0000;_"));
+    cheque->addWidget(due_, 0, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Banco"), this), 1, 0);
+    bank_ = edit(this, "EDTBANCO", 3);
+    cheque->addWidget(bank_, 1, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Agência"), this), 1, 2);
+    agency_ = edit(this, "EDTAGENCIA", 5);
+    cheque->addWidget(agency_, 1, 3);
+    cheque->addWidget(new QLabel(QStringLiteral("Nº do Cheque"), this), 2, 0);
+    chequeNumber_ = edit(this, "EDTNCHEQUE", 10);
+    cheque->addWidget(chequeNumber_, 2, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Valor em Cheque"), this), 2, 2);
+    valueEdit(Means::Cheque) = moneyEdit(this, "EDTVCHEQUE", 8);
+    cheque->addWidget(valueEdit(Means::Cheque), 2, 3);
+
+    QGridLayout* card = addPanel(Means::Card, "PNLCARTAO", "BBNCONFIRMACARTAO", "BBNCANCELACARTAO");
+    cards_ = new QComboBox(this);
+    cards_->setObjectName(QStringLiteral("CMBCARTAO"));
+    cards_->installEventFilter(this);
+    card->addWidget(cards_, 0, 0, 1, 4);
+    card->addWidget(new QLabel(QStringLiteral("Nº do Cartão"), this), 1, 0);
+    cardNumber_ = edit(this, "EDTNCARTAO", 20);
+    card->addWidget(cardNumber_, 1, 1, 1, 3);
+    card->addWidget(new QLabel(QStringLiteral("Valor em Cartão"), this), 2, 0);
+    valueEdit(Means::Card) = moneyEdit(this, "EDTVCARTAO", 8);
+    card->addWidget(valueEdit(Means::Card), 2, 1);
+    card->addWidget(new QLabel(QStringLiteral("Parcelas"), this), 2, 2);
+    instalments_ = edit(this, "EDTNPARCELAS", 2);
+    card->addWidget(instalments_, 2, 3);
+    for (QLineEdit* e : {bank_, agency_, chequeNumber_, cardNumber_})
+        ui::upperCaseAsTyped(e);
+
+    totalLabel_->setText(amountText(split.total()));
+    received_->setText(amountText(split.received()));
+    changeLabel_->setText(amountText(Money()));
+    received_->installEventFilter(this); // a double click takes the amount too
+}
+
+void TFRMVALORSUPRIMENTO::showEvent(QShowEvent* event)
+{
+    SplitDialog::showEvent(event);
+    instalments_->setText(QString::number(supply_.instalments()));
+    cards_->clear();
+    try {
+        for (const CardOperator& op : cardOperators(db_)) {
+            if (op.codigo != QLatin1String(kRecurringCard))
+                cards_->addItem(cardLine(op));
+        }
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    // Without an operator to offer, the card cannot be ticked.
+    const bool anyCard = cards_->count() > 0;
+    box(Means::Card)->setEnabled(anyCard);
+    partLabel(Means::Card)->setEnabled(anyCard);
+    if (anyCard)
+        cards_->setCurrentIndex(0);
+    showAmounts();
+    received_->setFocus();
+    received_->selectAll();
+}
+
+bool TFRMVALORSUPRIMENTO::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == received_ && event->type() == QEvent::MouseButtonDblClick) {
+        receivedEnter();
+        return true;
+    }
+    if (watched == cards_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert)
+            return true;
+        if (ui::typesText(*key)) {
+            cardNumber_->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (watched == due_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString t = key->text();
+        if (ui::typesText(*key) && !ui::isEnter(*key) && !(t.size() == 1 && (t[0].isDigit() || t == QLatin1String("/") || t == QLatin1String(" "))))
+            return true;
+    }
+    if (watched == instalments_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!ui::isEnter(*key) && !ui::codeKeyAllowed(*key) && ui::typesText(*key))
+            return true;
+    }
+    return SplitDialog::eventFilter(watched, event);
+}
+
+void TFRMVALORSUPRIMENTO::receivedEnter()
+{
+    if (const Outcome refused = supply_.takeReceived(received_->text())) {
+        tell(refused);
+        return;
+    }
+    receivedTaken();
+    box(Means::Cash)->setFocus();
+}
+
+// The amount taken: shown in the money mask over its field, with the change.
+void TFRMVALORSUPRIMENTO::receivedTaken()
+{
+    means_->setEnabled(true);
+    received_->setText(amountText(supply_.received()));
+    receivedPanel_->setText(received_->text());
+    received_->hide();
+    receivedPanel_->show();
+    changeLabel_->setText(amountText(supply_.change()));
+    showAmounts();
+}
+
+QLineEdit* TFRMVALORSUPRIMENTO::fieldOf(Field f)
+{
+    switch (f) {
+    case Field::Received: return received_;
+    case Field::DueDate: return due_;
+    case Field::Bank: return bank_;
+    case Field::Agency: return agency_;
+    case Field::ChequeNumber: return chequeNumber_;
+    case Field::CardNumber: return cardNumber_;
+    case Field::Instalments: return instalments_;
+    case Field::Value: break;
+    }
+    return SplitDialog::fieldOf(f);
+}
+
+void TFRMVALORSUPRIMENTO::tickClicked(Means m, bool on)
+{
+    if (!on) {
+        const bool confirmedCheque = m == Means::Cheque && supply_.openMeans() != Means::Cheque;
+        supply_.untick(m);
+        if (confirmedCheque) {
+            for (QLineEdit* e : {due_, bank_, agency_, chequeNumber_})
+                e->clear();
+        }
+        showAmounts();
+        return;
+    }
+    const bool wasTaken = supply_.receivedTaken();
+    const Outcome refused = supply_.tick(m, received_->text());
+    if (refused) {
+        box(m)->setChecked(false);
+        tell(refused);
+        return;
+    }
+    if (!wasTaken)
+        receivedTaken();
+    openPanel(m);
+    if (m == Means::Cheque) {
+        due_->setText(supply_.cashDay().toString(kDateFormat));
+        due_->setFocus();
+    } else if (m == Means::Card) {
+        cards_->setFocus();
+    }
+}
+
+SupplySplit::Cheque TFRMVALORSUPRIMENTO::typedCheque()
+{
+    return {due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(Means::Cheque)->text()};
+}
+
+void TFRMVALORSUPRIMENTO::confirmClicked(Means m)
+{
+    Outcome refused;
+    switch (m) {
+    case Means::Cash: refused = supply_.confirmCash(valueEdit(m)->text()); break;
+    case Means::Cheque: refused = supply_.confirmCheque(typedCheque()); break;
+    case Means::Card:
+        refused = supply_.confirmCard({cards_->currentText(), cardNumber_->text(), valueEdit(m)->text(), instalments_->text()});
+        break;
+    }
+    if (refused) {
+        tell(refused);
+        return;
+    }
+    if (m == Means::Cheque)
+        due_->setText(supply_.chequeDue().toString(kDateFormat));
+    valueEdit(m)->setText(amountText(supply_.part(m)));
+    confirmed(m);
+}
+
+bool TFRMVALORSUPRIMENTO::enterIn(QLineEdit* field)
+{
+    auto required = [this](QLineEdit* e, const QString& detail, QWidget* next) {
+        if (e->text().trimmed().isEmpty()) {
+            tell(Refusal{MENSAGENS(12), detail, e == bank_ ? Field::Bank : e == agency_ ? Field::Agency : e == chequeNumber_ ? Field::ChequeNumber : Field::CardNumber});
+            return;
+        }
+        next->setFocus();
+    };
+    if (field == received_) {
+        receivedEnter();
+    } else if (field == due_) {
+        if (const std::optional<QDate> d = SupplySplit::dueDate(due_->text())) {
+            due_->setText(d->toString(kDateFormat));
+            bank_->setFocus();
+        } else {
+            tell(Refusal{MENSAGENS(12), QStringLiteral("Data de Vencimento"), Field::DueDate});
+        }
+    } else if (field == bank_) {
+        required(bank_, QStringLiteral("Banco!"), agency_);
+    } else if (field == agency_) {
+        required(agency_, QStringLiteral("Agência"), chequeNumber_);
+    } else if (field == chequeNumber_) {
+        required(chequeNumber_, QStringLiteral("Nº do Cheque"), valueEdit(Means::Cheque));
+    } else if (field == cardNumber_) {
+        required(cardNumber_, QStringLiteral("Nº do Cartão"), valueEdit(Means::Card));
+    } else if (field == valueEdit(Means::Card)) {
+        if (!typedAmount(field->text()))
+            tell(Refusal{MENSAGENS(12), QStringLiteral("Valor"), Field::Value});
+        else
+            instalments_->setFocus();
+    } else if (field == instalments_) {
+        bool number = false;
+        const int n = instalments_->text().trimmed().toInt(&number);
+        if (number)
+            instalments_->setText(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+        if (!SupplySplit::instalmentCount(instalments_->text())) {
+            tell(Refusal{MENSAGENS(62), QString(), Field::Instalments, false, !number || n != 0});
+            return true;
+        }
+        enterValue(Means::Card);
+    } else {
+        return SplitDialog::enterIn(field);
+    }
+    return true;
+}
+
+void TFRMVALORSUPRIMENTO::showAmounts()
+{
+    for (Means m : kMeans)
+        partLabel(m)->setText(amountText(supply_.part(m)));
+    balanceLabel_->setText(amountText(supply_.allocated()));
+}
+
+// ---------------------------------------------------------------- withdrawal
+
+TFRMVALORSANGRIA::TFRMVALORSANGRIA(WithdrawalSplit& split, QWidget* parent)
+    : SplitDialog(split, QStringLiteral("TFRMVALORSANGRIA"), QStringLiteral("Sangria"), parent), withdrawal_(split)
+{
+    changeGuard_ = QStringLiteral("Valor!");
+    auto* head = static_cast<QGridLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
+    head->addWidget(new QLabel(QStringLiteral("Valor Sangria"), this), 0, 0);
+    const char* captions[] = {"Valor em Dinheiro", "Valor em Cheque", "Valor em Cartão"};
+    const char* panels[][3] = {{"PNLDINHEIRO", "BBNCONFIRMADINHEIRO", "BBNCANCELADINHEIRO"},
+                               {"PNLCHEQUE", "BBNCONFIRMACHEQUE", "BBNCANCELACHEQUE"},
+                               {"PNLCARTAO", "BBNCONFIRMACARTAO", "BBNCANCELACARTAO"}};
+    const char* edits[] = {"EDTVDINHEIRO", "EDTVCHEQUE", "EDTVCARTAO"};
+    for (Means m : kMeans) {
+        QGridLayout* g = addPanel(m, panels[int(m)][0], panels[int(m)][1], panels[int(m)][2]);
+        g->addWidget(new QLabel(QString::fromUtf8(captions[int(m)]), this), 0, 0);
+        valueEdit(m) = moneyEdit(this, edits[int(m)], 8);
+        g->addWidget(valueEdit(m), 0, 1);
+    }
+    totalLabel_->setText(amountText(split.total()));
+    showAmounts();
+    box(Means::Cash)->setFocus();
+}
+
+void TFRMVALORSANGRIA::tickClicked(Means m, bool on)
+{
+    if (!on) {
+        withdrawal_.untick(m);
+        showAmounts();
+        return;
+    }
+    if (const Outcome refused = withdrawal_.tick(m)) {
+        box(m)->setChecked(false);
+        tell(refused);
+        return;
+    }
+    openPanel(m);
+}
+
+void TFRMVALORSANGRIA::confirmClicked(Means m)
+{
+    if (const Outcome refused = withdrawal_.confirm(valueEdit(m)->text())) {
+        tell(refused);
+        return;
+    }
+    valueEdit(m)->setText(amountText(withdrawal_.part(m)));
+    confirmed(m);
+}
+
+void TFRMVALORSANGRIA::showAmounts()
+{
+    for (Means m : kMeans)
+        partLabel(m)->setText(amountText(withdrawal_.available(m)));
+    balanceLabel_->setText(amountText(withdrawal_.availableTotal()));
+}
+
+} // namespace qv::cashregister

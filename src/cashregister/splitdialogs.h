@@ -1,0 +1,133 @@
+#pragma once
+#include "cashregister/paymentsplit.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::cashregister {
+
+// What the two split dialogs share: the three means with their boxes and
+// labels, one panel per means of which one is open at a time, the money keys
+// of every amount field, and the dialog's Cancela. The split itself is the
+// posting window's; the dialog closes as soon as it is complete.
+class SplitDialog : public QDialog {
+    Q_OBJECT
+protected:
+    SplitDialog(PaymentSplit& split, const QString& windowClass, const QString& caption, QWidget* parent);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // A money field: digits and one comma, at most `chars` typed, refused past 13.
+    QLineEdit* moneyEdit(QWidget* parent, const char* name, int chars);
+    QLineEdit* edit(QWidget* parent, const char* name, int chars);
+    QLabel* amountLabel(const char* name);
+    // The panel of a means, with its confirm and cancel buttons; returns its grid.
+    QGridLayout* addPanel(Means m, const char* panel, const char* confirm, const char* cancel);
+    QLineEdit*& valueEdit(Means m) { return values_[int(m)]; }
+
+    // The refusal told; the field cleared, or reset to the remaining amount, and focused.
+    void tell(const Outcome& refused);
+    virtual QLineEdit* fieldOf(Field f);
+
+    // A means ticked or unticked by the user.
+    virtual void tickClicked(Means m, bool on) = 0;
+    // The panel's confirm button.
+    virtual void confirmClicked(Means m) = 0;
+    // Enter in a field of this dialog; false when it is not one it handles.
+    virtual bool enterIn(QLineEdit* field);
+    // The part typed in the open panel, on Enter: checked, rewritten, then confirmed.
+    void enterValue(Means m);
+
+    void openPanel(Means m);
+    // The open means confirmed or cancelled: its panel hidden, the means free again.
+    void closePanel(Means m);
+    // After a confirmed part: the labels, and the dialog closes once all is allocated.
+    void confirmed(Means m);
+    virtual void showAmounts() = 0;
+
+    QCheckBox* box(Means m) const { return boxes_[int(m)]; }
+    QLabel* partLabel(Means m) const { return labels_[int(m)]; }
+
+    PaymentSplit& split_;
+    QGroupBox* means_;
+    QGridLayout* meansGrid_;
+    QLabel* totalLabel_;
+    QLabel* balanceLabel_;
+    QPushButton* cancel_;
+    QString changeGuard_; // the detail of a field grown past 13 characters
+
+private:
+    QCheckBox* boxes_[3]{};
+    QLabel* labels_[3]{};
+    QFrame* panels_[3]{};
+    QLineEdit* values_[3]{};
+    QWidget* panelArea_;
+    QGridLayout* panelGrid_;
+};
+
+// "Suprimento": the received amount, then cash, one cheque and a card part in
+// instalments.
+class TFRMVALORSUPRIMENTO : public SplitDialog {
+    Q_OBJECT
+public:
+    // The split was started with the total and the cash day.
+    TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void tickClicked(Means m, bool on) override;
+    void confirmClicked(Means m) override;
+    bool enterIn(QLineEdit* field) override;
+    QLineEdit* fieldOf(Field f) override;
+    void showAmounts() override;
+
+private:
+    void receivedEnter();
+    void receivedTaken();
+    SupplySplit::Cheque typedCheque();
+
+    SupplySplit& supply_;
+    db::Connection& db_;
+    QLineEdit* received_;
+    QLabel* receivedPanel_;
+    QLabel* changeLabel_;
+    QLineEdit* due_;
+    QLineEdit* bank_;
+    QLineEdit* agency_;
+    QLineEdit* chequeNumber_;
+    QComboBox* cards_;
+    QLineEdit* cardNumber_;
+    QLineEdit* instalments_;
+};
+
+// "Sangria": cash, cheque and card, each at most what the register holds.
+class TFRMVALORSANGRIA : public SplitDialog {
+    Q_OBJECT
+public:
+    // The split was started with the total and the register's amounts.
+    TFRMVALORSANGRIA(WithdrawalSplit& split, QWidget* parent);
+
+protected:
+    void tickClicked(Means m, bool on) override;
+    void confirmClicked(Means m) override;
+    void showAmounts() override;
+
+private:
+    WithdrawalSplit& withdrawal_;
+};
+
+} // namespace qv::cashregister
