@@ -137,14 +137,15 @@ bool writeSaFolder(const QString& folder, const db::DataLink& link)
 }
 
 // The program started as a person starts it, up to its login window. Its
-// login is then refused four empty codes, which ends it; the splash's fixed
-// four seconds and the typed keys' fixed pace are taken off the time.
+// login is then given four empty codes, each message answered, which ends it:
+// nine keys at the login's fixed pace of one per 50 ms. Those and the
+// splash's fixed four seconds are taken off the process's time.
 void measureStartup(const QString& program, const db::DataLink& link, int runs)
 {
     QTemporaryDir dir;
     if (!dir.isValid() || !writeSaFolder(dir.path(), link))
         return;
-    const QString keys = QStringLiteral("\n\n\n\n\n\n\n\n\n\n");
+    const QString keys = QStringLiteral("\n\n\n\n\n\n\n\n\n");
     const double splashMs = 4000;
     const double keyMs = 50.0 * keys.size();
     std::vector<double> totals;
@@ -155,7 +156,7 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
         env.insert(QStringLiteral("QUORVALE_SA"), dir.path());
         env.insert(QStringLiteral("QUORVALE_LOGIN_KEYS"), keys);
         p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.setStandardErrorFile(QProcess::nullDevice());
         QElapsedTimer t;
         t.start();
         p.start(program, {});
@@ -214,7 +215,7 @@ int memoryProbe(db::Connection& c)
 void measureMemory(const QStringList& databaseArgs)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--memory-probe")} + databaseArgs);
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         std::printf("memory with the member and receipts windows open: the probe failed\n");
@@ -230,8 +231,17 @@ void measureMemory(const QStringList& databaseArgs)
 
 } // namespace
 
+// Qt's offscreen platform warns of what it cannot do at every window shown.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg && (message.contains(QLatin1String("propagateSizeHints")) || message.contains(QLatin1String("XDG_RUNTIME_DIR"))))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(quietQt);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -270,7 +280,7 @@ int main(int argc, char** argv)
             measureMemory(databaseArgs);
         if (!args.contains(QStringLiteral("--no-startup")))
             measureStartup(optionValue(args, QStringLiteral("--program"), QStringLiteral(QUORVALE_EXE)), choice->link,
-                           qMax(1, qMin(iterations, 3)));
+                           iterations >= 10 ? 3 : 1);
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "qv-benchmark: %s\n", qPrintable(e.message()));
         return 1;
