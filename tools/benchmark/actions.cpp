@@ -74,14 +74,15 @@ void memberWindowLookupRaw(RawSql& raw, const SampleMember& m, bool byName)
 
 void call(QObject* w, const char* slot) { QMetaObject::invokeMethod(w, slot); }
 
+// As typed into the member edit: its change handler runs on the text's change.
 void typeMember(receipts::TFRMRECEBIMENTOS* w, const QString& text)
 {
     w->findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA"))->setText(text);
-    call(w, "EDTMATRICULAChange");
 }
 
 QString withoutZeros(const QString& matricula) { return QString::number(matricula.toLongLong()); }
 
+// An empty key lists from the first row; it is bound as an empty text, as the window binds it.
 QString gridFrom(const db::Dialect& d, const char* column)
 {
     return QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= :K ORDER BY %1, MATRICULA")
@@ -177,7 +178,7 @@ QList<DeskAction> deskActions(BenchContext& x)
                         typeMember(x.receiptsWindow, withoutZeros(x.member(i).matricula));
                     },
                     [&x](int i) {
-                        x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", QString()));
+                        x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", QStringLiteral("")));
                         x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", x.member(i).matricula));
                     },
                     QString()});
@@ -188,7 +189,7 @@ QList<DeskAction> deskActions(BenchContext& x)
                     },
                     [&x](int i) {
                         const db::Dialect& d = x.c.dialect();
-                        x.raw.rows(gridFrom(d, "NOME"), one(":K", QString()));
+                        x.raw.rows(gridFrom(d, "NOME"), one(":K", QStringLiteral("")));
                         x.raw.rows(QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY NOME, MATRICULA")
                                            .arg(d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")))
                                        + d.limit(1),
@@ -202,7 +203,7 @@ QList<DeskAction> deskActions(BenchContext& x)
                         openMember(x.receiptsWindow, x.member(i));
                     },
                     [&x](int i) {
-                        x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", QString()));
+                        x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", QStringLiteral("")));
                         openMemberRaw(x.raw, x.member(i));
                     },
                     QString()});

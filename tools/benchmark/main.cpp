@@ -29,10 +29,11 @@ using namespace qv::tools;
 
 const char kUsage[] =
     "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--program QUORVALE]\n"
-    "                    [--no-startup] [--no-memory]\n"
+    "                    [--only TEXT] [--no-startup] [--no-memory]\n"
     "  Times each desk action through the program's code and as the same statements in raw SQL\n"
     "  on the same connection, and prints the median of each and their ratio; then the program's\n"
-    "  start-up to its login window and its memory with the member and receipts windows open.\n";
+    "  start-up to its login window and its memory with the member and receipts windows open.\n"
+    "  --only times just the actions whose name holds TEXT.\n";
 
 // Messages the desk shows while the actions run are answered as a person
 // would to go on (OK, No) and counted: a refusal would make a timing a lie.
@@ -79,7 +80,7 @@ void setDeskGlobals()
     g.NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
 }
 
-bool runActions(db::Connection& c, int iterations)
+bool runActions(db::Connection& c, int iterations, const QString& only)
 {
     BenchContext x{c, RawSql(c), sampleMembers(c, 25), nullptr};
     if (x.members.isEmpty()) {
@@ -98,6 +99,8 @@ bool runActions(db::Connection& c, int iterations)
     std::printf("%-58s %10s %10s %7s %9s  %s\n", "action", "ours ms", "raw ms", "ratio", "target", "verdict");
     bool allMet = true;
     for (const DeskAction& a : deskActions(x)) {
+        if (!a.name.contains(only))
+            continue;
         if (!a.notBuilt.isEmpty()) {
             std::printf("%-58s %10s %10s %7s %7.0fms  %s\n", qPrintable(a.name), "-", "-", "-", a.targetMs, qPrintable(a.notBuilt));
             continue;
@@ -198,7 +201,6 @@ int memoryProbe(db::Connection& c)
     if (!receiptsWindow)
         return 1;
     receiptsWindow->findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA"))->setText(QString::number(sample.first().matricula.toLongLong()));
-    QMetaObject::invokeMethod(receiptsWindow, "EDTMATRICULAChange");
     bool taken = false;
     QMetaObject::invokeMethod(receiptsWindow, "EDTMATRICULAKeyPress", Q_RETURN_ARG(bool, taken), Q_ARG(int, 13));
     QApplication::processEvents();
@@ -270,7 +272,7 @@ int main(int argc, char** argv)
             return memoryProbe(*c);
         std::printf("Desk actions on %s, median of %d runs each\n", qPrintable(choice->link.describe()), iterations);
         std::fflush(stdout);
-        if (!runActions(*c, iterations))
+        if (!runActions(*c, iterations, optionValue(args, QStringLiteral("--only"))))
             std::printf("some actions miss their targets\n");
         QStringList databaseArgs;
         for (const char* option : {"--link", "--sqlite"})
