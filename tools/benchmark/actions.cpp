@@ -29,9 +29,9 @@ QString typedName(const QString& nome) { return nome.left(nome.indexOf(u' ') + 3
 
 // ------------------------------------------------------------ member window
 
-void memberWindowLookup(db::Connection& c, const SampleMember& m, bool byName)
+void memberWindowLookup(db::Connection& c, const SampleMember& m, bool byName, const QString& table = members::kActiveMembers)
 {
-    MemberList list(c);
+    MemberList list(c, table);
     list.setOrder(byName ? MemberOrder::Name : MemberOrder::Number);
     const std::optional<QString> found = byName ? list.byNamePrefix(typedName(m.nome)) : list.byNumber(m.matricula);
     if (!found)
@@ -40,30 +40,29 @@ void memberWindowLookup(db::Connection& c, const SampleMember& m, bool byName)
     list.after(*found, kAfter, true);
 }
 
-void memberWindowLookupRaw(RawSql& raw, const SampleMember& m, bool byName)
+void memberWindowLookupRaw(RawSql& raw, const SampleMember& m, bool byName, const QString& table = members::kActiveMembers)
 {
     const db::Dialect& d = raw.connection().dialect();
+    auto sql = [&table](const char* text) { return QString::fromLatin1(text).replace(QLatin1String("$T"), table); };
     if (!byName) {
-        raw.rows(QStringLiteral("SELECT MATRICULA FROM AlunosAtivos WHERE MATRICULA = :M"), one(":M", m.matricula));
-        raw.rows(QStringLiteral("SELECT a.* FROM AlunosAtivos a WHERE a.MATRICULA < :M ORDER BY a.MATRICULA DESC") + d.limit(kBefore),
+        raw.rows(sql("SELECT MATRICULA FROM $T WHERE MATRICULA = :M"), one(":M", m.matricula));
+        raw.rows(sql("SELECT a.* FROM $T a WHERE a.MATRICULA < :M ORDER BY a.MATRICULA DESC") + d.limit(kBefore),
                  one(":M", m.matricula));
-        raw.rows(QStringLiteral("SELECT a.* FROM AlunosAtivos a WHERE a.MATRICULA >= :M ORDER BY a.MATRICULA") + d.limit(kAfter),
+        raw.rows(sql("SELECT a.* FROM $T a WHERE a.MATRICULA >= :M ORDER BY a.MATRICULA") + d.limit(kAfter),
                  one(":M", m.matricula));
         return;
     }
-    raw.rows(QStringLiteral("SELECT MATRICULA FROM AlunosAtivos WHERE %1 ORDER BY %2, MATRICULA")
+    raw.rows(sql("SELECT MATRICULA FROM $T WHERE %1 ORDER BY %2, MATRICULA")
                      .arg(d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameOrder(QStringLiteral("NOME")))
                  + d.limit(1),
              one(":N", db::namePattern(typedName(m.nome))));
     const QString key = d.nameOrder(QStringLiteral("a.NOME"));
-    const QString own =
-        QStringLiteral("(SELECT %1 FROM AlunosAtivos b WHERE b.MATRICULA = :M)").arg(d.nameOrder(QStringLiteral("b.NOME")));
+    const QString own = sql("(SELECT %1 FROM $T b WHERE b.MATRICULA = :M)").arg(d.nameOrder(QStringLiteral("b.NOME")));
     for (const bool forward : {false, true}) {
         const QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
         const QString dir = forward ? QString() : QStringLiteral(" DESC");
         const QString numberCmp = cmp + (forward ? QStringLiteral("=") : QString());
-        raw.rows(QStringLiteral("SELECT a.* FROM AlunosAtivos a WHERE (%1 %2 %3 OR (%1 = %3 AND a.MATRICULA %4 :M)) "
-                                "ORDER BY %1%5, a.MATRICULA%5")
+        raw.rows(sql("SELECT a.* FROM $T a WHERE (%1 %2 %3 OR (%1 = %3 AND a.MATRICULA %4 :M)) ORDER BY %1%5, a.MATRICULA%5")
                          .arg(key, cmp, own, numberCmp, dir)
                      + d.limit(forward ? kAfter : kBefore),
                  one(":M", m.matricula));
@@ -149,10 +148,11 @@ void openMemberRaw(RawSql& raw, const SampleMember& m)
 
 } // namespace
 
-QList<SampleMember> sampleMembers(db::Connection& c, int count)
+QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& table)
 {
     QList<SampleMember> all;
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, PLANOS FROM AlunosAtivos WHERE SAIDA IS NULL ORDER BY MATRICULA"));
+    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, PLANOS FROM %1 WHERE %2 ORDER BY MATRICULA")
+                       .arg(table, table == members::kActiveMembers ? QStringLiteral("SAIDA IS NULL") : QStringLiteral("1 = 1")));
     q.exec();
     while (q.next())
         all.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")), !q.text(QStringLiteral("PLANOS")).isEmpty()});
@@ -172,6 +172,10 @@ QList<DeskAction> deskActions(BenchContext& x)
     actions.append({QStringLiteral("member window: lookup by name prefix"), 50,
                     [&x](int i) { memberWindowLookup(x.c, x.member(i), true); },
                     [&x](int i) { memberWindowLookupRaw(x.raw, x.member(i), true); }, QString()});
+    // Browsing the inactive members: the same look-ups over the larger table.
+    actions.append({QStringLiteral("member window, inactive: lookup by name prefix"), 50,
+                    [&x](int i) { memberWindowLookup(x.c, x.formerMember(i), true, members::kInactiveMembers); },
+                    [&x](int i) { memberWindowLookupRaw(x.raw, x.formerMember(i), true, members::kInactiveMembers); }, QString()});
     actions.append({QStringLiteral("receipts window: member by number"), 50,
                     [&x](int i) {
                         call(x.receiptsWindow, "PNLMATRICULAClick");

@@ -23,8 +23,10 @@ struct BenchContext {
     db::Connection& c;
     RawSql raw;
     QList<SampleMember> members;
+    QList<SampleMember> formerMembers; // of the inactive table
     receipts::TFRMRECEBIMENTOS* receiptsWindow = nullptr;
     const SampleMember& member(int iteration) const { return members.at(iteration % members.size()); }
+    const SampleMember& formerMember(int iteration) const { return formerMembers.at(iteration % formerMembers.size()); }
 };
 
 // One desk action, timed through the program's own code and as the same
@@ -43,7 +45,7 @@ struct DeskAction {
 // gets the two functions and nothing else changes.
 QList<DeskAction> deskActions(BenchContext& context);
 
-// The actions' members: up to count active members of the database.
-QList<SampleMember> sampleMembers(db::Connection& c, int count);
+// The actions' members: up to count members of a member table, spread over its numbers.
+QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& table = QStringLiteral("AlunosAtivos"));
 
 } // namespace qv::tools

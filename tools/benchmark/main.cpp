@@ -82,9 +82,9 @@ void setDeskGlobals()
 
 bool runActions(db::Connection& c, int iterations, const QString& only)
 {
-    BenchContext x{c, RawSql(c), sampleMembers(c, 25), nullptr};
-    if (x.members.isEmpty()) {
-        std::fprintf(stderr, "qv-benchmark: the database has no active member\n");
+    BenchContext x{c, RawSql(c), sampleMembers(c, 25), sampleMembers(c, 25, QStringLiteral("AlunosInativos")), nullptr};
+    if (x.members.isEmpty() || x.formerMembers.isEmpty()) {
+        std::fprintf(stderr, "qv-benchmark: the database has no active or no inactive member\n");
         return false;
     }
     setDeskGlobals();
