@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <vector>
 
@@ -247,6 +248,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Qt takes the user's locale for the C library too; figures are printed the same under any.
+    std::setlocale(LC_NUMERIC, "C");
     const QStringList args = application.arguments();
     if (args.contains(QStringLiteral("--help"))) {
         std::fputs(kUsage, stdout);

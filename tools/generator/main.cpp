@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <clocale>
 #include <cstdio>
 
 namespace {
@@ -34,6 +35,8 @@ int number(const QStringList& args, const char* option, int fallback, bool* ok)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Qt takes the user's locale for the C library too; figures are printed the same under any.
+    std::setlocale(LC_NUMERIC, "C");
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--help")) || args.size() < 3) {
         std::fputs(kUsage, args.contains(QStringLiteral("--help")) ? stdout : stderr);
