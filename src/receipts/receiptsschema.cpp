@@ -174,7 +174,9 @@ void registerItemTables(db::SchemaRegistry& registry)
 void registerSchema(db::SchemaRegistry& registry)
 {
     registry.add(db::tableFromSpecs(QStringLiteral("OutrosReceb"), kOutrosReceb));
-    registry.add(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe));
+    // The closings read a day's payment forms of a workstation, and one receipt's forms per line.
+    registry.add(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe)
+                     .index(QStringLiteral("IX_FORMARECEBE_DATA"), {QStringLiteral("DATA_PAGTO"), QStringLiteral("PDR")}));
     registry.add(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade));
     registry.add(db::tableFromSpecs(QStringLiteral("Pendencia"), kPendencia)
                      .index(QStringLiteral("IX_PENDENCIA_MATRICULA"), {QStringLiteral("MATRICULA")}));

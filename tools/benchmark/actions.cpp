@@ -1,0 +1,224 @@
+#include "actions.h"
+
+#include "members/memberlookups.h"
+#include "members/paidmonths.h"
+#include "platform/db/dialect.h"
+#include "receipts/receiptswindow.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMetaObject>
+
+namespace qv::tools {
+namespace {
+
+using members::MemberList;
+using members::MemberOrder;
+
+// The member window's grid around the member it stands on: half a page
+// before, a page from him on.
+constexpr int kBefore = 20;
+constexpr int kAfter = 40;
+// The receipts window's member grid.
+constexpr int kReceiptRows = 50;
+
+db::Params one(const char* name, const QVariant& value) { return {{QString::fromLatin1(name), value}}; }
+
+// What the cashier types for a name: the first word and two letters more.
+QString typedName(const QString& nome) { return nome.left(nome.indexOf(u' ') + 3); }
+
+// ------------------------------------------------------------ member window
+
+void memberWindowLookup(db::Connection& c, const SampleMember& m, bool byName, const QString& table = members::kActiveMembers)
+{
+    MemberList list(c, table);
+    list.setOrder(byName ? MemberOrder::Name : MemberOrder::Number);
+    const std::optional<QString> found = byName ? list.byNamePrefix(typedName(m.nome)) : list.byNumber(m.matricula);
+    if (!found)
+        throw std::runtime_error("member window: no member found for " + m.matricula.toStdString());
+    list.before(*found, kBefore);
+    list.after(*found, kAfter, true);
+}
+
+void memberWindowLookupRaw(RawSql& raw, const SampleMember& m, bool byName, const QString& table = members::kActiveMembers)
+{
+    const db::Dialect& d = raw.connection().dialect();
+    auto sql = [&table](const char* text) { return QString::fromLatin1(text).replace(QLatin1String("$T"), table); };
+    if (!byName) {
+        raw.rows(sql("SELECT MATRICULA FROM $T WHERE MATRICULA = :M"), one(":M", m.matricula));
+        raw.rows(sql("SELECT a.* FROM $T a WHERE a.MATRICULA < :M ORDER BY a.MATRICULA DESC") + d.limit(kBefore),
+                 one(":M", m.matricula));
+        raw.rows(sql("SELECT a.* FROM $T a WHERE a.MATRICULA >= :M ORDER BY a.MATRICULA") + d.limit(kAfter),
+                 one(":M", m.matricula));
+        return;
+    }
+    raw.rows(sql("SELECT MATRICULA FROM $T WHERE %1 ORDER BY %2, MATRICULA")
+                     .arg(d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameOrder(QStringLiteral("NOME")))
+                 + d.limit(1),
+             one(":N", db::namePattern(typedName(m.nome))));
+    const QString key = d.nameOrder(QStringLiteral("a.NOME"));
+    const QString own = sql("(SELECT %1 FROM $T b WHERE b.MATRICULA = :M)").arg(d.nameOrder(QStringLiteral("b.NOME")));
+    for (const bool forward : {false, true}) {
+        const QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
+        const QString dir = forward ? QString() : QStringLiteral(" DESC");
+        const QString numberCmp = cmp + (forward ? QStringLiteral("=") : QString());
+        raw.rows(sql("SELECT a.* FROM $T a WHERE (%1 %2 %3 OR (%1 = %3 AND a.MATRICULA %4 :M)) ORDER BY %1%5, a.MATRICULA%5")
+                         .arg(key, cmp, own, numberCmp, dir)
+                     + d.limit(forward ? kAfter : kBefore),
+                 one(":M", m.matricula));
+    }
+}
+
+// ------------------------------------------------------------ receipts window
+
+void call(QObject* w, const char* slot) { QMetaObject::invokeMethod(w, slot); }
+
+// As typed into the member edit: its change handler runs on the text's change.
+void typeMember(receipts::TFRMRECEBIMENTOS* w, const QString& text)
+{
+    w->findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA"))->setText(text);
+}
+
+QString withoutZeros(const QString& matricula) { return QString::number(matricula.toLongLong()); }
+
+// An empty key lists from the first row; it is bound as an empty text, as the window binds it.
+QString gridFrom(const db::Dialect& d, const char* column)
+{
+    return QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= :K ORDER BY %1, MATRICULA")
+               .arg(QString::fromLatin1(column))
+           + d.limit(kReceiptRows);
+}
+
+void openMember(receipts::TFRMRECEBIMENTOS* w, const SampleMember& m)
+{
+    call(w, "BBNCANCELAClick");
+    typeMember(w, withoutZeros(m.matricula));
+    bool taken = false;
+    QMetaObject::invokeMethod(w, "EDTMATRICULAKeyPress", Q_RETURN_ARG(bool, taken), Q_ARG(int, 13));
+    if (w->receipt().MATRICULA_ATUAL != m.matricula || !w->desk().member)
+        throw std::runtime_error("receipts window: member " + m.matricula.toStdString() + " was not taken");
+    // The month grid of the plan or the fee.
+    auto* box = w->findChild<QCheckBox*>(m.plan ? QStringLiteral("CBPLANO") : QStringLiteral("CBMENSAL"));
+    box->setChecked(true);
+    call(w, "BBNCANCELAClick");
+}
+
+void openMemberRaw(RawSql& raw, const SampleMember& m)
+{
+    db::Connection& c = raw.connection();
+    const db::Dialect& d = c.dialect();
+    const db::Params member = one(":M", m.matricula);
+    raw.rows(gridFrom(d, "MATRICULA"), one(":K", m.matricula));
+    raw.rows(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M"), member);
+    raw.rows(QStringLiteral("SELECT MATRICULA, NOME, PLANOS, MODALIDADE, CONVENIO, ARMARIO, BOLSISTA, PENDENCIA, MENSAGEM, DESCONTO, "
+                            "DATA_NASCIMENTO, DATA_CADASTRADO, DATA_MEDICA, DATA_FUNCIONAL, SAIDA, DIA_VENCIMENTO, TURMA_A, TURMA_B, "
+                            "TURMA_C, TURMA_D, TURMA_E, TURMA_F FROM AlunosAtivos WHERE MATRICULA = :M AND SAIDA IS NULL"),
+             member);
+    // The plan or fee code and the classes come from the member row, as the window reads them.
+    QSqlQuery row(c.database());
+    row.prepare(QStringLiteral("SELECT PLANOS, MODALIDADE, TURMA_A, TURMA_B, TURMA_C, TURMA_D, TURMA_E, TURMA_F FROM AlunosAtivos "
+                               "WHERE MATRICULA = :M"));
+    row.bindValue(QStringLiteral(":M"), m.matricula);
+    row.exec();
+    row.next();
+    const QString offer = m.plan ? row.value(0).toString() : row.value(1).toString();
+    const QString catalogue = m.plan ? QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, NUMERO, MESES FROM Planos WHERE CODIGO = :C ORDER BY CODIGO")
+                                     : QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, NUMERO FROM Mensalidades WHERE CODIGO = :C ORDER BY CODIGO");
+    raw.rows(QStringLiteral("SELECT A.ATIVIDADE, T.CODIGO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = A.ATIVIDADE "
+                            "WHERE A.MATRICULA = :M"),
+             member);
+    raw.rows(catalogue, one(":C", offer));
+    raw.rows(QStringLiteral("SELECT MATRICULA FROM AlunosDependentes WHERE MATRICULA = :M"), member);
+    raw.rows(catalogue, one(":C", offer));
+    raw.rows(QStringLiteral("SELECT A.ATIVIDADE, T.DESCRICAO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = A.ATIVIDADE "
+                            "WHERE A.MATRICULA = :M ORDER BY A.ATIVIDADE"),
+             member);
+    for (int i = 2; i < 8; ++i)
+        if (!row.value(i).toString().isEmpty())
+            raw.rows(QStringLiteral("SELECT DESCRICAO, HORA_INICIAL, HORA_FINAL FROM Turma WHERE CODIGO = :C"), one(":C", row.value(i)));
+    raw.rows(QStringLiteral("SELECT MATRICULA FROM HISTORICOTRANCAMENTO WHERE (MATRICULA = :MMATRICULA) AND (LIBERADO IS NULL)"),
+             one(":MMATRICULA", m.matricula));
+    if (m.plan)
+        raw.rows(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE PLANO IS NOT NULL AND PLANO <> '' AND MATRICULA = :M"), member);
+    raw.rows(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M"), member);
+    raw.rows(catalogue, one(":C", offer));
+    raw.rows(QStringLiteral("SELECT * FROM RECEBE WHERE MATRICULA = :M AND ANO = :A ORDER BY ID") + d.limit(1),
+             {{QStringLiteral(":M"), m.matricula}, {QStringLiteral(":A"), members::yearText(QDate::currentDate().year())}});
+}
+
+} // namespace
+
+QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& table)
+{
+    QList<SampleMember> all;
+    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, PLANOS FROM %1 WHERE %2 ORDER BY MATRICULA")
+                       .arg(table, table == members::kActiveMembers ? QStringLiteral("SAIDA IS NULL") : QStringLiteral("1 = 1")));
+    q.exec();
+    while (q.next())
+        all.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")), !q.text(QStringLiteral("PLANOS")).isEmpty()});
+    QList<SampleMember> picked;
+    const int step = qMax(1, int(all.size()) / qMax(1, count));
+    for (int i = step / 2; i < all.size() && picked.size() < count; i += step)
+        picked.append(all.at(i));
+    return picked;
+}
+
+QList<DeskAction> deskActions(BenchContext& x)
+{
+    QList<DeskAction> actions;
+    actions.append({QStringLiteral("member window: lookup by number"), 50,
+                    [&x](int i) { memberWindowLookup(x.c, x.member(i), false); },
+                    [&x](int i) { memberWindowLookupRaw(x.raw, x.member(i), false); }, QString()});
+    actions.append({QStringLiteral("member window: lookup by name prefix"), 50,
+                    [&x](int i) { memberWindowLookup(x.c, x.member(i), true); },
+                    [&x](int i) { memberWindowLookupRaw(x.raw, x.member(i), true); }, QString()});
+    // Browsing the inactive members: the same look-ups over the larger table.
+    actions.append({QStringLiteral("member window, inactive: lookup by name prefix"), 50,
+                    [&x](int i) { memberWindowLookup(x.c, x.formerMember(i), true, members::kInactiveMembers); },
+                    [&x](int i) { memberWindowLookupRaw(x.raw, x.formerMember(i), true, members::kInactiveMembers); }, QString()});
+    actions.append({QStringLiteral("receipts window: member by number"), 50,
+                    [&x](int i) {
+                        call(x.receiptsWindow, "PNLMATRICULAClick");
+                        typeMember(x.receiptsWindow, withoutZeros(x.member(i).matricula));
+                    },
+                    [&x](int i) {
+                        x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", QStringLiteral("")));
+                        x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", x.member(i).matricula));
+                    },
+                    QString()});
+    actions.append({QStringLiteral("receipts window: member by name prefix"), 50,
+                    [&x](int i) {
+                        call(x.receiptsWindow, "PNLNOMEClick");
+                        typeMember(x.receiptsWindow, typedName(x.member(i).nome));
+                    },
+                    [&x](int i) {
+                        const db::Dialect& d = x.c.dialect();
+                        x.raw.rows(gridFrom(d, "NOME"), one(":K", QStringLiteral("")));
+                        x.raw.rows(QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY NOME, MATRICULA")
+                                           .arg(d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")))
+                                       + d.limit(1),
+                                   one(":N", db::namePattern(typedName(x.member(i).nome))));
+                        x.raw.rows(gridFrom(d, "NOME"), one(":K", x.member(i).nome));
+                    },
+                    QString()});
+    actions.append({QStringLiteral("receipts window: open member (lookup, panel, month grid)"), 50,
+                    [&x](int i) {
+                        call(x.receiptsWindow, "PNLMATRICULAClick");
+                        openMember(x.receiptsWindow, x.member(i));
+                    },
+                    [&x](int i) {
+                        x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", QStringLiteral("")));
+                        openMemberRaw(x.raw, x.member(i));
+                    },
+                    QString()});
+    // Built by their own issues; each gets its two functions here when it exists.
+    actions.append({QStringLiteral("receipt posting, 12 items (rolled back)"), 50, nullptr, nullptr,
+                    QStringLiteral("the receipt posting is not built yet")});
+    actions.append({QStringLiteral("operator-closing report of a busy day"), 500, nullptr, nullptr,
+                    QStringLiteral("the operator-closing report is not built yet")});
+    actions.append({QStringLiteral("pending-debt list"), 50, nullptr, nullptr,
+                    QStringLiteral("the pending-debt list is not built yet")});
+    return actions;
+}
+
+} // namespace qv::tools

@@ -1,0 +1,51 @@
+#pragma once
+#include "rawsql.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace qv::receipts {
+class TFRMRECEBIMENTOS;
+}
+
+namespace qv::tools {
+
+// Members the actions are timed on, taken from the database: active ones
+// paying a fee or a plan, spread over the numbers.
+struct SampleMember {
+    QString matricula;
+    QString nome;
+    bool plan = false;
+};
+
+struct BenchContext {
+    db::Connection& c;
+    RawSql raw;
+    QList<SampleMember> members;
+    QList<SampleMember> formerMembers; // of the inactive table
+    receipts::TFRMRECEBIMENTOS* receiptsWindow = nullptr;
+    const SampleMember& member(int iteration) const { return members.at(iteration % members.size()); }
+    const SampleMember& formerMember(int iteration) const { return formerMembers.at(iteration % formerMembers.size()); }
+};
+
+// One desk action, timed through the program's own code and as the same
+// statements in raw SQL on the same connection. Both run with the iteration
+// number, which picks the member.
+struct DeskAction {
+    QString name;
+    double targetMs = 50;
+    std::function<void(int)> project;
+    std::function<void(int)> raw; // none: no raw counterpart to compare with
+    QString notBuilt;             // set while the code to time does not exist yet
+};
+
+// Every desk action, in the order they are printed. An action whose code is
+// not built yet stands here with notBuilt set; when it is built, its entry
+// gets the two functions and nothing else changes.
+QList<DeskAction> deskActions(BenchContext& context);
+
+// The actions' members: up to count members of a member table, spread over its numbers.
+QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& table = QStringLiteral("AlunosAtivos"));
+
+} // namespace qv::tools

@@ -1,0 +1,105 @@
+#include "toolsupport.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <unistd.h>
+
+namespace qv::tools {
+
+QString optionValue(const QStringList& args, const QString& option, const QString& fallback)
+{
+    const qsizetype i = args.indexOf(option);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
+}
+
+std::optional<DatabaseChoice> databaseChoice(const QStringList& args, bool mayCreate, QString* error)
+{
+    const QString link = optionValue(args, QStringLiteral("--link"));
+    const QString file = optionValue(args, QStringLiteral("--sqlite"));
+    if (link.isEmpty() == file.isEmpty()) {
+        *error = QStringLiteral("give either --link FILE.udl or --sqlite FILE.db");
+        return std::nullopt;
+    }
+    DatabaseChoice choice;
+    if (!link.isEmpty()) {
+        const std::optional<db::DataLink> read = db::DataLink::read(link, error);
+        if (!read)
+            return std::nullopt;
+        choice.link = *read;
+        return choice;
+    }
+    if (!mayCreate && !QFileInfo::exists(file)) {
+        *error = file + QStringLiteral(": no such database file");
+        return std::nullopt;
+    }
+    choice.link = db::DataLink::sqlite(QFileInfo(file).absoluteFilePath());
+    choice.createFile = mayCreate;
+    return choice;
+}
+
+std::unique_ptr<db::Connection> openDatabase(const DatabaseChoice& choice)
+{
+    return db::Connection::open(choice.link, QStringLiteral("main"),
+                                choice.createFile ? db::CreateIfMissing::Yes : db::CreateIfMissing::No);
+}
+
+Progress::Progress(QString stage, qint64 total) : stage_(std::move(stage)), total_(qMax<qint64>(total, 1)), tty_(isatty(2))
+{
+    clock_.start();
+}
+
+void Progress::step(qint64 done)
+{
+    const int tenth = int(done * 10 / total_);
+    const qint64 now = clock_.elapsed();
+    if (tty_) {
+        if (now - lastShownMs_ < 200 && done < total_)
+            return;
+        lastShownMs_ = now;
+        std::fprintf(stderr, "\r%-22s %3d%%  %lld/%lld  %.1fs", qPrintable(stage_), int(done * 100 / total_), done, total_,
+                     now / 1000.0);
+        std::fflush(stderr);
+        return;
+    }
+    if (tenth == lastTenth_)
+        return;
+    lastTenth_ = tenth;
+    std::fprintf(stderr, "%-22s %3d%%  %lld/%lld  %.1fs\n", qPrintable(stage_), tenth * 10, done, total_, now / 1000.0);
+}
+
+void Progress::finish()
+{
+    const double s = clock_.elapsed() / 1000.0;
+    if (tty_)
+        std::fprintf(stderr, "\r%-22s 100%%  %lld/%lld  %.1fs\n", qPrintable(stage_), total_, total_, s);
+    else if (lastTenth_ < 10)
+        std::fprintf(stderr, "%-22s 100%%  %lld/%lld  %.1fs\n", qPrintable(stage_), total_, total_, s);
+}
+
+namespace {
+QString insertStatement(db::Connection& c, const QString& table, const QStringList& columns, QStringList* params)
+{
+    QStringList names;
+    for (int i = 0; i < columns.size(); ++i) {
+        names << c.dialect().ident(columns.at(i));
+        params->append(QStringLiteral(":p%1").arg(i));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), params->join(u','));
+}
+} // namespace
+
+RowWriter::RowWriter(db::Connection& c, const QString& table, const QStringList& columns)
+    : q_(c, insertStatement(c, table, columns, &params_))
+{
+}
+
+void RowWriter::add(const QVariantList& values)
+{
+    Q_ASSERT(values.size() == params_.size());
+    for (int i = 0; i < params_.size(); ++i)
+        q_.bind(params_.at(i), values.at(i));
+    q_.exec();
+    ++count_;
+}
+
+} // namespace qv::tools

@@ -1,0 +1,63 @@
+#include "support/dbfixture.h"
+
+using namespace qv;
+
+namespace {
+
+class Indexes : public test::DbTest {
+protected:
+    // The lines of the engine's plan for a statement; on PostgreSQL with
+    // sequential scans priced out, so that an empty table still shows
+    // whether an index could serve it.
+    QStringList plan(const QString& sql)
+    {
+        const bool sqlite = engine() == db::Engine::SQLite;
+        if (!sqlite)
+            db().exec(QStringLiteral("SET enable_seqscan = off"));
+        db::Query q(db(), (sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql);
+        q.exec();
+        QStringList lines;
+        while (q.next())
+            lines << q.value(sqlite ? 3 : 0).toString();
+        if (!sqlite)
+            db().exec(QStringLiteral("SET enable_seqscan = on"));
+        return lines;
+    }
+    static bool readsWholeTable(const QStringList& plan)
+    {
+        for (const QString& line : plan)
+            if (line.contains(QLatin1String("Seq Scan"))
+                || (line.startsWith(QLatin1String("SCAN ")) && !line.contains(QLatin1String("INDEX"))))
+                return true;
+        return false;
+    }
+};
+
+// Each look-up of a member, of his paid months, of a register or of a day's
+// receipts reads a few rows through an index, never a whole large table.
+TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
+{
+    const char* const statements[] = {
+        // member windows and the receipts window
+        "SELECT * FROM AlunosAtivos WHERE MATRICULA = '0000000141'",
+        "SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND NOME >= 'JOSE' ORDER BY NOME, MATRICULA LIMIT 50",
+        "SELECT * FROM RECEBE WHERE MATRICULA = '0000000141' AND ANO = '2026' ORDER BY ID LIMIT 1",
+        "SELECT COUNT(*) FROM RECEB WHERE PLANO IS NOT NULL AND PLANO <> '' AND MATRICULA = '0000000141'",
+        "SELECT A.ATIVIDADE, T.DESCRICAO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = A.ATIVIDADE "
+        "WHERE A.MATRICULA = '0000000141' ORDER BY A.ATIVIDADE",
+        "SELECT DATAABERTURA, OPERADOR FROM Caixa WHERE PDR = 1 ORDER BY ID DESC LIMIT 1",
+        // the closings: a day's payment forms of a workstation, and each receipt's line of the itemised report
+        "SELECT RECEPCIONISTA, TIPO_RECEBIMENTO, SUM(VALOR) FROM Formarecebe WHERE DATA_PAGTO = '2026-12-10' AND PDR = 1 "
+        "AND OPERACAO <> 'SANGRIA' GROUP BY RECEPCIONISTA, TIPO_RECEBIMENTO",
+        "SELECT TIPO_RECEBIMENTO, CARTAO FROM Formarecebe WHERE OPERADOR = '01' AND DATA_PAGTO = '2026-12-10' "
+        "AND MATRICULA = '0000000141' AND NumeroSequencial = 5 GROUP BY TIPO_RECEBIMENTO, CARTAO",
+        "SELECT SUM(VALOR) FROM LancamentoDiario WHERE DATA_PAGTO = '2026-12-10' AND PDR = 1",
+        "SELECT TipoRecebimento, SUM(Valor) FROM RecebimentoDiario WHERE DATA_PAGTO = '2026-12-10' AND PDR = 1 GROUP BY TipoRecebimento",
+    };
+    for (const char* statement : statements) {
+        const QStringList p = plan(QString::fromLatin1(statement));
+        EXPECT_FALSE(readsWholeTable(p)) << statement << "\n  " << p.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs both tools once on a tiny academy, so that CI keeps them building and
+# working: tiny-run.sh GENERATOR BENCHMARK sqlite|postgresql
+set -euo pipefail
+generate=$1 benchmark=$2 engine=$3
+work=$(mktemp -d /tmp/qv-tiny.XXXXXX)
+database=qv_tiny_$$_$RANDOM
+created=
+cleanup() {
+  if [ -n "$created" ]; then
+    psql -q -h "$QV_PG_HOST" -p "${QV_PG_PORT:-5432}" -U "${QV_PG_USER:-postgres}" -d postgres \
+         -c "DROP DATABASE IF EXISTS $database" >/dev/null 2>&1 || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [ "$engine" = sqlite ]; then
+  where=(--sqlite "$work/academy.db")
+else
+  if [ -z "${QV_PG_HOST:-}" ]; then
+    [ -n "${QV_REQUIRE_PG:-}" ] && { echo "no PostgreSQL server given" >&2; exit 1; }
+    exit 77
+  fi
+  psql -q -h "$QV_PG_HOST" -p "${QV_PG_PORT:-5432}" -U "${QV_PG_USER:-postgres}" -d postgres \
+       -c "CREATE DATABASE $database ENCODING 'UTF8' TEMPLATE template0" >/dev/null
+  created=1
+  echo "Provider=PostgreSQL;Data Source=$QV_PG_HOST;Port=${QV_PG_PORT:-5432};Initial Catalog=$database;User ID=${QV_PG_USER:-postgres}" \
+    > "$work/academy.udl"
+  where=(--link "$work/academy.udl")
+fi
+"$generate" "${where[@]}" --members 300 --years 2
+"$benchmark" "${where[@]}" --iterations 3 | tee "$work/figures.txt"
+# Every built action has its figures; the ones not built yet say so.
+grep -q "member window: lookup by name prefix .* [0-9]" "$work/figures.txt"
+grep -q "receipts window: open member .* [0-9]" "$work/figures.txt"
+grep -q "memory with the member and receipts windows open: [0-9.]* MB" "$work/figures.txt"
+grep -q "start-up to the login window: [0-9]* ms" "$work/figures.txt"
