@@ -1,6 +1,7 @@
 #include "cashregister/cashwindows.h"
 
 #include "cashregister/cashclosingwindow.h"
+#include "cashregister/closingreport.h"
 #include "cashregister/openingwindow.h"
 #include "cashregister/operatorclosingwindow.h"
 #include "shell/functionwindows.h"
@@ -12,6 +13,7 @@ void registerWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMSUBABERTURADEOPERADOR"), [](shell::WindowContext& c) { return new TFRMSUBABERTURADEOPERADOR(c); });
     windows.add(QStringLiteral("TFRMSUBFECHAMENTODEOPERADOR"), [](shell::WindowContext& c) { return new TFRMSUBFECHAMENTODEOPERADOR(c); });
     windows.add(QStringLiteral("TFRMFECHAMENTODECAIXA"), [](shell::WindowContext& c) { return new TFRMFECHAMENTODECAIXA(c); });
+    itemisedClosingReport() = showItemisedClosingReport;
 }
 
 } // namespace qv::cashregister
