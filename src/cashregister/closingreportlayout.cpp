@@ -248,15 +248,15 @@ void paymentForms(Sections& sections, const ItemisedData& data, const ItemisedLa
     double y = 1;
     if (closing) {
         top.label(0, y, 60, kLine, QStringLiteral("Saldo Inicial")).bold();
-        top.label(60, y, 40, kLine, how.row.saldoInicial.format(kSummaryMoney)).right();
+        top.label(100, y, 40, kLine, how.row.saldoInicial.format(kSummaryMoney)).right();
         y += 6;
     }
     top.label(0, y, 100, kLine, QStringLiteral("Forma de Recebimentos :")).bold().size(10);
     Band& detail = r->detail(kLine);
     detail.field(10, 0, 60, kLine, QStringLiteral("DESCRICAO"));
-    detail.field(70, 0, 40, kLine, QStringLiteral("VALOR")).mask(kMoney).right();
+    detail.field(100, 0, 40, kLine, QStringLiteral("VALOR")).mask(kMoney).right();
     Band& summary = r->summary(double(lines.size()) * kLine + 3);
-    summary.line(0, 1, 110, 1);
+    summary.line(0, 1, 140, 1);
     double ly = 2;
     for (const auto& [caption, value] : lines) {
         const bool heading = caption == QStringLiteral("Movimentação do Caixa");
@@ -385,7 +385,7 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
         head.field(54, 0, 90, kLine, QStringLiteral("NOME")).bold();
         head.label(70, 6, 40, kLine, QStringLiteral("Valor")).right().bold();
         head.label(112, 6, 10, kLine, QStringLiteral("Us")).bold();
-        head.line(0, 11.5, r->width(), 11.5);
+        head.line(0, 11.5, 122, 11.5);
         Band& detail = r->detail(kLine);
         detail.expr(10, 0, 58, kLine, [](const report::Context& c) { return meansWord(c.row()); });
         detail.expr(70, 0, 40, kLine, [](const report::Context& c) { return Money::fromVariant(meansAmount(c.row())).format(kSummaryMoney); })
