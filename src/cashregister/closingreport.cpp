@@ -1,13 +1,5 @@
 #include "cashregister/closingreport.h"
 
-#include "core/dates.h"
-#include "core/exceptionlog.h"
-#include "core/globals.h"
-#include "core/messages.h"
-#include "platform/report/listing.h"
-#include "platform/report/output.h"
-#include "settings/parameterrow.h"
-
 #include <QSqlRecord>
 
 namespace qv::cashregister {
