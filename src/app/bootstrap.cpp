@@ -13,6 +13,7 @@
 #include "members/memberwindow.h"
 #include "receipts/receiptsschema.h"
 #include "receipts/receiptswindow.h"
+#include "reversals/reversalsschema.h"
 #include "settings/filialtable.h"
 #include "shell/maintenance.h"
 #include "staff/staffschema.h"
@@ -37,6 +38,7 @@ void registerAllSchemas(db::SchemaRegistry& registry)
     followup::registerSchema(registry);
     members::registerSchema(registry);
     receipts::registerSchema(registry);
+    reversals::registerSchema(registry);
     gateway::registerSchema(registry);
     classes::registerSchema(registry);
     staff::registerSchema(registry);

@@ -105,14 +105,6 @@ const ColumnSpec kBaixaPendencia[] = {
     {"RECEPCIONISTA", "nvarchar(2)", nullptr},
 };
 
-db::TableDef fromList(const QString& name, const QList<ColumnSpec>& specs)
-{
-    db::TableDef t(name);
-    for (const ColumnSpec& s : specs)
-        t.col(QString::fromUtf8(s.name), QString::fromUtf8(s.type));
-    return t;
-}
-
 } // namespace
 
 void registerSchema(db::SchemaRegistry& registry)
@@ -125,9 +117,9 @@ void registerSchema(db::SchemaRegistry& registry)
                      .index(QStringLiteral("IX_LANCAMENTODIARIO_DATA"), {QStringLiteral("DATA_PAGTO"), QStringLiteral("PDR")}));
     registry.add(db::tableFromSpecs(QStringLiteral("RecebimentoDiario"), kRecebimentoDiario)
                      .index(QStringLiteral("IX_RECEBIMENTODIARIO_DATA"), {QStringLiteral("DATA_PAGTO"), QStringLiteral("PDR")}));
-    registry.add(fromList(QStringLiteral("Suprimento"), movement("DATASUPRIMENTO"))
+    registry.add(db::tableFromSpecs(QStringLiteral("Suprimento"), movement("DATASUPRIMENTO"))
                      .index(QStringLiteral("IX_SUPRIMENTO_DATA"), {QStringLiteral("DATASUPRIMENTO")}));
-    registry.add(fromList(QStringLiteral("Sangria"), movement("DATASANGRIA"))
+    registry.add(db::tableFromSpecs(QStringLiteral("Sangria"), movement("DATASANGRIA"))
                      .index(QStringLiteral("IX_SANGRIA_DATA"), {QStringLiteral("DATASANGRIA")}));
     registry.add(db::tableFromSpecs(QStringLiteral("BaixaPendencia"), kBaixaPendencia)
                      .index(QStringLiteral("IX_BAIXAPENDENCIA_DATA"), {QStringLiteral("DATA")}));

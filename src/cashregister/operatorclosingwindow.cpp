@@ -68,9 +68,9 @@ bool& operatorClosingConfirmed()
     return confirmed;
 }
 
-std::function<void(QWidget*, bool)>& itemisedClosingReport()
+std::function<void(db::Connection&, QWidget*, bool)>& itemisedClosingReport()
 {
-    static std::function<void(QWidget*, bool)> report;
+    static std::function<void(db::Connection&, QWidget*, bool)> report;
     return report;
 }
 
@@ -344,7 +344,7 @@ TFRMSUBFECHAMENTODEOPERADOR::TFRMSUBFECHAMENTODEOPERADOR(shell::WindowContext& c
     });
     connect(simulate_, &QToolButton::clicked, this, [this] {
         simulate_->setEnabled(false);
-        itemisedClosingReport()(this, true);
+        itemisedClosingReport()(db_, this, true);
         simulate_->setEnabled(true);
     });
     connect(print, &QPushButton::clicked, this, [this] {
@@ -467,7 +467,7 @@ void TFRMSUBFECHAMENTODEOPERADOR::BBNCONFIRMAClick()
     }
     if (settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FECHAMENTO_DESC")).isOn() && itemisedClosingReport()) {
         ui::WaitCursor hourglass;
-        itemisedClosingReport()(this, false);
+        itemisedClosingReport()(db_, this, false);
     }
     applyCashDeskMenus(main_, CashDeskState::OperatorClosed);
     leave_->setEnabled(true);

@@ -16,9 +16,9 @@ namespace qv::cashregister {
 // while it is set.
 bool& operatorClosingConfirmed();
 
-// The itemised operator-closing report (its own window, built elsewhere);
-// simulated: the title says so and nothing is written. Unset: not offered.
-std::function<void(QWidget* owner, bool simulated)>& itemisedClosingReport();
+// The itemised operator-closing report; simulated: the title says so.
+// Unset: not offered.
+std::function<void(db::Connection& c, QWidget* owner, bool simulated)>& itemisedClosingReport();
 
 // "Sangria de Fechamento de Operador": how much cash the operator hands over;
 // cheques, cards, recurring charges and pending debts go whole.

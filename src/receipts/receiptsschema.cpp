@@ -87,6 +87,82 @@ const ColumnSpec kRecebAtividade[] = {
     {"IdGalax", "varchar(15)", nullptr},
 };
 
+// The rows of the items a receipt sells, one per item; the cash reports read
+// them by operator and cash day.
+const ColumnSpec kMatricula[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA_PAGTO", "datetime", nullptr},
+    {"VALOR_MATRICULA", "money", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"DESCONTO", "float", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"NumeroSequencial", "int", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"COMISSAO_MATRICULA", "money", nullptr},
+};
+
+// Medical and functional evaluations and re-evaluations share their layout.
+QList<ColumnSpec> evaluation(const char* date, const char* value, const char* valueType, const char* commission)
+{
+    return {{"ID", "identity", nullptr},         {"MATRICULA", "nvarchar(10)", nullptr}, {"DATA_PAGTO", "datetime", nullptr},
+            {"HORA", "datetime", nullptr},       {date, "datetime", nullptr},            {value, valueType, nullptr},
+            {"DESCONTO", "float", nullptr},      {"USUARIO", "nvarchar(2)", nullptr},    {"OPERADOR", "nvarchar(2)", nullptr},
+            {"OBS", "nvarchar(30)", nullptr},    {"FUNCIONARIO", "nvarchar(10)", nullptr}, {"FILIAL", "nvarchar(2)", nullptr},
+            {"PDR", "smallint", nullptr},        {"NumeroSequencial", "int", nullptr},   {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+            {commission, "money", nullptr}};
+}
+
+const ColumnSpec kNutricionista[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA_PAGTO", "datetime", nullptr},
+    {"VALOR_NUTRICIONISTA", "money", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"DESCONTO", "float", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"DATA_NUTRI", "datetime", nullptr},
+    {"NumeroSequencial", "int", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"COMISSAO_NUTRICIONAL", "money", nullptr},
+};
+
+const ColumnSpec kTrancamento[] = {
+    {"ID", "identity", nullptr},
+    {"NumeroSequencial", "int", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DATA_PAGTO", "datetime", nullptr},
+    {"VALOR_TRANCAMENTO", "money", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+};
+
+const ColumnSpec kRecebArmario[] = {
+    {"ARMARIO", "nvarchar(6)", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"MES", "nvarchar(2)", nullptr},
+    {"ANO", "nvarchar(4)", nullptr},
+    {"VALOR", "money", nullptr},
+    {"DESCONTO", "money", nullptr},
+    {"ACRESCIMO", "money", nullptr},
+    {"VALOR_PAGO", "money", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"NUMEROSEQUENCIAL", "int", nullptr},
+    {"OPERADOR", "nvarchar(2)", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"PDR", "smallint", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+    {"COMISSAO_ARMARIO", "money", nullptr},
+};
+
 const ColumnSpec kPendencia[] = {
     {"ID", "identity", nullptr},
     {"MATRICULA", "nvarchar(10)", nullptr},
@@ -130,26 +206,6 @@ const ColumnSpec kAgendado[] = {
     {"NumeroSequencial", "int", nullptr},
 };
 
-// One locker month paid.
-const ColumnSpec kRecebArmario[] = {
-    {"ARMARIO", "nvarchar(6)", nullptr},
-    {"MATRICULA", "nvarchar(10)", nullptr},
-    {"MES", "nvarchar(2)", nullptr},
-    {"ANO", "nvarchar(4)", nullptr},
-    {"VALOR", "money", nullptr},
-    {"DESCONTO", "money", nullptr},
-    {"ACRESCIMO", "money", nullptr},
-    {"VALOR_PAGO", "money", nullptr},
-    {"DATA", "datetime", nullptr},
-    {"NUMEROSEQUENCIAL", "int", nullptr},
-    {"OPERADOR", "nvarchar(2)", nullptr},
-    {"USUARIO", "nvarchar(2)", nullptr},
-    {"FILIAL", "nvarchar(2)", nullptr},
-    {"PDR", "smallint", nullptr},
-    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
-    {"COMISSAO_ARMARIO", "money", nullptr},
-};
-
 void registerItemTables(db::SchemaRegistry& registry)
 {
     for (const char* t : {"AgendadoMedica", "AgendadoFuncional", "AgendadoNutricionista"}) {
@@ -158,25 +214,40 @@ void registerItemTables(db::SchemaRegistry& registry)
                          .index(QStringLiteral("IX_%1_MATRICULA").arg(name), {QStringLiteral("MATRICULA"), QStringLiteral("DATA")})
                          .index(QStringLiteral("IX_%1_DATA").arg(name), {QStringLiteral("DATA")}));
     }
-    registry.add(db::tableFromSpecs(QStringLiteral("RecebArmario"), kRecebArmario)
-                     .index(QStringLiteral("IX_RecebArmario_MATRICULA"),
-                            {QStringLiteral("MATRICULA"), QStringLiteral("ARMARIO"), QStringLiteral("ANO"), QStringLiteral("MES")}));
-    // The desk asks whether an item was already received today.
-    if (const db::TableDef* outros = registry.find(QStringLiteral("OutrosReceb"))) {
-        db::TableDef t = *outros;
-        registry.add(t.index(QStringLiteral("IX_OutrosReceb_MATRICULA"),
-                             {QStringLiteral("MATRICULA"), QStringLiteral("DATA"), QStringLiteral("OUTRO")}));
-    }
+}
+
+// The cash reports look the rows up by cash day and operator.
+db::TableDef byDay(db::TableDef table, const char* day)
+{
+    const QString column = QString::fromLatin1(day);
+    return table.index(QStringLiteral("IX_%1_%2").arg(table.name().toUpper(), column), {column, QStringLiteral("OPERADOR")});
 }
 
 } // namespace
 
 void registerSchema(db::SchemaRegistry& registry)
 {
-    registry.add(db::tableFromSpecs(QStringLiteral("OutrosReceb"), kOutrosReceb));
+    // The desk asks whether an item was already received today.
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("OutrosReceb"), kOutrosReceb), "DATA")
+                     .index(QStringLiteral("IX_OutrosReceb_MATRICULA"),
+                            {QStringLiteral("MATRICULA"), QStringLiteral("DATA"), QStringLiteral("OUTRO")}));
     // The closings read a day's payment forms of a workstation, and one receipt's forms per line.
-    registry.add(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe)
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe), "DATA_PAGTO")
                      .index(QStringLiteral("IX_FORMARECEBE_DATA"), {QStringLiteral("DATA_PAGTO"), QStringLiteral("PDR")}));
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("Matricula"), kMatricula), "DATA_PAGTO"));
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("Medica"), evaluation("DATA_MEDICA", "VALOR_MEDICA", "float", "COMISSAO_MEDICA")),
+                       "DATA_PAGTO"));
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("Funcional"),
+                                          evaluation("DATA_FUNCIONAL", "VALOR_FUNCIONAL", "money", "COMISSAO_FUNCIONAL")),
+                       "DATA_PAGTO"));
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("ReavaliacaoFuncional"),
+                                          evaluation("DATA_REAVALIACAO", "VALOR_REAVALIACAO", "money", "COMISSAO_REAVALIACAO")),
+                       "DATA_PAGTO"));
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("Nutricionista"), kNutricionista), "DATA_PAGTO"));
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("Trancamento"), kTrancamento), "DATA_PAGTO"));
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("RecebArmario"), kRecebArmario), "DATA")
+                     .index(QStringLiteral("IX_RecebArmario_MATRICULA"),
+                            {QStringLiteral("MATRICULA"), QStringLiteral("ARMARIO"), QStringLiteral("ANO"), QStringLiteral("MES")}));
     registry.add(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade));
     registry.add(db::tableFromSpecs(QStringLiteral("Pendencia"), kPendencia)
                      .index(QStringLiteral("IX_PENDENCIA_MATRICULA"), {QStringLiteral("MATRICULA")}));

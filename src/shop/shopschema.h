@@ -3,7 +3,7 @@
 
 namespace qv::shop {
 
-// The shop's stock-count tables.
+// The shop's sale and stock-count tables.
 void registerSchema(db::SchemaRegistry& registry);
 
 } // namespace qv::shop

@@ -246,6 +246,8 @@ TEST_F(Maintenance, APurgeThatFailsIsUndoneWhole)
     opening(1, QDate(2019, 3, 1));
     db::insertRow(db(), QStringLiteral("RECEB"), {{QStringLiteral("DATA"), QDate(2019, 6, 1)}});
     // A movement table of another layout than the purge expects: its DELETE fails.
+    schemaChanged();
+    db().exec(QStringLiteral("DROP TABLE Vendas"));
     db().exec(QStringLiteral("CREATE TABLE Vendas (CODIGO INTEGER)"));
     setDatabaseSizeSource([](db::Connection&) { return qint64(20000); });
     test::LoggedErrors logged;

@@ -82,6 +82,14 @@ TableDef tableFromSpecs(const QString& name, const ColumnSpec (&specs)[N])
         t.col(QString::fromUtf8(s.name), QString::fromUtf8(s.type));
     return t;
 }
+// The same for columns put together in code (tables that share a layout).
+inline TableDef tableFromSpecs(const QString& name, const QList<ColumnSpec>& specs)
+{
+    TableDef t(name);
+    for (const ColumnSpec& s : specs)
+        t.col(QString::fromUtf8(s.name), QString::fromUtf8(s.type));
+    return t;
+}
 // Inserts the row of first values of the given columns.
 void insertFirstRow(Connection& c, const QString& table, const ColumnSpec* specs, std::size_t count);
 template <std::size_t N>

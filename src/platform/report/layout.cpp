@@ -47,8 +47,10 @@ QTime timeOf(const QVariant& v)
 // full page is handed to the sink at once.
 class Layouter {
 public:
-    Layouter(const Report& report, RowSource& rows, PageSink& sink);
-    void run();
+    // Pages are numbered from firstPage on (a report after others in one document).
+    Layouter(const Report& report, RowSource& rows, PageSink& sink, int firstPage = 1);
+    // The number of the last page.
+    int run();
 
     // What the context reads.
     const Row& row() const { return current_; }
@@ -113,7 +115,8 @@ private:
 
     Page page_;
     bool pageOpen_ = false;
-    int pageNo_ = 0;
+    int firstPage_;
+    int pageNo_;
     double y_ = 0, bodyTop_ = 0;
     bool breakPending_ = false;
     int col_ = 0;
@@ -124,8 +127,8 @@ private:
     std::vector<bool> open_;
 };
 
-Layouter::Layouter(const Report& report, RowSource& rows, PageSink& sink)
-    : r_(report), rows_(rows), sink_(sink), groupCount_(int(report.groups_.size()))
+Layouter::Layouter(const Report& report, RowSource& rows, PageSink& sink, int firstPage)
+    : r_(report), rows_(rows), sink_(sink), groupCount_(int(report.groups_.size())), firstPage_(firstPage), pageNo_(firstPage - 1)
 {
     const QSizeF paper = r_.paperSize();
     left_ = r_.margins_.left();
@@ -437,7 +440,7 @@ void Layouter::newPage()
     col_ = 0;
     breakPending_ = false;
     placeFixed(r_.pageHeader_.get());
-    if (pageNo_ == 1)
+    if (pageNo_ == firstPage_)
         placeFixed(r_.title_.get());
     placeFixed(r_.columnHeader_.get());
     for (int level = 0; level < groupCount_; ++level)
@@ -455,7 +458,7 @@ void Layouter::finishPage()
     pageOpen_ = false;
 }
 
-void Layouter::run()
+int Layouter::run()
 {
     hasNext_ = rows_.next(next_);
     if (hasNext_)
@@ -531,6 +534,7 @@ void Layouter::run()
     placeBody(r_.summary_.get());
     finishPage();
     sink_.finish(pageNo_);
+    return pageNo_;
 }
 
 // ---- Context ---------------------------------------------------------------
@@ -554,6 +558,39 @@ const Row& Context::firstRow(Scope scope) const { return l_.totals(band_, scope)
 void Report::layout(RowSource& rows, PageSink& sink) const
 {
     Layouter(*this, rows, sink).run();
+}
+
+// ---- Composite -------------------------------------------------------------
+
+namespace {
+// Hands the pages on; the page count is told once, after the last report.
+class Forward final : public PageSink {
+public:
+    explicit Forward(Document& document) : d_(document) {}
+    void addPage(Page&& page) override { d_.addPage(std::move(page)); }
+
+private:
+    Document& d_;
+};
+} // namespace
+
+void Composite::add(const Report& report, RowSource& rows)
+{
+    if (!started_)
+        document_ = Document(title_, report.paperSize(), report.orientation());
+    started_ = true;
+    Forward sink(document_);
+    pages_ = Layouter(report, rows, sink, pages_ + 1).run();
+}
+
+Document Composite::take()
+{
+    document_.finish(pages_);
+    Document d = std::move(document_);
+    document_ = Document();
+    started_ = false;
+    pages_ = 0;
+    return d;
 }
 
 } // namespace qv::report

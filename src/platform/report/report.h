@@ -282,4 +282,23 @@ private:
     std::vector<std::unique_ptr<Group>> groups_;
 };
 
+// Reports one after the other in one document, each from a new page, the
+// pages numbered on through all of them.
+class Composite {
+public:
+    explicit Composite(const QString& title) : title_(title) {}
+    // Lays the report out over its rows now; the document takes the first
+    // report's paper.
+    void add(const Report& report, RowSource& rows);
+    int pageCount() const { return pages_; }
+    // The document so far ("%2" page counts filled in); the composite starts empty again.
+    Document take();
+
+private:
+    QString title_;
+    Document document_;
+    bool started_ = false;
+    int pages_ = 0;
+};
+
 } // namespace qv::report

@@ -1,0 +1,81 @@
+#pragma once
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+
+namespace qv::db {
+class Connection;
+}
+namespace qv::shell {
+struct WindowContext;
+}
+
+namespace qv::cashregister {
+
+// What the two cash conferences share: the cash day typed as dd/mm/yyyy,
+// "Vídeo", "Imprime" and "Sair", the tables read when the window opens.
+class ConferenceWindow : public QWidget {
+    Q_OBJECT
+public:
+    // "V" previews, any other kind prints.
+    void VIDEO_IMPRESSORA(const QString& kind);
+
+protected:
+    ConferenceWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption, const QString& dateDetail);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The report of the chosen day; false: nothing found.
+    virtual bool run(const QDate& day, const QString& kind) = 0;
+    // "Abertura de tabela !" with the table's name; false.
+    bool tableFailed(const QString& detail);
+    // "Registro já alocado" and the window closes.
+    void refuse();
+    // The focus goes on to the preview button.
+    void toVideo();
+
+    db::Connection& db_;
+    QLineEdit* date_;
+    QToolButton* video_;
+    QToolButton* print_;
+    QToolButton* back_;
+    QString dateDetail_;
+};
+
+// "Movimento de Caixa": the registers of a workstation's day, or the
+// receipts of the day per receptionist.
+class TFRMRECONFERENCIA final : public ConferenceWindow {
+    Q_OBJECT
+public:
+    explicit TFRMRECONFERENCIA(shell::WindowContext& context);
+
+protected:
+    bool run(const QDate& day, const QString& kind) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool ABRE_TABELAS();
+    QComboBox* pdr_;
+    QCheckBox* perReceptionist_;
+};
+
+// "Movimento de Caixa Descriminado": the itemised report of any operator's day.
+class TFRMRECONFERENCIADESCRIMINADO final : public ConferenceWindow {
+    Q_OBJECT
+public:
+    explicit TFRMRECONFERENCIADESCRIMINADO(shell::WindowContext& context);
+
+protected:
+    bool run(const QDate& day, const QString& kind) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool ABRE_TABELAS();
+    QComboBox* operators_;
+    QCheckBox* changes_;
+    QCheckBox* formsByMember_;
+    QCheckBox* feesAndPlans_;
+};
+
+} // namespace qv::cashregister

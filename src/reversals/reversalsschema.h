@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/db/schema.h"
+
+namespace qv::reversals {
+
+// The reversal record.
+void registerSchema(db::SchemaRegistry& registry);
+
+} // namespace qv::reversals
