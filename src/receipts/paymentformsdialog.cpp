@@ -49,8 +49,10 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
       forms_(split)
 {
     changeGuard_ = QStringLiteral("Valor!");
-    setMinimumSize(487, 373);
+    resize(487, 373);
     means_->setTitle(QStringLiteral(" Tipos de Recebimentos "));
+    // The six means stay readable while a panel is open below them.
+    means_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     head_->addWidget(new QLabel(QStringLiteral("Valor a Receber "), this), 0, 0);
     head_->addWidget(new QLabel(QStringLiteral("Valor Recebido "), this), 1, 0);
