@@ -107,7 +107,10 @@ QLineEdit* SplitDialog::edit(QWidget* parent, const char* name, int chars)
 
 QLineEdit* SplitDialog::moneyEdit(QWidget* parent, const char* name, int chars)
 {
-    QLineEdit* e = edit(parent, name, chars);
+    // Only what is typed is held to `chars`: an amount the dialog writes
+    // there in the money mask ("12.345,67") must not lose its last digits.
+    QLineEdit* e = edit(parent, name, 32767);
+    e->setProperty("typedChars", chars);
     e->setAlignment(Qt::AlignRight);
     e->setProperty("money", true);
     connect(e, &QLineEdit::textChanged, this, [this, e](const QString& text) {
@@ -155,8 +158,12 @@ bool SplitDialog::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (ui::isEnter(*key))
         return enterIn(field);
-    if (field->property("money").toBool())
+    if (field->property("money").toBool()) {
+        const qsizetype kept = field->text().size() - field->selectedText().size();
+        if (ui::typesText(*key) && kept >= field->property("typedChars").toInt())
+            return true;
         return ui::moneyKey(*field, *key);
+    }
     return false;
 }
 

@@ -167,6 +167,24 @@ TEST_F(PaymentFormsDialog, NoPanelBeforeTheAmountIsAcceptedAndNoSecondAcceptance
     EXPECT_EQ(forms_.remaining(), reais("12,50"));
 }
 
+TEST_F(PaymentFormsDialog, LargeTotalsAreShownWholeWhileTypingStopsAtEightCharacters)
+{
+    auto d = dialog("12345,67");
+    EXPECT_EQ(edit(*d, "EDTVRECEBIDO")->text(), QStringLiteral("12.345,67"));
+    QTest::keyClick(edit(*d, "EDTVRECEBIDO"), Qt::Key_Return);
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    tick(*d, "CBDINHEIRO");
+    QLineEdit* cash = edit(*d, "EDTVDINHEIRO");
+    EXPECT_EQ(cash->text(), QStringLiteral("12.345,67"));
+    cash->clear();
+    QTest::keyClicks(cash, QStringLiteral("123456789"));
+    EXPECT_EQ(cash->text(), QStringLiteral("12345678"));
+    cash->setText(QStringLiteral("12.345,67"));
+    button(*d, "BBNCONFIRMADINHEIRO")->click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(forms_.part(Means::Cash), reais("12345,67"));
+}
+
 TEST_F(PaymentFormsDialog, ThreeChequesInARowAndThe31stGivesAllBack)
 {
     auto d = dialog("300");
