@@ -26,6 +26,7 @@ void PaymentSplit::start(const Money& total)
     parts_ = {};
     ticked_ = {};
     open_.reset();
+    cheques_.clear();
 }
 
 Outcome PaymentSplit::refusal(const QString& detail, Field field, bool reset) const
@@ -46,6 +47,8 @@ Outcome PaymentSplit::open(Means m)
     ticked_[index(m)] = true;
     parts_[index(m)] = Money();
     open_ = m;
+    if (m == Means::Cheque)
+        cheques_.clear();
     return std::nullopt;
 }
 
@@ -104,14 +107,56 @@ Outcome PaymentSplit::confirm(const QString& text)
 void PaymentSplit::untick(Means m)
 {
     const int i = index(m);
-    if (open_ == m) {
+    if (open_ == m)
         open_.reset();
-    } else if (ticked_[i]) {
+    if (ticked_[i]) {
         remaining_ += parts_[i];
         allocated_ -= parts_[i];
     }
     parts_[i] = Money();
     ticked_[i] = false;
+    if (m == Means::Cheque)
+        cheques_.clear();
+}
+
+Outcome PaymentSplit::checkCheque(const QString& dueText, const QString& bank, const QString& agency, const QString& number,
+                                  const QDate& cashDay, const QString& mark, QDate& due) const
+{
+    const std::optional<QDate> d = SupplySplit::dueDate(dueText);
+    if (!d)
+        return refusal(QStringLiteral("Data de Vencimento") + mark, Field::DueDate);
+    if (*d < cashDay)
+        return refusal(QStringLiteral("Data de Vencimento inferior a Data do Caixa"), Field::DueDate);
+    due = *d;
+    if (bank.trimmed().isEmpty())
+        return refusal(QStringLiteral("Banco") + mark, Field::Bank);
+    if (agency.trimmed().isEmpty())
+        return refusal(QStringLiteral("Agência") + mark, Field::Agency);
+    if (number.trimmed().isEmpty())
+        return refusal(QStringLiteral("Nº do Cheque") + mark, Field::ChequeNumber);
+    return std::nullopt;
+}
+
+Outcome PaymentSplit::listCheque(const ListedCheque& c)
+{
+    if (open_ != Means::Cheque)
+        return refusal(texts_.badValue);
+    if (c.value > remaining_)
+        return refusal(texts_.tooMuch[index(Means::Cheque)], Field::Value, true);
+    if (c.value.isZero())
+        return refusal(QStringLiteral("Valor Cheque NÃO pode ser Zero!"), Field::Value, true);
+    if (cheques_.size() == kMaxCheques) {
+        untick(Means::Cheque);
+        return refusal(QStringLiteral("Número MÁXIMO de 30 Cheques!"));
+    }
+    cheques_.append(c);
+    const int i = index(Means::Cheque);
+    parts_[i] += c.value;
+    remaining_ -= c.value;
+    allocated_ += c.value;
+    if (complete())
+        open_.reset();
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- supply
@@ -205,24 +250,14 @@ std::optional<int> SupplySplit::instalmentCount(const QString& text)
 
 Outcome SupplySplit::confirmCheque(const Cheque& c)
 {
-    const std::optional<QDate> due = dueDate(c.dueDate);
-    if (!due)
-        return refusal(QStringLiteral("Data de Vencimento"), Field::DueDate);
-    if (*due < cashDay_)
-        return refusal(QStringLiteral("Data de Vencimento inferior a Data do Caixa"), Field::DueDate);
-    chequeDue_ = *due;
-    if (c.bank.trimmed().isEmpty())
-        return refusal(QStringLiteral("Banco"), Field::Bank);
-    if (c.agency.trimmed().isEmpty())
-        return refusal(QStringLiteral("Agência"), Field::Agency);
-    if (c.number.trimmed().isEmpty())
-        return refusal(QStringLiteral("Nº do Cheque"), Field::ChequeNumber);
+    if (Outcome refused = checkCheque(c.dueDate, c.bank, c.agency, c.number, cashDay_, QString(), chequeDue_))
+        return refused;
     Outcome refused;
     const std::optional<Money> part = confirmedPart(c.value, refused);
     if (!part)
         return refused;
     cheque_ = c;
-    cheque_.dueDate = due->toString(QStringLiteral("dd/MM/yyyy"));
+    cheque_.dueDate = chequeDue_.toString(QStringLiteral("dd/MM/yyyy"));
     allocate(*part);
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 #include "core/money.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <array>
 #include <optional>
@@ -20,11 +21,17 @@ std::optional<Money> typedAmount(const QString& text);
 // A money field refuses a text longer than this.
 inline constexpr int kAmountChars = 13;
 
-enum class Means { Cash, Cheque, Card };
+// Card is the cash windows' card and the receipts' credit card; the debit card
+// and the pending debt are the receipts' own.
+enum class Means { Cash, Cheque, Card, DebitCard, Pending };
+inline constexpr int kMeansCount = 5;
+inline constexpr std::array<Means, kMeansCount> kAllMeans{Means::Cash, Means::Cheque, Means::Card, Means::DebitCard,
+                                                         Means::Pending};
+// The three means of the cash windows.
 inline constexpr std::array<Means, 3> kMeans{Means::Cash, Means::Cheque, Means::Card};
 
 // The entry a refusal sends the user back to.
-enum class Field { Received, Value, DueDate, Bank, Agency, ChequeNumber, CardNumber, Instalments };
+enum class Field { Received, Value, DueDate, Bank, Agency, ChequeNumber, CardNumber, Instalments, Description };
 
 // An entry refused: the message, the field to fix and what becomes of it.
 struct Refusal {
@@ -40,15 +47,26 @@ using Outcome = std::optional<Refusal>; // none: taken
 // The words each split answers with.
 struct SplitTexts {
     QString nothingLeft;                 // a tick when all is allocated
-    std::array<QString, 3> tooMuch;      // a confirmed part above what it may be
-    std::array<QString, 3> tooMuchTyped; // Enter in a value field, above the remaining amount
+    std::array<QString, kMeansCount> tooMuch;      // a confirmed part above what it may be
+    std::array<QString, kMeansCount> tooMuchTyped; // Enter in a value field, above the remaining amount
     QString badValue;                    // an empty or unreadable value
 };
+
+// A cheque of a list of cheques (the cheque part of a split in several cheques).
+struct ListedCheque {
+    QDate dueDate;
+    QString bank, agency, number;
+    Money value;
+    bool operator==(const ListedCheque&) const = default;
+};
+inline constexpr int kMaxCheques = 30;
 
 // The allocation every split shares. One means is open at a time (its panel
 // on the dialog): opening proposes the remaining amount, confirming allocates
 // the part, the panel's cancel drops it; unticking a confirmed means gives its
-// part back.
+// part back. The cheque part may instead be a list of cheques, each allocated
+// as it is stored while the cheque means stays open; the panel's cancel then
+// gives every listed cheque back.
 class PaymentSplit {
 public:
     explicit PaymentSplit(SplitTexts texts) : texts_(std::move(texts)) {}
@@ -73,8 +91,9 @@ public:
     std::optional<Money> typedPart(const QString& text, Outcome& refusal) const;
     // Confirming the open means' part (an empty field is 0).
     Outcome confirm(const QString& text);
-    // Unticking: the open means is closed with nothing; a confirmed one gives its part back.
+    // Unticking gives the means' part back (an open means holds none, or its listed cheques).
     void untick(Means m);
+    const QList<ListedCheque>& cheques() const { return cheques_; }
     // The dialog's own cancel: the split stays incomplete.
     virtual void abandon() { allocated_ = Money(); }
 
@@ -87,14 +106,23 @@ protected:
     std::optional<Money> confirmedPart(const QString& text, Outcome& refused) const;
     // Allocates the open means' part and closes it.
     void allocate(const Money& part);
+    // The due date as typed (dd/mm/yyyy, not before the cash day), bank, agency
+    // and number of a cheque; each detail ends with `mark`.
+    Outcome checkCheque(const QString& dueText, const QString& bank, const QString& agency, const QString& number,
+                        const QDate& cashDay, const QString& mark, QDate& due) const;
+    // Stores a cheque of the open cheque means and allocates it; the means stays
+    // open until the total is reached. A cheque past the 30th gives every listed
+    // one back and unticks the cheque means.
+    Outcome listCheque(const ListedCheque& cheque);
     const SplitTexts& texts() const { return texts_; }
 
 private:
     SplitTexts texts_;
     Money total_, allocated_, remaining_;
-    std::array<Money, 3> parts_{};
-    std::array<bool, 3> ticked_{};
+    std::array<Money, kMeansCount> parts_{};
+    std::array<bool, kMeansCount> ticked_{};
     std::optional<Means> open_;
+    QList<ListedCheque> cheques_;
 };
 
 // The supply's split: a received amount first (the change shown when more is

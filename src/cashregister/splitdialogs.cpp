@@ -23,39 +23,42 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
-struct MeansNames {
-    const char* caption;
-    const char* box;
-    const char* label;
-};
-const MeansNames kNames[] = {{"Dinheiro", "CBDINHEIRO", "LBLDINHEIRO"}, {"Cheque", "CBCHEQUE", "LBLCHEQUE"}, {"Cartão", "CBCARTAO", "LBLCARTAO"}};
-
 } // namespace
 
 // ---------------------------------------------------------------- shared
 
-SplitDialog::SplitDialog(PaymentSplit& split, const QString& windowClass, const QString& caption, QWidget* parent)
+const QList<SplitDialog::MeansBox>& SplitDialog::cashBoxes()
+{
+    static const QList<MeansBox> boxes{{Means::Cash, "Dinheiro", "CBDINHEIRO", "LBLDINHEIRO"},
+                                       {Means::Cheque, "Cheque", "CBCHEQUE", "LBLCHEQUE"},
+                                       {Means::Card, "Cartão", "CBCARTAO", "LBLCARTAO"}};
+    return boxes;
+}
+
+SplitDialog::SplitDialog(PaymentSplit& split, const QString& windowClass, const QString& caption, QWidget* parent,
+                         const QList<MeansBox>& boxes)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), split_(split)
 {
     setObjectName(windowClass);
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
-    auto* head = new QGridLayout;
-    layout->addLayout(head);
+    head_ = new QGridLayout;
+    layout->addLayout(head_);
     totalLabel_ = amountLabel("LBLTOTAL");
-    head->addWidget(totalLabel_, 0, 1);
+    head_->addWidget(totalLabel_, 0, 1);
 
     means_ = new QGroupBox(this);
     means_->setObjectName(QStringLiteral("GBTIPOS"));
     meansGrid_ = new QGridLayout(means_);
-    for (Means m : kMeans) {
-        const MeansNames& n = kNames[int(m)];
+    for (int row = 0; row < boxes.size(); ++row) {
+        const MeansBox& n = boxes[row];
+        const Means m = n.means;
         auto* b = new QCheckBox(QString::fromUtf8(n.caption), means_);
         b->setObjectName(QString::fromLatin1(n.box));
-        meansGrid_->addWidget(b, int(m), 0);
-        meansGrid_->addWidget(new QLabel(QStringLiteral("R$"), means_), int(m), 1);
+        meansGrid_->addWidget(b, row, 0);
+        meansGrid_->addWidget(new QLabel(QStringLiteral("R$"), means_), row, 1);
         labels_[int(m)] = amountLabel(n.label);
-        meansGrid_->addWidget(labels_[int(m)], int(m), 2);
+        meansGrid_->addWidget(labels_[int(m)], row, 2);
         boxes_[int(m)] = b;
         connect(b, &QCheckBox::clicked, this, [this, m](bool on) { tickClicked(m, on); });
     }
@@ -104,7 +107,10 @@ QLineEdit* SplitDialog::edit(QWidget* parent, const char* name, int chars)
 
 QLineEdit* SplitDialog::moneyEdit(QWidget* parent, const char* name, int chars)
 {
-    QLineEdit* e = edit(parent, name, chars);
+    // Only what is typed is held to `chars`: an amount the dialog writes
+    // there in the money mask ("12.345,67") must not lose its last digits.
+    QLineEdit* e = edit(parent, name, 32767);
+    e->setProperty("typedChars", chars);
     e->setAlignment(Qt::AlignRight);
     e->setProperty("money", true);
     connect(e, &QLineEdit::textChanged, this, [this, e](const QString& text) {
@@ -152,14 +158,18 @@ bool SplitDialog::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (ui::isEnter(*key))
         return enterIn(field);
-    if (field->property("money").toBool())
+    if (field->property("money").toBool()) {
+        const qsizetype kept = field->text().size() - field->selectedText().size();
+        if (ui::typesText(*key) && kept >= field->property("typedChars").toInt())
+            return true;
         return ui::moneyKey(*field, *key);
+    }
     return false;
 }
 
 bool SplitDialog::enterIn(QLineEdit* field)
 {
-    for (Means m : kMeans) {
+    for (Means m : kAllMeans) {
         if (field == values_[int(m)]) {
             enterValue(m);
             return true;
@@ -376,7 +386,8 @@ QLineEdit* TFRMVALORSUPRIMENTO::fieldOf(Field f)
     case Field::ChequeNumber: return chequeNumber_;
     case Field::CardNumber: return cardNumber_;
     case Field::Instalments: return instalments_;
-    case Field::Value: break;
+    case Field::Value:
+    case Field::Description: break;
     }
     return SplitDialog::fieldOf(f);
 }
@@ -425,6 +436,8 @@ void TFRMVALORSUPRIMENTO::confirmClicked(Means m)
     case Means::Card:
         refused = supply_.confirmCard({cards_->currentText(), cardNumber_->text(), valueEdit(m)->text(), instalments_->text()});
         break;
+    case Means::DebitCard:
+    case Means::Pending: return; // not offered by the supply
     }
     if (refused) {
         tell(refused);

@@ -26,7 +26,18 @@ namespace qv::cashregister {
 class SplitDialog : public QDialog {
     Q_OBJECT
 protected:
-    SplitDialog(PaymentSplit& split, const QString& windowClass, const QString& caption, QWidget* parent);
+    // A means' box in the group box: its caption and the names of the box and its amount label.
+    struct MeansBox {
+        Means means;
+        const char* caption;
+        const char* box;
+        const char* label;
+    };
+    // The three means of the cash windows.
+    static const QList<MeansBox>& cashBoxes();
+
+    SplitDialog(PaymentSplit& split, const QString& windowClass, const QString& caption, QWidget* parent,
+                const QList<MeansBox>& boxes = cashBoxes());
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,6 +73,7 @@ protected:
     QLabel* partLabel(Means m) const { return labels_[int(m)]; }
 
     PaymentSplit& split_;
+    QGridLayout* head_; // the summary above the means
     QGroupBox* means_;
     QGridLayout* meansGrid_;
     QLabel* totalLabel_;
@@ -70,10 +82,10 @@ protected:
     QString changeGuard_; // the detail of a field grown past 13 characters
 
 private:
-    QCheckBox* boxes_[3]{};
-    QLabel* labels_[3]{};
-    QFrame* panels_[3]{};
-    QLineEdit* values_[3]{};
+    QCheckBox* boxes_[kMeansCount]{};
+    QLabel* labels_[kMeansCount]{};
+    QFrame* panels_[kMeansCount]{};
+    QLineEdit* values_[kMeansCount]{};
     QWidget* panelArea_;
     QGridLayout* panelGrid_;
 };

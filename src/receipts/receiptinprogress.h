@@ -1,4 +1,5 @@
 #pragma once
+#include "cashregister/paymentsplit.h"
 #include "core/money.h"
 
 #include <QDate>
@@ -87,13 +88,7 @@ struct EvaluationState {
     QString& obs;
 };
 
-struct Cheque {
-    QDate dueDate;
-    QString bank;
-    QString agency;
-    QString number;
-    Money value;
-};
+using Cheque = cashregister::ListedCheque;
 
 struct DependantMonth {
     QString matricula;
@@ -170,7 +165,7 @@ struct ReceiptInProgress {
     // Payment
     Money VALOR_RECEBIDO, SALDO_RECEBIDOS, SALDO_A_RECEBER;
     Money VALOR_DINHEIRO, VALOR_CHEQUE, VALOR_CARTAO_CREDITO, VALOR_CARTAO_DEBITO, VALOR_RECORRENTE, VALOR_PENDENCIA;
-    std::array<Cheque, 30> CHEQUES{};
+    std::array<Cheque, cashregister::kMaxCheques> CHEQUES{};
     int QUANTIDADE_CHEQUES = 0;
     Money VALOR_ULTIMO_CHEQUE;
     QString VENCIMENTO_CHEQUE;
@@ -180,6 +175,10 @@ struct ReceiptInProgress {
     QDateTime HORA_CHEQUE;
     int VIRGULA_DIGITADA = 0;
     QString DESCRICAO_PENDENCIA;
+    // The means ticked in the payment-forms dialog (a booked part may be 0)
+    // and the card numbers typed there: the posting's payment rows.
+    std::array<bool, cashregister::kMeansCount> meansTicked{};
+    QString creditCardNumber, debitCardNumber;
 
     // Recurring card
     QString ID_GALAX;

@@ -10,6 +10,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/widgets.h"
 #include "receipts/deskwidgets.h"
+#include "receipts/paymentformsdialog.h"
 #include "shell/functionwindows.h"
 #include "shell/workstation.h"
 
@@ -1577,6 +1578,23 @@ bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
     else
         passed = EDTEXTRAKeyPress(code);
     return !passed || code == 13;
+}
+
+bool TFRMRECEBIMENTOS::paymentForms()
+{
+    ReceiptInProgress& r = desk_->r;
+    PaymentOffer offer;
+    try {
+        offer = paymentOffer(db_, sacvar2_);
+    } catch (const db::DbError&) {
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Cartao"));
+        return false;
+    }
+    payment_.start(r.VALOR_TOTAL_RECEBER, desk_->businessDay, offer.pendingLimit);
+    TFRMFORMARECEBIMENTOS dialog(payment_, offer, r.INCLUI_DEPENDENTES, this);
+    dialog.exec();
+    payment_.handOver(r);
+    return payment_.complete();
 }
 
 void registerWindows(shell::FunctionWindows& windows)

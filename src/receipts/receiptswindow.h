@@ -1,6 +1,7 @@
 #pragma once
 #include "receipts/daygrid.h"
 #include "receipts/itemlists.h"
+#include "receipts/paymentforms.h"
 #include "receipts/receiptdesk.h"
 #include "settings/parameterrow.h"
 
@@ -48,6 +49,8 @@ public:
     static QString lockersTable() { return ScratchList::tableOf(ScratchList::Kind::Lockers); }
     // The day the agenda panel shows.
     const DayGrid& agendaGrid() const { return agendaGrid_; }
+    // How the receipt's total was paid, as the payment-forms dialog left it.
+    const PaymentForms& payment() const { return payment_; }
 
 public slots:
     void BBNCANCELAClick();
@@ -102,6 +105,10 @@ public slots:
     void BBNRETONAAGENDAClick();
     void agendaDayClick(const QDate& day);
     void RGAGENDAAVALIACAOClick(int kind);
+    // The payment-forms dialog over the receipt's total, for the posting:
+    // false when it was left with Cancela (nothing handed over), otherwise
+    // the split is in the receipt in progress.
+    bool paymentForms();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -170,6 +177,7 @@ private:
     bool gBooDescontoErro = false;
     QString RESPOSTA;
     DayGrid agendaGrid_;
+    PaymentForms payment_;
 
     QGroupBox* GBPESQUISA = nullptr;
     QPushButton* PNLMATRICULA = nullptr;

@@ -1,0 +1,230 @@
+#include "receipts/paymentforms.h"
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/db/connection.h"
+#include "receipts/receiptinprogress.h"
+#include "settings/parameterrow.h"
+
+namespace qv::receipts {
+namespace {
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+// The cheque number field's width: a number that outgrows it is not proposed.
+constexpr int kChequeNumberChars = 10;
+
+} // namespace
+
+PaymentForms::PaymentForms()
+    : PaymentSplit({QStringLiteral("Valor!"),
+                    {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
+                     QStringLiteral("Valor Cartão maior que a Receber!"), QStringLiteral("Valor Cartão maior que a Receber!"),
+                     QStringLiteral("Valor Pendênciaa maior que a Receber!")},
+                    {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!"),
+                     QStringLiteral("Valor Cartão maior que a Receber!"), QStringLiteral("Valor Cartão maior que a Receber!"),
+                     QStringLiteral("Valor Pendência maior que a Receber!")},
+                    QStringLiteral("Valor!")})
+{
+}
+
+void PaymentForms::start(const Money& total, const QDate& cashDay, const Money& pendingLimit)
+{
+    PaymentSplit::start(total);
+    cashDay_ = cashDay;
+    pendingLimit_ = pendingLimit;
+    received_ = total;
+    accepted_ = false;
+    cards_ = {};
+    description_.clear();
+}
+
+Outcome PaymentForms::accept(const QString& receivedText)
+{
+    if (accepted_)
+        return std::nullopt;
+    const std::optional<Money> amount = cashregister::typedAmount(receivedText);
+    if (!amount)
+        return refusal(QStringLiteral("Valor"), Field::Received);
+    if (total() > *amount)
+        return refusal(QStringLiteral("Valor Recebido menor que a Receber!"), Field::Received);
+    received_ = *amount;
+    accepted_ = true;
+    return std::nullopt;
+}
+
+Outcome PaymentForms::tick(Means m, const QString& receivedText)
+{
+    // An empty field is read as 0 here, which is too little.
+    if (Outcome refused = accept(receivedText.isEmpty() ? QStringLiteral("0") : receivedText))
+        return refused;
+    if (Outcome refused = open(m))
+        return refused;
+    cards_[index(m)] = {};
+    if (m == Means::Pending)
+        description_.clear();
+    return std::nullopt;
+}
+
+void PaymentForms::untick(Means m)
+{
+    PaymentSplit::untick(m);
+    cards_[index(m)] = {};
+    if (m == Means::Pending)
+        description_.clear();
+}
+
+void PaymentForms::abandon()
+{
+    PaymentSplit::abandon();
+    received_ = Money();
+}
+
+Outcome PaymentForms::confirmCheque(const ChequeEntry& c)
+{
+    QDate due;
+    if (Outcome refused = checkCheque(c.dueDate, c.bank, c.agency, c.number, cashDay_, QStringLiteral("!"), due))
+        return refused;
+    const std::optional<Money> value = cashregister::typedAmount(c.value.isEmpty() ? QStringLiteral("0") : c.value);
+    if (!value)
+        return refusal(texts().badValue);
+    return listCheque({due, c.bank.left(3), c.agency.left(5), c.number.left(kChequeNumberChars), *value});
+}
+
+PaymentForms::ChequeEntry PaymentForms::nextCheque() const
+{
+    ChequeEntry next;
+    next.value = remaining().toEditText();
+    if (cheques().isEmpty())
+        return next;
+    const ListedCheque& last = cheques().last();
+    next.dueDate = last.dueDate.addDays(30).toString(kDateFormat);
+    next.bank = last.bank;
+    next.agency = last.agency;
+    bool isNumber = false;
+    const qulonglong number = last.number.trimmed().toULongLong(&isNumber);
+    const QString following = QString::number(number + 1);
+    if (isNumber && following.size() <= kChequeNumberChars)
+        next.number = following;
+    return next;
+}
+
+Refusal PaymentForms::badInstalments(bool clear)
+{
+    Refusal r;
+    r.text = MENSAGENS(62);
+    r.field = Field::Instalments;
+    r.keep = !clear;
+    return r;
+}
+
+Outcome PaymentForms::confirmCard(Means m, const CardEntry& c)
+{
+    if (openMeans() != m)
+        return refusal(texts().badValue);
+    const std::optional<int> count = cashregister::SupplySplit::instalmentCount(c.instalments);
+    if (!count)
+        return badInstalments(true);
+    if (c.number.trimmed().isEmpty())
+        return refusal(QStringLiteral("Nº do Cartão!"), Field::CardNumber);
+    Outcome refused;
+    const std::optional<Money> part = confirmedPart(c.value, refused);
+    if (!part)
+        return refused;
+    allocate(*part);
+    cards_[index(m)] = {c.line.left(2), c.number, *count};
+    return std::nullopt;
+}
+
+Outcome PaymentForms::pendingDescription(const QString& text)
+{
+    if (!text.trimmed().isEmpty())
+        return std::nullopt;
+    Refusal r;
+    r.text = MENSAGENS(12);
+    r.detail = QStringLiteral("Descrição");
+    r.field = Field::Description;
+    return r;
+}
+
+Outcome PaymentForms::confirmPending(const QString& description, const QString& value)
+{
+    if (openMeans() != Means::Pending)
+        return refusal(texts().badValue);
+    if (Outcome refused = pendingDescription(description)) {
+        refused->keep = true;
+        return refused;
+    }
+    description_ = description.left(30);
+    Outcome refused;
+    const std::optional<Money> part = confirmedPart(value, refused);
+    if (!part)
+        return refused;
+    allocate(*part);
+    return std::nullopt;
+}
+
+Outcome PaymentForms::beyondMeans(Means m, const Money& part) const
+{
+    if (m == Means::Pending && part > pendingLimit_)
+        return refusal(QStringLiteral("Valor Pendência maior que o Limite!"), Field::Value, true);
+    return std::nullopt;
+}
+
+void PaymentForms::handOver(ReceiptInProgress& r) const
+{
+    r.VALOR_RECEBIDO = received_;
+    r.SALDO_RECEBIDOS = allocated();
+    r.SALDO_A_RECEBER = remaining();
+    r.VALOR_DINHEIRO = part(Means::Cash);
+    r.VALOR_CHEQUE = part(Means::Cheque);
+    r.VALOR_CARTAO_CREDITO = part(Means::Card);
+    r.VALOR_CARTAO_DEBITO = part(Means::DebitCard);
+    r.VALOR_PENDENCIA = part(Means::Pending);
+    r.VALOR_RECORRENTE = Money();
+    r.CHEQUES = {};
+    std::copy(cheques().begin(), cheques().end(), r.CHEQUES.begin());
+    r.QUANTIDADE_CHEQUES = int(cheques().size());
+    r.VALOR_ULTIMO_CHEQUE = cheques().isEmpty() ? Money() : cheques().last().value;
+    r.VENCIMENTO_CHEQUE = cheques().isEmpty() ? QString() : cheques().last().dueDate.toString(kDateFormat);
+    const QString day = cashDay_.toString(kDateFormat);
+    r.CODIGO_CARTAO_CREDITO = cardCode(Means::Card);
+    r.PARCELAS_CARTAO_CREDITO = instalments(Means::Card);
+    r.VENCIMENTO_CARTAO_CREDITO = ticked(Means::Card) ? day : QString();
+    r.creditCardNumber = cardNumber(Means::Card);
+    r.CODIGO_CARTAO_DEBITO = cardCode(Means::DebitCard);
+    r.PARCELAS_CARTAO_DEBITO = instalments(Means::DebitCard);
+    r.VENCIMENTO_CARTAO_DEBITO = ticked(Means::DebitCard) ? day : QString();
+    r.debitCardNumber = cardNumber(Means::DebitCard);
+    r.DESCRICAO_PENDENCIA = description_;
+    for (Means m : cashregister::kAllMeans)
+        r.meansTicked[index(m)] = ticked(m);
+}
+
+// ---------------------------------------------------------------- what is offered
+
+QStringList cardLines(const QList<cashregister::CardOperator>& operators, const QString& kind)
+{
+    QStringList lines;
+    for (const cashregister::CardOperator& op : operators) {
+        if (op.creditoDebito == kind && op.codigo != QLatin1String(cashregister::kRecurringCard))
+            lines << op.codigo + QStringLiteral(" - ") + op.descricao;
+    }
+    return lines;
+}
+
+bool pendingOffered(const QString& right, int printerType) { return isNao(right) || printerType == 0; }
+
+PaymentOffer paymentOffer(db::Connection& c, const settings::ParameterRow& sacvar2)
+{
+    PaymentOffer offer;
+    const QList<cashregister::CardOperator> operators = cashregister::cardOperators(c);
+    offer.creditLines = cardLines(operators, QStringLiteral("C"));
+    offer.debitLines = cardLines(operators, QStringLiteral("D"));
+    db::Query right(c, QStringLiteral("SELECT C_PENDENCIA_BAIXA FROM Usuarios WHERE CODIGO = :U"));
+    right.bind(QStringLiteral(":U"), globals().USUARIO_ATUAL.str());
+    offer.pending = pendingOffered(right.first() ? right.value(0).toString() : QString(), globals().CONTROLE_TIPO_IMPRESSORA);
+    offer.pendingLimit = sacvar2.setting(QStringLiteral("LIMITE_PENDENCIA")).money();
+    return offer;
+}
+
+} // namespace qv::receipts

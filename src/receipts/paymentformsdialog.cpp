@@ -1,0 +1,423 @@
+#include "receipts/paymentformsdialog.h"
+
+#include "cashregister/cashwindow.h"
+#include "core/messages.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qv::receipts {
+namespace {
+
+using cashregister::amountText;
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+} // namespace
+
+const QList<TFRMFORMARECEBIMENTOS::MeansBox>& TFRMFORMARECEBIMENTOS::formBoxes()
+{
+    static const QList<MeansBox> boxes{{Means::Cash, "Dinheiro :", "CBDINHEIRO", "LBLDINHEIRO"},
+                                  {Means::Cheque, "Cheque :", "CBCHEQUE", "LBLCHEQUE"},
+                                  {Means::Card, "Cartão Crédito :", "CBCARTAO_C", "LBLCARTAO_C"},
+                                  {Means::DebitCard, "Cartão Débito :", "CBCARTAO_D", "LBLCARTAO_D"},
+                                  {Means::Pending, "Pendência :", "CBPENDENCIA", "LBLPENDENCIA"}};
+    return boxes;
+}
+
+namespace {
+
+bool keyIs(const QKeyEvent& key, const QString& allowed)
+{
+    const QString t = key.text();
+    return t.size() == 1 && (t[0].isDigit() || allowed.contains(t[0]));
+}
+
+} // namespace
+
+TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentOffer& offer, bool includesDependants,
+                                             QWidget* parent)
+    : SplitDialog(split, QStringLiteral("TFRMFORMARECEBIMENTOS"), QStringLiteral("Forma de Recebimentos"), parent, formBoxes()),
+      forms_(split)
+{
+    changeGuard_ = QStringLiteral("Valor!");
+    resize(487, 373);
+    means_->setTitle(QStringLiteral(" Tipos de Recebimentos "));
+    // The six means stay readable while a panel is open below them.
+    means_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    head_->addWidget(new QLabel(QStringLiteral("Valor a Receber "), this), 0, 0);
+    head_->addWidget(new QLabel(QStringLiteral("Valor Recebido "), this), 1, 0);
+    received_ = moneyEdit(this, "EDTVRECEBIDO", 8);
+    head_->addWidget(received_, 1, 1);
+    receivedPanel_ = amountLabel("PNLVRECEBIDO");
+    receivedPanel_->hide();
+    head_->addWidget(receivedPanel_, 1, 1);
+    head_->addWidget(new QLabel(QStringLiteral("Valor Troco"), this), 2, 0);
+    changeLabel_ = amountLabel("LBLTROCO");
+    head_->addWidget(changeLabel_, 2, 1);
+    auto* dependants = new QLabel(QStringLiteral("TITULAR mais DEPENDENTES"), this);
+    dependants->setObjectName(QStringLiteral("LBLDEPENDENTE"));
+    dependants->setVisible(includesDependants);
+    head_->addWidget(dependants, 0, 2);
+
+    // The recurring charge is booked in the payment gateway's dialog, which
+    // this desk does not have yet: the box is there and cannot be ticked.
+    auto* recurring = new QCheckBox(QStringLiteral("Recorrente :"), means_);
+    recurring->setObjectName(QStringLiteral("CBCARTAO_R"));
+    recurring->setEnabled(false);
+    meansGrid_->addWidget(recurring, 5, 0);
+    meansGrid_->addWidget(new QLabel(QStringLiteral("R$"), means_), 5, 1);
+    QLabel* recurringAmount = amountLabel("LBLCARTAO_R");
+    recurringAmount->setEnabled(false);
+    meansGrid_->addWidget(recurringAmount, 5, 2);
+
+    QGridLayout* cash = addPanel(Means::Cash, "PNLDINHEIRO", "BBNCONFIRMADINHEIRO", "BBNCANCELADINHEIRO");
+    cash->addWidget(new QLabel(QStringLiteral("Valor em Dinheiro"), this), 0, 0);
+    valueEdit(Means::Cash) = moneyEdit(this, "EDTVDINHEIRO", 8);
+    cash->addWidget(valueEdit(Means::Cash), 0, 1);
+
+    QGridLayout* cheque = addPanel(Means::Cheque, "PNLCHEQUE", "BBNCONFIRMACHEQUE", "BBNCANCELACHEQUE");
+    cheque->addWidget(new QLabel(QStringLiteral("Vencimento"), this), 0, 0);
+    due_ = edit(this, "EDTVENCIMENTO", 10);
+    due_->setInputMask(QStringLiteral("99/99/0000;_"));
+    cheque->addWidget(due_, 0, 1);
+    chequeCount_ = new QLabel(QStringLiteral("0"), this);
+    chequeCount_->setObjectName(QStringLiteral("LBLNUMCHEQUE"));
+    chequeCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cheque->addWidget(chequeCount_, 0, 2);
+    cheque->addWidget(new QLabel(QStringLiteral("/ 30"), this), 0, 3);
+    cheque->addWidget(new QLabel(QStringLiteral("Banco"), this), 1, 0);
+    bank_ = edit(this, "EDTBANCO", 3);
+    cheque->addWidget(bank_, 1, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Agência"), this), 1, 2);
+    agency_ = edit(this, "EDTAGENCIA", 5);
+    cheque->addWidget(agency_, 1, 3);
+    cheque->addWidget(new QLabel(QStringLiteral("Nº do Cheque"), this), 2, 0);
+    chequeNumber_ = edit(this, "EDTNCHEQUE", 10);
+    cheque->addWidget(chequeNumber_, 2, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Valor do Cheque"), this), 2, 2);
+    valueEdit(Means::Cheque) = moneyEdit(this, "EDTVCHEQUE", 8);
+    cheque->addWidget(valueEdit(Means::Cheque), 2, 3);
+
+    struct CardNames {
+        Means means;
+        const char *panel, *confirm, *cancel, *list, *number, *value, *instalments;
+    };
+    const CardNames cards[] = {
+        {Means::Card, "PNLCARTAO_C", "BBNCONFIRMACARTAO_C", "BBNCANCELACARTAO_C", "CMBCARTAOCREDITO", "EDTNCARTAO_C",
+         "EDTVCARTAO_C", "EDTNPARCELAS_C"},
+        {Means::DebitCard, "PNLCARTAO_D", "BBNCONFIRMACARTAO_D", "BBNCANCELACARTAO_D", "CMBCARTAODEBITO", "EDTNCARTAO_D",
+         "EDTVCARTAO_D", "EDTNPARCELAS_D"},
+    };
+    for (const CardNames& n : cards) {
+        QGridLayout* g = addPanel(n.means, n.panel, n.confirm, n.cancel);
+        auto* list = new QComboBox(this);
+        list->setObjectName(QString::fromLatin1(n.list));
+        ui::pickOnly(list);
+        list->installEventFilter(this);
+        const QStringList& lines = n.means == Means::Card ? offer.creditLines : offer.debitLines;
+        list->addItems(lines);
+        g->addWidget(list, 0, 0, 1, 4);
+        g->addWidget(new QLabel(QStringLiteral("Nº do Cartão"), this), 1, 0);
+        QLineEdit* number = edit(this, n.number, 20);
+        g->addWidget(number, 1, 1, 1, 3);
+        g->addWidget(new QLabel(QStringLiteral("Valor do Cartão"), this), 2, 0);
+        valueEdit(n.means) = moneyEdit(this, n.value, 8);
+        g->addWidget(valueEdit(n.means), 2, 1);
+        auto* caption = new QLabel(QStringLiteral("Nº Parcelas"), this);
+        g->addWidget(caption, 2, 2);
+        QLineEdit* count = edit(this, n.instalments, 2);
+        g->addWidget(count, 2, 3);
+        // A debit card is paid at once: its instalments stay 1, out of sight.
+        caption->setVisible(n.means == Means::Card);
+        count->setVisible(n.means == Means::Card);
+        (n.means == Means::Card ? credit_ : debit_) = list;
+        (n.means == Means::Card ? creditNumber_ : debitNumber_) = number;
+        (n.means == Means::Card ? creditInstalments_ : debitInstalments_) = count;
+        const bool any = !lines.isEmpty();
+        box(n.means)->setEnabled(any);
+        partLabel(n.means)->setEnabled(any);
+        confirmOnAnyKey_ << findChild<QPushButton*>(QString::fromLatin1(n.confirm));
+    }
+
+    QGridLayout* pending = addPanel(Means::Pending, "PNLPENDENCIA", "BBNCONFIRMAPENDENCIA", "BBNCANCELAPENDENCIA");
+    pending->addWidget(new QLabel(QStringLiteral("Descrição"), this), 0, 0);
+    description_ = edit(this, "EDTPENDENCIA", 30);
+    pending->addWidget(description_, 0, 1, 1, 3);
+    pending->addWidget(new QLabel(QStringLiteral("Valor da Pendência"), this), 1, 0);
+    valueEdit(Means::Pending) = moneyEdit(this, "EDTVPENDENCIA", 8);
+    pending->addWidget(valueEdit(Means::Pending), 1, 1);
+    box(Means::Pending)->setEnabled(offer.pending);
+    partLabel(Means::Pending)->setEnabled(offer.pending);
+    confirmOnAnyKey_ << findChild<QPushButton*>(QStringLiteral("BBNCONFIRMAPENDENCIA"));
+    for (QPushButton* b : confirmOnAnyKey_)
+        b->installEventFilter(this);
+
+    for (QLineEdit* e : {description_, bank_, agency_, chequeNumber_, creditNumber_, debitNumber_, creditInstalments_})
+        ui::upperCaseAsTyped(e);
+
+    totalLabel_->setText(amountText(split.total()));
+    received_->setText(amountText(split.received()));
+    changeLabel_->setText(amountText(Money()));
+}
+
+void TFRMFORMARECEBIMENTOS::showEvent(QShowEvent* event)
+{
+    SplitDialog::showEvent(event);
+    creditInstalments_->setText(QString::number(forms_.instalments(Means::Card)));
+    debitInstalments_->setText(QString::number(forms_.instalments(Means::DebitCard)));
+    showAmounts();
+    received_->setFocus();
+    received_->selectAll();
+}
+
+bool TFRMFORMARECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == received_ && event->type() == QEvent::MouseButtonDblClick) {
+        receivedEnter();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return SplitDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == credit_ || watched == debit_) {
+        if (ui::isEnter(*key)) {
+            cardNumber(watched == credit_ ? Means::Card : Means::DebitCard)->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (auto* button = qobject_cast<QPushButton*>(watched); button && confirmOnAnyKey_.contains(button)) {
+        if (ui::typesText(*key) || ui::isEnter(*key)) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
+    if (!ui::isEnter(*key) && ui::typesText(*key)) {
+        if (watched == due_ && !keyIs(*key, QStringLiteral("/ ")))
+            return true;
+        if (watched == chequeNumber_ && !keyIs(*key, QString()))
+            return true;
+        if ((watched == creditNumber_ || watched == debitNumber_) && !keyIs(*key, QStringLiteral("/ ")))
+            return true;
+        if (watched == creditInstalments_ && !ui::codeKeyAllowed(*key))
+            return true;
+    }
+    return SplitDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- amount received
+
+void TFRMFORMARECEBIMENTOS::receivedEnter()
+{
+    if (forms_.accepted())
+        return;
+    if (const Outcome refused = forms_.accept(received_->text())) {
+        tell(refused);
+        return;
+    }
+    receivedAccepted();
+    box(Means::Cash)->setFocus();
+}
+
+// The amount accepted is fixed: shown over its field, which takes no more keys.
+void TFRMFORMARECEBIMENTOS::receivedAccepted()
+{
+    means_->setEnabled(true);
+    received_->setText(amountText(forms_.received()));
+    received_->setReadOnly(true);
+    receivedPanel_->setText(received_->text());
+    received_->hide();
+    receivedPanel_->show();
+    changeLabel_->setText(amountText(forms_.change()));
+    showAmounts();
+}
+
+// ---------------------------------------------------------------- the means
+
+void TFRMFORMARECEBIMENTOS::tickClicked(Means m, bool on)
+{
+    if (!on) {
+        const bool booked = forms_.ticked(m) && forms_.openMeans() != m;
+        forms_.untick(m);
+        if (booked && m == Means::Cheque) {
+            for (QLineEdit* e : {due_, bank_, agency_, chequeNumber_})
+                e->clear();
+        } else if (booked && (m == Means::Card || m == Means::DebitCard)) {
+            cardNumber(m)->clear();
+        } else if (booked && m == Means::Pending) {
+            description_->clear();
+        }
+        chequeCount_->setText(QString::number(forms_.cheques().size()));
+        showAmounts();
+        return;
+    }
+    const bool wasAccepted = forms_.accepted();
+    if (const Outcome refused = forms_.tick(m, received_->text())) {
+        box(m)->setChecked(false);
+        tell(refused);
+        return;
+    }
+    if (!wasAccepted)
+        receivedAccepted();
+    openPanel(m);
+    switch (m) {
+    case Means::Cash: break;
+    case Means::Cheque:
+        showCheque({forms_.cashDay().toString(kDateFormat), QString(), QString(), QString(), QString()});
+        due_->setFocus();
+        break;
+    case Means::Card:
+    case Means::DebitCard: cardList(m)->setFocus(); break;
+    case Means::Pending:
+        description_->clear();
+        description_->setFocus();
+        break;
+    }
+}
+
+void TFRMFORMARECEBIMENTOS::showCheque(const PaymentForms::ChequeEntry& c)
+{
+    due_->setText(c.dueDate);
+    bank_->setText(c.bank);
+    agency_->setText(c.agency);
+    chequeNumber_->setText(c.number);
+    valueEdit(Means::Cheque)->setText(amountText(forms_.remaining()));
+    chequeCount_->setText(QString::number(forms_.cheques().size()));
+}
+
+void TFRMFORMARECEBIMENTOS::confirmClicked(Means m)
+{
+    Outcome refused;
+    switch (m) {
+    case Means::Cash: refused = forms_.confirm(valueEdit(m)->text()); break;
+    case Means::Cheque:
+        chequeConfirmed(forms_.confirmCheque(
+            {due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(m)->text()}));
+        return;
+    case Means::Card:
+    case Means::DebitCard:
+        refused = forms_.confirmCard(m, {cardList(m)->currentText(), cardNumber(m)->text(), valueEdit(m)->text(), instalments(m)->text()});
+        break;
+    case Means::Pending: refused = forms_.confirmPending(description_->text(), valueEdit(m)->text()); break;
+    }
+    if (refused) {
+        tell(refused);
+        return;
+    }
+    valueEdit(m)->setText(amountText(forms_.part(m)));
+    confirmed(m);
+}
+
+void TFRMFORMARECEBIMENTOS::chequeConfirmed(const Outcome& refused)
+{
+    if (refused) {
+        tell(refused);
+        // A cheque past the last one the list takes cancelled the whole cheque part.
+        if (!forms_.ticked(Means::Cheque)) {
+            closePanel(Means::Cheque);
+            box(Means::Cheque)->setChecked(false);
+            chequeCount_->setText(QStringLiteral("0"));
+        }
+        return;
+    }
+    if (forms_.openMeans() != Means::Cheque) {
+        chequeCount_->setText(QString::number(forms_.cheques().size()));
+        confirmed(Means::Cheque);
+        return;
+    }
+    showAmounts();
+    showCheque(forms_.nextCheque());
+    valueEdit(Means::Cheque)->setFocus();
+    valueEdit(Means::Cheque)->selectAll();
+}
+
+// ---------------------------------------------------------------- Enter
+
+void TFRMFORMARECEBIMENTOS::required(QLineEdit* field, const QString& detail, Field kind, QWidget* next)
+{
+    if (field->text().trimmed().isEmpty()) {
+        tell(Refusal{MENSAGENS(12), detail, kind});
+        return;
+    }
+    next->setFocus();
+}
+
+bool TFRMFORMARECEBIMENTOS::enterIn(QLineEdit* field)
+{
+    if (field == received_) {
+        receivedEnter();
+    } else if (field == due_) {
+        if (const std::optional<QDate> d = cashregister::SupplySplit::dueDate(due_->text())) {
+            due_->setText(d->toString(kDateFormat));
+            bank_->setFocus();
+        } else {
+            tell(Refusal{MENSAGENS(12), QStringLiteral("Data de Vencimento!"), Field::DueDate, false, true});
+        }
+    } else if (field == bank_) {
+        required(bank_, QStringLiteral("Banco!"), Field::Bank, agency_);
+    } else if (field == agency_) {
+        required(agency_, QStringLiteral("Agência!"), Field::Agency, chequeNumber_);
+    } else if (field == chequeNumber_) {
+        required(chequeNumber_, QStringLiteral("Nº do Cheque!"), Field::ChequeNumber, valueEdit(Means::Cheque));
+    } else if (field == creditNumber_ || field == debitNumber_) {
+        const Means m = field == creditNumber_ ? Means::Card : Means::DebitCard;
+        required(field, QStringLiteral("Nº do Cartão!"), Field::CardNumber, valueEdit(m));
+    } else if (field == valueEdit(Means::Card) || field == valueEdit(Means::DebitCard)) {
+        if (ui::moneyEnter(*field, QStringLiteral("Valor!"))) {
+            if (field == valueEdit(Means::Card))
+                creditInstalments_->setFocus();
+            else
+                findChild<QPushButton*>(QStringLiteral("BBNCONFIRMACARTAO_D"))->setFocus();
+        }
+    } else if (field == creditInstalments_) {
+        if (!cashregister::SupplySplit::instalmentCount(field->text()))
+            tell(PaymentForms::badInstalments(false));
+        else
+            enterValue(Means::Card);
+    } else if (field == description_) {
+        if (const Outcome refused = PaymentForms::pendingDescription(field->text()))
+            tell(refused);
+        else
+            valueEdit(Means::Pending)->setFocus();
+    } else {
+        return SplitDialog::enterIn(field);
+    }
+    return true;
+}
+
+QLineEdit* TFRMFORMARECEBIMENTOS::fieldOf(Field f)
+{
+    const Means open = forms_.openMeans().value_or(Means::Cash);
+    switch (f) {
+    case Field::Received: return received_;
+    case Field::DueDate: return due_;
+    case Field::Bank: return bank_;
+    case Field::Agency: return agency_;
+    case Field::ChequeNumber: return chequeNumber_;
+    case Field::CardNumber: return cardNumber(open);
+    case Field::Instalments: return instalments(open);
+    case Field::Description: return description_;
+    case Field::Value: break;
+    }
+    return SplitDialog::fieldOf(f);
+}
+
+void TFRMFORMARECEBIMENTOS::showAmounts()
+{
+    for (Means m : cashregister::kAllMeans)
+        partLabel(m)->setText(amountText(forms_.part(m)));
+    balanceLabel_->setText(amountText(forms_.allocated()));
+}
+
+} // namespace qv::receipts

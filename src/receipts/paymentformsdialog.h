@@ -1,0 +1,60 @@
+#pragma once
+#include "cashregister/splitdialogs.h"
+#include "receipts/paymentforms.h"
+
+class QLabel;
+class QLineEdit;
+class QComboBox;
+class QPushButton;
+
+namespace qv::receipts {
+
+// "Forma de Recebimentos": how the member pays the receipt's total. The split
+// was started with the total; the dialog closes by itself once the means add
+// up to it, or with Cancela, which leaves nothing handed over.
+class TFRMFORMARECEBIMENTOS : public cashregister::SplitDialog {
+    Q_OBJECT
+public:
+    TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentOffer& offer, bool includesDependants, QWidget* parent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void tickClicked(Means m, bool on) override;
+    void confirmClicked(Means m) override;
+    bool enterIn(QLineEdit* field) override;
+    QLineEdit* fieldOf(Field f) override;
+    void showAmounts() override;
+
+private:
+    static const QList<MeansBox>& formBoxes();
+    void receivedEnter();
+    void receivedAccepted();
+    void chequeConfirmed(const Outcome& refused);
+    void showCheque(const PaymentForms::ChequeEntry& cheque);
+    // Enter in a field that must not be empty: on to the next one, or refused with that detail.
+    void required(QLineEdit* field, const QString& detail, Field kind, QWidget* next);
+    QComboBox* cardList(Means m) const { return m == Means::Card ? credit_ : debit_; }
+    QLineEdit* cardNumber(Means m) const { return m == Means::Card ? creditNumber_ : debitNumber_; }
+    QLineEdit* instalments(Means m) const { return m == Means::Card ? creditInstalments_ : debitInstalments_; }
+
+    PaymentForms& forms_;
+    QLineEdit* received_;
+    QLabel* receivedPanel_;
+    QLabel* changeLabel_;
+    QLineEdit* due_;
+    QLineEdit* bank_;
+    QLineEdit* agency_;
+    QLineEdit* chequeNumber_;
+    QLabel* chequeCount_;
+    QComboBox* credit_;
+    QLineEdit* creditNumber_;
+    QLineEdit* creditInstalments_;
+    QComboBox* debit_;
+    QLineEdit* debitNumber_;
+    QLineEdit* debitInstalments_;
+    QLineEdit* description_;
+    QList<QPushButton*> confirmOnAnyKey_;
+};
+
+} // namespace qv::receipts
