@@ -82,11 +82,18 @@ std::optional<Money> PaymentSplit::confirmedPart(const QString& text, Outcome& r
 
 void PaymentSplit::allocate(const Money& part)
 {
-    const int i = index(*open_);
-    parts_[i] = part;
-    remaining_ -= part;
-    allocated_ += part;
+    parts_[index(*open_)] = Money();
+    allocateShare(part);
     open_.reset();
+}
+
+void PaymentSplit::allocateShare(const Money& share)
+{
+    parts_[index(*open_)] += share;
+    remaining_ -= share;
+    allocated_ += share;
+    if (allocated_ == total_)
+        open_.reset();
 }
 
 Outcome PaymentSplit::confirm(const QString& text)
@@ -104,27 +111,33 @@ Outcome PaymentSplit::confirm(const QString& text)
 void PaymentSplit::untick(Means m)
 {
     const int i = index(m);
-    if (open_ == m) {
+    if (open_ == m)
         open_.reset();
-    } else if (ticked_[i]) {
+    if (ticked_[i]) {
         remaining_ += parts_[i];
         allocated_ -= parts_[i];
     }
     parts_[i] = Money();
     ticked_[i] = false;
+    dropped(m);
 }
 
 // ---------------------------------------------------------------- supply
 
 SupplySplit::SupplySplit()
-    : PaymentSplit({QStringLiteral("Não há mais valor a Receber"),
-                    {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
-                     QStringLiteral("Valor Cartão maior que a Receber")},
-                    {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
-                     QStringLiteral("Valor Cartão maior que a Receber")},
-                    QStringLiteral("Valor")})
+    : SupplySplit({QStringLiteral("Não há mais valor a Receber"),
+                   {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
+                    QStringLiteral("Valor Cartão maior que a Receber")},
+                   {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
+                    QStringLiteral("Valor Cartão maior que a Receber")},
+                   QStringLiteral("Valor")},
+                  QStringLiteral("Valor SUPRIMENTO menor que a Receber"))
 {
 }
+
+SupplySplit::SupplySplit(SplitTexts texts, QString shortReceived) : PaymentSplit(std::move(texts)), shortReceived_(std::move(shortReceived)) {}
+
+Outcome SupplySplit::receivedBelowTotal(const Money&) { return refusal(shortReceived_, Field::Received); }
 
 void SupplySplit::start(const Money& total, const QDate& cashDay, int instalments)
 {
@@ -143,9 +156,11 @@ Outcome SupplySplit::takeReceived(const QString& text)
 {
     const std::optional<Money> amount = typedAmount(text);
     if (!amount)
-        return refusal(QStringLiteral("Valor"), Field::Received);
-    if (total() > *amount)
-        return refusal(QStringLiteral("Valor SUPRIMENTO menor que a Receber"), Field::Received);
+        return refusal(texts().badValue, Field::Received);
+    if (total() > *amount) {
+        if (Outcome refused = receivedBelowTotal(*amount))
+            return refused;
+    }
     received_ = *amount;
     return std::nullopt;
 }
@@ -158,7 +173,7 @@ Outcome SupplySplit::tick(Means m, const QString& receivedText)
         if (Outcome refused = takeReceived(receivedText))
             return refused;
     } else if (typedAmount(receivedText.isEmpty() ? QStringLiteral("0") : receivedText).value_or(Money()) < total()) {
-        return refusal(QStringLiteral("Valor SUPRIMENTO menor que a Receber"), Field::Received);
+        return refusal(shortReceived_, Field::Received);
     }
     if (Outcome refused = open(m))
         return refused;
@@ -205,6 +220,20 @@ std::optional<int> SupplySplit::instalmentCount(const QString& text)
 
 Outcome SupplySplit::confirmCheque(const Cheque& c)
 {
+    if (Outcome refused = checkCheque(c))
+        return refused;
+    Outcome refused;
+    const std::optional<Money> part = confirmedPart(c.value, refused);
+    if (!part)
+        return refused;
+    cheque_ = c;
+    cheque_.dueDate = chequeDue_.toString(QStringLiteral("dd/MM/yyyy"));
+    allocate(*part);
+    return std::nullopt;
+}
+
+Outcome SupplySplit::checkCheque(const Cheque& c)
+{
     const std::optional<QDate> due = dueDate(c.dueDate);
     if (!due)
         return refusal(QStringLiteral("Data de Vencimento"), Field::DueDate);
@@ -217,13 +246,6 @@ Outcome SupplySplit::confirmCheque(const Cheque& c)
         return refusal(QStringLiteral("Agência"), Field::Agency);
     if (c.number.trimmed().isEmpty())
         return refusal(QStringLiteral("Nº do Cheque"), Field::ChequeNumber);
-    Outcome refused;
-    const std::optional<Money> part = confirmedPart(c.value, refused);
-    if (!part)
-        return refused;
-    cheque_ = c;
-    cheque_.dueDate = due->toString(QStringLiteral("dd/MM/yyyy"));
-    allocate(*part);
     return std::nullopt;
 }
 

@@ -73,7 +73,7 @@ public:
     std::optional<Money> typedPart(const QString& text, Outcome& refusal) const;
     // Confirming the open means' part (an empty field is 0).
     Outcome confirm(const QString& text);
-    // Unticking: the open means is closed with nothing; a confirmed one gives its part back.
+    // Unticking: the means gives back what it had allocated, and an open one closes.
     void untick(Means m);
     // The dialog's own cancel: the split stays incomplete.
     virtual void abandon() { allocated_ = Money(); }
@@ -82,11 +82,16 @@ protected:
     static int index(Means m) { return int(m); }
     // Above what the means may take; the remaining amount is checked before.
     virtual Outcome beyondMeans(Means, const Money&) const { return std::nullopt; }
+    // A means unticked: whatever else a split keeps of it goes too.
+    virtual void dropped(Means) {}
     Outcome refusal(const QString& detail, Field field = Field::Value, bool reset = false) const;
     // The part read from a confirm button: an empty field is 0.
     std::optional<Money> confirmedPart(const QString& text, Outcome& refused) const;
     // Allocates the open means' part and closes it.
     void allocate(const Money& part);
+    // Adds one more share to the open means' part (a list of cheques); the
+    // means closes once the whole total is allocated.
+    void allocateShare(const Money& share);
     const SplitTexts& texts() const { return texts_; }
 
 private:
@@ -143,7 +148,16 @@ public:
     QString cardNumber() const { return cardNumber_; }
     int instalments() const { return instalments_; }
 
+protected:
+    // A split of other words; `shortReceived` answers a received amount below the total.
+    SupplySplit(SplitTexts texts, QString shortReceived);
+    // A received amount below the total: refused here; a split may take less instead.
+    virtual Outcome receivedBelowTotal(const Money& amount);
+    // The cheque's due date (kept as the cheque's) and bank details, before its value.
+    Outcome checkCheque(const Cheque& cheque);
+
 private:
+    QString shortReceived_;
     QDate cashDay_, chequeDue_;
     Money received_;
     bool receivedTaken_ = false;
