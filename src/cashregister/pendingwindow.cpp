@@ -15,6 +15,7 @@
 #include "shell/workstation.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,6 +83,7 @@ TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(shell::WindowContext& context)
     search->addWidget(search_);
     grid_ = ui::readOnlyGrid(group_, QStringLiteral("DBGALUNOS"), gridColumns(), rows_);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
+    grid_->verticalHeader()->hide();
     grid_->installEventFilter(this);
     search->addWidget(grid_, 1);
     middle->addWidget(group_, 1);
