@@ -3,6 +3,7 @@
 #include "cashregister/cashdesk.h"
 #include "cashregister/cashschema.h"
 #include "cashregister/cashwindows.h"
+#include "cashregister/pendingwindow.h"
 #include "catalogue/catalogueschema.h"
 #include "catalogue/registers.h"
 #include "classes/classesschema.h"
@@ -57,6 +58,7 @@ void registerAllWindows()
     settings::registerWindows(shell::FunctionWindows::global());
     members::registerWindows(shell::FunctionWindows::global());
     receipts::registerWindows(shell::FunctionWindows::global());
+    cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

@@ -50,11 +50,15 @@ QString userLine(const QString& separator)
     return RETIRA_ACENTOS(g.USUARIO_ATUAL.str() + separator + g.NOME_USUARIO_ATUAL);
 }
 
-void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value)
+void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
+            const QString& usuario, const QString& matricula)
 {
     const LoginGlobals& g = globals();
+    db::Values member;
+    if (!matricula.isEmpty())
+        member << qMakePair(QStringLiteral("MATRICULA"), QVariant(matricula));
     p.insert(QStringLiteral("LancamentoDiario"),
-             {{QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
+             db::Values{{QStringLiteral("USUARIO"), usuario.isEmpty() ? g.USUARIO_ATUAL.str() : usuario},
               {QStringLiteral("OPERADOR"), operador},
               {QStringLiteral("DATA_PAGTO"), day},
               {QStringLiteral("HORA"), Clock::now()},
@@ -62,7 +66,8 @@ void ledger(db::Posting& p, const QDate& day, const QString& operador, const QSt
               {QStringLiteral("PDR"), g.NUMERO_PDR},
               {QStringLiteral("NumeroSequencial"), receiptNumber()},
               {QStringLiteral("OPERACAO"), operacao},
-              {QStringLiteral("VALOR"), value.toVariant()}});
+              {QStringLiteral("VALOR"), value.toVariant()}}
+                 + member);
 }
 
 std::optional<CashRow> requireRegister(db::Connection& c)

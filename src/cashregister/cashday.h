@@ -16,8 +16,11 @@ namespace qv::cashregister {
 
 // The user's line of a cash document: code, separator, name, unaccented.
 QString userLine(const QString& separator);
-// The ledger row every cash document writes, numbered with the receipt just taken.
-void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value);
+// The ledger row every cash document writes, numbered with the receipt just
+// taken; the user is the logged-in one unless another is given, and the
+// member is named when the money came from one.
+void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
+            const QString& usuario = QString(), const QString& matricula = QString());
 // The workstation's current register inside a posting. Throws db::DbError when there is none.
 std::optional<CashRow> requireRegister(db::Connection& c);
 

@@ -15,22 +15,19 @@ namespace {
 const QString kFormarecebe = QStringLiteral("Formarecebe");
 using Column = QPair<QString, QVariant>;
 
-struct Means3 {
-    Money cash, cheque, card;
-    Money total() const { return cash + cheque + card; }
-};
+db::Values memberColumn(const CashPosting& x)
+{
+    if (x.matricula.isEmpty())
+        return {};
+    return {{QStringLiteral("MATRICULA"), x.matricula}};
+}
 
-// What every row of the posting shares.
-struct Context {
-    CashRow reg;
-    Stamp stamp;
-    int number = 0;
-};
+} // namespace
 
-db::Values paymentForm(const Context& x, const char* kind, const QString& operacao, const Money& value)
+db::Values paymentForm(const CashPosting& x, const char* kind, const QString& operacao, const Money& value)
 {
     const LoginGlobals& g = globals();
-    return {{QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
+    return db::Values{{QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
             {QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista},
             {QStringLiteral("USUARIO"), x.stamp.usuario},
             {QStringLiteral("DATA_PAGTO"), x.reg.dataAbertura},
@@ -41,13 +38,14 @@ db::Values paymentForm(const Context& x, const char* kind, const QString& operac
             {QStringLiteral("NumeroSequencial"), x.number},
             {QStringLiteral("CONTA_CORRENTE"), QString()},
             {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind)},
-            {QStringLiteral("VALOR"), value.toVariant()}};
+            {QStringLiteral("VALOR"), value.toVariant()}}
+           + memberColumn(x);
 }
 
-void dailyReceipt(db::Posting& p, const Context& x, const char* kind, const Money& value)
+void dailyReceipt(db::Posting& p, const CashPosting& x, const char* kind, const Money& value)
 {
     const LoginGlobals& g = globals();
-    p.insert(QStringLiteral("RecebimentoDiario"), {{QStringLiteral("OPERADOR"), x.stamp.operador},
+    p.insert(QStringLiteral("RecebimentoDiario"), db::Values{{QStringLiteral("OPERADOR"), x.stamp.operador},
                                                    {QStringLiteral("USUARIO"), x.stamp.usuario},
                                                    {QStringLiteral("DATA_PAGTO"), x.reg.dataAbertura},
                                                    {QStringLiteral("HORA"), Clock::now()},
@@ -55,11 +53,10 @@ void dailyReceipt(db::Posting& p, const Context& x, const char* kind, const Mone
                                                    {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
                                                    {QStringLiteral("PDR"), g.NUMERO_PDR},
                                                    {QStringLiteral("NumeroSequencial"), x.number},
-                                                   {QStringLiteral("TipoRecebimento"), QString::fromLatin1(kind)}});
+                                                   {QStringLiteral("TipoRecebimento"), QString::fromLatin1(kind)}}
+                                                      + memberColumn(x));
 }
 
-// The register's row moved by the parts (a withdrawal gives them negative);
-// only while its operator is open.
 void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, const Money& total, const Means3& parts, int sign)
 {
     p.step(QStringLiteral("Caixa"), [&] {
@@ -80,8 +77,10 @@ void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, cons
     });
 }
 
+namespace {
+
 // The supply or withdrawal row, then the ledger.
-void movementRows(db::Posting& p, const Context& x, const QString& table, const char* dateColumn, const QString& description,
+void movementRows(db::Posting& p, const CashPosting& x, const QString& table, const char* dateColumn, const QString& description,
                   const Money& total, const QString& ledgerOperation)
 {
     const LoginGlobals& g = globals();
@@ -97,16 +96,6 @@ void movementRows(db::Posting& p, const Context& x, const QString& table, const 
     ledger(p, x.reg.dataAbertura, x.stamp.operador, ledgerOperation, total);
 }
 
-// The receipt number, the register re-read and the stamp: the start of both postings.
-bool begin(db::Posting& p, const CashMovement& m, Context& x)
-{
-    if (!takeReceiptNumber(p.db()))
-        return false;
-    p.step(QStringLiteral("Caixa"), [&] { x.reg = *requireRegister(p.db()); });
-    x.stamp = stampFor(m.perReceptionist, m.receptionist);
-    x.number = globals().NUMERO_CUPOM_ATUAL.toInt();
-    return true;
-}
 
 // The voucher's common part, the CNPJ left off when the academy says so.
 template <class Voucher>
@@ -135,6 +124,30 @@ Voucher voucherFor(db::Connection& c, const CashMovement& m, const Means3& parts
 
 } // namespace
 
+bool beginPosting(db::Posting& p, bool perReceptionist, const QString& receptionist, CashPosting& x)
+{
+    if (!takeReceiptNumber(p.db()))
+        return false;
+    p.step(QStringLiteral("Caixa"), [&] { x.reg = *requireRegister(p.db()); });
+    x.stamp = stampFor(perReceptionist, receptionist);
+    x.number = globals().NUMERO_CUPOM_ATUAL.toInt();
+    return true;
+}
+
+void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, const SupplySplit& split)
+{
+    const std::optional<CardOperator> op = cardOperator(p.db(), split.cardCode());
+    for (const CardInstalment& i : cardSchedule(split.part(Means::Card), split.instalments(), op, x.reg.dataAbertura)) {
+        db::Values v = paymentForm(x, "A", operacao, i.net);
+        v << Column{QStringLiteral("VALOR_RPS"), i.gross.toVariant()} << Column{QStringLiteral("VALOR_CARTAO"), i.gross.toVariant()}
+          << Column{QStringLiteral("DATA_RPS"), i.invoiceDate} << Column{QStringLiteral("DATA_VENCIMENTO"), i.due}
+          << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("NCHEQUE"), split.cardNumber()}
+          << Column{QStringLiteral("CARTAO"), split.cardCode()}
+          << Column{QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant()} << Column{QStringLiteral("BaixaCartao"), 1};
+        p.insert(kFormarecebe, v);
+    }
+}
+
 QString withdrawalOperation(const QString& description)
 {
     return description == QStringLiteral("ESCRITÓRIO") ? QStringLiteral("ESCRITÓRIO") : QStringLiteral("SANGRIA");
@@ -146,8 +159,8 @@ db::PostingResult postSupply(db::Connection& c, const CashMovement& m, const Mon
                                : Means3{total, Money(), Money()};
     const QString operacao = QStringLiteral("SUPRIMENTO");
     return db::post(c, [&](db::Posting& p) {
-        Context x;
-        if (!begin(p, m, x))
+        CashPosting x;
+        if (!beginPosting(p, m.perReceptionist, m.receptionist, x))
             return p.refuse();
         moveRegister(p, x.reg, "SUPRIMENTO", total, parts, 1);
         const QDate d0 = x.reg.dataAbertura;
@@ -177,18 +190,7 @@ db::PostingResult postSupply(db::Connection& c, const CashMovement& m, const Mon
                 dailyReceipt(p, x, "CHEQUE", parts.cheque);
             }
             if (split->ticked(Means::Card)) {
-                const std::optional<CardOperator> op = cardOperator(c, split->cardCode());
-                for (const CardInstalment& i : cardSchedule(parts.card, split->instalments(), op, d0)) {
-                    db::Values v = paymentForm(x, "A", operacao, i.net);
-                    v << Column{QStringLiteral("VALOR_RPS"), i.gross.toVariant()}
-                      << Column{QStringLiteral("VALOR_CARTAO"), i.gross.toVariant()}
-                      << Column{QStringLiteral("DATA_RPS"), i.invoiceDate} << Column{QStringLiteral("DATA_VENCIMENTO"), i.due}
-                      << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("NCHEQUE"), split->cardNumber()}
-                      << Column{QStringLiteral("CARTAO"), split->cardCode()}
-                      << Column{QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant()}
-                      << Column{QStringLiteral("BaixaCartao"), 1};
-                    p.insert(kFormarecebe, v);
-                }
+                cardRows(p, x, operacao, *split);
                 dailyReceipt(p, x, "CARTAO", parts.card);
             }
         }
@@ -205,8 +207,8 @@ db::PostingResult postWithdrawal(db::Connection& c, const CashMovement& m, const
     const Means3 parts{split.part(Means::Cash), split.part(Means::Cheque), split.part(Means::Card)};
     const QString operacao = withdrawalOperation(m.description);
     return db::post(c, [&](db::Posting& p) {
-        Context x;
-        if (!begin(p, m, x))
+        CashPosting x;
+        if (!beginPosting(p, m.perReceptionist, m.receptionist, x))
             return p.refuse();
         moveRegister(p, x.reg, "SANGRIA", split.total(), parts, -1);
         const QDate d0 = x.reg.dataAbertura;

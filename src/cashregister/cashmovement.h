@@ -1,4 +1,5 @@
 #pragma once
+#include "cashregister/cashdesk.h"
 #include "cashregister/paymentsplit.h"
 #include "platform/db/posting.h"
 
@@ -21,6 +22,34 @@ struct CashMovement {
 // A supply of that total; all in cash when there is no split.
 db::PostingResult postSupply(db::Connection& c, const CashMovement& m, const Money& total, const SupplySplit* split);
 db::PostingResult postWithdrawal(db::Connection& c, const CashMovement& m, const WithdrawalSplit& split);
+
+// ---- shared by the cash postings that take money by means
+
+// Each means' part of a posting.
+struct Means3 {
+    Money cash, cheque, card;
+    Money total() const { return cash + cheque + card; }
+};
+
+// What every row of a cash posting shares: the register, the stamp and the receipt number.
+struct CashPosting {
+    CashRow reg;
+    Stamp stamp;
+    int number = 0;
+    QString matricula; // the member a posting takes money from; none for the register's own
+};
+
+// The receipt number, the register re-read and the stamp: the start of a posting.
+bool beginPosting(db::Posting& p, bool perReceptionist, const QString& receptionist, CashPosting& x);
+// A payment-form row's common columns.
+db::Values paymentForm(const CashPosting& x, const char* kind, const QString& operacao, const Money& value);
+// The daily-receipt row of a means.
+void dailyReceipt(db::Posting& p, const CashPosting& x, const char* kind, const Money& value);
+// The register's row moved by the parts (a withdrawal gives them negative);
+// only while its operator is open.
+void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, const Money& total, const Means3& parts, int sign);
+// The card part's payment forms, one per instalment.
+void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, const SupplySplit& split);
 
 // The operation a withdrawal's payment forms carry: money sent to the office
 // is told apart from the other withdrawals.

@@ -85,11 +85,18 @@ std::optional<Money> PaymentSplit::confirmedPart(const QString& text, Outcome& r
 
 void PaymentSplit::allocate(const Money& part)
 {
-    const int i = index(*open_);
-    parts_[i] = part;
-    remaining_ -= part;
-    allocated_ += part;
+    parts_[index(*open_)] = Money();
+    allocateShare(part);
     open_.reset();
+}
+
+void PaymentSplit::allocateShare(const Money& share)
+{
+    parts_[index(*open_)] += share;
+    remaining_ -= share;
+    allocated_ += share;
+    if (allocated_ == total_)
+        open_.reset();
 }
 
 Outcome PaymentSplit::confirm(const QString& text)
@@ -150,26 +157,26 @@ Outcome PaymentSplit::listCheque(const ListedCheque& c)
         return refusal(QStringLiteral("Número MÁXIMO de 30 Cheques!"));
     }
     cheques_.append(c);
-    const int i = index(Means::Cheque);
-    parts_[i] += c.value;
-    remaining_ -= c.value;
-    allocated_ += c.value;
-    if (complete())
-        open_.reset();
+    allocateShare(c.value);
     return std::nullopt;
 }
 
 // ---------------------------------------------------------------- supply
 
 SupplySplit::SupplySplit()
-    : PaymentSplit({QStringLiteral("Não há mais valor a Receber"),
-                    {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
-                     QStringLiteral("Valor Cartão maior que a Receber")},
-                    {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
-                     QStringLiteral("Valor Cartão maior que a Receber")},
-                    QStringLiteral("Valor")})
+    : SupplySplit({QStringLiteral("Não há mais valor a Receber"),
+                   {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
+                    QStringLiteral("Valor Cartão maior que a Receber")},
+                   {QStringLiteral("Valor Dinheiro maior que a Receber"), QStringLiteral("Valor Cheque maior que a Receber"),
+                    QStringLiteral("Valor Cartão maior que a Receber")},
+                   QStringLiteral("Valor")},
+                  QStringLiteral("Valor SUPRIMENTO menor que a Receber"))
 {
 }
+
+SupplySplit::SupplySplit(SplitTexts texts, QString shortReceived) : PaymentSplit(std::move(texts)), shortReceived_(std::move(shortReceived)) {}
+
+Outcome SupplySplit::receivedBelowTotal(const Money&) { return refusal(shortReceived_, Field::Received); }
 
 void SupplySplit::start(const Money& total, const QDate& cashDay, int instalments)
 {
@@ -188,9 +195,11 @@ Outcome SupplySplit::takeReceived(const QString& text)
 {
     const std::optional<Money> amount = typedAmount(text);
     if (!amount)
-        return refusal(QStringLiteral("Valor"), Field::Received);
-    if (total() > *amount)
-        return refusal(QStringLiteral("Valor SUPRIMENTO menor que a Receber"), Field::Received);
+        return refusal(texts().badValue, Field::Received);
+    if (total() > *amount) {
+        if (Outcome refused = receivedBelowTotal(*amount))
+            return refused;
+    }
     received_ = *amount;
     return std::nullopt;
 }
@@ -203,7 +212,7 @@ Outcome SupplySplit::tick(Means m, const QString& receivedText)
         if (Outcome refused = takeReceived(receivedText))
             return refused;
     } else if (typedAmount(receivedText.isEmpty() ? QStringLiteral("0") : receivedText).value_or(Money()) < total()) {
-        return refusal(QStringLiteral("Valor SUPRIMENTO menor que a Receber"), Field::Received);
+        return refusal(shortReceived_, Field::Received);
     }
     if (Outcome refused = open(m))
         return refused;

@@ -114,6 +114,9 @@ protected:
     // open until the total is reached. A cheque past the 30th gives every listed
     // one back and unticks the cheque means.
     Outcome listCheque(const ListedCheque& cheque);
+    // Adds one more share to the open means' part (a list of cheques); the
+    // means closes once the whole total is allocated.
+    void allocateShare(const Money& share);
     const SplitTexts& texts() const { return texts_; }
 
 private:
@@ -171,7 +174,14 @@ public:
     QString cardNumber() const { return cardNumber_; }
     int instalments() const { return instalments_; }
 
+protected:
+    // A split of other words; `shortReceived` answers a received amount below the total.
+    SupplySplit(SplitTexts texts, QString shortReceived);
+    // A received amount below the total: refused here; a split may take less instead.
+    virtual Outcome receivedBelowTotal(const Money& amount);
+
 private:
+    QString shortReceived_;
     QDate cashDay_, chequeDue_;
     Money received_;
     bool receivedTaken_ = false;

@@ -239,15 +239,21 @@ void SplitDialog::confirmed(Means m)
 // ---------------------------------------------------------------- supply
 
 TFRMVALORSUPRIMENTO::TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, QWidget* parent)
-    : SplitDialog(split, QStringLiteral("TFRMVALORSUPRIMENTO"), QStringLiteral("Suprimento"), parent), supply_(split), db_(c)
+    : TFRMVALORSUPRIMENTO(split, c, {QStringLiteral("TFRMVALORSUPRIMENTO"), QStringLiteral("Suprimento"), "EDTVSUPRIMENTO", "PNLVSUPRIMENTO", 10},
+                          parent)
+{
+}
+
+TFRMVALORSUPRIMENTO::TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, const Form& form, QWidget* parent)
+    : SplitDialog(split, form.windowClass, form.caption, parent), supply_(split), db_(c)
 {
     changeGuard_ = QStringLiteral("Valor");
     auto* head = static_cast<QGridLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
     head->addWidget(new QLabel(QStringLiteral("Valor a Receber "), this), 0, 0);
     head->addWidget(new QLabel(QStringLiteral("Valor a Recebido"), this), 1, 0);
-    received_ = moneyEdit(this, "EDTVSUPRIMENTO", 10);
+    received_ = moneyEdit(this, form.received, form.receivedChars);
     head->addWidget(received_, 1, 1);
-    receivedPanel_ = amountLabel("PNLVSUPRIMENTO");
+    receivedPanel_ = amountLabel(form.receivedPanel);
     receivedPanel_->hide();
     head->addWidget(receivedPanel_, 1, 1);
     head->addWidget(new QLabel(QStringLiteral("Valor a Troco "), this), 2, 0);

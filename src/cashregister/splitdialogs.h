@@ -99,6 +99,16 @@ public:
     TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, QWidget* parent);
 
 protected:
+    // A dialog of the same form under other names: its class and caption, the
+    // received amount's edit (with its length) and the panel shown over it.
+    struct Form {
+        QString windowClass, caption;
+        const char* received;
+        const char* receivedPanel;
+        int receivedChars;
+    };
+    TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, const Form& form, QWidget* parent);
+
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void tickClicked(Means m, bool on) override;
@@ -107,7 +117,6 @@ protected:
     QLineEdit* fieldOf(Field f) override;
     void showAmounts() override;
 
-private:
     void receivedEnter();
     void receivedTaken();
     SupplySplit::Cheque typedCheque();

@@ -40,6 +40,11 @@ QString MemberList::orderKey(const QString& alias) const
     return order_ == MemberOrder::Number ? QString() : c_.dialect().nameOrder(alias + QStringLiteral("NOME"));
 }
 
+QString MemberList::andCondition() const
+{
+    return condition_.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(condition_);
+}
+
 std::optional<MemberRow> MemberList::read(const QString& matricula) const
 {
     db::Query q(c_, QStringLiteral("SELECT * FROM %1 WHERE MATRICULA = :M").arg(table_));
@@ -52,7 +57,8 @@ std::optional<MemberRow> MemberList::read(const QString& matricula) const
 std::optional<QString> MemberList::first() const
 {
     const QString key = orderKey(QString());
-    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 ORDER BY %2MATRICULA").arg(table_, key.isEmpty() ? QString() : key + QStringLiteral(", "))
+    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE 1 = 1%3 ORDER BY %2MATRICULA")
+                        .arg(table_, key.isEmpty() ? QString() : key + QStringLiteral(", "), andCondition())
                         + c_.dialect().limit(1));
     if (!q.first())
         return std::nullopt;
@@ -65,7 +71,7 @@ std::optional<QString> MemberList::byNumber(const QString& typed) const
 {
     if (!isMemberNumberValid(typed.trimmed()))
         return std::nullopt;
-    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE MATRICULA = :M").arg(table_));
+    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE MATRICULA = :M%2").arg(table_, andCondition()));
     q.bind(QStringLiteral(":M"), padMemberNumber(typed.trimmed()));
     if (!q.first())
         return std::nullopt;
@@ -75,8 +81,9 @@ std::optional<QString> MemberList::byNumber(const QString& typed) const
 std::optional<QString> MemberList::byNamePrefix(const QString& typed) const
 {
     const db::Dialect& d = c_.dialect();
-    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE %2 ORDER BY %3, MATRICULA")
-                        .arg(table_, d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameOrder(QStringLiteral("NOME")))
+    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE %2%4 ORDER BY %3, MATRICULA")
+                        .arg(table_, d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameOrder(QStringLiteral("NOME")),
+                             andCondition())
                         + d.limit(1));
     q.bind(QStringLiteral(":N"), db::namePattern(typed));
     if (!q.first())
@@ -101,7 +108,8 @@ QList<MemberRow> MemberList::page(const QString& matricula, int count, bool forw
         where = QStringLiteral("(%1 %2 %3 OR (%1 = %3 AND a.MATRICULA %4 :M))").arg(key, cmp, own, numberCmp);
         order = QStringLiteral("%1%2, a.MATRICULA%2").arg(key, dir);
     }
-    db::Query q(c_, QStringLiteral("SELECT a.* FROM %1 a WHERE %2 ORDER BY %3").arg(table_, where, order) + c_.dialect().limit(count));
+    db::Query q(c_, QStringLiteral("SELECT a.* FROM %1 a WHERE %2%4 ORDER BY %3").arg(table_, where, order, andCondition())
+                        + c_.dialect().limit(count));
     q.bind(QStringLiteral(":M"), matricula);
     return allRows(q);
 }

@@ -28,6 +28,8 @@ public:
 
     const QString& table() const { return table_; }
     void setTable(const QString& table) { table_ = table; }
+    // Only the rows that meet this SQL condition (a window's own list, such as the debtors).
+    void setCondition(const QString& condition) { condition_ = condition; }
     MemberOrder order() const { return order_; }
     void setOrder(MemberOrder order) { order_ = order; }
 
@@ -47,10 +49,13 @@ public:
 
 private:
     QString orderKey(const QString& alias) const;
+    // " AND (condition)" when the list has one.
+    QString andCondition() const;
     QList<MemberRow> page(const QString& matricula, int count, bool forward, bool inclusive) const;
 
     db::Connection& c_;
     QString table_;
+    QString condition_;
     MemberOrder order_ = MemberOrder::Number;
 };
 

@@ -23,6 +23,8 @@ public:
 
     // The table searched (active members unless told otherwise).
     void setTable(const QString& table) { list_.setTable(table); }
+    // Only the members that meet this SQL condition are found.
+    void setCondition(const QString& condition) { list_.setCondition(condition); }
     // Clears the edit, shows the panel and gives it the focus; current is the
     // member the owner's list stands on.
     void open(bool numberMode, const QString& current = QString());

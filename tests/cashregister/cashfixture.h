@@ -50,16 +50,19 @@ protected:
     QVariant value(const QString& sql) { return db().scalar(sql); }
     Money money(const QString& sql) { return Money::fromVariant(db().scalar(sql)); }
 
-    // Every row of the cash tables, to tell that a failed posting left them as they were.
-    QStringList snapshot()
+    // Every row of the cash tables (and of the others named), to tell that a
+    // failed posting left them as they were.
+    QStringList snapshot(const QStringList& more = {})
     {
         QStringList rows;
-        for (const char* table : {"Caixa", "CaixaControle", "LancamentoDiario", "Sangria", "Sequencial1", "Suprimento", "Formarecebe",
-                                  "RecebimentoDiario"}) {
-            db::Query q(db(), QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(table)));
+        QStringList tables{QStringLiteral("Caixa"),       QStringLiteral("CaixaControle"), QStringLiteral("LancamentoDiario"),
+                           QStringLiteral("Sangria"),     QStringLiteral("Sequencial1"),   QStringLiteral("Suprimento"),
+                           QStringLiteral("Formarecebe"), QStringLiteral("RecebimentoDiario")};
+        for (const QString& table : tables + more) {
+            db::Query q(db(), QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
             q.exec();
             while (q.next()) {
-                QStringList cells{QString::fromLatin1(table)};
+                QStringList cells{table};
                 for (int i = 0; i < q.record().count(); ++i)
                     cells << q.value(i).toString();
                 rows << cells.join(u'|');

@@ -1,0 +1,70 @@
+#pragma once
+#include "cashregister/cashwindow.h"
+#include "cashregister/settlement.h"
+
+#include <functional>
+#include <optional>
+
+class QGroupBox;
+class QLineEdit;
+class QStandardItemModel;
+class QTableView;
+
+namespace qv::members {
+class MemberSearchPanel;
+}
+namespace qv::shell {
+class FunctionWindows;
+}
+
+namespace qv::cashregister {
+
+// "Baixa de Pendência": the members who owe, the one chosen, and the
+// settlement of what that member hands over.
+class TFPMBAIXAPENDENCIA : public CashWindow {
+    Q_OBJECT
+public:
+    explicit TFPMBAIXAPENDENCIA(shell::WindowContext& context);
+    void BBNCONFIRMAClick();
+    // The split dialog, run modally; tests answer it.
+    static std::function<void(SettlementSplit& split, db::Connection& c, QWidget* owner)>& askSplit();
+    // The member chosen, with the debt the list showed; none before a choice.
+    const std::optional<Debtor>& chosen() const { return chosen_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool FormShow();
+    void setNumberMode(bool numberMode);
+    bool findReceptionist();
+    void receptionistEnter();
+    void enableSearch(bool on);
+    // The list read again, standing on that member (the first when none).
+    void reload(const QString& standOn = QString());
+    void standOn(const QString& matricula);
+    QString currentNumber() const;
+    void choose(const QString& matricula);
+    void clearChoice();
+    void MOSTRA_FOTO();
+
+    bool perReceptionist_ = false;
+    QString code_, receptionistName_;
+    QLabel* receptionistCaption_;
+    QLineEdit* receptionist_;
+    QLabel* name_;
+    QGroupBox* group_;
+    members::MemberSearchPanel* search_;
+    QTableView* grid_;
+    QStandardItemModel* rows_;
+    QLabel* photo_;
+    QPushButton* confirm_;
+    QList<Debtor> debtors_;
+    std::optional<Debtor> chosen_;
+    SettlementSplit split_;
+};
+
+// The pending-debt windows in their menu entries.
+void registerPendingDebtWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::cashregister

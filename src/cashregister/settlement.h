@@ -1,0 +1,48 @@
+#pragma once
+#include "cashregister/settlementsplit.h"
+#include "platform/db/posting.h"
+#include "printing/cashdocuments.h"
+
+#include <QDate>
+#include <QList>
+#include <functional>
+
+// A member's pending debt settled at the cash desk: the debt lowered in the
+// three member tables, the settlement, the register's totals, a payment-form
+// row per cash part, cheque and card instalment, the daily receipts and the
+// ledger in one transaction; the receipt is printed after the commit, so a
+// receipt that does not print leaves the settlement standing.
+
+namespace qv::cashregister {
+
+// The operation the payment forms of a settlement carry (their column holds 13 characters).
+inline const QString kSettlementForms = QStringLiteral("BAIXA PENDENC");
+
+// A member who owes a pending debt.
+struct Debtor {
+    QString matricula, nome;
+    Money pendencia;
+    QDate data;
+};
+
+// Every active member's debt copied into the all-members table, in a
+// transaction of its own. Throws db::DbError.
+void refreshPendingDebts(db::Connection& c);
+// The members of the all-members table who owe, by number or by name. Throws db::DbError.
+QList<Debtor> debtors(db::Connection& c, bool byName);
+
+struct Settlement {
+    Debtor member; // as the list showed it when it was chosen
+    bool perReceptionist = false;
+    QString receptionist, receptionistName;
+};
+
+// Posts the split's total as settled; a debt smaller than that by now (another
+// desk settled it meanwhile) is a failed write. After the commit the receipt
+// is printed; when it does not print the user is told and the settlement stays.
+db::PostingResult postSettlement(db::Connection& c, const Settlement& s, const SettlementSplit& split);
+
+// The receipt printer of the settlement; tests put a failing one in its place.
+std::function<bool(const printing::SettlementReceipt&)>& settlementPrinter();
+
+} // namespace qv::cashregister

@@ -1,0 +1,168 @@
+#include "windowfixture.h"
+
+#include "cashregister/pendingwindow.h"
+#include "cashregister/settlementdialog.h"
+#include "support/widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace qv;
+using namespace qv::cashregister;
+using qv::test::click;
+using qv::test::messages;
+
+namespace {
+
+const QDate kThursday(2026, 12, 10);
+
+Money reais(double value) { return Money::fromDouble(value); }
+
+class PendingWindow : public qv::test::CashWindowTest {
+protected:
+    void SetUp() override
+    {
+        CashWindowTest::SetUp();
+        db::insertRow(db(), QStringLiteral("Cartao"),
+                      {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("DESCRICAO"), QStringLiteral("VISA")},
+                       {QStringLiteral("DIAS_PRAZO"), 30}, {QStringLiteral("TAXA_ADM"), 2.5}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C")}});
+        ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
+        // Ana owes in ALUNOS; Bia only as an active member, until the window opens.
+        for (const auto& [table, matricula, nome, debt] :
+             {std::tuple{"ALUNOS", "0000000011", "ANA JÚLIA", 150.0}, std::tuple{"AlunosAtivos", "0000000011", "ANA JÚLIA", 150.0},
+              std::tuple{"ALUNOS", "0000000012", "BIA", 0.0}, std::tuple{"AlunosAtivos", "0000000012", "BIA", 80.0},
+              std::tuple{"ALUNOS", "0000000013", "CAIO", 0.0}})
+            db::insertRow(db(), QString::fromLatin1(table),
+                          {{QStringLiteral("MATRICULA"), QString::fromLatin1(matricula)}, {QStringLiteral("NOME"), QString::fromUtf8(nome)},
+                           {QStringLiteral("PENDENCIA"), reais(debt).toVariant()}, {QStringLiteral("DATA_PENDENCIA"), QDate(2026, 12, 5)}});
+        ask_ = TFPMBAIXAPENDENCIA::askSplit();
+    }
+    void TearDown() override
+    {
+        TFPMBAIXAPENDENCIA::askSplit() = ask_;
+        CashWindowTest::TearDown();
+    }
+    static void whenModal(std::function<void(QDialog&)> hands)
+    {
+        QTimer::singleShot(0, [hands] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            hands(*d);
+            if (d->isVisible())
+                d->findChild<QPushButton*>(QStringLiteral("BBNCANCELA"))->click();
+        });
+    }
+    static QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    static void enter(QWidget& w, const char* name, const QString& text)
+    {
+        QLineEdit* e = edit(w, name);
+        e->setFocus();
+        e->setText(text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    static int rows(QWidget& w) { return w.findChild<QTableView*>(QStringLiteral("DBGALUNOS"))->model()->rowCount(); }
+    void shot(QWidget& w, const char* name)
+    {
+        if (engine() == db::Engine::SQLite && !qEnvironmentVariable("QV_SCREENS").isEmpty())
+            shoot(w, QString::fromLatin1(name));
+    }
+    Money debt(const char* table, const char* matricula)
+    {
+        return money(QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = '%2'").arg(QString::fromLatin1(table), QString::fromLatin1(matricula)));
+    }
+
+    std::function<void(SettlementSplit&, db::Connection&, QWidget*)> ask_;
+};
+
+TEST_F(PendingWindow, TheChosenMemberIsSettledWithChangeAndLeavesTheList)
+{
+    auto w = window<TFPMBAIXAPENDENCIA>();
+    // The opening copied Bia's debt: both debtors are listed.
+    ASSERT_EQ(rows(*w), 2);
+    messages().clear();
+    click(*w, "BBNCONFIRMA");
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Nenhum Aluno selecionado"));
+
+    // Chosen by number, then the list moved to another member: no settlement.
+    enter(*w, "EDTMATRICULA", QStringLiteral("11"));
+    ASSERT_TRUE(w->chosen());
+    EXPECT_EQ(w->chosen()->pendencia, reais(150));
+    EXPECT_EQ(edit(*w, "EDTMATRICULA")->text(), QStringLiteral("0000000011 - ANA JÚLIA"));
+    auto* grid = w->findChild<QTableView*>(QStringLiteral("DBGALUNOS"));
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    messages().clear();
+    click(*w, "BBNCONFIRMA");
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Nenhum Aluno selecionado"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM BaixaPendencia")).toInt(), 0);
+    // A member who owes nothing is not found.
+    messages().clear();
+    enter(*w, "EDTMATRICULA", QStringLiteral("13"));
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula INCORRETA !")});
+
+    enter(*w, "EDTMATRICULA", QStringLiteral("11"));
+    shot(*w, "30-baixa-pendencia");
+    // Cancelled: nothing written and a new choice is needed.
+    whenModal([](QDialog&) {});
+    click(*w, "BBNCONFIRMA");
+    EXPECT_FALSE(w->chosen());
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM BaixaPendencia")).toInt(), 0);
+
+    enter(*w, "EDTMATRICULA", QStringLiteral("11"));
+    whenModal([this](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("TFRMBAIXAPENDECIAVALOR"));
+        EXPECT_EQ(label(d, "LBLTOTAL"), QStringLiteral("150,00"));
+        enter(d, "EDTVBAIXA", QStringLiteral("200"));
+        EXPECT_EQ(label(d, "LBLTROCO"), QStringLiteral("50,00"));
+        d.findChild<QCheckBox*>(QStringLiteral("CBDINHEIRO"))->click();
+        enter(d, "EDTVDINHEIRO", QStringLiteral("150"));
+        EXPECT_FALSE(d.isVisible());
+    });
+    click(*w, "BBNCONFIRMA");
+    EXPECT_EQ(debt("ALUNOS", "0000000011"), Money());
+    EXPECT_EQ(debt("AlunosAtivos", "0000000011"), Money());
+    EXPECT_EQ(currentRegister(db(), 1)->baixaPendencia, reais(150));
+    EXPECT_EQ(rows(*w), 1);
+    EXPECT_FALSE(w->chosen());
+}
+
+TEST_F(PendingWindow, ChequesAreTakenOneByOneUntilTheSettledAmount)
+{
+    auto w = window<TFPMBAIXAPENDENCIA>();
+    enter(*w, "EDTMATRICULA", QStringLiteral("11"));
+    whenModal([this](QDialog& d) {
+        enter(d, "EDTVBAIXA", QStringLiteral("100")); // a partial settlement
+        EXPECT_EQ(label(d, "LBLTOTAL"), QStringLiteral("100,00"));
+        d.findChild<QCheckBox*>(QStringLiteral("CBCHEQUE"))->click();
+        for (int i = 1; i <= 2; ++i) {
+            edit(d, "EDTBANCO")->setText(QStringLiteral("341"));
+            edit(d, "EDTAGENCIA")->setText(QStringLiteral("0123"));
+            edit(d, "EDTNCHEQUE")->setText(QStringLiteral("00077%1").arg(i));
+            if (i == 2) {
+                // A zero cheque is refused and leaves the list as it was.
+                messages().clear();
+                enter(d, "EDTVCHEQUE", QStringLiteral("0"));
+                EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Valor Cheque NÃO pode ser Zero!"));
+                EXPECT_EQ(label(d, "LBLNUMCHEQUE"), QStringLiteral("1"));
+                shot(d, "30-baixa-pendencia-cheques");
+            }
+            enter(d, "EDTVCHEQUE", QStringLiteral("50"));
+            if (i == 1) {
+                EXPECT_EQ(label(d, "LBLNUMCHEQUE"), QStringLiteral("1"));
+                EXPECT_EQ(edit(d, "EDTVCHEQUE")->text(), QStringLiteral("50,00"));
+                EXPECT_TRUE(edit(d, "EDTBANCO")->text().isEmpty());
+            }
+        }
+        EXPECT_FALSE(d.isVisible());
+    });
+    click(*w, "BBNCONFIRMA");
+    EXPECT_EQ(debt("ALUNOS", "0000000011"), reais(50));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'C'")).toInt(), 2);
+    EXPECT_EQ(rows(*w), 2);
+}
+
+} // namespace

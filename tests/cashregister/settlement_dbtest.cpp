@@ -1,0 +1,372 @@
+#include "cashfixture.h"
+
+#include "cashregister/pendingreport.h"
+#include "cashregister/settlement.h"
+#include "platform/report/output.h"
+#include "platform/report/render.h"
+
+using namespace qv;
+using namespace qv::cashregister;
+using qv::test::messages;
+using qv::test::RefusedWrites;
+
+namespace {
+
+const QDate kThursday(2026, 12, 10);
+const QDate kDebtDay(2026, 12, 5);
+const QString kAna = QStringLiteral("0000000011");
+const QString kBia = QStringLiteral("0000000012");
+
+Money reais(double value) { return Money::fromDouble(value); }
+
+class Settlements : public qv::test::CashDayTest {
+protected:
+    void SetUp() override
+    {
+        CashDayTest::SetUp();
+        db::insertRow(db(), QStringLiteral("Cartao"),
+                      {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("DESCRICAO"), QStringLiteral("VISA")},
+                       {QStringLiteral("DIAS_PRAZO"), 30}, {QStringLiteral("TAXA_ADM"), 2.5}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("C")}});
+        ASSERT_EQ(open("01 - ANA", kThursday, 100), db::PostingResult::Committed);
+        globals().OPERADOR_ATUAL = "01";
+        member(kAna, "ANA JÚLIA", 150, {QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos")});
+        settlement.member = {kAna, QStringLiteral("ANA JÚLIA"), reais(150), kDebtDay};
+        printer_ = settlementPrinter();
+    }
+    void TearDown() override
+    {
+        settlementPrinter() = printer_;
+        CashDayTest::TearDown();
+    }
+    void member(const QString& matricula, const char* nome, double debt, const QStringList& tables, const char* sexo = "F",
+                const QDate& saida = QDate())
+    {
+        for (const QString& t : tables)
+            db::insertRow(db(), t,
+                          {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("NOME"), QString::fromUtf8(nome)},
+                           {QStringLiteral("PENDENCIA"), reais(debt).toVariant()}, {QStringLiteral("DATA_PENDENCIA"), kDebtDay},
+                           {QStringLiteral("SEXO"), QString::fromLatin1(sexo)}, {QStringLiteral("SAIDA"), saida.isValid() ? QVariant(saida) : QVariant()}});
+    }
+    Money debt(const QString& table, const QString& matricula = kAna)
+    {
+        return money(QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = '%2'").arg(table, matricula));
+    }
+    // The member hands over `received` and it all goes in cash.
+    SettlementSplit inCash(double received)
+    {
+        SettlementSplit s;
+        s.start(settlement.member.pendencia, kThursday);
+        EXPECT_EQ(s.tick(Means::Cash, QString::number(received)), std::nullopt);
+        EXPECT_EQ(s.confirmCash(s.total().toEditText()), std::nullopt);
+        EXPECT_TRUE(s.complete());
+        return s;
+    }
+    QStringList everything()
+    {
+        return snapshot({QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos"),
+                         QStringLiteral("BaixaPendencia")});
+    }
+    int count(const QString& where) { return value(QStringLiteral("SELECT COUNT(*) FROM ") + where).toInt(); }
+
+    Settlement settlement;
+    std::function<bool(const printing::SettlementReceipt&)> printer_;
+};
+
+TEST_F(Settlements, TheOpeningCopiesOnlyTheActiveMembersDebtsIntoTheAllMembersTable)
+{
+    // Owes as an active member but not yet in ALUNOS; owes only in ALUNOS; owes nothing anywhere.
+    member(kBia, "BIA", 0, {QStringLiteral("ALUNOS")});
+    member(kBia, "BIA", 80, {QStringLiteral("AlunosAtivos")});
+    member(QStringLiteral("0000000013"), "CAIO", 35, {QStringLiteral("ALUNOS")});
+    member(QStringLiteral("0000000014"), "DANI", 0, {QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos")});
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_PENDENCIA = :D WHERE MATRICULA = :M"),
+              {{QStringLiteral(":D"), QDate(2026, 11, 30)}, {QStringLiteral(":M"), kBia}});
+    refreshPendingDebts(db());
+    EXPECT_EQ(debt(QStringLiteral("ALUNOS"), kBia), reais(80));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DATA_PENDENCIA FROM ALUNOS WHERE MATRICULA = '%1'").arg(kBia)).toDate(), QDate(2026, 11, 30));
+    EXPECT_EQ(debt(QStringLiteral("ALUNOS"), QStringLiteral("0000000013")), reais(35));
+    EXPECT_EQ(debt(QStringLiteral("ALUNOS"), QStringLiteral("0000000014")), Money());
+    EXPECT_EQ(debt(QStringLiteral("ALUNOS")), reais(150));
+
+    const QList<Debtor> list = debtors(db(), false);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].matricula, kAna);
+    EXPECT_EQ(list[1].matricula, kBia);
+    EXPECT_EQ(list[1].pendencia, reais(80));
+    EXPECT_EQ(debtors(db(), true)[0].nome, QStringLiteral("ANA JÚLIA"));
+    EXPECT_EQ(debtors(db(), true)[2].nome, QStringLiteral("CAIO"));
+}
+
+TEST_F(Settlements, APartialSettlementLeavesTheRestInTheThreeMemberTables)
+{
+    const SettlementSplit split = inCash(100);
+    ASSERT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Committed);
+    for (const char* table : {"ALUNOS", "AlunosAtivos", "AlunosInativos"})
+        EXPECT_EQ(debt(QString::fromLatin1(table)), reais(50)) << table;
+    const int number = globals().NUMERO_CUPOM_ATUAL.toInt();
+    db::Query row(db(), QStringLiteral("SELECT * FROM BaixaPendencia"));
+    ASSERT_TRUE(row.first());
+    EXPECT_EQ(row.text(QStringLiteral("MATRICULA")), kAna);
+    EXPECT_EQ(row.money(QStringLiteral("VALOR")), reais(100));
+    EXPECT_EQ(row.date(QStringLiteral("DATA")), kThursday);
+    EXPECT_EQ(row.integer(QStringLiteral("NumeroSequencial")), number);
+    const CashRow reg = *currentRegister(db(), 1);
+    EXPECT_EQ(reg.baixaPendencia, reais(100));
+    EXPECT_EQ(reg.dinheiro, reais(200)); // the opening's 100 and the settlement
+    EXPECT_EQ(reg.dinheiroOp, reais(200));
+    db::Query form(db(), QStringLiteral("SELECT * FROM Formarecebe"));
+    ASSERT_TRUE(form.first());
+    EXPECT_EQ(form.text(QStringLiteral("OPERACAO")), QStringLiteral("BAIXA PENDENC"));
+    EXPECT_EQ(form.text(QStringLiteral("TIPO_RECEBIMENTO")), QStringLiteral("D"));
+    EXPECT_EQ(form.text(QStringLiteral("MATRICULA")), kAna);
+    EXPECT_EQ(form.money(QStringLiteral("VALOR")), reais(100));
+    EXPECT_TRUE(form.value(QStringLiteral("VALOR_RPS")).isNull());
+    EXPECT_FALSE(form.next());
+    EXPECT_EQ(count(QStringLiteral("RecebimentoDiario WHERE TipoRecebimento = 'DINHEIRO' AND Valor = 100 AND MATRICULA = '%1'").arg(kAna)), 1);
+    EXPECT_EQ(count(QStringLiteral("LancamentoDiario WHERE OPERACAO = 'BAIXA PENDENCIA' AND VALOR = 100 AND MATRICULA = '%1'").arg(kAna)), 1);
+
+    // The rest settled, with change: nothing is owed any more.
+    settlement.member.pendencia = reais(50);
+    const SettlementSplit rest = inCash(80);
+    EXPECT_EQ(rest.change(), reais(30));
+    ASSERT_EQ(postSettlement(db(), settlement, rest), db::PostingResult::Committed);
+    EXPECT_EQ(debt(QStringLiteral("ALUNOS")), Money());
+    EXPECT_TRUE(debtors(db(), false).isEmpty());
+    EXPECT_EQ(currentRegister(db(), 1)->baixaPendencia, reais(150));
+}
+
+TEST_F(Settlements, ChequesAreWrittenOneSecondApartAndCardsOneRowPerInstalment)
+{
+    SettlementSplit split;
+    split.start(reais(150), kThursday);
+    ASSERT_EQ(split.tick(Means::Cheque, QStringLiteral("150")), std::nullopt);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_EQ(split.addCheque({QStringLiteral("%1/12/2026").arg(10 + i), QStringLiteral("341"), QStringLiteral("0123"),
+                                   QStringLiteral("00077%1").arg(i), QStringLiteral("50")}),
+                  std::nullopt);
+    ASSERT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Committed);
+    db::Query forms(db(), QStringLiteral("SELECT * FROM Formarecebe ORDER BY ID"));
+    forms.exec();
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(forms.next());
+        EXPECT_EQ(forms.text(QStringLiteral("TIPO_RECEBIMENTO")), QStringLiteral("C"));
+        EXPECT_EQ(forms.text(QStringLiteral("HORA")), QStringLiteral("10:00:0%1").arg(i));
+        EXPECT_EQ(forms.date(QStringLiteral("DATA_VENCIMENTO")), QDate(2026, 12, 10 + i));
+        EXPECT_EQ(forms.date(QStringLiteral("DATA_RPS")), QDate(2026, 12, 10 + i));
+        EXPECT_EQ(forms.text(QStringLiteral("NCHEQUE")), QStringLiteral("00077%1").arg(i));
+        EXPECT_EQ(forms.money(QStringLiteral("VALOR_RPS")), reais(50));
+    }
+    EXPECT_FALSE(forms.next());
+    EXPECT_EQ(count(QStringLiteral("RecebimentoDiario WHERE TipoRecebimento = 'CHEQUE' AND Valor = 150")), 1);
+    EXPECT_EQ(currentRegister(db(), 1)->cheque, reais(150));
+    EXPECT_EQ(currentRegister(db(), 1)->chequeOp, reais(150));
+
+    // A card part in three instalments.
+    member(kBia, "BIA", 90, {QStringLiteral("ALUNOS")});
+    settlement.member = {kBia, QStringLiteral("BIA"), reais(90), kDebtDay};
+    SettlementSplit card;
+    card.start(reais(90), kThursday);
+    ASSERT_EQ(card.tick(Means::Card, QStringLiteral("90")), std::nullopt);
+    ASSERT_EQ(card.confirmCard({QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("90"), QStringLiteral("3")}), std::nullopt);
+    ASSERT_EQ(postSettlement(db(), settlement, card), db::PostingResult::Committed);
+    const int number = globals().NUMERO_CUPOM_ATUAL.toInt();
+    EXPECT_EQ(count(QStringLiteral("Formarecebe WHERE TIPO_RECEBIMENTO = 'A' AND NumeroSequencial = %1 AND CARTAO = '07' "
+                                   "AND VALOR_CARTAO = 30 AND BaixaCartao = 1 AND MATRICULA = '%2'")
+                        .arg(number)
+                        .arg(kBia)),
+              3);
+    EXPECT_EQ(count(QStringLiteral("RecebimentoDiario WHERE TipoRecebimento = 'CARTAO' AND Valor = 90 AND NumeroSequencial = %1").arg(number)), 1);
+}
+
+TEST_F(Settlements, PerReceptionistTheReceptionistIsTheUserOfTheDailyRowsAndTheLedger)
+{
+    settlement.perReceptionist = true;
+    settlement.receptionist = QStringLiteral("03");
+    settlement.receptionistName = QStringLiteral("CÉLIA");
+    QString printedUser;
+    settlementPrinter() = [&](const printing::SettlementReceipt& r) {
+        printedUser = r.user;
+        EXPECT_EQ(r.member, kAna + QStringLiteral("-ANA JULIA"));
+        EXPECT_EQ(r.operatorText, QStringLiteral("01 - ANA"));
+        EXPECT_EQ(r.total, reais(150));
+        return true;
+    };
+    ASSERT_EQ(postSettlement(db(), settlement, inCash(150)), db::PostingResult::Committed);
+    EXPECT_EQ(printedUser, QStringLiteral("03 - CÉLIA"));
+    const auto row = [this](const char* sql) { return value(QString::fromLatin1(sql)).toString(); };
+    EXPECT_EQ(row("SELECT USUARIO FROM Formarecebe"), QStringLiteral("99"));
+    EXPECT_EQ(row("SELECT RECEPCIONISTA FROM Formarecebe"), QStringLiteral("03"));
+    EXPECT_EQ(row("SELECT OPERADOR FROM Formarecebe"), QStringLiteral("01"));
+    EXPECT_EQ(row("SELECT USUARIO FROM RecebimentoDiario WHERE TipoRecebimento = 'DINHEIRO' AND MATRICULA IS NOT NULL"), QStringLiteral("03"));
+    EXPECT_EQ(row("SELECT OPERADOR FROM RecebimentoDiario WHERE TipoRecebimento = 'DINHEIRO' AND MATRICULA IS NOT NULL"), QStringLiteral("01"));
+    EXPECT_EQ(row("SELECT USUARIO FROM LancamentoDiario WHERE OPERACAO = 'BAIXA PENDENCIA'"), QStringLiteral("03"));
+    EXPECT_EQ(row("SELECT USUARIO FROM BaixaPendencia"), QStringLiteral("99"));
+    EXPECT_EQ(row("SELECT RECEPCIONISTA FROM BaixaPendencia"), QStringLiteral("03"));
+}
+
+TEST_F(Settlements, AFailedWriteAtAnyStepLeavesTheDatabaseAsItWas)
+{
+    SettlementSplit split;
+    split.start(reais(150), kThursday);
+    ASSERT_EQ(split.tick(Means::Cash, QStringLiteral("150")), std::nullopt);
+    ASSERT_EQ(split.confirmCash(QStringLiteral("10")), std::nullopt);
+    ASSERT_EQ(split.tick(Means::Cheque, QStringLiteral("150")), std::nullopt);
+    ASSERT_EQ(split.addCheque({QStringLiteral("11/12/2026"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("40")}),
+              std::nullopt);
+    ASSERT_EQ(split.addCheque({QStringLiteral("12/12/2026"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("40")}),
+              std::nullopt);
+    ASSERT_EQ(split.tick(Means::Card, QStringLiteral("150")), std::nullopt);
+    ASSERT_EQ(split.confirmCard({QStringLiteral("07"), QStringLiteral("4111"), QStringLiteral("60"), QStringLiteral("2")}), std::nullopt);
+    ASSERT_TRUE(split.complete());
+    const struct {
+        const char* table;
+        const char* event;
+        const char* detail;
+    } cases[] = {
+        {"Sequencial1", "UPDATE", "Sequencial1"},     {"ALUNOS", "UPDATE", "Alunos"},
+        {"AlunosAtivos", "UPDATE", "AlunosAtivos"},   {"AlunosInativos", "UPDATE", "AlunosInativos"},
+        {"BaixaPendencia", "INSERT", "BaixaPendencia"}, {"Caixa", "UPDATE", "Caixa"},
+        {"Formarecebe", "INSERT", "Formarecebe"},     {"RecebimentoDiario", "INSERT", "RecebimentoDiario"},
+        {"LancamentoDiario", "INSERT", "LancamentoDiario"},
+    };
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QStringList before = everything();
+        messages().clear();
+        db::PostingResult result;
+        {
+            RefusedWrites refused(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.event));
+            result = postSettlement(db(), settlement, split);
+        }
+        EXPECT_NE(result, db::PostingResult::Committed);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(everything(), before);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
+        EXPECT_EQ(messages().shown()[0].detail, QString::fromLatin1(c.detail));
+    }
+    // Another desk settled part of the debt meanwhile: more than is owed is not settled.
+    db().exec(QStringLiteral("UPDATE ALUNOS SET PENDENCIA = 100"));
+    const QStringList before = everything();
+    messages().clear();
+    EXPECT_EQ(postSettlement(db(), settlement, split), db::PostingResult::Failed);
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Alunos"));
+}
+
+TEST_F(Settlements, AReceiptThatDoesNotPrintLeavesTheSettlementStanding)
+{
+    settlementPrinter() = [](const printing::SettlementReceipt&) { return false; };
+    messages().clear();
+    ASSERT_EQ(postSettlement(db(), settlement, inCash(150)), db::PostingResult::Committed);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Impressora com problema !")});
+    EXPECT_EQ(debt(QStringLiteral("ALUNOS")), Money());
+    EXPECT_EQ(count(QStringLiteral("BaixaPendencia")), 1);
+    EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000002"));
+    EXPECT_EQ(value(QStringLiteral("SELECT NumeroSequencial FROM Sequencial1")).toInt(), 2);
+}
+
+TEST_F(Settlements, NothingToSettleWritesNothing)
+{
+    const QStringList before = everything();
+    SettlementSplit cancelled;
+    cancelled.start(reais(150), kThursday);
+    cancelled.abandon();
+    SettlementSplit none;
+    none.start(Money(), kThursday);
+    for (const SettlementSplit* s : {&cancelled, &none}) {
+        messages().clear();
+        EXPECT_EQ(postSettlement(db(), settlement, *s), db::PostingResult::Refused);
+        EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Nenhum Aluno selecionado"));
+    }
+    EXPECT_EQ(everything(), before);
+}
+
+// ---------------------------------------------------------------- report
+
+class PendingReport : public Settlements {
+protected:
+    void debtRow(const QString& matricula, const char* descricao, const char* recepcionista, const QDate& day = kDebtDay)
+    {
+        db::insertRow(db(), QStringLiteral("Pendencia"),
+                      {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("DATA"), day},
+                       {QStringLiteral("DESCRICAO"), QString::fromUtf8(descricao)},
+                       {QStringLiteral("RECEPCIONISTA"), QString::fromLatin1(recepcionista)}, {QStringLiteral("USUARIO"), QStringLiteral("99")}});
+    }
+    QStringList lines(const PendingFilter& f)
+    {
+        db::Query q(db(), pendingReportSql(f));
+        q.exec();
+        QStringList out;
+        while (q.next())
+            out << q.text(QStringLiteral("MATRICULA")) + u'|' + q.text(QStringLiteral("DESCRICAO")) + u'|'
+                       + q.text(QStringLiteral("RECEPCIONISTA"));
+        return out;
+    }
+    report::Document laidOut(const PendingFilter& f)
+    {
+        db::Query q(db(), pendingReportSql(f));
+        report::QueryRows rows(q);
+        return pendingReport()->layout(rows);
+    }
+};
+
+TEST_F(PendingReport, OneLinePerDebtorWithOrWithoutADebtRowOfThatDate)
+{
+    // Ana: two rows of her debt's date by different receptionists, one older.
+    debtRow(kAna, "MENSALIDADE", "01");
+    debtRow(kAna, "PLANO", "02");
+    debtRow(kAna, "ANTIGA", "03", QDate(2026, 10, 1));
+    // Bia: an inactive man, no row of his date. Caio: a settled debt.
+    member(kBia, "BIA", 80, {QStringLiteral("ALUNOS")}, "M", QDate(2026, 1, 1));
+    debtRow(kBia, "OUTRA DATA", "01", QDate(2026, 11, 1));
+    member(QStringLiteral("0000000013"), "CAIO", 0, {QStringLiteral("ALUNOS")}, "M");
+    debtRow(QStringLiteral("0000000013"), "PAGA", "01");
+
+    using S = PendingFilter::Sex;
+    using St = PendingFilter::Status;
+    const struct {
+        PendingFilter filter;
+        QStringList expected;
+    } cases[] = {
+        {{}, {kAna + QStringLiteral("|PLANO|02"), kBia + QStringLiteral("||")}},
+        {{S::Male, St::All, false}, {kBia + QStringLiteral("||")}},
+        {{S::Female, St::All, false}, {kAna + QStringLiteral("|PLANO|02")}},
+        {{S::All, St::Active, false}, {kAna + QStringLiteral("|PLANO|02")}},
+        {{S::All, St::Inactive, false}, {kBia + QStringLiteral("||")}},
+        {{S::All, St::All, true}, {kAna + QStringLiteral("|PLANO|02"), kBia + QStringLiteral("||")}},
+        {{S::Male, St::Active, false}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.join(u',').toStdString());
+        EXPECT_EQ(lines(c.filter), c.expected);
+    }
+    // The summary counts each debtor once and adds each debt once.
+    const report::Document d = laidOut({});
+    const QStringList texts = d.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Total de Pendência : "))) << d.dump().toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("2"))) << d.dump().toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("R$ 230,00"))) << d.dump().toStdString();
+    EXPECT_EQ(texts.count(QStringLiteral("R$150,00")), 1) << d.dump().toStdString();
+}
+
+TEST_F(PendingReport, AnEmptySelectionStillPrintsItsTotals)
+{
+    const report::Document d = laidOut({PendingFilter::Sex::Male, PendingFilter::Status::All, false});
+    ASSERT_EQ(d.pageCount(), 1);
+    const QStringList texts = d.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Relatório de Pendência de Recebimentos"))) << d.dump().toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Total de Pendência : "))) << d.dump().toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("0"))) << d.dump().toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("R$ 0,00"))) << d.dump().toStdString();
+    if (!qEnvironmentVariable("QV_SCREENS").isEmpty() && engine() == db::Engine::SQLite) {
+        debtRow(kAna, "MENSALIDADE DEZEMBRO", "01");
+        member(kBia, "BEATRIZ SOUZA LIMA", 80, {QStringLiteral("ALUNOS")}, "F");
+        report::writePdf(laidOut({}), qEnvironmentVariable("QV_SCREENS") + QStringLiteral("/30-relatorio.pdf"));
+    }
+}
+
+} // namespace
