@@ -987,7 +987,10 @@ void TFRMALUNOS::BBNCONFIRMAClick()
             secondPage_->deleteLater();
             secondPage_ = nullptr;
         }
-        returnToIdle(s.mode == SaveMode::Delete ? QString() : (r.matricula.isEmpty() ? MATRICULA_ALUNO : r.matricula));
+        // A member deleted leaves the window on another; one kept stays shown.
+        returnToIdle(r.outcome == SaveOutcome::Saved && s.mode == SaveMode::Delete
+                         ? QString()
+                         : (r.matricula.isEmpty() ? MATRICULA_ALUNO : r.matricula));
         break;
     case SaveOutcome::Refused:
         if (r.focus == QLatin1String("EDTRECEPCIONISTA"))

@@ -754,6 +754,40 @@ TEST_F(MemberSaving, ADeletionRemovesThePortalRowOnly)
     EXPECT_EQ(count("AlunosExcluidos", where), 2);
 }
 
+// A deletion refused by the receptionist or by a plan change waiting from
+// the cash desk writes nothing.
+TEST_F(MemberSaving, ARefusedDeletionWritesNothing)
+{
+    const QStringList before = snapshot();
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        const char* focus;
+    } cases[] = {
+        {"an unknown receptionist", [this] { setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Sim"); }, "EDTRECEPCIONISTA"},
+        {"a plan change from the cash desk", [this] {
+             setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Não");
+             insert("PlanoMensalidade", {{"MATRICULA", kMember}, {"DATA", kCashDay}, {"PLANO", "002"}});
+         },
+         "BBNPROXIMO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const QStringList arranged = snapshot();
+        messages().clear();
+        messages().answer(IDYES);
+        MemberSave s = deletion();
+        s.receptionistTyped = QStringLiteral("8");
+        const SaveResult r = save(s);
+        EXPECT_EQ(r.outcome, SaveOutcome::Refused);
+        EXPECT_EQ(r.focus, QString::fromLatin1(c.focus));
+        EXPECT_EQ(snapshot(), arranged);
+    }
+    db().exec(QStringLiteral("DELETE FROM PlanoMensalidade"));
+    EXPECT_EQ(snapshot(), before);
+}
+
 // ---------------------------------------------------------------- portal
 
 TEST_F(MemberSaving, AMemberWithoutAValidCpfWritesOnlyTheInstallationsPortalRow)

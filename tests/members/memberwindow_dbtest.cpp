@@ -574,4 +574,28 @@ TEST_F(MemberWindow, SuspensionIsStartedAndLiftedInTheGroup)
     }
 }
 
+// A deletion answered No leaves the member and the window idle on him; a Yes
+// takes him away and the window stands on another member.
+TEST_F(MemberWindow, DeletionAnsweredNoOrYes)
+{
+    TFRMALUNOS& w = open();
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        w.standOn(QStringLiteral("0000000006"));
+        test::click(w, "SBEXCLUIR");
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("EXCLUSÃO DE ALUNOS"));
+        messages().clear();
+        messages().answer(answer);
+        test::click(w, "BBNCONFIRMA");
+        EXPECT_EQ(messages().texts(), QStringList({"Realmente deseja Excluir ?"}));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
+        EXPECT_FALSE(button("BBNCONFIRMA")->isEnabled());
+        const bool kept = answer == IDNO;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos WHERE MATRICULA = '0000000006'")).toInt(), kept ? 1 : 0);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosExcluidos")).toInt(), kept ? 0 : 1);
+        EXPECT_EQ(currentNumber() == QStringLiteral("0000000006"), kept);
+        EXPECT_FALSE(currentNumber().isEmpty());
+    }
+}
+
 } // namespace
