@@ -578,6 +578,8 @@ TEST_F(MemberWindow, SuspensionIsStartedAndLiftedInTheGroup)
 // takes him away and the window stands on another member.
 TEST_F(MemberWindow, DeletionAnsweredNoOrYes)
 {
+    // As the login leaves it: the user a switch would return to is himself.
+    globals().USUARIO_ANTERIOR = QStringLiteral("99");
     TFRMALUNOS& w = open();
     for (const int answer : {IDNO, IDYES}) {
         SCOPED_TRACE(answer);
