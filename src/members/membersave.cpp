@@ -358,9 +358,7 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
             });
             for (const char* table : {"FotosAlunos", "AlunosAtividades", "EntradaSaida"})
                 byMember(QString::fromLatin1(table));
-            p.step(QStringLiteral("Armario"), [&] {
-                c.exec(QStringLiteral("UPDATE Armario SET MATRICULA = '' WHERE ID = (SELECT MIN(ID) FROM Armario WHERE MATRICULA = :MMATRICULA)"), key());
-            });
+            p.step(QStringLiteral("Armario"), [&] { releaseLocker(c, number); });
         }
 
         // The change log of the plan or fee type.

@@ -36,7 +36,8 @@ QString yearMonth(const QDate& d) { return d.toString(QStringLiteral("yyyyMM"));
 void SOMA_TURMA(db::Connection& c, const ClassCodes& codes) { changeClasses(c, codes, 1); }
 void BAIXA_TURMA(db::Connection& c, const ClassCodes& codes) { changeClasses(c, codes, -1); }
 
-void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAIDA_ANTERIOR, const QDate& cashDate)
+void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAIDA_ANTERIOR, const QDate& cashDate,
+                          bool openMissing)
 {
     const QString table = QStringLiteral("EntradaSaida");
     const QString matricula = member.value(QStringLiteral("MATRICULA")).toString().rightJustified(10, u'0');
@@ -59,7 +60,8 @@ void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAI
             throw db::DbError(table + QStringLiteral(": nenhuma linha alterada"));
     };
     if (!q.first()) {
-        opened(cadastrado);
+        if (openMissing)
+            opened(cadastrado);
         return;
     }
     const qint64 id = q.value(QStringLiteral("ID")).toLongLong();
@@ -116,16 +118,20 @@ void ATUALIZA_ATIVIDADES_RECEBIMENTOS(db::Connection& c, const QString& matricul
                            {QStringLiteral("FILIAL"), g.FILIAL_ATUAL}});
 }
 
-void PROCURADEPENDENTES(db::Connection& c, const QString& matricula)
+void PROCURADEPENDENTES(db::Connection& c, const QString& matricula, bool asDependant)
 {
     const QString zero = QStringLiteral("UPDATE AlunosDependentes SET DESCONTO = 0 WHERE MATRICULA = :MMATRICULA");
     if (c.scalar(QStringLiteral("SELECT MATRICULA FROM AlunosDependentes WHERE MATRICULA = :MMATRICULA") + c.dialect().limit(1),
                  byNumber(matricula))
             .isValid()) {
-        c.exec(QStringLiteral("UPDATE AlunosAtivos SET DESCONTO = 0 WHERE MATRICULA = :MMATRICULA"), byNumber(matricula));
+        for (const char* table : {"AlunosAtivos", "ALUNOS"})
+            c.exec(QStringLiteral("UPDATE %1 SET DESCONTO = 0 WHERE MATRICULA = :MMATRICULA").arg(QLatin1String(table)),
+                   byNumber(matricula));
         c.exec(zero, byNumber(matricula));
         return;
     }
+    if (!asDependant)
+        return;
     const QVariant holder = c.scalar(QStringLiteral("SELECT MATRICULA FROM AlunosDependentes WHERE DEPENDENTE = :MMATRICULA")
                                          + c.dialect().limit(1),
                                      byNumber(matricula));
@@ -156,7 +162,28 @@ void ZERA_TELEMARKETING(db::Posting& p, const QString& matricula)
     }
 }
 
-void INATIVA_ALUNO(db::Posting& p, const QString& matricula, PortalQueue& portal)
+void releaseLocker(db::Connection& c, const QString& matricula)
+{
+    c.exec(QStringLiteral("UPDATE Armario SET MATRICULA = '' WHERE ID = (SELECT MIN(ID) FROM Armario WHERE MATRICULA = :MMATRICULA)"),
+           byNumber(matricula));
+}
+
+Inactivation Inactivation::batch(const QDate& SAIDA)
+{
+    Inactivation how;
+    how.SAIDA = SAIDA;
+    how.zeroEmptyDates = false;
+    how.notCopied = {QStringLiteral("VALIDADE_BOLSA"), QStringLiteral("DATA_TRANCAMENTO"), QStringLiteral("REPASSE"),
+                     QStringLiteral("LIBERADO_TRANCAMENTO"), QStringLiteral("ARMARIO"), QStringLiteral("DIAS_TRANCAMENTO"),
+                     QStringLiteral("PRAZO_TRANCAMENTO"), QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), QStringLiteral("RECEBER_EMAIL"),
+                     QStringLiteral("BLOQUEIA_ROLETA"), QStringLiteral("Posicao_Dedo"), QStringLiteral("Digital_Persona")};
+    how.exitEmail = false;
+    how.freeLocker = true;
+    how.deleteActive = false;
+    return how;
+}
+
+void INATIVA_ALUNO(db::Posting& p, const QString& matricula, PortalQueue& portal, const Inactivation& how)
 {
     db::Connection& c = p.db();
     MemberRow active;
@@ -171,11 +198,13 @@ void INATIVA_ALUNO(db::Posting& p, const QString& matricula, PortalQueue& portal
         for (const db::Column& col : memberColumns()) {
             const QString name = col.name;
             QVariant v = active.value(name.toUpper());
-            if (col.type == db::ColumnType::Identity)
+            if (col.type == db::ColumnType::Identity || how.notCopied.contains(name, Qt::CaseInsensitive))
                 continue;
-            if (col.type == db::ColumnType::Date || col.type == db::ColumnType::DateTime) {
+            if (name == QLatin1String("SAIDA") && how.SAIDA.isValid()) {
+                v = how.SAIDA;
+            } else if (col.type == db::ColumnType::Date || col.type == db::ColumnType::DateTime) {
                 const QDate d = db::dateFromDatabase(v);
-                if (name == QLatin1String("REPASSE"))
+                if (name == QLatin1String("REPASSE") || !how.zeroEmptyDates)
                     v = isEmptyDate(d) ? QVariant() : QVariant(d);
                 else
                     v = d.isValid() ? d : kZeroDate;
@@ -189,11 +218,16 @@ void INATIVA_ALUNO(db::Posting& p, const QString& matricula, PortalQueue& portal
         db::insertRow(c, QStringLiteral("AlunosInativos"), values);
     });
     portal.deleteMember(matricula, active.value(QStringLiteral("CPF")).toString());
-    p.step(kEmailQueue, [&] {
-        queueMemberEmail(c, MemberEmail::Evasao, active.value(QStringLiteral("EMAIL")).toString(),
-                         active.value(QStringLiteral("RECEBER_EMAIL")).toString());
-    });
+    if (how.exitEmail)
+        p.step(kEmailQueue, [&] {
+            queueMemberEmail(c, MemberEmail::Evasao, active.value(QStringLiteral("EMAIL")).toString(),
+                             active.value(QStringLiteral("RECEBER_EMAIL")).toString());
+        });
+    if (how.freeLocker)
+        p.step(QStringLiteral("Armario"), [&] { releaseLocker(c, matricula); });
     ZERA_TELEMARKETING(p, matricula);
+    if (!how.deleteActive)
+        return;
     p.step(QStringLiteral("AlunosAtivos"), [&] {
         if (c.exec(QStringLiteral("DELETE FROM AlunosAtivos WHERE MATRICULA = :MMATRICULA"), byNumber(matricula)) == 0)
             throw db::DbError(QStringLiteral("AlunosAtivos: nenhuma linha excluída"));

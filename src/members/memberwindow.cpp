@@ -14,6 +14,7 @@
 #include "members/membersearchpanel.h"
 #include "members/postalcodepicker.h"
 #include "members/secondpage.h"
+#include "members/suspensiongroup.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 #include "shell/accesslocal.h"
@@ -236,6 +237,9 @@ void TFRMALUNOS::buildWindow()
     bolsa->addWidget(bolsista_);
     bolsa->addWidget(edit("DBEVALIDADE"));
     form->addLayout(bolsa, 9, 4);
+    suspensionGroup_ = new SuspensionGroup(
+        db_, row_, suspension_, [this] { return PDatDataCaixa; }, [this] { proximo_->setFocus(); }, this);
+    form->addWidget(suspensionGroup_, 10, 0, 1, 5);
 
     auto* middle = new QHBoxLayout;
     middle->addLayout(form, 1);
@@ -599,6 +603,7 @@ void TFRMALUNOS::showRow(const MemberRow& row)
     }
     estado_->setCurrentText(row.value(QStringLiteral("ESTADO")).toString());
     bolsista_->setChecked(row.value(QStringLiteral("BOLSISTA")).toInt() != 0);
+    suspensionGroup_->showRow();
 }
 
 MemberRow TFRMALUNOS::record() const
@@ -616,6 +621,7 @@ MemberRow TFRMALUNOS::record() const
     r.insert(QStringLiteral("ESTADO"), estado_->currentText());
     r.insert(QStringLiteral("CONVENIO"), convenio_->currentText().section(u'-', 0, 0));
     r.insert(QStringLiteral("BOLSISTA"), bolsista_->isChecked() ? 1 : 0);
+    suspensionGroup_->writeInto(r);
     return r;
 }
 
@@ -693,6 +699,7 @@ void TFRMALUNOS::setFieldsEnabled(bool enabled)
     cep_->setEnabled(enabled);
     cep_->setStyleSheet(enabled ? QStringLiteral("background-color: orange;") : QString());
     grid_->setEnabled(!enabled);
+    suspensionGroup_->setEditing(enabled);
 }
 
 void TFRMALUNOS::SBINCLUIRClick()
@@ -931,6 +938,8 @@ void TFRMALUNOS::rememberPrevious()
     ARMARIO_ANTERIOR = row_.value(QStringLiteral("ARMARIO")).toString();
     // A suspended member keeps his suspension unless it is edited.
     suspension_ = SuspensionEdit();
+    const QDate repasse = db::dateFromDatabase(row_.value(QStringLiteral("REPASSE")));
+    suspension_.REPASSE_ANTERIOR = isEmptyDate(repasse) ? QDate() : repasse;
     const QDate start = db::dateFromDatabase(row_.value(QStringLiteral("DATA_TRANCAMENTO")));
     if (!isEmptyDate(start)) {
         suspension_.start = suspension_.TRANCAMENTO_ANTERIOR = start;
@@ -954,6 +963,10 @@ void TFRMALUNOS::BBNCONFIRMAClick()
     s.receptionistTyped = recepcionista_->text();
     s.SAIDA_ANTERIOR = SAIDA_ANTERIOR;
     s.ARMARIO_ANTERIOR = ARMARIO_ANTERIOR;
+    // The term typed after the start still counts.
+    suspension_.start = db::dateFromDatabase(s.member.value(QStringLiteral("DATA_TRANCAMENTO")));
+    if (suspension_.PRAZO.isValid())
+        suspension_.DIAS_PRAZO = s.member.value(QStringLiteral("DIAS_PRAZO_TRANCAMENTO")).toInt();
     s.suspension = suspension_;
     s.cashDate = PDatDataCaixa;
     try {
@@ -974,7 +987,10 @@ void TFRMALUNOS::BBNCONFIRMAClick()
             secondPage_->deleteLater();
             secondPage_ = nullptr;
         }
-        returnToIdle(s.mode == SaveMode::Delete ? QString() : (r.matricula.isEmpty() ? MATRICULA_ALUNO : r.matricula));
+        // A member deleted leaves the window on another; one kept stays shown.
+        returnToIdle(r.outcome == SaveOutcome::Saved && s.mode == SaveMode::Delete
+                         ? QString()
+                         : (r.matricula.isEmpty() ? MATRICULA_ALUNO : r.matricula));
         break;
     case SaveOutcome::Refused:
         if (r.focus == QLatin1String("EDTRECEPCIONISTA"))

@@ -20,6 +20,7 @@ class QToolButton;
 namespace qv::members {
 
 class MemberSearchPanel;
+class SuspensionGroup;
 class TFRMALUNOSPROXIMO;
 
 // "Alunos": the front-desk register of active members, one member at a time,
@@ -150,6 +151,7 @@ private:
     QTableView* homonymGrid_ = nullptr;
     QStandardItemModel* homonymModel_ = nullptr;
     MemberSearchPanel* search_ = nullptr;
+    SuspensionGroup* suspensionGroup_ = nullptr;
 };
 
 // Plugs the member windows into their menu entries.

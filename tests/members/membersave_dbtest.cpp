@@ -2,6 +2,7 @@
 #include "core/globals.h"
 #include "members/membersave.h"
 #include "members/portal.h"
+#include "members/suspension.h"
 #include "platform/db/rows.h"
 #include "refusewrites.h"
 #include "support/dbfixture.h"
@@ -196,7 +197,98 @@ protected:
         return s;
     }
 
+    // The member suspended on start (classes already given back), paid for
+    // June with the history row of the suspension.
+    void suspended(const QDate& start)
+    {
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_TRANCAMENTO = :S, PRAZO_TRANCAMENTO = :P, DIAS_TRANCAMENTO = :D, "
+                                 "DIAS_PRAZO_TRANCAMENTO = 60, TURMA_A = ''"),
+                  {{":S", start}, {":P", QDate(2024, 7, 10)}, {":D", start.daysTo(QDate(2024, 7, 10))}});
+        insert("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", start}, {"PRAZO", QDate(2024, 7, 10)},
+                                        {"DIAS", start.daysTo(QDate(2024, 7, 10))}, {"DIAS_PRAZO_TRANCAMENTO", 60},
+                                        {"USUARIO_TRANCADO", "05"}});
+    }
+    // A change as the window begins it, with the suspension it keeps.
+    MemberSave changeOfSuspension()
+    {
+        MemberSave s = change();
+        s.edit.TURMAS_ANTERIORES = {};
+        const QDate start = db::dateFromDatabase(s.member.value(QStringLiteral("DATA_TRANCAMENTO")));
+        if (start.isValid()) {
+            s.suspension.start = s.suspension.TRANCAMENTO_ANTERIOR = start;
+            s.suspension.PRAZO = db::dateFromDatabase(s.member.value(QStringLiteral("PRAZO_TRANCAMENTO")));
+            s.suspension.DIAS_PRAZO = s.member.value(QStringLiteral("DIAS_PRAZO_TRANCAMENTO")).toInt();
+        }
+        return s;
+    }
+    static QString day(const QVariant& v)
+    {
+        const QDate d = db::dateFromDatabase(v);
+        return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-");
+    }
+    // Each history row: start, kept until, credit, term, lifted, by whom.
+    QStringList history()
+    {
+        QStringList out;
+        db::Query q(db(), QStringLiteral("SELECT * FROM HistoricoTrancamento ORDER BY TRANCAMENTO"));
+        q.exec();
+        while (q.next())
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                       .arg(day(q.value(QStringLiteral("TRANCAMENTO"))), day(q.value(QStringLiteral("PRAZO"))))
+                       .arg(q.value(QStringLiteral("DIAS")).toInt())
+                       .arg(q.value(QStringLiteral("DIAS_PRAZO_TRANCAMENTO")).toInt())
+                       .arg(day(q.value(QStringLiteral("LIBERADO"))), q.text(QStringLiteral("USUARIO_TRANCADO")),
+                            q.text(QStringLiteral("USUARIO_LIBERADO")));
+        return out;
+    }
+    // The member's suspension columns: start, kept until, credit, term, lifted start, repasse.
+    QString suspensionColumns()
+    {
+        db::Query q(db(), QStringLiteral("SELECT * FROM AlunosAtivos WHERE MATRICULA = :M"));
+        q.bind(QStringLiteral(":M"), kMember);
+        if (!q.first())
+            return {};
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(day(q.value(QStringLiteral("DATA_TRANCAMENTO"))), day(q.value(QStringLiteral("PRAZO_TRANCAMENTO"))))
+            .arg(q.value(QStringLiteral("DIAS_TRANCAMENTO")).toInt())
+            .arg(q.value(QStringLiteral("DIAS_PRAZO_TRANCAMENTO")).toInt())
+            .arg(day(q.value(QStringLiteral("LIBERADO_TRANCAMENTO"))), day(q.value(QStringLiteral("REPASSE"))));
+    }
+
     SaveResult save(const MemberSave& s, db::Connection* portal = nullptr) { return BBNCONFIRMAClick(db(), s, portal); }
+
+    // A write refused on one table: the save fails, names the table and
+    // leaves every table as it was.
+    struct FaultCase {
+        const char* table;
+        const char* write;
+        std::function<MemberSave()> make;
+        const char* detail;
+        const char* text = "Gravando na tabela !";
+    };
+    template <size_t N>
+    void expectEveryFaultChangesNothing(const FaultCase (&cases)[N])
+    {
+        test::LoggedErrors logged;
+        for (const FaultCase& c : cases) {
+            SCOPED_TRACE(std::string(c.table) + " " + c.write + " " + c.detail);
+            const MemberSave s = c.make();
+            const QStringList before = snapshot();
+            messages().clear();
+            messages().answer(IDYES);
+            schemaChanged();
+            {
+                RefuseWrites refuse(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.write));
+                EXPECT_EQ(save(s).outcome, SaveOutcome::Failed);
+            }
+            EXPECT_EQ(db().transactionDepth(), 0);
+            EXPECT_EQ(snapshot(), before);
+            ASSERT_FALSE(messages().shown().isEmpty());
+            EXPECT_EQ(messages().shown().back().text, QString::fromUtf8(c.text));
+            EXPECT_EQ(messages().shown().back().detail, QString::fromLatin1(c.detail));
+        }
+        EXPECT_EQ(logged.lines().size(), N);
+    }
 
     ClockOverride clock_{kCashDay};
 };
@@ -409,6 +501,293 @@ TEST_F(MemberSaving, ADeletionLeavesOnlyTheLog)
     EXPECT_EQ(ativos("T1"), 2);
 }
 
+// ---------------------------------------------------------------- suspension
+
+// The history follows the suspension edit: a new one opens a row, a moved
+// one moves it, a lifted one is closed on the cash day (with its e-mail), a
+// dropped one goes, and one left alone stays open.
+TEST_F(MemberSaving, TheSuspensionHistoryFollowsTheEdit)
+{
+    setting("Sacvar2", "MARKETING_DESTRANCAMENTO", "Sim");
+    insert("RECEB", {{"MATRICULA", kMember}, {"MES", "06"}, {"ANO", "2024"}});
+    const auto startOn = [this](MemberSave& s, const QDate& start) {
+        s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), start);
+        s.member.insert(QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), 60);
+        ASSERT_EQ(leaveSuspensionStart(db(), s.member, s.suspension, kCashDay, 0), SuspensionStart::Started);
+    };
+    const struct {
+        const char* name;
+        QDate stored;    // the suspension before the change; null: none
+        QDate staleRow;  // a history row of an earlier visit on this day
+        std::function<void(MemberSave&)> edit;
+        QStringList history;
+        const char* member;
+        int emails;
+    } cases[] = {
+        {"a new suspension", {}, {}, [&](MemberSave& s) { startOn(s, QDate(2024, 6, 12)); },
+         {"12/06/2024 10/07/2024 28 60 - 99 "}, "12/06/2024 10/07/2024 28 60 - -", 0},
+        {"a new suspension on a day lifted before", {}, QDate(2024, 6, 12), [&](MemberSave& s) { startOn(s, QDate(2024, 6, 12)); },
+         {"12/06/2024 10/07/2024 28 60 - 99 "}, "12/06/2024 10/07/2024 28 60 - -", 0},
+        {"moved", QDate(2024, 6, 3), QDate(2024, 6, 15), [&](MemberSave& s) { startOn(s, QDate(2024, 6, 15)); },
+         {"15/06/2024 10/07/2024 25 60 - 05 "}, "15/06/2024 10/07/2024 25 60 - -", 0},
+        {"lifted within the term", QDate(2024, 6, 3), {}, [](MemberSave& s) { ASSERT_TRUE(liftSuspension(s.member, s.suspension, kCashDay)); },
+         {"03/06/2024 10/07/2024 37 60 10/06/2024 05 99"}, "- - 0 0 03/06/2024 17/07/2024", 1},
+        {"lifted after the term", QDate(2024, 3, 1), {}, [](MemberSave& s) { ASSERT_TRUE(liftSuspension(s.member, s.suspension, kCashDay)); },
+         {"01/03/2024 10/07/2024 131 60 10/06/2024 05 99"}, "- - 0 0 01/03/2024 -", 1},
+        {"dropped", QDate(2024, 6, 3), {}, [&](MemberSave& s) {
+             s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), QVariant());
+             ASSERT_EQ(leaveSuspensionStart(db(), s.member, s.suspension, kCashDay, 0), SuspensionStart::Cleared);
+         },
+         {}, "- - 0 0 - -", 0},
+        {"left alone", QDate(2024, 6, 3), {}, [](MemberSave&) {},
+         {"03/06/2024 10/07/2024 37 60 - 05 99"}, "03/06/2024 10/07/2024 37 60 - -", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM HistoricoTrancamento"));
+        db().exec(QStringLiteral("DELETE FROM MarkintingOnLine"));
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL, DIAS_TRANCAMENTO = 0, "
+                                 "DIAS_PRAZO_TRANCAMENTO = 0, LIBERADO_TRANCAMENTO = NULL, REPASSE = NULL"));
+        if (c.stored.isValid())
+            suspended(c.stored);
+        if (c.staleRow.isValid())
+            insert("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", c.staleRow}, {"LIBERADO", QDate(2024, 6, 1)},
+                                            {"USUARIO_TRANCADO", "03"}});
+        messages().clear();
+        MemberSave s = changeOfSuspension();
+        c.edit(s);
+        ASSERT_EQ(save(s).outcome, SaveOutcome::Saved);
+        EXPECT_EQ(history(), c.history);
+        EXPECT_EQ(suspensionColumns(), QString::fromLatin1(c.member));
+        EXPECT_EQ(count("MarkintingOnLine", QStringLiteral("Email = 'ana@exemplo.com.br'")), c.emails);
+    }
+    // A member who does not take e-mail gets none for his lifted suspension.
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET RECEBER_EMAIL = 'Não'"));
+    db().exec(QStringLiteral("DELETE FROM HistoricoTrancamento"));
+    db().exec(QStringLiteral("DELETE FROM MarkintingOnLine"));
+    suspended(QDate(2024, 6, 3));
+    MemberSave s = changeOfSuspension();
+    ASSERT_TRUE(liftSuspension(s.member, s.suspension, kCashDay));
+    ASSERT_EQ(save(s).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(count("MarkintingOnLine"), 0);
+}
+
+// A fault at any write of a suspension's history or its e-mail leaves every
+// table as it was.
+TEST_F(MemberSaving, AFaultInTheSuspensionHistoryChangesNothing)
+{
+    setting("Sacvar2", "MARKETING_DESTRANCAMENTO", "Sim");
+    insert("RECEB", {{"MATRICULA", kMember}, {"MES", "06"}, {"ANO", "2024"}});
+    suspended(QDate(2024, 6, 3));
+    insert("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", QDate(2024, 6, 15)}, {"USUARIO_TRANCADO", "03"}});
+    const auto moved = [this] {
+        MemberSave s = changeOfSuspension();
+        s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), QDate(2024, 6, 15));
+        EXPECT_EQ(leaveSuspensionStart(db(), s.member, s.suspension, kCashDay, 0), SuspensionStart::Started);
+        return s;
+    };
+    const auto lifted = [this] {
+        MemberSave s = changeOfSuspension();
+        EXPECT_TRUE(liftSuspension(s.member, s.suspension, kCashDay));
+        return s;
+    };
+    const auto dropped = [this] {
+        MemberSave s = changeOfSuspension();
+        s.member.insert(QStringLiteral("DATA_TRANCAMENTO"), QVariant());
+        EXPECT_EQ(leaveSuspensionStart(db(), s.member, s.suspension, kCashDay, 0), SuspensionStart::Cleared);
+        return s;
+    };
+    const auto kept = [this] { return changeOfSuspension(); };
+    const FaultCase cases[] = {
+        {"HistoricoTrancamento", "DELETE", moved, "HistoricoTrancamento"},
+        {"HistoricoTrancamento", "UPDATE", moved, "HistoricoTrancamento"},
+        {"HistoricoTrancamento", "UPDATE", lifted, "HistoricoTrancamento"},
+        {"MarkintingOnLine", "INSERT", lifted, "MarkintingOnLine"},
+        {"HistoricoTrancamento", "DELETE", dropped, "HistoricoTrancamento"},
+        {"HistoricoTrancamento", "UPDATE", kept, "HistoricoTrancamento"},
+    };
+    expectEveryFaultChangesNothing(cases);
+}
+
+// ---------------------------------------------------------------- periods
+
+// A member back after an exit opens a second period on the cash day; the
+// first keeps its dates. Back on the day his period began, that period is
+// opened again instead.
+TEST_F(MemberSaving, AReturnOpensASecondPeriod)
+{
+    const QDate exit(2024, 3, 1);
+    const QString where = QStringLiteral("MATRICULA = '%1'").arg(kMember);
+    const auto periods = [&] {
+        QStringList out;
+        db::Query q(db(), QStringLiteral("SELECT INICIAL, FINAL, ANOMESI FROM EntradaSaida WHERE ") + where + QStringLiteral(" ORDER BY INICIAL"));
+        q.exec();
+        while (q.next())
+            out << day(q.value(QStringLiteral("INICIAL"))) + u' ' + day(q.value(QStringLiteral("FINAL"))) + u' '
+                       + q.text(QStringLiteral("ANOMESI"));
+        return out;
+    };
+    const struct {
+        const char* name;
+        QDate began;
+        QStringList periods;
+    } cases[] = {
+        {"a later day", {2024, 1, 15}, {"15/01/2024 01/03/2024 202401", "10/06/2024 - 202406"}},
+        {"the day the period began", kCashDay, {"10/06/2024 - 202406"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("UPDATE EntradaSaida SET INICIAL = :I, FINAL = :F, ANOMESI = :A"),
+                  {{":I", c.began}, {":F", exit}, {":A", c.began.toString(QStringLiteral("yyyyMM"))}});
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_CADASTRADO = :I"), {{":I", c.began}});
+        MemberSave s = change();
+        s.SAIDA_ANTERIOR = exit;
+        ASSERT_EQ(save(s).outcome, SaveOutcome::Saved);
+        EXPECT_EQ(periods(), c.periods);
+        EXPECT_EQ(day(scalar(QStringLiteral("SELECT DATA_CADASTRADO FROM AlunosAtivos WHERE ") + where)), QStringLiteral("10/06/2024"));
+        db().exec(QStringLiteral("DELETE FROM EntradaSaida WHERE INICIAL <> :I"), {{":I", c.began}});
+    }
+    // The batch closes a period it finds and opens none.
+    db().exec(QStringLiteral("DELETE FROM EntradaSaida"));
+    MemberRow m = change().member;
+    m.insert(QStringLiteral("SAIDA"), kCashDay);
+    ControleEntradaSaida(db(), m, {}, kCashDay, false);
+    EXPECT_EQ(count("EntradaSaida"), 0);
+}
+
+// ---------------------------------------------------------------- leaving
+
+// Whoever of a family leaves, the family's discounts go to 0; the batch
+// looks only at the family the member holds.
+TEST_F(MemberSaving, ALeavingMemberZeroesHisFamilysDiscounts)
+{
+    const struct {
+        const char* name;
+        const char* leaving;
+        bool asDependant;
+        int discounted; // family rows still with a discount
+    } cases[] = {
+        {"the holder", "0000000012", true, 0},
+        {"a dependant", "0000000021", true, 0},
+        {"a dependant, in the batch", "0000000021", false, 2},
+        {"the holder, in the batch", "0000000012", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("UPDATE AlunosDependentes SET DESCONTO = 10"));
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET DESCONTO = 10"));
+        db().exec(QStringLiteral("UPDATE ALUNOS SET DESCONTO = 10"));
+        PROCURADEPENDENTES(db(), QString::fromLatin1(c.leaving), c.asDependant);
+        EXPECT_EQ(count("AlunosDependentes", QStringLiteral("DESCONTO <> 0")), c.discounted);
+        // A holder's own discount goes too.
+        const int holderDiscount = QLatin1String(c.leaving) == kMember ? 0 : 10;
+        for (const char* table : {"AlunosAtivos", "ALUNOS"})
+            EXPECT_EQ(scalar(QStringLiteral("SELECT DESCONTO FROM %1").arg(QLatin1String(table))).toInt(), holderDiscount) << table;
+    }
+}
+
+// The member window's inactivation and the batch's differ in what the copy
+// takes and in what is left to the caller.
+TEST_F(MemberSaving, InactivationAsTheWindowAndAsTheBatchDo)
+{
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET SAIDA = :S, DATA_TRANCAMENTO = :T"), {{":S", QDate(2024, 6, 9)}, {":T", QDate(2024, 6, 1)}});
+    const QDate D(2024, 6, 30);
+    const struct {
+        const char* name;
+        Inactivation how;
+        const char* saida;
+        const char* medica;
+        const char* trancamento;
+        int active, emails;
+        const char* locker;
+    } cases[] = {
+        {"the window", Inactivation(), "09/06/2024", "30/12/1899", "01/06/2024", 0, 1, "0000000012"},
+        {"the batch", Inactivation::batch(D), "30/06/2024", "-", "-", 1, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PortalQueue portal;
+        const db::PostingResult r = db::post(db(), [&](db::Posting& p) {
+            INATIVA_ALUNO(p, kMember, portal, c.how);
+            db::Query q(db(), QStringLiteral("SELECT * FROM AlunosInativos"));
+            EXPECT_TRUE(q.first());
+            EXPECT_EQ(day(q.value(QStringLiteral("SAIDA"))), QString::fromLatin1(c.saida));
+            EXPECT_EQ(day(q.value(QStringLiteral("DATA_MEDICA"))), QString::fromLatin1(c.medica));
+            EXPECT_EQ(day(q.value(QStringLiteral("DATA_TRANCAMENTO"))), QString::fromLatin1(c.trancamento));
+            EXPECT_EQ(day(q.value(QStringLiteral("DATA_NASCIMENTO"))), QStringLiteral("04/03/1990"));
+            EXPECT_EQ(q.text(QStringLiteral("TURMA_A")), QString());
+            EXPECT_EQ(count("AlunosAtivos"), c.active);
+            EXPECT_EQ(count("MarkintingOnLine"), c.emails);
+            EXPECT_EQ(count("TeleAusentes") + count("TeleNovos") + count("TeleRetornos"), 0);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT MATRICULA FROM Armario WHERE ARMARIO = '007'")).toString(), QString::fromLatin1(c.locker));
+            return false; // each case from the same start
+        });
+        EXPECT_EQ(r, db::PostingResult::Refused);
+    }
+}
+
+// A deletion takes the member's portal row away and writes no other; with the
+// portal off, the portal is not touched.
+TEST_F(MemberSaving, ADeletionRemovesThePortalRowOnly)
+{
+    test::SideDatabase portal(engine(), saDir(), QStringLiteral("Mirrowick"), portalSchema());
+    portal.db().exec(QStringLiteral("INSERT INTO alunos (CPF, cliente, Matricula) VALUES ('52998224725', 7, :M)"), {{":M", kMember}});
+    const auto rows = [&](const char* table) {
+        return portal.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt();
+    };
+    messages().answer(IDYES);
+    ASSERT_EQ(save(deletion(), &portal.db()).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(rows("alunos"), 1); // the portal is off
+    globals().CONTROLE2_AGENDAMENTOAULAPORTAL = QStringLiteral("Sim");
+    insert("AlunosAtivos", {{"MATRICULA", kMember}, {"NOME", "ANA SOUZA"}, {"CPF", "529.982.247-25"}});
+    messages().answer(IDYES);
+    ASSERT_EQ(save(deletion(), &portal.db()).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(rows("alunos"), 0);
+    EXPECT_EQ(rows("clientes"), 0);
+    // Of the member, only the two log rows remain.
+    const QString where = QStringLiteral("MATRICULA = '%1'").arg(kMember);
+    for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS", "FotosAlunos", "AlunosAtividades", "EntradaSaida",
+                              "Armario", "TeleAusentes", "TeleNovos", "TeleRetornos"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(count(table, where), 0);
+    }
+    EXPECT_EQ(count("AlunosExcluidos", where), 2);
+}
+
+// A deletion refused by the receptionist or by a plan change waiting from
+// the cash desk writes nothing.
+TEST_F(MemberSaving, ARefusedDeletionWritesNothing)
+{
+    const QStringList before = snapshot();
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        const char* focus;
+    } cases[] = {
+        {"an unknown receptionist", [this] { setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Sim"); }, "EDTRECEPCIONISTA"},
+        {"a plan change from the cash desk", [this] {
+             setting("Sacvar2", "CONTROLEPORRECEPCIONISTA", "Não");
+             insert("PlanoMensalidade", {{"MATRICULA", kMember}, {"DATA", kCashDay}, {"PLANO", "002"}});
+         },
+         "BBNPROXIMO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const QStringList arranged = snapshot();
+        messages().clear();
+        messages().answer(IDYES);
+        MemberSave s = deletion();
+        s.receptionistTyped = QStringLiteral("8");
+        const SaveResult r = save(s);
+        EXPECT_EQ(r.outcome, SaveOutcome::Refused);
+        EXPECT_EQ(r.focus, QString::fromLatin1(c.focus));
+        EXPECT_EQ(snapshot(), arranged);
+    }
+    db().exec(QStringLiteral("DELETE FROM PlanoMensalidade"));
+    EXPECT_EQ(snapshot(), before);
+}
+
 // ---------------------------------------------------------------- portal
 
 TEST_F(MemberSaving, AMemberWithoutAValidCpfWritesOnlyTheInstallationsPortalRow)
@@ -460,13 +839,7 @@ TEST_F(MemberSaving, AFaultAtAnyWriteStepChangesNothing)
         s.edit.ATUALIZA_TURMAS = true;
         return s;
     };
-    const struct {
-        const char* table;
-        const char* write;
-        std::function<MemberSave()> make;
-        const char* detail;
-        const char* text = "Gravando na tabela !";
-    } cases[] = {
+    const FaultCase cases[] = {
         {"MatriculaSequencial", "UPDATE", insertion, "MatriculaSequencial"},
         {"MarkintingOnLine", "INSERT", insertion, "MarkintingOnLine"},
         {"EntradaSaida", "INSERT", insertion, "EntradaSaida"},
@@ -502,25 +875,7 @@ TEST_F(MemberSaving, AFaultAtAnyWriteStepChangesNothing)
         {"Armario", "UPDATE", removal, "Armario"},
         {"ALUNOS", "DELETE", removal, "Alunos"},
     };
-    test::LoggedErrors logged;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + c.write + " " + c.detail);
-        const MemberSave s = c.make();
-        const QStringList before = snapshot();
-        messages().clear();
-        messages().answer(IDYES);
-        schemaChanged();
-        {
-            RefuseWrites refuse(db(), QString::fromLatin1(c.table), QString::fromLatin1(c.write));
-            EXPECT_EQ(save(s).outcome, SaveOutcome::Failed);
-        }
-        EXPECT_EQ(db().transactionDepth(), 0);
-        EXPECT_EQ(snapshot(), before);
-        ASSERT_FALSE(messages().shown().isEmpty());
-        EXPECT_EQ(messages().shown().back().text, QString::fromUtf8(c.text));
-        EXPECT_EQ(messages().shown().back().detail, QString::fromLatin1(c.detail));
-    }
-    EXPECT_EQ(logged.lines().size(), std::size(cases));
+    expectEveryFaultChangesNothing(cases);
 }
 
 } // namespace

@@ -487,4 +487,117 @@ TEST_F(MemberWindow, ConfirmaSavesANewMember)
     EXPECT_FALSE(w.memberEdit().secondPageVisited);
 }
 
+// The suspension group: its rights, the start rule as the start date is left,
+// the term typed after it, the lift, and what Confirma keeps of each.
+TEST_F(MemberWindow, SuspensionIsStartedAndLiftedInTheGroup)
+{
+    insert("Caixa", {{"OPERADOR", "05"}, {"DATAABERTURA", QDate(2024, 3, 15)}, {"ATIVO", 1}, {"PDR", 1}});
+    insert("RECEB", {{"MATRICULA", "0000000001"}, {"MES", "03"}, {"ANO", "2024"}});
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET SEXO = 'M', ENDERECO = 'RUA A, 1', BAIRRO = 'CENTRO', DATA_NASCIMENTO = :D "
+                             "WHERE MATRICULA = '0000000001'"),
+              {{":D", QDate(1990, 3, 4)}});
+    TFRMALUNOS& w = open();
+    test::activate(w);
+    w.standOn(QStringLiteral("0000000001"));
+    messages().clear();
+    for (const char* name : {"DBEDTDATA_TRANCAMENTO", "DBEDTDIASPRAZO", "DBEDTREPASSE"})
+        EXPECT_FALSE(edit(name)->isEnabled()) << name;
+    test::click(w, "SBALTERAR");
+    EXPECT_TRUE(edit("DBEDTDATA_TRANCAMENTO")->isEnabled());
+    EXPECT_TRUE(edit("DBEDTPRAZO_TRANCAMENTO")->isReadOnly());
+    // Before the cash date: refused, the focus stays.
+    test::type(w, "DBEDTDATA_TRANCAMENTO", QStringLiteral("14032024"));
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Data de Trancamento menor da Data do caixa"));
+    EXPECT_EQ(QApplication::focusWidget(), edit("DBEDTDATA_TRANCAMENTO"));
+    EXPECT_EQ(edit("DBEDTPRAZO_TRANCAMENTO")->text(), QString());
+    messages().clear();
+    edit("DBEDTDATA_TRANCAMENTO")->clear();
+    edit("DBEDTDATA_TRANCAMENTO")->setInputMask(QString());
+    test::type(w, "DBEDTDATA_TRANCAMENTO", QStringLiteral("20032024"));
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(edit("DBEDTPRAZO_TRANCAMENTO")->text(), QStringLiteral("10/04/2024"));
+    EXPECT_EQ(edit("DBEDTDIAS_TRANCAMENTO")->text(), QStringLiteral("21"));
+    EXPECT_EQ(QApplication::focusWidget(), edit("DBEDTDIASPRAZO"));
+    edit("DBEDTDIASPRAZO")->clear();
+    test::type(w, "DBEDTDIASPRAZO", QStringLiteral("60"));
+    EXPECT_EQ(QApplication::focusWidget(), edit("DBEDTREPASSE"));
+    if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/20-memberwindow-suspension.png"));
+    test::click(w, "BBNCONFIRMA");
+    EXPECT_TRUE(messages().texts().isEmpty());
+    const auto stored = [this](const char* column) {
+        return db().scalar(QStringLiteral("SELECT %1 FROM AlunosAtivos WHERE MATRICULA = '0000000001'").arg(QLatin1String(column)));
+    };
+    EXPECT_EQ(db::dateFromDatabase(stored("DATA_TRANCAMENTO")), QDate(2024, 3, 20));
+    EXPECT_EQ(db::dateFromDatabase(stored("PRAZO_TRANCAMENTO")), QDate(2024, 4, 10));
+    EXPECT_EQ(stored("DIAS_TRANCAMENTO").toInt(), 21);
+    EXPECT_EQ(stored("DIAS_PRAZO_TRANCAMENTO").toInt(), 60);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DIAS_PRAZO_TRANCAMENTO FROM HistoricoTrancamento")).toInt(), 60);
+
+    // A suspended member's start date is not typed again; Destrancamento lifts it.
+    test::click(w, "SBALTERAR");
+    EXPECT_FALSE(edit("DBEDTDATA_TRANCAMENTO")->isEnabled());
+    EXPECT_EQ(edit("DBEDTDIASPRAZO")->text(), QStringLiteral("60"));
+    test::click(w, "SBATIVATRANCAMENTO");
+    EXPECT_EQ(edit("DBEDTDATA_TRANCAMENTO")->text(), QString());
+    EXPECT_EQ(edit("DBEDTREPASSE")->text(), QStringLiteral("05/04/2024"));
+    if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/20-memberwindow-lifted.png"));
+    test::click(w, "BBNCONFIRMA");
+    EXPECT_TRUE(messages().texts().isEmpty());
+    EXPECT_TRUE(stored("DATA_TRANCAMENTO").isNull());
+    EXPECT_EQ(db::dateFromDatabase(stored("LIBERADO_TRANCAMENTO")), QDate(2024, 3, 20));
+    EXPECT_EQ(db::dateFromDatabase(stored("REPASSE")), QDate(2024, 4, 5));
+    EXPECT_EQ(db::dateFromDatabase(db().scalar(QStringLiteral("SELECT LIBERADO FROM HistoricoTrancamento"))), QDate(2024, 3, 15));
+    w.close();
+    window_.reset();
+
+    // The rights: the whole group, or only the term and the repasse date.
+    const struct {
+        const char* user;
+        const char* column;
+        bool start, term;
+    } rights[] = {{"01", "C_TRANCAMENTO", false, false}, {"02", "C_REPASSE", true, false}};
+    for (const auto& r : rights) {
+        SCOPED_TRACE(r.column);
+        insert("Usuarios", {{"CODIGO", r.user}, {"NOME", "RECEPÇÃO"}, {"SENHA", "123"}, {r.column, QStringLiteral("Não")}});
+        globals().USUARIO_ATUAL = QString::fromLatin1(r.user);
+        TFRMALUNOS& again = open();
+        again.standOn(QStringLiteral("0000000002"));
+        test::click(again, "SBALTERAR");
+        EXPECT_EQ(edit("DBEDTDATA_TRANCAMENTO")->isEnabled(), r.start);
+        EXPECT_EQ(button("SBATIVATRANCAMENTO")->isEnabled(), r.start);
+        EXPECT_EQ(edit("DBEDTDIASPRAZO")->isEnabled(), r.term);
+        EXPECT_EQ(edit("DBEDTREPASSE")->isEnabled(), r.term);
+        again.close();
+        window_.reset();
+    }
+}
+
+// A deletion answered No leaves the member and the window idle on him; a Yes
+// takes him away and the window stands on another member.
+TEST_F(MemberWindow, DeletionAnsweredNoOrYes)
+{
+    // As the login leaves it: the user a switch would return to is himself.
+    globals().USUARIO_ANTERIOR = QStringLiteral("99");
+    TFRMALUNOS& w = open();
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        w.standOn(QStringLiteral("0000000006"));
+        test::click(w, "SBEXCLUIR");
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("EXCLUSÃO DE ALUNOS"));
+        messages().clear();
+        messages().answer(answer);
+        test::click(w, "BBNCONFIRMA");
+        EXPECT_EQ(messages().texts(), QStringList({"Realmente deseja Excluir ?"}));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
+        EXPECT_FALSE(button("BBNCONFIRMA")->isEnabled());
+        const bool kept = answer == IDNO;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos WHERE MATRICULA = '0000000006'")).toInt(), kept ? 1 : 0);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosExcluidos")).toInt(), kept ? 0 : 1);
+        EXPECT_EQ(currentNumber() == QStringLiteral("0000000006"), kept);
+        EXPECT_FALSE(currentNumber().isEmpty());
+    }
+}
+
 } // namespace
