@@ -1,4 +1,5 @@
 #include "core/globals.h"
+#include "fakereaders.h"
 #include "members/fingerprintenrol.h"
 #include "platform/db/rows.h"
 #include "support/dbfixture.h"
@@ -6,7 +7,6 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QMap>
 #include <QToolButton>
 
 using namespace qv;
@@ -14,45 +14,6 @@ using namespace qv::members;
 using qv::test::messages;
 
 namespace {
-
-// What the fake reader of a case answers.
-struct ReaderPlan {
-    int status = 0, open = 0, capture = 0, close = 0, remove = 0, add = 0; // add: an error for every add
-};
-
-// An index reader that keeps its index in memory, as the real one does, and
-// fails where its plan says.
-class FakeIndexReader final : public media::IndexReader {
-public:
-    explicit FakeIndexReader(ReaderPlan plan) : plan_(plan) {}
-    int status() override { return plan_.status; }
-    int openDevice() override { return plan_.open; }
-    int capture() override { return plan_.capture; }
-    int closeDevice() override { return plan_.close; }
-    QString capturedTemplate() override { return QStringLiteral("NOVA"); }
-    int addTemplate(const QString& encoded, qint64 id) override
-    {
-        if (plan_.add)
-            return plan_.add;
-        if (index.contains(id))
-            return kAlreadyEnrolled;
-        index.insert(id, encoded);
-        return 0;
-    }
-    int removeTemplate(qint64 id) override
-    {
-        if (plan_.remove)
-            return plan_.remove;
-        index.remove(id);
-        return 0;
-    }
-    void clearIndex() override { index.clear(); }
-
-    QMap<qint64, QString> index;
-
-private:
-    ReaderPlan plan_;
-};
 
 class Fingerprints : public test::DbTest {
 protected:
@@ -183,20 +144,6 @@ TEST(FingerprintText, TheTemplateTextIsTheBufferOfBytesPlus48)
     EXPECT_TRUE(personaTemplateText(QByteArray(kPersonaTemplateSize, '\x01')));
     EXPECT_FALSE(personaTemplateText(QByteArray(kPersonaTemplateSize + 1, '\x01')));
 }
-
-class FakeEnrollmentReader final : public media::EnrollmentReader {
-public:
-    explicit FakeEnrollmentReader(QByteArray serialised) : serialised_(std::move(serialised)) {}
-    QByteArray enroll(int) override
-    {
-        if (serialised_.isEmpty())
-            throw media::ReaderError("Leitor desconectado");
-        return serialised_;
-    }
-
-private:
-    QByteArray serialised_;
-};
 
 // The control shows the finger the row holds; an enrolled finger writes its
 // position and its template text, a removed one empties both; a template
