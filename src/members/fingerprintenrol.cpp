@@ -206,7 +206,9 @@ TFRMCAPTURAPERSONA::TFRMCAPTURAPERSONA(FingerprintRow row, QWidget* parent) : QD
     setWindowTitle(QStringLiteral("Cadastro de Digital"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(494, 318);
-    setStyleSheet(QStringLiteral("font-family: Tahoma;"));
+    // An enrolled finger stands out as the enrolment control shows it.
+    setStyleSheet(QStringLiteral("QDialog { font-family: Tahoma; } "
+                                 "QToolButton:checked { background-color: #2e8b57; color: white; font-weight: bold; }"));
     auto* control = new QFrame(this);
     control->setObjectName(QStringLiteral("DPFPEnrollmentControl1"));
     control->setGeometry(0, 0, 494, 280);

@@ -115,6 +115,10 @@ TEST_F(Fingerprints, TheDialogNamesThePersonAndSaysWhenThereIsNoReader)
         TFRMCAPTURABIOMETRIA dialog(db(), QString::fromLatin1(code), QStringLiteral("ANA MARIA DE SOUZA SANTOS"));
         EXPECT_EQ(dialog.findChild<QGroupBox*>(QStringLiteral("GBTITULO"))->title(), QString::fromUtf8(title));
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("LBLNOME"))->text(), QStringLiteral("ANA MARIA DE SOUZA S"));
+        if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty() && QString::fromLatin1(code).startsWith(QStringLiteral("91"))) {
+            dialog.show();
+            dialog.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/23-biometria.png"));
+        }
     }
     media::setIndexReaderFactory({});
     TFRMCAPTURABIOMETRIA dialog(db(), QStringLiteral("0000000123"), QStringLiteral("ANA"));
