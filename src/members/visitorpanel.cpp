@@ -25,6 +25,9 @@ VisitorImportPanel::VisitorImportPanel(db::Connection& c, QWidget* parent) : QFr
     title->setStyleSheet(QStringLiteral("font-weight: bold; color: #000080;"));
     search_ = new MemberSearchPanel(c, this);
     search_->setTable(kVisitors);
+    // Named apart from the member window's own search.
+    search_->setObjectName(QStringLiteral("PNLPROCURAVIS"));
+    search_->edit()->setObjectName(QStringLiteral("EDTPROCURAVIS"));
     grid_ = new MemberListGrid(c, kVisitors, QStringLiteral("Nome"), this);
     grid_->setObjectName(QStringLiteral("DBGVISITANTES"));
     picture_ = new QLabel(this);
