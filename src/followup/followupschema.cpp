@@ -44,6 +44,14 @@ const ColumnSpec kVisitantes[] = {
     {"STATUS2", "varchar(30)", nullptr},
 };
 
+// One photo row per visitor; FOTO is NULL while there is no picture.
+const ColumnSpec kFotosVisitantes[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"FOTO", "image", nullptr},
+};
+
 const ColumnSpec kAcessoVisitantes[] = {
     {"ID", "identity", nullptr},
     {"DATA", "datetime", nullptr},
@@ -119,7 +127,12 @@ void registerSchema(db::SchemaRegistry& registry)
                          c.exec(QStringLiteral("INSERT INTO ProdutividadeRec (Ausentes, Evasao, Novos, Retornos, Visitantes, "
                                                "Inadimplentes) VALUES (0, 0, 0, 0, 0, 0)"));
                      }));
-    registry.add(db::tableFromSpecs(QStringLiteral("Visitantes"), kVisitantes));
+    // Visitors are found by number and by name, and their photo by number.
+    registry.add(db::tableFromSpecs(QStringLiteral("Visitantes"), kVisitantes)
+                     .index(QStringLiteral("IX_VISITANTES_MATRICULA"), {QStringLiteral("MATRICULA")})
+                     .index(QStringLiteral("IX_VISITANTES_NOME"), {QStringLiteral("NOME")}));
+    registry.add(db::tableFromSpecs(QStringLiteral("FotosVisitantes"), kFotosVisitantes)
+                     .index(QStringLiteral("IX_FOTOSVISITANTES_MATRICULA"), {QStringLiteral("MATRICULA")}));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoVisitantes"), kAcessoVisitantes));
     for (const char* table : {"TeleAusentes", "TeleRetornos", "TeleEvasao", "TeleInadimplentes"})
         registry.add(db::tableFromSpecs(QString::fromLatin1(table), kTeleAusentes));

@@ -4,7 +4,7 @@
 namespace qv::followup {
 
 // The follow-up tables: the delays after which each telephone list is due,
-// the visitors with their turnstile releases, the telephone follow-up logs
+// the visitors with their photos and turnstile releases, the telephone follow-up logs
 // and the log of marketing e-mails.
 void registerSchema(db::SchemaRegistry& registry);
 

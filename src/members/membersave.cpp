@@ -10,6 +10,7 @@
 #include "members/membernumbers.h"
 #include "members/membersschema.h"
 #include "members/paidmonths.h"
+#include "members/visitorimport.h"
 #include "platform/db/rows.h"
 #include "settings/parameterrow.h"
 
@@ -173,11 +174,12 @@ Checked checks(db::Connection& c, const MemberSave& s, MemberRow& m)
         return refuse(r);
     }
     if (on(c, ParameterTable::Sacvar2, "FOTO") && s.photo.isEmpty()) {
-        const QVariant stored = c.scalar(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M AND FOTO1 IS NOT NULL")
+        // A photo cleared in this change no longer counts.
+        const QVariant stored = s.photoRemoved ? QVariant() : c.scalar(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M AND FOTO1 IS NOT NULL")
                                              + c.dialect().limit(1),
                                          {{QStringLiteral(":M"), s.MATRICULA_ALUNO}});
         if (!stored.isValid())
-            return refuse(refused(QStringLiteral("SBFOTO"), QStringLiteral("Foto Obrigatória")));
+            return refuse(refused(QStringLiteral("BBNFOTO"), QStringLiteral("Foto Obrigatória")));
     }
     return out;
 }
@@ -312,6 +314,8 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
                 db::Values photo = {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("FILIAL"), g.FILIAL_ATUAL}};
                 if (!s.photo.isEmpty())
                     photo.append({QStringLiteral("FOTO1"), s.photo});
+                else if (s.photoRemoved)
+                    photo.append({QStringLiteral("FOTO1"), QVariant(QMetaType(QMetaType::QByteArray))});
                 if (db::updateRows(c, QStringLiteral("FotosAlunos"), photo, QStringLiteral("MATRICULA = :MMATRICULA"), key()) == 0)
                     db::insertRow(c, QStringLiteral("FotosAlunos"), photo);
             });
@@ -390,6 +394,8 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
             p.step(QStringLiteral("AlunosDependetes"), [&] {
                 ATUALIZA_DEPENDETE(c, number, m.value(QStringLiteral("DESCONTO")).toDouble(), leaving);
             });
+            if (!s.VISITANTE_IMPORTADO.isEmpty())
+                deleteImportedVisitor(p, s.VISITANTE_IMPORTADO);
             HistoricoTrancamento(p, m, s.suspension, s.cashDate, receptionist);
         }
 

@@ -23,6 +23,8 @@ struct MemberSave {
     QString ARMARIO_ANTERIOR;  // locker when the change began
     SuspensionEdit suspension;
     QByteArray photo;          // a new picture for the photo row; empty: keep
+    bool photoRemoved = false; // the photo row loses its picture
+    QString VISITANTE_IMPORTADO; // the visitor the member was imported from: removed with the save
     QString USUARIO_VISITANTE, RECEPCIONISTA_VISITANTE; // an imported visitor's codes
 };
 

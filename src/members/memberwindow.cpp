@@ -12,9 +12,12 @@
 #include "members/membernumbers.h"
 #include "members/membersave.h"
 #include "members/membersearchpanel.h"
+#include "members/photoarea.h"
 #include "members/postalcodepicker.h"
 #include "members/secondpage.h"
 #include "members/suspensiongroup.h"
+#include "members/visitorimport.h"
+#include "members/visitorpanel.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 #include "shell/accesslocal.h"
@@ -92,7 +95,7 @@ const std::pair<const char*, const char*> kWindowButtons[] = {
     {"SBCONTRATO", "TFRMALUNOCONTRATO"},    {"SBLIBERA", "TFRMALUNOLIBERA"},
     {"SBSAIDADEALUNOS", "TFRMSAIDAALUNOS"}, {"SBPRESENCA", "TFRMPRESENCA"},
     {"SBPRESENCATURMA", "TFRMPRESENCATURMA"}, {"SBDEPENDENTE", "TFRMALUDEPEND"},
-    {"SBTURMAS", "TFRMIMPCONSULTATURMAS"},  {"SBIMPORTACAO_VISITANTE", "TFRMIMPORTAVISITANTE"},
+    {"SBTURMAS", "TFRMIMPCONSULTATURMAS"},
 };
 
 QString dateText(const QVariant& v)
@@ -244,15 +247,14 @@ void TFRMALUNOS::buildWindow()
     auto* middle = new QHBoxLayout;
     middle->addLayout(form, 1);
     auto* side = new QVBoxLayout;
-    auto* photo = new QLabel(this);
-    photo->setObjectName(QStringLiteral("Image1"));
-    photo->setFixedSize(110, 130);
-    photo->setFrameShape(QFrame::Box);
+    photoArea_ = new MemberPhotoArea(db_, this);
+    photoArea_->setNumberEdit(edits_.value(QStringLiteral("DBEDTMATRICULA")));
+    photoArea_->setRecord([this] { return record(); });
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("LBLSTATUS"));
     status_->setAlignment(Qt::AlignCenter);
     status_->hide();
-    side->addWidget(photo);
+    side->addWidget(photoArea_);
     side->addWidget(status_);
     side->addStretch(1);
     middle->addLayout(side);
@@ -289,6 +291,8 @@ void TFRMALUNOS::buildWindow()
 
     search_ = new MemberSearchPanel(db_, this);
     search_->setGeometry(10, 42, 560, 40);
+    importPanel_ = new VisitorImportPanel(db_, this);
+    importPanel_->setGeometry(10, 42, 585, 300);
 
     connect(buttons_.value(QStringLiteral("SBINCLUIR")), &QToolButton::clicked, this, &TFRMALUNOS::SBINCLUIRClick);
     connect(buttons_.value(QStringLiteral("SBALTERAR")), &QToolButton::clicked, this, &TFRMALUNOS::SBALTERARClick);
@@ -302,6 +306,11 @@ void TFRMALUNOS::buildWindow()
     connect(cancela_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCANCELAClick);
     connect(cep_, &QToolButton::clicked, this, &TFRMALUNOS::PNLCEPClick);
     connect(proximo_, &QToolButton::clicked, this, &TFRMALUNOS::BBNPROXIMOClick);
+    connect(buttons_.value(QStringLiteral("SBIMPORTACAO_VISITANTE")), &QToolButton::clicked, this,
+            &TFRMALUNOS::SBIMPORTACAO_VISITANTEClick);
+    connect(importPanel_, &VisitorImportPanel::confirmed, this, &TFRMALUNOS::confirmImport);
+    connect(importPanel_, &VisitorImportPanel::cancelled, this, &TFRMALUNOS::ATIVA_BOTOES);
+    connect(photoArea_, &MemberPhotoArea::clearRequested, this, &TFRMALUNOS::PNLLIMPAClick);
     for (auto it = buttonWindows_.cbegin(); it != buttonWindows_.cend(); ++it) {
         const QString button = it.key();
         const QString window = it.value();
@@ -590,8 +599,10 @@ void TFRMALUNOS::rowChanged()
     row_ = gridRows_.at(r);
     showRow(row_);
     showAgreement();
-    if (FOTO_AUTOMATICA)
+    if (FOTO_AUTOMATICA) {
+        photoArea_->MOSTRA_FOTO(row_.value(QStringLiteral("MATRICULA")).toString());
         showSituation();
+    }
 }
 
 void TFRMALUNOS::showRow(const MemberRow& row)
@@ -752,6 +763,10 @@ void TFRMALUNOS::SBINCLUIRClick()
     showAgreement();
     homonymGrid_->show();
     homonymGrid_->raise();
+    photoArea_->beginEdit();
+    photoArea_->takePhoto(visitor_ ? visitor_->photo : QByteArray());
+    if (visitor_)
+        fillFromVisitor();
     refreshReceiptsButton();
     QLineEdit* number = edits_.value(QStringLiteral("DBEDTMATRICULA"));
     if (automatic) {
@@ -805,8 +820,32 @@ void TFRMALUNOS::SBALTERARClick()
     DESATIVA_BOTOES();
     Mostra_Plano_Mensalidade();
     setMode(kEdit);
+    photoArea_->beginEdit();
     showAgreement();
     focusField(QStringLiteral("DBEDTENDERECO"));
+}
+
+std::optional<bool> TFRMALUNOS::deletionAllowed(QString* authorisedBy)
+{
+    LoginGlobals& g = globals();
+    shell::TFRMSAPRINCIPAL& main = context_.main;
+    shell::UsersTable& users = main.TBLUSUARIOS();
+    if (!users.isOpen() && !users.open()) {
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Usuarios"));
+        return std::nullopt;
+    }
+    users.locate(g.USUARIO_ATUAL);
+    if (isNao(users.value(QStringLiteral("C_EXCLUI_ALUNOS")))) {
+        g.USUARIO_ANTERIOR = g.USUARIO_ATUAL.str();
+        {
+            shell::TPDLGACESSOLOCAL dialog(users, [&main](const QString& t) { main.setPanelText(0, t); }, this);
+            dialog.exec();
+        }
+        if (authorisedBy && users.isPositioned() && users.code() != g.USUARIO_ANTERIOR.str())
+            *authorisedBy = users.code();
+        g.USUARIO_ATUAL = g.USUARIO_ANTERIOR.str();
+    }
+    return users.isPositioned() && isSim(users.value(QStringLiteral("C_EXCLUI_ALUNOS")));
 }
 
 void TFRMALUNOS::SBEXCLUIRClick()
@@ -818,22 +857,10 @@ void TFRMALUNOS::SBEXCLUIRClick()
     LoginGlobals& g = globals();
     shell::TFRMSAPRINCIPAL& main = context_.main;
     shell::UsersTable& users = main.TBLUSUARIOS();
-    if (!users.isOpen() && !users.open()) {
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Usuarios"));
+    const std::optional<bool> authorised = deletionAllowed(&deletionAuthorisedBy_);
+    if (!authorised)
         return;
-    }
-    users.locate(g.USUARIO_ATUAL);
-    if (isNao(users.value(QStringLiteral("C_EXCLUI_ALUNOS")))) {
-        g.USUARIO_ANTERIOR = g.USUARIO_ATUAL.str();
-        {
-            shell::TPDLGACESSOLOCAL dialog(users, [&main](const QString& t) { main.setPanelText(0, t); }, this);
-            dialog.exec();
-        }
-        if (users.isPositioned() && users.code() != g.USUARIO_ANTERIOR.str())
-            deletionAuthorisedBy_ = users.code();
-        g.USUARIO_ATUAL = g.USUARIO_ANTERIOR.str();
-    }
-    const bool allowed = users.isPositioned() && isSim(users.value(QStringLiteral("C_EXCLUI_ALUNOS")));
+    const bool allowed = *authorised;
     if (!allowed) {
         deletionAuthorisedBy_.clear();
         MENSAGEM(kInfo, MENSAGENS(4));
@@ -864,6 +891,79 @@ void TFRMALUNOS::SBEXCLUIRClick()
         main.setPanelText(0, QStringLiteral("Usuário: ") + users.name());
     }
     users.close();
+}
+
+void TFRMALUNOS::PNLLIMPAClick()
+{
+    if (windowTitle() != kEdit) {
+        photoArea_->removePhoto();
+        return;
+    }
+    // Clearing a member's photo takes the deletion right and the photo's own.
+    LoginGlobals& g = globals();
+    shell::TFRMSAPRINCIPAL& main = context_.main;
+    shell::UsersTable& users = main.TBLUSUARIOS();
+    const std::optional<bool> authorised = deletionAllowed(nullptr);
+    if (!authorised)
+        return;
+    const bool allowed = *authorised && isSim(users.value(QStringLiteral("C_ALUNOSLIMPAFOTO")));
+    if (allowed) {
+        photoArea_->removePhoto();
+        g.USUARIO_ANTERIOR = g.USUARIO_ATUAL.str();
+        g.NOME_USUARIO_ANTERIOR = g.NOME_USUARIO_ATUAL;
+    } else {
+        MENSAGEM(kInfo, MENSAGENS(4));
+    }
+    ++g.JANELAS_ABERTAS;
+    if (!main.VOLTA_USUARIO())
+        MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("Usuarios"));
+    if (allowed)
+        main.setPanelText(0, QStringLiteral("Usuário: ") + users.name());
+    users.close();
+}
+
+void TFRMALUNOS::SBIMPORTACAO_VISITANTEClick()
+{
+    visitor_.reset();
+    search_->hide();
+    if (!importPanel_->open(controle_.isOn(QStringLiteral("PROCURAMATRICULANOME"))))
+        return;
+    DESATIVA_BOTOES();
+}
+
+void TFRMALUNOS::confirmImport(const QString& visitor)
+{
+    if (row_.isEmpty() && gridRows_.isEmpty()) {
+        ATIVA_BOTOES();
+        return;
+    }
+    std::optional<ImportedVisitor> imported;
+    try {
+        imported = importVisitor(db_, visitor);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), kVisitors);
+    }
+    if (!imported || MENSAGEM(QStringLiteral("?"), importQuestion(imported->name)) != IDYES) {
+        importPanel_->clear();
+        ATIVA_BOTOES();
+        return;
+    }
+    visitor_ = std::move(imported);
+    SBINCLUIRClick();
+}
+
+void TFRMALUNOS::fillFromVisitor()
+{
+    const MemberRow& v = visitor_->member;
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
+        const QString column = columns_.value(it.key());
+        if (v.contains(column))
+            it.value()->setText(isDateEdit(it.key()) ? dateText(v.value(column)) : v.value(column).toString());
+    }
+    estado_->setCurrentText(v.value(QStringLiteral("ESTADO")).toString());
+    for (const char* column : {"EMAIL", "PUBLICIDADE", "RECEBER_EMAIL"})
+        row_.insert(QString::fromLatin1(column), v.value(QString::fromLatin1(column)));
 }
 
 void TFRMALUNOS::SBPROCURAClick()
@@ -914,6 +1014,9 @@ void TFRMALUNOS::returnToIdle(const QString& at)
     setWindowTitle(kIdle);
     hideHomonyms();
     deletionAuthorisedBy_.clear();
+    photoArea_->endEdit();
+    visitor_.reset();
+    importPanel_->clear();
     try {
         const auto stand = at.isEmpty() || !list_.read(at) ? list_.first() : std::optional<QString>(at);
         if (stand)
@@ -969,6 +1072,12 @@ void TFRMALUNOS::BBNCONFIRMAClick()
         suspension_.DIAS_PRAZO = s.member.value(QStringLiteral("DIAS_PRAZO_TRANCAMENTO")).toInt();
     s.suspension = suspension_;
     s.cashDate = PDatDataCaixa;
+    photoArea_->applyTo(s);
+    if (visitor_ && s.mode == SaveMode::Insert) {
+        s.VISITANTE_IMPORTADO = visitor_->matricula;
+        s.USUARIO_VISITANTE = visitor_->USUARIO_VISITANTE;
+        s.RECEPCIONISTA_VISITANTE = visitor_->RECEPCIONISTA_VISITANTE;
+    }
     try {
         s.cashDate = cashregister::memberCashDate(db_);
     } catch (const db::DbError& e) {

@@ -2,6 +2,7 @@
 #include "members/memberlookups.h"
 #include "members/memberpage.h"
 #include "members/memberservices.h"
+#include "members/visitorimport.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
 
@@ -19,8 +20,10 @@ class QToolButton;
 
 namespace qv::members {
 
+class MemberPhotoArea;
 class MemberSearchPanel;
 class SuspensionGroup;
+class VisitorImportPanel;
 class TFRMALUNOSPROXIMO;
 
 // "Alunos": the front-desk register of active members, one member at a time,
@@ -48,6 +51,12 @@ public:
     // Carries out the insert, change or deletion the caption names.
     void BBNCONFIRMAClick();
     void PNLCEPClick();
+    // Limpa: the photo goes with the save; in a change only with the rights.
+    void PNLLIMPAClick();
+    // "Importação de Visitantes": a visitor chosen in the panel becomes a new member.
+    void SBIMPORTACAO_VISITANTEClick();
+    MemberPhotoArea* photoArea() const { return photoArea_; }
+    VisitorImportPanel* importPanel() const { return importPanel_; }
     void EDTRECEPCIONISTAKeyPress();
     void Mostra_Plano_Mensalidade();
     // "Próximo": the second page of the member, over the same row.
@@ -105,6 +114,9 @@ private:
     void closeWindow();
     void returnToIdle(const QString& standOn);
     void rememberPrevious();
+    std::optional<bool> deletionAllowed(QString* authorisedBy);
+    void confirmImport(const QString& visitor);
+    void fillFromVisitor();
 
     shell::WindowContext context_;
     db::Connection& db_;
@@ -152,6 +164,9 @@ private:
     QStandardItemModel* homonymModel_ = nullptr;
     MemberSearchPanel* search_ = nullptr;
     SuspensionGroup* suspensionGroup_ = nullptr;
+    MemberPhotoArea* photoArea_ = nullptr;
+    VisitorImportPanel* importPanel_ = nullptr;
+    std::optional<ImportedVisitor> visitor_; // the visitor being imported
 };
 
 // Plugs the member windows into their menu entries.

@@ -3,6 +3,8 @@
 #include "members/membersave.h"
 #include "members/portal.h"
 #include "members/suspension.h"
+#include "members/visitorimport.h"
+#include "platform/media/camera.h"
 #include "platform/db/rows.h"
 #include "refusewrites.h"
 #include "support/dbfixture.h"
@@ -29,7 +31,8 @@ const QString kMember = QStringLiteral("0000000012");
 const char* const kTables[] = {"AlunosAtivos", "AlunosInativos", "ALUNOS", "MatriculaSequencial", "MarkintingOnLine",
                                "EntradaSaida", "Armario", "AlunosAtividades", "RECEBE", "Turma", "FotosAlunos",
                                "Mudanca", "RecebAtividade", "PlanoMensalidade", "AlunosDependentes",
-                               "HistoricoTrancamento", "AlunosExcluidos", "TeleAusentes", "TeleNovos", "TeleRetornos"};
+                               "HistoricoTrancamento", "AlunosExcluidos", "TeleAusentes", "TeleNovos", "TeleRetornos",
+                               "Visitantes", "FotosVisitantes"};
 
 class MemberSaving : public test::DbTest {
 protected:
@@ -288,6 +291,35 @@ protected:
             EXPECT_EQ(messages().shown().back().detail, QString::fromLatin1(c.detail));
         }
         EXPECT_EQ(logged.lines().size(), N);
+    }
+
+    // A registered visitor with his photo, and the new member the window
+    // makes of him.
+    void visitor(const char* number, const QDate& birth, const QByteArray& photo)
+    {
+        insert("Visitantes", {{"MATRICULA", number},        {"NOME", "CARLA DIAS"},    {"SEXO", "F"},
+                              {"ENDERECO", "RUA C, 30"},     {"BAIRRO", "TIJUCA"},      {"CIDADE", "RIO DE JANEIRO"},
+                              {"ESTADO", "RJ"},              {"CEP", "20511-000"},      {"TELEFONE", "021987654321"},
+                              {"EMAIL", "carla@exemplo.com.br"}, {"PUBLICIDADE", "RADIO"}, {"RECEBER_EMAIL", "Não"},
+                              {"IDENTIDADE", "123456"},      {"CPF", "111.444.777-35"}, {"DATA_NASCIMENTO", birth},
+                              {"USUARIO", "03"},             {"RECEPCIONISTA", "07"}});
+        insert("FotosVisitantes", {{"MATRICULA", number}, {"FILIAL", "01"}, {"FOTO", photo.isEmpty() ? QVariant() : QVariant(photo)}});
+    }
+    MemberSave imported(const char* number)
+    {
+        MemberSave s = newMember();
+        const std::optional<ImportedVisitor> v = importVisitor(db(), QString::fromLatin1(number));
+        EXPECT_TRUE(v);
+        if (!v)
+            return s;
+        for (auto it = v->member.cbegin(); it != v->member.cend(); ++it)
+            s.member.insert(it.key(), it.value());
+        s.cpfText = v->member.value(QStringLiteral("CPF")).toString();
+        s.photo = v->photo;
+        s.VISITANTE_IMPORTADO = v->matricula;
+        s.USUARIO_VISITANTE = v->USUARIO_VISITANTE;
+        s.RECEPCIONISTA_VISITANTE = v->RECEPCIONISTA_VISITANTE;
+        return s;
     }
 
     ClockOverride clock_{kCashDay};
@@ -832,6 +864,8 @@ TEST_F(MemberSaving, AFaultAtAnyWriteStepChangesNothing)
     const auto plan = [this] { return planChange(); };
     const auto exit = [this, onNewPlan] { return onNewPlan(leaving()); };
     const auto removal = [this, onNewPlan] { return onNewPlan(deletion()); };
+    visitor("0000000501", QDate(1988, 2, 3), QByteArray());
+    const auto importation = [this] { return imported("0000000501"); };
     const auto newClass = [this, onNewPlan] {
         MemberSave s = onNewPlan(change());
         s.edit.TURMAS_ANTERIORES = {};
@@ -874,8 +908,81 @@ TEST_F(MemberSaving, AFaultAtAnyWriteStepChangesNothing)
         {"EntradaSaida", "DELETE", removal, "EntradaSaida"},
         {"Armario", "UPDATE", removal, "Armario"},
         {"ALUNOS", "DELETE", removal, "Alunos"},
+        {"Visitantes", "DELETE", importation, "Visitantes"},
+        {"FotosVisitantes", "DELETE", importation, "FotosVisitantes"},
     };
     expectEveryFaultChangesNothing(cases);
+}
+
+// ---------------------------------------------------------------- photo and visitor
+
+// An imported visitor becomes the member, his photo the member's, and his
+// rows are gone with the save; another visitor stays.
+TEST_F(MemberSaving, AnImportedVisitorBecomesTheMemberAndLeavesTheVisitors)
+{
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QByteArray photo = media::encodeJpeg(picture);
+    visitor("0000000501", QDate(1988, 2, 3), photo);
+    visitor("0000000502", QDate(1990, 1, 1), QByteArray());
+    const MemberSave s = imported("0000000501");
+    EXPECT_EQ(s.member.value(QStringLiteral("TELEFONE_CELULAR")).toString(), QStringLiteral("021987654321"));
+    ASSERT_EQ(save(s).outcome, SaveOutcome::Saved);
+    db::Query q(db(), QStringLiteral("SELECT * FROM AlunosAtivos WHERE MATRICULA = '0000000013'"));
+    ASSERT_TRUE(q.first());
+    const struct {
+        const char* column;
+        const char* value;
+    } expected[] = {{"NOME", "CARLA DIAS"},       {"TELEFONE_CELULAR", "021987654321"}, {"BAIRRO", "TIJUCA"},
+                    {"CPF", "111.444.777-35"},    {"RECEBER_EMAIL", "Não"},             {"USUARIO_IMPORTA", "03"},
+                    {"RECEPCIONISTA_IMPORTA", "07"}, {"EMAIL", "carla@exemplo.com.br"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(q.text(QString::fromLatin1(e.column)), QString::fromUtf8(e.value)) << e.column;
+    EXPECT_EQ(q.date(QStringLiteral("DATA_NASCIMENTO")), QDate(1988, 2, 3));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = '0000000013'")).toByteArray(), photo);
+    EXPECT_EQ(count("Visitantes"), 1);
+    EXPECT_EQ(count("FotosVisitantes"), 1);
+    EXPECT_EQ(count("Visitantes", QStringLiteral("MATRICULA = '0000000502'")), 1);
+}
+
+// A visitor born before 1900 comes without a birth date, which the save
+// refuses; a visitor another desk removed meanwhile fails the save; either
+// way nothing is written and the visitor stays where he was.
+TEST_F(MemberSaving, AnImportThatCannotBeSavedKeepsTheVisitor)
+{
+    visitor("0000000501", QDate(1899, 12, 30), QByteArray());
+    visitor("0000000502", QDate(1990, 1, 1), QByteArray());
+    MemberSave old = imported("0000000501");
+    EXPECT_FALSE(old.member.value(QStringLiteral("DATA_NASCIMENTO")).isValid());
+    QStringList before = snapshot();
+    EXPECT_EQ(save(old).outcome, SaveOutcome::Refused);
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Data de Nascimento !"));
+    EXPECT_EQ(snapshot(), before);
+
+    const MemberSave gone = imported("0000000502");
+    db().exec(QStringLiteral("DELETE FROM Visitantes WHERE MATRICULA = '0000000502'"));
+    before = snapshot();
+    test::LoggedErrors logged;
+    EXPECT_EQ(save(gone).outcome, SaveOutcome::Failed);
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Visitantes"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+// A photo removed in a change leaves the photo row without a picture, and
+// no longer counts where a photo is required.
+TEST_F(MemberSaving, ARemovedPhotoIsNoLongerStored)
+{
+    db().exec(QStringLiteral("UPDATE FotosAlunos SET FOTO1 = :F"), {{QStringLiteral(":F"), QVariant(QByteArray("jpeg"))}});
+    setting("Sacvar2", "FOTO", "Sim");
+    MemberSave s = change();
+    s.photoRemoved = true;
+    messages().clear();
+    EXPECT_EQ(save(s).outcome, SaveOutcome::Refused);
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Foto Obrigatória"));
+    EXPECT_EQ(save(change()).outcome, SaveOutcome::Saved);
+    setting("Sacvar2", "FOTO", "Não");
+    ASSERT_EQ(save(s).outcome, SaveOutcome::Saved);
+    EXPECT_EQ(count("FotosAlunos", QStringLiteral("MATRICULA = '0000000012' AND FOTO1 IS NULL")), 1);
 }
 
 } // namespace

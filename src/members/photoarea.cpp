@@ -1,0 +1,217 @@
+#include "members/photoarea.h"
+
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "members/membersave.h"
+#include "members/photocapture.h"
+#include "members/photostore.h"
+#include "platform/media/accesscontrol.h"
+#include "platform/ui/widgets.h"
+#include "settings/parameterrow.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::members {
+namespace {
+
+std::function<QString(QWidget*)>& fileChooser()
+{
+    static std::function<QString(QWidget*)> chooser;
+    return chooser;
+}
+
+bool setting(db::Connection& c, settings::ParameterTable table, const char* column, QString* text = nullptr)
+{
+    try {
+        const settings::Setting s = settings::setting(c, table, QString::fromLatin1(column));
+        if (text)
+            *text = s.text();
+        return s.isOn();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return false;
+    }
+}
+
+} // namespace
+
+void MemberPhotoArea::setFileChooser(std::function<QString(QWidget*)> chooser) { fileChooser() = std::move(chooser); }
+
+MemberPhotoArea::MemberPhotoArea(db::Connection& c, QWidget* parent) : QWidget(parent), db_(c)
+{
+    setObjectName(QStringLiteral("PNLFOTO"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    picture_ = new QLabel(this);
+    picture_->setObjectName(QStringLiteral("Image1"));
+    picture_->setFixedSize(110, 130);
+    picture_->setFrameShape(QFrame::Box);
+    layout->addWidget(picture_);
+    foto_ = ui::glyphButton(this, QStringLiteral("BBNFOTO"), QStringLiteral("Importa Foto"), QStyle::SP_DialogOpenButton);
+    foto_->setText(QStringLiteral("Foto"));
+    limpa_ = ui::glyphButton(this, QStringLiteral("PNLLIMPA"), QStringLiteral("Limpa"), QStyle::SP_DialogResetButton);
+    limpa_->setText(QStringLiteral("Limpa"));
+    digital_ = ui::glyphButton(this, QStringLiteral("BBNCAPTURADIGITAL"), QStringLiteral("Captura Digital"), QStyle::SP_DialogYesButton);
+    digital_->setText(QStringLiteral("Digital"));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(1);
+    for (QToolButton* b : {foto_, limpa_, digital_}) {
+        b->setEnabled(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    connect(foto_, &QToolButton::clicked, this, &MemberPhotoArea::BBNFOTOClick);
+    connect(limpa_, &QToolButton::clicked, this, &MemberPhotoArea::clearRequested);
+    connect(digital_, &QToolButton::clicked, this, &MemberPhotoArea::BBNCAPTURADIGITALClick);
+}
+
+void MemberPhotoArea::beginEdit()
+{
+    editing_ = true;
+    photo_.clear();
+    removed_ = false;
+    fingerprint_.clear();
+    LoginGlobals& g = globals();
+    g.TEMPLATE_DIGITAL.clear();
+    g.MODO_CAPTURA_DIGITAL = QStringLiteral("0");
+    foto_->setEnabled(true);
+    limpa_->setEnabled(true);
+    digital_->setEnabled(setting(db_, settings::ParameterTable::Sacvar2, "LEITOR_BIOMETRICO"));
+}
+
+void MemberPhotoArea::endEdit()
+{
+    editing_ = false;
+    photo_.clear();
+    removed_ = false;
+    fingerprint_.clear();
+    globals().MODO_CAPTURA_DIGITAL = QStringLiteral("0");
+    for (QToolButton* b : {foto_, limpa_, digital_})
+        b->setEnabled(false);
+}
+
+void MemberPhotoArea::MOSTRA_FOTO(const QString& matricula)
+{
+    QByteArray stored;
+    try {
+        if (!matricula.isEmpty())
+            stored = memberPhoto(db_, matricula);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    picture_->setVisible(showPhoto(picture_, stored));
+}
+
+void MemberPhotoArea::takePhoto(const QByteArray& jpeg)
+{
+    photo_ = jpeg;
+    removed_ = false;
+    picture_->setVisible(showPhoto(picture_, jpeg));
+}
+
+void MemberPhotoArea::removePhoto()
+{
+    photo_.clear();
+    removed_ = true;
+    picture_->clear();
+    picture_->hide();
+}
+
+void MemberPhotoArea::applyTo(MemberSave& s) const
+{
+    s.photo = photo_;
+    s.photoRemoved = removed_ && photo_.isEmpty();
+    const QString& captured = globals().TEMPLATE_DIGITAL;
+    if (!captured.isEmpty())
+        s.member.insert(QStringLiteral("DIGITAL"), captured);
+    for (auto it = fingerprint_.cbegin(); it != fingerprint_.cend(); ++it)
+        s.member.insert(it.key(), it.value());
+}
+
+std::optional<QString> MemberPhotoArea::paddedNumber()
+{
+    const QString typed = number_ ? number_->text().trimmed() : QString();
+    if (typed.isEmpty() || typed.toLongLong() == 0) {
+        MENSAGEM(kInfo, MENSAGENS(20));
+        if (number_)
+            number_->clear();
+        return std::nullopt;
+    }
+    const QString padded = typed.rightJustified(10, u'0');
+    number_->setText(padded);
+    return padded;
+}
+
+void MemberPhotoArea::BBNFOTOClick()
+{
+    if (!setting(db_, settings::ParameterTable::Sacvar, "CAPTURA_WEB")) {
+        const QString file = fileChooser() ? fileChooser()(this)
+                                           : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                          QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
+                                                                                         "JPEG Image File (*.jpeg)"));
+        if (file.isEmpty())
+            return;
+        const std::optional<QByteArray> photo = photoFromFile(file);
+        if (!photo) {
+            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
+            return;
+        }
+        takePhoto(*photo);
+        return;
+    }
+    const std::optional<QString> number = paddedNumber();
+    if (!number)
+        return;
+    PhotoCaptureWindow capture(memberCapture(*number, picture_,
+                                             [this](const QByteArray& jpeg) {
+                                                 // Only a member being included or altered takes a photo.
+                                                 if (!editing_)
+                                                     return false;
+                                                 photo_ = jpeg;
+                                                 removed_ = false;
+                                                 return true;
+                                             }),
+                               this);
+    capture.exec();
+}
+
+FingerprintRow MemberPhotoArea::fingerprintRow()
+{
+    return {[this](const QString& column) {
+                return fingerprint_.contains(column) ? fingerprint_.value(column)
+                                                     : (record_ ? record_().value(column) : QVariant());
+            },
+            [this](const QString& column, const QVariant& value) { fingerprint_.insert(column, value); }};
+}
+
+void MemberPhotoArea::BBNCAPTURADIGITALClick()
+{
+    if (!setting(db_, settings::ParameterTable::Sacvar2, "LEITOR_BIOMETRICO"))
+        return;
+    media::notifyAccessControl(0);
+    const std::optional<QString> number = paddedNumber();
+    if (!number)
+        return;
+    LoginGlobals& g = globals();
+    g.CODIGO_DIGITAL = *number;
+    QString kind;
+    setting(db_, settings::ParameterTable::Sacvar2, "Tipo_Leitor", &kind);
+    if (kind == QLatin1String("1")) {
+        g.MODO_CAPTURA_DIGITAL = QStringLiteral("1");
+        const QString name = record_ ? record_().value(QStringLiteral("NOME")).toString() : QString();
+        TFRMCAPTURABIOMETRIA(db_, *number, name, this).run();
+    } else {
+        g.MODO_CAPTURA_DIGITAL = QStringLiteral("2");
+        TFRMCAPTURAPERSONA(fingerprintRow(), this).exec();
+        g.MODO_CAPTURA_DIGITAL = QStringLiteral("0");
+    }
+    media::notifyAccessControl(0);
+}
+
+} // namespace qv::members

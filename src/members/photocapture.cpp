@@ -1,0 +1,147 @@
+#include "members/photocapture.h"
+
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "members/photostore.h"
+#include "platform/media/camera.h"
+#include "platform/ui/widgets.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace qv::members {
+namespace {
+
+PhotoCaptureConfig config(const char* windowClass, QSize client, const QString& code, QLabel* picture,
+                          std::function<bool(const QByteArray&)> store)
+{
+    PhotoCaptureConfig c;
+    c.windowClass = QString::fromLatin1(windowClass);
+    c.client = client;
+    c.code = code;
+    c.picture = picture;
+    c.store = std::move(store);
+    return c;
+}
+
+} // namespace
+
+PhotoCaptureConfig memberCapture(const QString& code, QLabel* picture, std::function<bool(const QByteArray&)> store)
+{
+    return config("TFRMCAPTURA", {297, 366}, code, picture, std::move(store));
+}
+
+PhotoCaptureConfig visitorCapture(const QString& code, QLabel* picture, std::function<bool(const QByteArray&)> store)
+{
+    return config("TFRMCAPTURAVISITANTE", {298, 370}, code, picture, std::move(store));
+}
+
+PhotoCaptureConfig employeeCapture(const QString& code, QLabel* picture, std::function<bool(const QByteArray&)> store)
+{
+    PhotoCaptureConfig c = config("TFRMCAPTURAFUNC", {298, 366}, code, picture, std::move(store));
+    c.confirmName = QStringLiteral("BitBtn2");
+    c.returnName = QStringLiteral("BitBtn1");
+    return c;
+}
+
+PhotoCaptureWindow::PhotoCaptureWindow(PhotoCaptureConfig config, QWidget* parent)
+    : QDialog(parent), config_(std::move(config))
+{
+    setObjectName(config_.windowClass);
+    setWindowTitle(QStringLiteral("Captura Foto"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(config_.client);
+    setStyleSheet(QStringLiteral("QDialog { background-color: rgb(215, 237, 251); }"));
+    image_ = new QLabel(this);
+    image_->setObjectName(QStringLiteral("Image"));
+    image_->setGeometry(10, 10, 278, 320);
+    image_->setAlignment(Qt::AlignCenter);
+    image_->setWordWrap(true);
+    image_->setFrameShape(QFrame::Box);
+    const int y = config_.client.height() - 32;
+    confirma_ = ui::glyphButton(this, config_.confirmName, QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
+    confirma_->setGeometry(218, y, 35, 30);
+    confirma_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    retorna_ = ui::glyphButton(this, config_.returnName, QStringLiteral("Retorna"), QStyle::SP_DialogCancelButton);
+    retorna_->setGeometry(253, y, 35, 30);
+    retorna_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    confirma_->setEnabled(false);
+    connect(confirma_, &QToolButton::clicked, this, &PhotoCaptureWindow::BBNCONFIRMAClick);
+    connect(retorna_, &QToolButton::clicked, this, &PhotoCaptureWindow::BBNRETORNAClick);
+
+    source_ = media::openCamera();
+    connect(source_.get(), &media::FrameSource::frameArrived, this, &PhotoCaptureWindow::frameArrived, Qt::QueuedConnection);
+    hasCamera_ = source_->start();
+    if (!hasCamera_)
+        image_->setText(QStringLiteral("Nenhuma câmera encontrada neste computador.\nA foto não pode ser capturada."));
+    else
+        image_->setText(QStringLiteral("Aguardando a câmera..."));
+}
+
+PhotoCaptureWindow::~PhotoCaptureWindow() { release(); }
+
+void PhotoCaptureWindow::release()
+{
+    if (source_) {
+        source_->stop();
+        source_->disconnect(this);
+    }
+}
+
+void PhotoCaptureWindow::frameArrived()
+{
+    if (!source_)
+        return;
+    const QImage frame = source_->currentFrame();
+    if (frame.isNull())
+        return;
+    image_->setPixmap(QPixmap::fromImage(frame).scaled(image_->size(), Qt::IgnoreAspectRatio));
+    confirma_->setEnabled(true);
+}
+
+void PhotoCaptureWindow::BBNCONFIRMAClick()
+{
+    // One copy of the frame: frames arriving meanwhile do not change it.
+    const QImage frame = source_ ? source_->currentFrame() : QImage();
+    if (frame.isNull())
+        return;
+    const QString scratch = captureScratchFile(config_.code);
+    bool stored = false;
+    {
+        QFile file(scratch);
+        const QByteArray jpeg = media::encodeJpeg(frame);
+        if (!jpeg.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(jpeg) == jpeg.size()) {
+            file.close();
+            // The opener keeps the file's bytes, and shows them as stored.
+            QFile back(scratch);
+            const QByteArray bytes = back.open(QIODevice::ReadOnly) ? back.readAll() : QByteArray();
+            if (!bytes.isEmpty() && !media::decodeJpeg(bytes).isNull() && config_.store && config_.store(bytes)) {
+                stored = true;
+                if (config_.picture)
+                    showPhoto(config_.picture, bytes);
+            }
+        } else {
+            exceptionlog::append(QStringLiteral("Captura Foto: ") + scratch + QStringLiteral(": ") + file.errorString());
+        }
+    }
+    QFile::remove(scratch);
+    if (!stored)
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Foto não pode ser salva!"));
+    if (config_.picture)
+        config_.picture->setVisible(true);
+    accept();
+}
+
+void PhotoCaptureWindow::BBNRETORNAClick() { reject(); }
+
+void PhotoCaptureWindow::done(int result)
+{
+    release();
+    // A scratch file of an earlier run is never left behind.
+    QFile::remove(captureScratchFile(config_.code));
+    QDialog::done(result);
+}
+
+} // namespace qv::members
