@@ -31,7 +31,7 @@ namespace {
 const QList<ui::GridColumn>& dependantColumns()
 {
     static const QList<ui::GridColumn> columns = {
-        {QStringLiteral("Matricula"), QStringLiteral("DEPENDENTE"), QString(), Qt::AlignCenter, 80},
+        {QStringLiteral("Matricula"), QStringLiteral("DEPENDENTE"), QString(), Qt::AlignCenter, 90},
         {QStringLiteral("Nome"), QStringLiteral("NOMEDEPENDENTE"), QString(), {}, 230},
         {QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), QStringLiteral("#,##0.00"), {}, 70},
     };
@@ -128,6 +128,7 @@ TFRMALUDEPEND::TFRMALUDEPEND(db::Connection& c, const QString& receptionist, QWi
     dependants_ = ui::readOnlyGrid(this, QStringLiteral("DBGDEPENDENTES"), dependantColumns(), model_);
     dependants_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                  | QAbstractItemView::AnyKeyPressed);
+    dependants_->verticalHeader()->hide();
     dependants_->horizontalHeader()->setStretchLastSection(false);
     dependants_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     dependants_->setEnabled(false);

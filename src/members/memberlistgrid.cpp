@@ -125,6 +125,8 @@ MemberListGrid::MemberListGrid(db::Connection& c, const QString& table, const QS
 void MemberListGrid::addDateColumn(const QString& caption, const QString& column)
 {
     model_->addDate(caption, column);
+    const int shown = qMax(fontMetrics().horizontalAdvance(caption), fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")));
+    setColumnWidth(model_->columnCount({}) - 1, shown + 20);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }

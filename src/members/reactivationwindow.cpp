@@ -27,10 +27,10 @@ namespace {
 const QList<ui::GridColumn>& collectedColumns()
 {
     static const QList<ui::GridColumn> columns = {
-        {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), Qt::AlignCenter, 80},
+        {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), Qt::AlignCenter, 90},
         {QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 220},
         {QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO"), QString(), Qt::AlignCenter, 80},
-        {QStringLiteral("Fim de Repasse"), QStringLiteral("REPASSE"), QString(), Qt::AlignCenter, 90},
+        {QStringLiteral("Fim de Repasse"), QStringLiteral("REPASSE"), QString(), Qt::AlignCenter, 110},
     };
     return columns;
 }
@@ -67,6 +67,7 @@ TFRMALUNOLIBERA::TFRMALUNOLIBERA(db::Connection& c, db::Connection* portal, cons
 
     main->addWidget(new QLabel(QStringLiteral("Alunos escolhidos a serem ativados"), this));
     collected_ = ui::readOnlyGrid(this, QStringLiteral("DBLIBERA"), collectedColumns(), model_);
+    collected_->verticalHeader()->hide();
     collected_->horizontalHeader()->setStretchLastSection(false);
     collected_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     main->addWidget(collected_, 2);
