@@ -23,14 +23,8 @@ const QSet<QString>& datesKeptEmpty()
 
 } // namespace
 
-void copyToAlunos(db::Connection& c, const QString& matricula)
+db::Values memberValues(const db::Query& q)
 {
-    const db::Params key = {{QStringLiteral(":M"), matricula}};
-    db::Query q(c, QStringLiteral("SELECT * FROM AlunosAtivos WHERE MATRICULA = :M"));
-    q.bind(key);
-    if (!q.first())
-        throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + matricula);
-    const bool leaving = !isEmptyDate(q.date(QStringLiteral("SAIDA")));
     db::Values values;
     for (const db::Column& col : memberColumns()) {
         if (col.type == db::ColumnType::Identity)
@@ -43,11 +37,24 @@ void copyToAlunos(db::Connection& c, const QString& matricula)
                 v = isEmptyDate(d) ? QDate() : d;
             else
                 v = d.isValid() ? d : kZeroDate;
-        } else if (leaving && col.name == QLatin1String("DESCONTO")) {
-            v = 0.0;
         }
         values.append({col.name, v});
     }
+    return values;
+}
+
+void copyToAlunos(db::Connection& c, const QString& matricula)
+{
+    const db::Params key = {{QStringLiteral(":M"), matricula}};
+    db::Query q(c, QStringLiteral("SELECT * FROM AlunosAtivos WHERE MATRICULA = :M"));
+    q.bind(key);
+    if (!q.first())
+        throw db::DbError(QStringLiteral("AlunosAtivos sem a matrícula ") + matricula);
+    db::Values values = memberValues(q);
+    if (!isEmptyDate(q.date(QStringLiteral("SAIDA"))))
+        for (auto& [column, v] : values)
+            if (column == QLatin1String("DESCONTO"))
+                v = 0.0;
     if (db::updateRows(c, QStringLiteral("ALUNOS"), values, QStringLiteral("MATRICULA = :M"), key) == 0)
         db::insertRow(c, QStringLiteral("ALUNOS"), values);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/db/rows.h"
 
 #include <QDate>
 
@@ -17,5 +18,8 @@ inline bool isEmptyDate(const QDate& date) { return !date.isValid() || date.year
 // values (an empty one as the zero date), and DESCONTO 0 when the member has
 // an exit date. Throws db::DbError, also when the member is not active.
 void copyToAlunos(db::Connection& c, const QString& matricula);
+// Every column of the member row q stands on, for another member table, the
+// dates written by the rules above.
+db::Values memberValues(const db::Query& q);
 
 } // namespace qv::members

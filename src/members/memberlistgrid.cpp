@@ -1,6 +1,7 @@
 #include "members/memberlistgrid.h"
 
 #include "core/exceptionlog.h"
+#include "members/alunoscopy.h"
 #include "platform/ui/widgets.h"
 
 #include <QHeaderView>
@@ -22,21 +23,26 @@ public:
     }
 
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows_.size()); }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2 + int(dates_.size()); }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid() || index.row() >= rows_.size())
             return {};
+        const MemberRow& row = rows_.at(index.row());
+        if (role == Qt::DisplayRole && index.column() >= 2) {
+            const QDate d = db::dateFromDatabase(row.value(dates_.at(index.column() - 2).second));
+            return isEmptyDate(d) ? QString() : d.toString(QStringLiteral("dd/MM/yyyy"));
+        }
         if (role == Qt::DisplayRole)
-            return rows_.at(index.row()).value(index.column() == 0 ? QStringLiteral("MATRICULA") : QStringLiteral("NOME"));
-        if (role == Qt::TextAlignmentRole && index.column() == 0)
+            return row.value(index.column() == 0 ? QStringLiteral("MATRICULA") : QStringLiteral("NOME"));
+        if (role == Qt::TextAlignmentRole && index.column() != 1)
             return int(Qt::AlignCenter);
         return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return section == 0 ? QStringLiteral("Matrícula") : nameCaption_;
+            return section == 0 ? QStringLiteral("Matrícula") : section == 1 ? nameCaption_ : dates_.value(section - 2).first;
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && more_; }
@@ -78,12 +84,19 @@ public:
         return rows_.isEmpty() ? -1 : qMin(at, int(rows_.size()) - 1);
     }
 
+    void addDate(const QString& caption, const QString& column)
+    {
+        beginResetModel();
+        dates_.append({caption, column.toUpper()});
+        endResetModel();
+    }
     QString number(int row) const { return rows_.value(row).value(QStringLiteral("MATRICULA")).toString(); }
     QString name(int row) const { return rows_.value(row).value(QStringLiteral("NOME")).toString(); }
 
 private:
     MemberList& list_;
     QString nameCaption_;
+    QList<QPair<QString, QString>> dates_; // caption, column
     QList<MemberRow> rows_;
     bool more_ = false;
 };
@@ -107,6 +120,15 @@ MemberListGrid::MemberListGrid(db::Connection& c, const QString& table, const QS
         if (i.isValid())
             emit chosen(model_->number(i.row()));
     });
+}
+
+void MemberListGrid::addDateColumn(const QString& caption, const QString& column)
+{
+    model_->addDate(caption, column);
+    const int shown = qMax(fontMetrics().horizontalAdvance(caption), fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")));
+    setColumnWidth(model_->columnCount({}) - 1, shown + 20);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
 void MemberListGrid::toFirst() { standOn(QString()); }

@@ -15,6 +15,8 @@ public:
     MemberListGrid(db::Connection& c, const QString& table, const QString& nameCaption, QWidget* parent = nullptr);
 
     MemberList& list() { return list_; }
+    // One more column after the name: a date of the member row.
+    void addDateColumn(const QString& caption, const QString& column);
     // The list from its first member, or around the given one; the current
     // row is that member. Throw db::DbError.
     void toFirst();

@@ -133,6 +133,16 @@ const ColumnSpec kEntradaSaida[] = {
     {"FILIAL", "nvarchar(2)", nullptr},
 };
 
+// One row per dependant of a holder; the dependants window keeps the rules.
+const ColumnSpec kAlunosDependentes[] = {
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"DEPENDENTE", "nvarchar(10)", nullptr},
+    {"DESCONTO", "float", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
+};
+
 const ColumnSpec kMudanca[] = {
     {"ID", "identity", nullptr},
     {"MATRICULA", "nvarchar(10)", nullptr},
@@ -260,6 +270,10 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(byMember("HistoricoTrancamento", kHistoricoTrancamento, {QStringLiteral("TRANCAMENTO")}));
     registry.add(byMember("EntradaSaida", kEntradaSaida, {QStringLiteral("INICIAL")}));
     registry.add(byMember("Mudanca", kMudanca));
+    // Looked up by holder and by dependant.
+    const QString dependentes = QStringLiteral("AlunosDependentes");
+    registry.add(byMember("AlunosDependentes", kAlunosDependentes)
+                     .index(indexName(dependentes, QStringLiteral("DEPENDENTE")), {QStringLiteral("DEPENDENTE")}));
     registry.add(db::tableFromSpecs(QStringLiteral("MarkintingOnLine"), kMarkintingOnLine));
     const QString excluidos = QStringLiteral("AlunosExcluidos");
     registry.add(db::tableFromSpecs(excluidos, kAlunosExcluidos)

@@ -1,6 +1,8 @@
 #include "members/memberwindow.h"
 
 #include "members/cardswindow.h"
+#include "members/dependantswindow.h"
+#include "members/reactivationwindow.h"
 
 #include "cashregister/cashdesk.h"
 #include "core/clock.h"
@@ -1508,6 +1510,8 @@ void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMALUNOS"), [](shell::WindowContext& c) { return new TFRMALUNOS(c); });
     registerCardWindows(windows);
+    registerDependantsWindow(windows);
+    registerReactivationWindow(windows);
 }
 
 } // namespace qv::members

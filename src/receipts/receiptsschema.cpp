@@ -177,18 +177,6 @@ const ColumnSpec kPendencia[] = {
     {"DESCRICAO", "nvarchar(30)", nullptr},
 };
 
-// The dependants' links belong to the member subsystem, whose dependants
-// window writes them; the desk only reads them. Declared here only while
-// that subsystem does not declare the table itself.
-const ColumnSpec kAlunosDependentes[] = {
-    {"MATRICULA", "nvarchar(10)", nullptr},
-    {"DEPENDENTE", "nvarchar(10)", nullptr},
-    {"DESCONTO", "float", nullptr},
-    {"USUARIO", "nvarchar(2)", nullptr},
-    {"FILIAL", "nvarchar(2)", nullptr},
-    {"RECEPCIONISTA", "nvarchar(2)", nullptr},
-};
-
 // ---- evaluation bookings and locker rent
 
 // One booked evaluation; the functional evaluation and the re-evaluation
@@ -251,10 +239,6 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade));
     registry.add(db::tableFromSpecs(QStringLiteral("Pendencia"), kPendencia)
                      .index(QStringLiteral("IX_PENDENCIA_MATRICULA"), {QStringLiteral("MATRICULA")}));
-    if (!registry.find(QStringLiteral("AlunosDependentes")))
-        registry.add(db::tableFromSpecs(QStringLiteral("AlunosDependentes"), kAlunosDependentes)
-                         .index(QStringLiteral("IX_ALUNOSDEPENDENTES_MATRICULA"), {QStringLiteral("MATRICULA")})
-                         .index(QStringLiteral("IX_ALUNOSDEPENDENTES_DEPENDENTE"), {QStringLiteral("DEPENDENTE")}));
     registerItemTables(registry);
 }
 
