@@ -74,7 +74,7 @@ void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAI
         if (q.date(QStringLiteral("INICIAL")) != cashDate)
             opened(cashDate);
         else
-            edit(id, {{QStringLiteral("FINAL"), QVariant()}, {QStringLiteral("BOLSISTA"), bolsista},
+            edit(id, {{QStringLiteral("FINAL"), QVariant()}, {QStringLiteral("ANOMESF"), QVariant()}, {QStringLiteral("BOLSISTA"), bolsista},
                       {QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("INICIAL"), cashDate},
                       {QStringLiteral("ANOMESI"), yearMonth(cashDate)}, {QStringLiteral("FILIAL"), filial}});
     } else {

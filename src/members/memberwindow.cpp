@@ -933,12 +933,10 @@ void TFRMALUNOS::SBIMPORTACAO_VISITANTEClick()
     DESATIVA_BOTOES();
 }
 
+// A new academy imports its first member from a visitor too: an empty member
+// list does not stop the import.
 void TFRMALUNOS::confirmImport(const QString& visitor)
 {
-    if (row_.isEmpty() && gridRows_.isEmpty()) {
-        ATIVA_BOTOES();
-        return;
-    }
     std::optional<ImportedVisitor> imported;
     try {
         imported = importVisitor(db_, visitor);

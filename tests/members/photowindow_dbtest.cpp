@@ -242,6 +242,20 @@ TEST_F(PhotoWindow, AnEnrolledFingerIsReplacedOnlyWhenTheUserSaysSo)
 
 // A visitor chosen in the import panel becomes a new member with his data
 // and photo; once the member is saved the visitor is gone.
+TEST_F(PhotoWindow, TheFirstMemberOfANewAcademyCanBeAnImportedVisitor)
+{
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+    TFRMALUNOS& w = open();
+    test::click(w, "SBIMPORTACAO_VISITANTE");
+    VisitorImportPanel* panel = w.importPanel();
+    ASSERT_TRUE(panel->isVisible());
+    QTest::keyClicks(panel->search()->edit(), QStringLiteral("CAR"));
+    messages().answer(IDYES);
+    QTest::keyClick(panel->search()->edit(), Qt::Key_Return);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("INCLUSÃO DE ALUNOS"));
+    EXPECT_EQ(edit("DBEDTNOME")->text(), QStringLiteral("CARLA DIAS"));
+}
+
 TEST_F(PhotoWindow, AnImportedVisitorBecomesAMember)
 {
     setting("Sacvar", "CODIGOSEQ", "Sim");

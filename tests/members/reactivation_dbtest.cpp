@@ -121,11 +121,14 @@ TEST_F(Reactivating, TheDueDayIsTheFixedOneOrTheDayOfReturn)
 // Registered, gone and back on one cash day: that day's period is reopened.
 TEST_F(Reactivating, APeriodStartingOnTheDayOfReturnIsReopened)
 {
-    insert("EntradaSaida", {{"MATRICULA", kAna}, {"INICIAL", kCashDay}, {"FINAL", kCashDay}, {"BOLSISTA", "N"}});
+    insert("EntradaSaida", {{"MATRICULA", kAna}, {"INICIAL", kCashDay}, {"FINAL", kCashDay}, {"ANOMESF", "202406"}, {"BOLSISTA", "N"}});
     Reactivation r = reactivation();
     ASSERT_TRUE(r.collect(inactive(kAna)));
     ASSERT_EQ(r.confirm(nullptr), db::PostingResult::Committed);
     EXPECT_EQ(periods(kAna), (QStringList{QStringLiteral("2023-01-09/2024-03-01"), QStringLiteral("2024-06-14/")}));
+    // The reopened period's end month goes with its end.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE INICIAL = :D AND ANOMESF IS NULL"),
+                          {{QStringLiteral(":D"), kCashDay}}).toInt(), 1);
 }
 
 TEST_F(Reactivating, AMemberWithoutHisAlunosRowStaysInactive)
