@@ -50,19 +50,57 @@ QString userLine(const QString& separator)
     return RETIRA_ACENTOS(g.USUARIO_ATUAL.str() + separator + g.NOME_USUARIO_ATUAL);
 }
 
-void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value)
+void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
+            const QString& matricula)
 {
     const LoginGlobals& g = globals();
-    p.insert(QStringLiteral("LancamentoDiario"),
-             {{QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
-              {QStringLiteral("OPERADOR"), operador},
-              {QStringLiteral("DATA_PAGTO"), day},
-              {QStringLiteral("HORA"), Clock::now()},
-              {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-              {QStringLiteral("PDR"), g.NUMERO_PDR},
-              {QStringLiteral("NumeroSequencial"), receiptNumber()},
-              {QStringLiteral("OPERACAO"), operacao},
-              {QStringLiteral("VALOR"), value.toVariant()}});
+    db::Values v{{QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
+                 {QStringLiteral("OPERADOR"), operador},
+                 {QStringLiteral("DATA_PAGTO"), day},
+                 {QStringLiteral("HORA"), Clock::now()},
+                 {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                 {QStringLiteral("PDR"), g.NUMERO_PDR},
+                 {QStringLiteral("NumeroSequencial"), receiptNumber()},
+                 {QStringLiteral("OPERACAO"), operacao},
+                 {QStringLiteral("VALOR"), value.toVariant()}};
+    if (!matricula.isEmpty())
+        v.append({QStringLiteral("MATRICULA"), matricula});
+    p.insert(QStringLiteral("LancamentoDiario"), v);
+}
+
+db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind, const QString& operacao, const Money& value)
+{
+    const LoginGlobals& g = globals();
+    return {{QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
+            {QStringLiteral("RECEPCIONISTA"), stamp.recepcionista},
+            {QStringLiteral("USUARIO"), stamp.usuario},
+            {QStringLiteral("DATA_PAGTO"), day},
+            {QStringLiteral("OPERACAO"), operacao},
+            {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
+            {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+            {QStringLiteral("PDR"), g.NUMERO_PDR},
+            {QStringLiteral("NumeroSequencial"), receiptNumber()},
+            {QStringLiteral("CONTA_CORRENTE"), QString()},
+            {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind)},
+            {QStringLiteral("VALOR"), value.toVariant()}};
+}
+
+void dailyReceipt(db::Posting& p, const QDate& day, const Stamp& stamp, const char* kind, const Money& value,
+                  const QString& matricula)
+{
+    const LoginGlobals& g = globals();
+    db::Values v{{QStringLiteral("OPERADOR"), stamp.operador},
+                 {QStringLiteral("USUARIO"), stamp.usuario},
+                 {QStringLiteral("DATA_PAGTO"), day},
+                 {QStringLiteral("HORA"), Clock::now()},
+                 {QStringLiteral("Valor"), value.toVariant()},
+                 {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                 {QStringLiteral("PDR"), g.NUMERO_PDR},
+                 {QStringLiteral("NumeroSequencial"), receiptNumber()},
+                 {QStringLiteral("TipoRecebimento"), QString::fromLatin1(kind)}};
+    if (!matricula.isEmpty())
+        v.append({QStringLiteral("MATRICULA"), matricula});
+    p.insert(QStringLiteral("RecebimentoDiario"), v);
 }
 
 std::optional<CashRow> requireRegister(db::Connection& c)

@@ -16,8 +16,16 @@ namespace qv::cashregister {
 
 // The user's line of a cash document: code, separator, name, unaccented.
 QString userLine(const QString& separator);
-// The ledger row every cash document writes, numbered with the receipt just taken.
-void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value);
+// The ledger row every cash document writes, numbered with the receipt just
+// taken; a member's receipt names him.
+void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
+            const QString& matricula = QString());
+// The columns every payment-form row of a posting shares, numbered with the
+// receipt just taken; the caller adds its kind's dates and details.
+db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind, const QString& operacao, const Money& value);
+// The day total of one means of payment of a posting.
+void dailyReceipt(db::Posting& p, const QDate& day, const Stamp& stamp, const char* kind, const Money& value,
+                  const QString& matricula = QString());
 // The workstation's current register inside a posting. Throws db::DbError when there is none.
 std::optional<CashRow> requireRegister(db::Connection& c);
 

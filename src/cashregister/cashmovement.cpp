@@ -29,33 +29,12 @@ struct Context {
 
 db::Values paymentForm(const Context& x, const char* kind, const QString& operacao, const Money& value)
 {
-    const LoginGlobals& g = globals();
-    return {{QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-            {QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista},
-            {QStringLiteral("USUARIO"), x.stamp.usuario},
-            {QStringLiteral("DATA_PAGTO"), x.reg.dataAbertura},
-            {QStringLiteral("OPERACAO"), operacao},
-            {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
-            {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-            {QStringLiteral("PDR"), g.NUMERO_PDR},
-            {QStringLiteral("NumeroSequencial"), x.number},
-            {QStringLiteral("CONTA_CORRENTE"), QString()},
-            {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind)},
-            {QStringLiteral("VALOR"), value.toVariant()}};
+    return paymentFormRow(x.reg.dataAbertura, x.stamp, kind, operacao, value);
 }
 
 void dailyReceipt(db::Posting& p, const Context& x, const char* kind, const Money& value)
 {
-    const LoginGlobals& g = globals();
-    p.insert(QStringLiteral("RecebimentoDiario"), {{QStringLiteral("OPERADOR"), x.stamp.operador},
-                                                   {QStringLiteral("USUARIO"), x.stamp.usuario},
-                                                   {QStringLiteral("DATA_PAGTO"), x.reg.dataAbertura},
-                                                   {QStringLiteral("HORA"), Clock::now()},
-                                                   {QStringLiteral("Valor"), value.toVariant()},
-                                                   {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                                                   {QStringLiteral("PDR"), g.NUMERO_PDR},
-                                                   {QStringLiteral("NumeroSequencial"), x.number},
-                                                   {QStringLiteral("TipoRecebimento"), QString::fromLatin1(kind)}});
+    cashregister::dailyReceipt(p, x.reg.dataAbertura, x.stamp, kind, value);
 }
 
 // The register's row moved by the parts (a withdrawal gives them negative);

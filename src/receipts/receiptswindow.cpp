@@ -78,35 +78,6 @@ const OpenedTable kTables[] = {
     {"AgendadoNutricionista", "AgendadoNutricionista"},
 };
 
-db::TableDef otherItemsDef()
-{
-    db::TableDef t(TFRMRECEBIMENTOS::otherItemsTable());
-    t.col(QStringLiteral("STATUS"), QStringLiteral("nvarchar(1)"))
-        .col(QStringLiteral("CODIGO"), QStringLiteral("nvarchar(3)"))
-        .col(QStringLiteral("DESCRICAO"), QStringLiteral("nvarchar(20)"))
-        .col(QStringLiteral("VALOR"), QStringLiteral("money"))
-        .col(QStringLiteral("DESCONTO"), QStringLiteral("float"))
-        .col(QStringLiteral("VALOR_PAGO"), QStringLiteral("money"))
-        .col(QStringLiteral("VALORDESCONTO"), QStringLiteral("money"))
-        .col(QStringLiteral("Parc_Meses"), QStringLiteral("int"));
-    return t;
-}
-
-db::TableDef lockersDef()
-{
-    db::TableDef t(TFRMRECEBIMENTOS::lockersTable());
-    t.col(QStringLiteral("STATUS"), QStringLiteral("nvarchar(1)"))
-        .col(QStringLiteral("MES"), QStringLiteral("nvarchar(2)"))
-        .col(QStringLiteral("ANO"), QStringLiteral("nvarchar(4)"))
-        .col(QStringLiteral("VALOR"), QStringLiteral("money"))
-        .col(QStringLiteral("DESCONTO"), QStringLiteral("float"))
-        .col(QStringLiteral("ACRESIMO"), QStringLiteral("float"))
-        .col(QStringLiteral("VALOR_PAGO"), QStringLiteral("money"))
-        .col(QStringLiteral("VALORDESCONTO"), QStringLiteral("money"))
-        .col(QStringLiteral("VALORACRESCIMO"), QStringLiteral("money"));
-    return t;
-}
-
 bool nameKey(int key)
 {
     static const QString accented = QStringLiteral("ÀÁÂÃÇÉÊÍÓÔÕÚÛÜàáâãçéêíóôõúûü");
@@ -512,7 +483,7 @@ bool TFRMRECEBIMENTOS::ABRE_TABELAS()
     };
     // Scratch tables of this connection only: another desk opening at the
     // same moment has its own.
-    for (const db::TableDef& t : {otherItemsDef(), lockersDef()}) {
+    for (const db::TableDef& t : {ScratchList::definition(ScratchList::Kind::OtherItems), ScratchList::definition(ScratchList::Kind::Lockers)}) {
         try {
             db::createScratchTable(db_, t);
             scratchCreated_ = true;
