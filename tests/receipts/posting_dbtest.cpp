@@ -439,3 +439,81 @@ TEST_F(ReceiptPostingTest, TwoWorkstationsPostAtOnceEachWithItsOwnNumbers)
 }
 
 } // namespace
+
+namespace {
+
+// The cashier's way: the receptionist, the member, the enrolment, Confirma.
+TEST_F(ReceiptPostingTest, ConfirmaPostsTheReceiptAndClearsTheWindowForTheNextMember)
+{
+    set("Sacvar", "VALORMATRICULA", 80.0);
+    set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
+    set("Sacvar2", "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
+    db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("00")}, {QStringLiteral("NOME"), QStringLiteral("NINGUEM")}});
+    db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("05")}, {QStringLiteral("NOME"), QStringLiteral("BIA")}});
+    auto w = open();
+    auto* receptionist = child<QLineEdit>(*w, QStringLiteral("EDTRECEPCIONISTA"));
+    // Blanks are no code, not the code 00.
+    messages().clear();
+    receptionist->setText(QStringLiteral("  "));
+    EXPECT_TRUE(w->EDTRECEPCIONISTAKeyPress(13));
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Código não cadastrado !"));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Operador - Recepcionista"));
+    EXPECT_TRUE(w->receipt().CODIGO_RECEPCIONISTA.isEmpty());
+    receptionist->setText(QStringLiteral("5"));
+    w->EDTRECEPCIONISTAKeyPress(13);
+    EXPECT_EQ(receptionist->text(), QStringLiteral("05"));
+
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    box(*w, "CBMATRICULA")->setChecked(true);
+    screenshot(*w, "35-before-confirma.png");
+    messages().clear();
+    button(*w, "BBNCONFIRMA")->click();
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT VALOR_MATRICULA, OPERADOR, RECEPCIONISTA, NumeroSequencial FROM Matricula")),
+              QStringList{QStringLiteral("80|01|05|1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT OPERADOR, OPERACAO, VALOR FROM LancamentoDiario")), QStringList{QStringLiteral("05|MATRICULA|80")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, DINHEIRO FROM Caixa")), QStringList{QStringLiteral("80|80")});
+    expectCleared(*w);
+    EXPECT_FALSE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_TRUE(w->isVisible());
+    screenshot(*w, "35-after-confirma.png");
+    // A failed write closes the window with nothing kept.
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    box(*w, "CBMATRICULA")->setChecked(true);
+    receptionist->setText(QStringLiteral("05"));
+    const QStringList before = snapshot();
+    DbTest::schemaChanged();
+    qv::test::LoggedErrors logged;
+    {
+        RefusedWrites refused(db(), QStringLiteral("Matricula"), QStringLiteral("INSERT"));
+        messages().clear();
+        button(*w, "BBNCONFIRMA")->click();
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Matricula"));
+    EXPECT_FALSE(w->isVisible());
+}
+
+// After the commit a receipt printer that fails is told, and the receipt stays.
+TEST_F(ReceiptPostingTest, APrintFailureAfterTheCommitKeepsThePosting)
+{
+    r().VALOR_MATRICULA = reais("80");
+    cash(reais("80"));
+    ReceiptPosting p(desk->desk);
+    int printed = 0;
+    p.print = [&printed](const printing::FeeReceipt& d) {
+        ++printed;
+        EXPECT_EQ(d.sequence, QStringLiteral("000001"));
+        return false;
+    };
+    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    EXPECT_EQ(printed, 0); // nothing printed inside the transaction
+    messages().clear();
+    EXPECT_FALSE(p.printAfterCommit());
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Impressora com problema !")});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Matricula")).toInt(), 1);
+}
+
+} // namespace
