@@ -517,3 +517,32 @@ TEST_F(ReceiptPostingTest, APrintFailureAfterTheCommitKeepsThePosting)
 }
 
 } // namespace
+
+namespace {
+
+// A contract charged monthly from the 31st; the id of workstation 10 on has 16 characters.
+TEST_F(ReceiptPostingTest, RecurringCardRowsCarryTheWholeIdAndTheMonthlyChargeDates)
+{
+    db().exec(QStringLiteral("DELETE FROM Cartao WHERE CODIGO = '99'"));
+    insert(QStringLiteral("Cartao"), {{"CODIGO", "99"}, {"DESCRICAO", "RECORRENTE"}, {"DIAS_PRAZO", 30}, {"TAXA_ADM", 0.0}, {"CREDITO_DEBITO", "C"}});
+    ReceiptInProgress& x = r();
+    x.VALOR_MENSALIDADE = x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = x.VALOR_RECORRENTE = reais("90");
+    x.ID_GALAX = QStringLiteral("1020200310100000");
+    x.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
+    x.PARCELAS_RECORRENTE = 3;
+    x.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("31/03/2020");
+    x.NUMERO_CARTAO_RECORRENTE = QStringLiteral("4111111111111111");
+    x.TIPO_COBRANCA_RECORRENTE = QStringLiteral("Contrato");
+    x.TIPO_PARCELAMENTO_RECORRENTE = QStringLiteral("Parcelada");
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_EQ(rows(QStringLiteral("SELECT IdGalax, NumParcelasGalax, VALOR, DataCapturaGalax, DATA_VENCIMENTO, DATA_RPS, Total_Parc, "
+                                  "TransacaoGalax, CARTAO FROM Formarecebe ORDER BY ID")),
+              (QStringList{QStringLiteral("1020200310100000|1|30|2020-03-31|2020-04-30|2020-03-10|1|Parcelada|99"),
+                           QStringLiteral("1020200310100000|2|30|2020-04-30|2020-06-01|2020-05-02|1|Parcelada|99"),
+                           QStringLiteral("1020200310100000|3|30|2020-05-31|2020-06-30|2020-05-31|1|Parcelada|99")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE BaixaCartao = :T"), true).toInt(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario")), QStringList{QStringLiteral("CARTAO R|90")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente, Recorrente_OP, CARTAO FROM Caixa")), QStringList{QStringLiteral("90|90|0")});
+}
+
+} // namespace
