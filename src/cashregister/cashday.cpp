@@ -54,20 +54,53 @@ void ledger(db::Posting& p, const QDate& day, const QString& operador, const QSt
             const QString& usuario, const QString& matricula)
 {
     const LoginGlobals& g = globals();
-    db::Values member;
+    db::Values v{{QStringLiteral("USUARIO"), usuario.isEmpty() ? g.USUARIO_ATUAL.str() : usuario},
+                 {QStringLiteral("OPERADOR"), operador},
+                 {QStringLiteral("DATA_PAGTO"), day},
+                 {QStringLiteral("HORA"), Clock::now()},
+                 {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                 {QStringLiteral("PDR"), g.NUMERO_PDR},
+                 {QStringLiteral("NumeroSequencial"), receiptNumber()},
+                 {QStringLiteral("OPERACAO"), operacao},
+                 {QStringLiteral("VALOR"), value.toVariant()}};
     if (!matricula.isEmpty())
-        member << qMakePair(QStringLiteral("MATRICULA"), QVariant(matricula));
-    p.insert(QStringLiteral("LancamentoDiario"),
-             db::Values{{QStringLiteral("USUARIO"), usuario.isEmpty() ? g.USUARIO_ATUAL.str() : usuario},
-              {QStringLiteral("OPERADOR"), operador},
-              {QStringLiteral("DATA_PAGTO"), day},
-              {QStringLiteral("HORA"), Clock::now()},
-              {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-              {QStringLiteral("PDR"), g.NUMERO_PDR},
-              {QStringLiteral("NumeroSequencial"), receiptNumber()},
-              {QStringLiteral("OPERACAO"), operacao},
-              {QStringLiteral("VALOR"), value.toVariant()}}
-                 + member);
+        v.append({QStringLiteral("MATRICULA"), matricula});
+    p.insert(QStringLiteral("LancamentoDiario"), v);
+}
+
+db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind, const QString& operacao, const Money& value)
+{
+    const LoginGlobals& g = globals();
+    return {{QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
+            {QStringLiteral("RECEPCIONISTA"), stamp.recepcionista},
+            {QStringLiteral("USUARIO"), stamp.usuario},
+            {QStringLiteral("DATA_PAGTO"), day},
+            {QStringLiteral("OPERACAO"), operacao},
+            {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
+            {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+            {QStringLiteral("PDR"), g.NUMERO_PDR},
+            {QStringLiteral("NumeroSequencial"), receiptNumber()},
+            {QStringLiteral("CONTA_CORRENTE"), QString()},
+            {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind)},
+            {QStringLiteral("VALOR"), value.toVariant()}};
+}
+
+void dailyReceipt(db::Posting& p, const QDate& day, const Stamp& stamp, const char* kind, const Money& value,
+                  const QString& matricula)
+{
+    const LoginGlobals& g = globals();
+    db::Values v{{QStringLiteral("OPERADOR"), stamp.operador},
+                 {QStringLiteral("USUARIO"), stamp.usuario},
+                 {QStringLiteral("DATA_PAGTO"), day},
+                 {QStringLiteral("HORA"), Clock::now()},
+                 {QStringLiteral("Valor"), value.toVariant()},
+                 {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                 {QStringLiteral("PDR"), g.NUMERO_PDR},
+                 {QStringLiteral("NumeroSequencial"), receiptNumber()},
+                 {QStringLiteral("TipoRecebimento"), QString::fromLatin1(kind)}};
+    if (!matricula.isEmpty())
+        v.append({QStringLiteral("MATRICULA"), matricula});
+    p.insert(QStringLiteral("RecebimentoDiario"), v);
 }
 
 std::optional<CashRow> requireRegister(db::Connection& c)

@@ -21,6 +21,12 @@ QString userLine(const QString& separator);
 // member is named when the money came from one.
 void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
             const QString& usuario = QString(), const QString& matricula = QString());
+// The columns every payment-form row of a posting shares, numbered with the
+// receipt just taken; the caller adds its kind's dates and details.
+db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind, const QString& operacao, const Money& value);
+// The day total of one means of payment of a posting.
+void dailyReceipt(db::Posting& p, const QDate& day, const Stamp& stamp, const char* kind, const Money& value,
+                  const QString& matricula = QString());
 // The workstation's current register inside a posting. Throws db::DbError when there is none.
 std::optional<CashRow> requireRegister(db::Connection& c);
 

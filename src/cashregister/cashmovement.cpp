@@ -26,35 +26,12 @@ db::Values memberColumn(const CashPosting& x)
 
 db::Values paymentForm(const CashPosting& x, const char* kind, const QString& operacao, const Money& value)
 {
-    const LoginGlobals& g = globals();
-    return db::Values{{QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-            {QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista},
-            {QStringLiteral("USUARIO"), x.stamp.usuario},
-            {QStringLiteral("DATA_PAGTO"), x.reg.dataAbertura},
-            {QStringLiteral("OPERACAO"), operacao},
-            {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
-            {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-            {QStringLiteral("PDR"), g.NUMERO_PDR},
-            {QStringLiteral("NumeroSequencial"), x.number},
-            {QStringLiteral("CONTA_CORRENTE"), QString()},
-            {QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind)},
-            {QStringLiteral("VALOR"), value.toVariant()}}
-           + memberColumn(x);
+    return paymentFormRow(x.reg.dataAbertura, x.stamp, kind, operacao, value) + memberColumn(x);
 }
 
 void dailyReceipt(db::Posting& p, const CashPosting& x, const char* kind, const Money& value)
 {
-    const LoginGlobals& g = globals();
-    p.insert(QStringLiteral("RecebimentoDiario"), db::Values{{QStringLiteral("OPERADOR"), x.stamp.operador},
-                                                   {QStringLiteral("USUARIO"), x.stamp.usuario},
-                                                   {QStringLiteral("DATA_PAGTO"), x.reg.dataAbertura},
-                                                   {QStringLiteral("HORA"), Clock::now()},
-                                                   {QStringLiteral("Valor"), value.toVariant()},
-                                                   {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                                                   {QStringLiteral("PDR"), g.NUMERO_PDR},
-                                                   {QStringLiteral("NumeroSequencial"), x.number},
-                                                   {QStringLiteral("TipoRecebimento"), QString::fromLatin1(kind)}}
-                                                      + memberColumn(x));
+    cashregister::dailyReceipt(p, x.reg.dataAbertura, x.stamp, kind, value, x.matricula);
 }
 
 void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, const Money& total, const Means3& parts, int sign)

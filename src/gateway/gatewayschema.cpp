@@ -7,7 +7,7 @@ using db::ColumnSpec;
 
 const ColumnSpec kRecorrenteDependentes[] = {
     {"ID", "identity", nullptr},
-    {"IdGalax", "nvarchar(15)", nullptr},
+    {"IdGalax", "nvarchar(20)", nullptr},
     {"MATRICULA", "nvarchar(10)", nullptr},
 };
 

@@ -211,7 +211,7 @@ const ColumnSpec kReceb[] = {
     {"RECEPCIONISTA", "nvarchar(2)", nullptr},
     {"COMISSAO_MENSAL_PLANO", "money", nullptr},
     {"COMISSAO_RENOVACAO_PLANO", "money", nullptr},
-    {"IdGalax", "varchar(15)", nullptr},
+    {"IdGalax", "varchar(20)", nullptr},
 };
 
 // One row per member and year: six columns for each month.

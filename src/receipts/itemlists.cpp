@@ -68,6 +68,30 @@ QString ScratchList::tableOf(Kind kind)
     return kind == Kind::OtherItems ? QStringLiteral("TempOutrosReceb") : QStringLiteral("TempRecebArmario");
 }
 
+db::TableDef ScratchList::definition(Kind kind)
+{
+    db::TableDef t(tableOf(kind));
+    t.col(QStringLiteral("STATUS"), QStringLiteral("nvarchar(1)"));
+    if (kind == Kind::OtherItems)
+        t.col(QStringLiteral("CODIGO"), QStringLiteral("nvarchar(3)"))
+            .col(QStringLiteral("DESCRICAO"), QStringLiteral("nvarchar(20)"))
+            .col(QStringLiteral("VALOR"), QStringLiteral("money"))
+            .col(QStringLiteral("DESCONTO"), QStringLiteral("float"))
+            .col(QStringLiteral("VALOR_PAGO"), QStringLiteral("money"))
+            .col(QStringLiteral("VALORDESCONTO"), QStringLiteral("money"))
+            .col(QStringLiteral("Parc_Meses"), QStringLiteral("int"));
+    else
+        t.col(QStringLiteral("MES"), QStringLiteral("nvarchar(2)"))
+            .col(QStringLiteral("ANO"), QStringLiteral("nvarchar(4)"))
+            .col(QStringLiteral("VALOR"), QStringLiteral("money"))
+            .col(QStringLiteral("DESCONTO"), QStringLiteral("float"))
+            .col(QStringLiteral("ACRESIMO"), QStringLiteral("float"))
+            .col(QStringLiteral("VALOR_PAGO"), QStringLiteral("money"))
+            .col(QStringLiteral("VALORDESCONTO"), QStringLiteral("money"))
+            .col(QStringLiteral("VALORACRESCIMO"), QStringLiteral("money"));
+    return t;
+}
+
 QString ScratchList::where() const
 {
     return kind_ == Kind::OtherItems ? QStringLiteral("CODIGO = :K1") : QStringLiteral("MES = :K1 AND ANO = :K2");

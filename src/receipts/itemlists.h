@@ -1,6 +1,7 @@
 #pragma once
 #include "core/money.h"
 #include "platform/db/connection.h"
+#include "platform/db/schema.h"
 
 #include <QDate>
 #include <QList>
@@ -57,6 +58,8 @@ public:
     enum class Kind { OtherItems, Lockers };
     ScratchList(db::Connection& c, Kind kind);
     static QString tableOf(Kind kind);
+    // The layout of the desk's scratch table of that kind.
+    static db::TableDef definition(Kind kind);
     const QString& table() const { return table_; }
 
     // ZERA_CARREGA_TEMPOUTROS: every row of Outros, none marked.

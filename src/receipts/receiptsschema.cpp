@@ -52,7 +52,7 @@ const ColumnSpec kFormarecebe[] = {
     {"DATA_RPS", "datetime", nullptr},
     {"VALOR_RPS", "money", nullptr},
     {"RECEPCIONISTA", "nvarchar(2)", nullptr},
-    {"IdGalax", "varchar(15)", nullptr},
+    {"IdGalax", "varchar(20)", nullptr},
     {"NumParcelasGalax", "int", nullptr},
     {"BaixaCartao", "bit", nullptr},
     {"DataCapturaGalax", "datetime", nullptr},
@@ -84,7 +84,7 @@ const ColumnSpec kRecebAtividade[] = {
     {"RECEPCIONISTA", "nvarchar(2)", nullptr},
     {"DESCONTO", "money", nullptr},
     {"ACRESCIMO", "money", nullptr},
-    {"IdGalax", "varchar(15)", nullptr},
+    {"IdGalax", "varchar(20)", nullptr},
 };
 
 // The rows of the items a receipt sells, one per item; the cash reports read

@@ -55,6 +55,12 @@ const OpenedTable kTables[] = {
     {"Pendencia", "Pendencia"},
     {"Outros", "Outros"},
     {"OutrosReceb", "OutrosReceb"},
+    {"Matricula", "Matricula"},
+    {"Medica", "Medica"},
+    {"ReavaliacaoFuncional", "ReavaliacaoFuncional"},
+    {"Funcional", "Funcional"},
+    {"Nutricionista", "Nutricionista"},
+    {"Trancamento", "Trancamento"},
     {"", "Sequencial"}, // this workstation's number table
     {"Convenio", "Convenio"},
     {"Turma", "Turma"},
@@ -77,35 +83,6 @@ const OpenedTable kTables[] = {
     {"AgendadoFuncional", "AgendadoFuncional"},
     {"AgendadoNutricionista", "AgendadoNutricionista"},
 };
-
-db::TableDef otherItemsDef()
-{
-    db::TableDef t(TFRMRECEBIMENTOS::otherItemsTable());
-    t.col(QStringLiteral("STATUS"), QStringLiteral("nvarchar(1)"))
-        .col(QStringLiteral("CODIGO"), QStringLiteral("nvarchar(3)"))
-        .col(QStringLiteral("DESCRICAO"), QStringLiteral("nvarchar(20)"))
-        .col(QStringLiteral("VALOR"), QStringLiteral("money"))
-        .col(QStringLiteral("DESCONTO"), QStringLiteral("float"))
-        .col(QStringLiteral("VALOR_PAGO"), QStringLiteral("money"))
-        .col(QStringLiteral("VALORDESCONTO"), QStringLiteral("money"))
-        .col(QStringLiteral("Parc_Meses"), QStringLiteral("int"));
-    return t;
-}
-
-db::TableDef lockersDef()
-{
-    db::TableDef t(TFRMRECEBIMENTOS::lockersTable());
-    t.col(QStringLiteral("STATUS"), QStringLiteral("nvarchar(1)"))
-        .col(QStringLiteral("MES"), QStringLiteral("nvarchar(2)"))
-        .col(QStringLiteral("ANO"), QStringLiteral("nvarchar(4)"))
-        .col(QStringLiteral("VALOR"), QStringLiteral("money"))
-        .col(QStringLiteral("DESCONTO"), QStringLiteral("float"))
-        .col(QStringLiteral("ACRESIMO"), QStringLiteral("float"))
-        .col(QStringLiteral("VALOR_PAGO"), QStringLiteral("money"))
-        .col(QStringLiteral("VALORDESCONTO"), QStringLiteral("money"))
-        .col(QStringLiteral("VALORACRESCIMO"), QStringLiteral("money"));
-    return t;
-}
 
 bool nameKey(int key)
 {
@@ -484,6 +461,7 @@ void TFRMRECEBIMENTOS::build()
     SBIMPRESSORA = button("SBIMPRESSORA", "Impressora Local", 410, 100);
     BBNRETORNA = button("BBNRETORNA", "Sair", 515, 80);
     connect(BBNCANCELA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCANCELAClick);
+    connect(BBNCONFIRMA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNCONFIRMAClick);
     connect(BBNMENSAGEM, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNMENSAGEMClick);
     connect(BBNRETORNA, &QPushButton::clicked, this, &QWidget::close);
     connect(BBNAGENDA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBNAGENDAClick);
@@ -512,7 +490,7 @@ bool TFRMRECEBIMENTOS::ABRE_TABELAS()
     };
     // Scratch tables of this connection only: another desk opening at the
     // same moment has its own.
-    for (const db::TableDef& t : {otherItemsDef(), lockersDef()}) {
+    for (const db::TableDef& t : {ScratchList::definition(ScratchList::Kind::OtherItems), ScratchList::definition(ScratchList::Kind::Lockers)}) {
         try {
             db::createScratchTable(db_, t);
             scratchCreated_ = true;
@@ -930,27 +908,8 @@ bool TFRMRECEBIMENTOS::EDTRECEPCIONISTAKeyPress(int key)
 {
     if (!(key == 8 || key == 13 || key == ' ' || digitKey(key)))
         return false;
-    if (key != 13)
+    if (key != 13 || !acceptReceptionist())
         return true;
-    ReceiptInProgress& r = desk_->r;
-    r.CODIGO_RECEPCIONISTA.clear();
-    r.NOME_RECEPCIONISTA.clear();
-    LBLNOME->clear();
-    const QString code = DOIS_DIGITOS(EDTRECEPCIONISTA->text().trimmed().toInt());
-    EDTRECEPCIONISTA->setText(code);
-    const std::optional<QString> name = receptionistName(db_, code);
-    if (!name) {
-        MENSAGEM(kInfo, MENSAGENS(8), QStringLiteral("Operador - Recepcionista"));
-        EDTRECEPCIONISTA->clear();
-        EDTRECEPCIONISTA->setFocus();
-        return true;
-    }
-    r.CODIGO_RECEPCIONISTA = code;
-    r.NOME_RECEPCIONISTA = *name;
-    LBLNOME->setText(*name);
-    GBPESQUISA->setEnabled(true);
-    DBGALUNOS->setEnabled(true);
-    LBLRECEPCIONISTA->show();
     showMemberRows(gridKey_);
     if (EDTMATRICULA->isEnabled())
         EDTMATRICULA->setFocus();
@@ -958,6 +917,32 @@ bool TFRMRECEBIMENTOS::EDTRECEPCIONISTAKeyPress(int key)
         BBNCONFIRMA->setFocus();
     else
         BBNCANCELA->setFocus();
+    return true;
+}
+
+bool TFRMRECEBIMENTOS::acceptReceptionist()
+{
+    ReceiptInProgress& r = desk_->r;
+    r.CODIGO_RECEPCIONISTA.clear();
+    r.NOME_RECEPCIONISTA.clear();
+    LBLNOME->clear();
+    // A text that is no whole number (blanks inside) is no code at all.
+    const std::optional<QString> code = receptionistCode(EDTRECEPCIONISTA->text());
+    if (code)
+        EDTRECEPCIONISTA->setText(*code);
+    const std::optional<QString> name = code ? receptionistName(db_, *code) : std::nullopt;
+    if (!name) {
+        MENSAGEM(kInfo, MENSAGENS(8), QStringLiteral("Operador - Recepcionista"));
+        EDTRECEPCIONISTA->clear();
+        EDTRECEPCIONISTA->setFocus();
+        return false;
+    }
+    r.CODIGO_RECEPCIONISTA = *code;
+    r.NOME_RECEPCIONISTA = *name;
+    LBLNOME->setText(*name);
+    GBPESQUISA->setEnabled(true);
+    DBGALUNOS->setEnabled(true);
+    LBLRECEPCIONISTA->show();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "receipts/daygrid.h"
 #include "receipts/itemlists.h"
 #include "receipts/paymentforms.h"
+#include "receipts/posting.h"
 #include "receipts/receiptdesk.h"
 #include "settings/parameterrow.h"
 
@@ -109,6 +110,9 @@ public slots:
     // false when it was left with Cancela (nothing handed over), otherwise
     // the split is in the receipt in progress.
     bool paymentForms();
+    // Confirma: the checks, the payment split, the posting, the print after
+    // the commit and the window cleared for the next member.
+    void BBNCONFIRMAClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -157,6 +161,9 @@ private:
     void listItemChanged(QTableWidgetItem* item);
     void showReceptionistLabels();
     void VERIFICA_AGENDA();
+    // The receptionist typed looked up; false after "Código não cadastrado !".
+    bool acceptReceptionist();
+    bool confirmationChecks(PlanChange& change);
 
     db::Connection& db_;
     settings::ParameterRow sacvar_;

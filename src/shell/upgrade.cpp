@@ -218,15 +218,15 @@ QList<Step> buildSteps()
         .add("SACVAR2", "CatracaWireless", "varchar(15)")
         .add("SACVAR2", "galaxId", "varchar(30)")
         .add("SACVAR2", "galaxHash", "varchar(255)")
-        .add("FORMARECEBE", "IdGalax", "varchar(15)")
+        .add("FORMARECEBE", "IdGalax", "varchar(20)")
         .add("FORMARECEBE", "BaixaCartao", "bit", 1)
         .add("FORMARECEBE", "NumParcelasGalax", "int")
         .add("FORMARECEBE", "DataCapturaGalax", "datetime")
         // The recurring-card operator; an installation that already has it keeps its row.
         .sql("INSERT INTO Cartao (CODIGO, DESCRICAO, FILIAL, DIAS_PRAZO, TAXA_ADM, CONTA_CORRENTE, CREDITO_DEBITO) "
              "SELECT '99', 'RECORRENTE', '01', 30, 0, '', 'C' WHERE NOT EXISTS (SELECT 1 FROM Cartao WHERE CODIGO = '99')")
-        .add("RECEB", "IdGalax", "varchar(15)")
-        .add("RecebAtividade", "IdGalax", "varchar(15)")
+        .add("RECEB", "IdGalax", "varchar(20)")
+        .add("RecebAtividade", "IdGalax", "varchar(20)")
         .create("RecorrenteDependentes");
     b.step(28, "SACVAR2", "GalaxIntAuto").add("SACVAR2", "GalaxIntAuto", "varchar(3)", kNao);
     b.step(29, "SACVAR2", "EnvioContrato")

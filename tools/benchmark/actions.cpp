@@ -3,7 +3,12 @@
 #include "members/memberlookups.h"
 #include "members/paidmonths.h"
 #include "platform/db/dialect.h"
+#include "cashregister/cashdesk.h"
+#include "core/globals.h"
+#include "platform/db/transaction.h"
+#include "receipts/posting.h"
 #include "receipts/receiptswindow.h"
+#include "settings/parameterrow.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -146,6 +151,47 @@ void openMemberRaw(RawSql& raw, const SampleMember& m)
              {{QStringLiteral(":M"), m.matricula}, {QStringLiteral(":A"), members::yearText(QDate::currentDate().year())}});
 }
 
+// ------------------------------------------------------------ receipt posting
+
+// A receipt of twelve items paid in cash: the enrolment, a medical and a
+// nutritional evaluation and nine other items, posted as the desk posts it,
+// inside a transaction that is then rolled back, so the database stays as
+// generated (receipt numbers included).
+void postTwelveItems(db::Connection& c, const SampleMember& m)
+{
+    db::Transaction kept(c);
+    settings::ParameterRow sacvar(c, settings::ParameterTable::Sacvar), sacvar2(c, settings::ParameterTable::Sacvar2);
+    sacvar.open();
+    sacvar2.open();
+    receipts::ReceiptDesk desk(c, sacvar, sacvar2);
+    const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR);
+    const std::optional<receipts::DeskMember> member = receipts::findDeskMember(c, m.matricula);
+    if (!reg || !member)
+        throw std::runtime_error("receipt posting: no register or no member " + m.matricula.toStdString());
+    desk.setBusinessDay(reg->dataAbertura);
+    desk.setMember(*member);
+    const QString scratch = receipts::ScratchList::tableOf(receipts::ScratchList::Kind::OtherItems);
+    c.exec(QStringLiteral("DELETE FROM %1").arg(scratch));
+    for (int i = 1; i <= 9; ++i)
+        c.exec(QStringLiteral("INSERT INTO %1 (STATUS, CODIGO, DESCRICAO, VALOR, VALOR_PAGO, VALORDESCONTO, Parc_Meses) "
+                              "VALUES ('X', :C, :D, 10, 10, 0, 1)")
+                   .arg(scratch),
+               {{QStringLiteral(":C"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0'))},
+                {QStringLiteral(":D"), QStringLiteral("ITEM %1").arg(i)}});
+    receipts::ReceiptInProgress& r = desk.r;
+    r.VALOR_MATRICULA = Money::fromReais(80);
+    r.VALOR_MEDICA = Money::fromReais(30);
+    r.DATA_AVALIACAO_MEDICA = reg->dataAbertura.toString(QStringLiteral("dd/MM/yyyy"));
+    r.VALOR_NUTRICIONISTA = Money::fromReais(40);
+    r.DATA_AVALIACAO_NUTRICIONISTA = r.DATA_AVALIACAO_MEDICA;
+    r.TOTAL_OUTROS = Money::fromReais(90);
+    r.VALOR_TOTAL_RECEBER = r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = Money::fromReais(240);
+    r.meansTicked[std::size_t(cashregister::Means::Cash)] = true;
+    if (receipts::ReceiptPosting(desk).post() != db::PostingResult::Committed)
+        throw std::runtime_error("receipt posting: not committed for " + m.matricula.toStdString());
+    kept.rollback();
+}
+
 } // namespace
 
 QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& table)
@@ -211,9 +257,9 @@ QList<DeskAction> deskActions(BenchContext& x)
                         openMemberRaw(x.raw, x.member(i));
                     },
                     QString()});
+    actions.append({QStringLiteral("receipt posting, 12 items (rolled back)"), 50,
+                    [&x](int i) { postTwelveItems(x.c, x.member(i)); }, nullptr, QString()});
     // Built by their own issues; each gets its two functions here when it exists.
-    actions.append({QStringLiteral("receipt posting, 12 items (rolled back)"), 50, nullptr, nullptr,
-                    QStringLiteral("the receipt posting is not built yet")});
     actions.append({QStringLiteral("operator-closing report of a busy day"), 500, nullptr, nullptr,
                     QStringLiteral("the operator-closing report is not built yet")});
     actions.append({QStringLiteral("pending-debt list"), 50, nullptr, nullptr,

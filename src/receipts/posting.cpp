@@ -1,0 +1,660 @@
+#include "receipts/posting.h"
+
+#include "cashregister/cardschedule.h"
+#include "cashregister/cashday.h"
+#include "cashregister/receiptnumbers.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/routines.h"
+#include "members/memberservices.h"
+#include "platform/db/dberror.h"
+#include "platform/db/rows.h"
+#include "receipts/evaluationagenda.h"
+#include "receipts/itemlists.h"
+#include "settings/parameterrow.h"
+
+#include <QApplication>
+
+namespace qv::receipts {
+namespace {
+
+using Column = QPair<QString, QVariant>;
+
+QVariant dateOrNull(const QString& text)
+{
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+// The kind of the receipt its payment forms carry: the first item charged,
+// or "RECEBIMENTOS" for more than one.
+QString receiptOperation(const ReceiptInProgress& r)
+{
+    const std::pair<const Money*, const char*> items[] = {
+        {&r.VALOR_MATRICULA, "MATRICULA"},     {&r.VALOR_MEDICA, "MEDICA"},        {&r.VALOR_REAVALIACAO, "FISICA"},
+        {&r.VALOR_FUNCIONAL, "FUNCIONAL"},     {&r.VALOR_NUTRICIONISTA, "NUTRICIONISTA"}, {&r.TOTAL_ARMARIO, "ARMARIO"},
+        {&r.TOTAL_OUTROS, "OUTROS RECEBI"},    {&r.VALOR_MENSALIDADE, "MENSAL"},   {&r.VALOR_PLANO, "PLANO"}};
+    QString word;
+    for (const auto& [value, name] : items) {
+        if (*value > Money())
+            word = word.isEmpty() ? QString::fromLatin1(name) : QStringLiteral("RECEBIMENTOS");
+    }
+    return word;
+}
+
+bool rescheduling(const ReceiptInProgress& r)
+{
+    return !r.MATRICULA_AGENDADO_FUNCIONAL.isEmpty() || !r.MATRICULA_AGENDADO_MEDICA.isEmpty()
+           || !r.MATRICULA_AGENDADO_NUTRICIONISTA.isEmpty();
+}
+
+bool ticked(const ReceiptInProgress& r, cashregister::Means m) { return r.meansTicked[std::size_t(m)]; }
+
+// The day after the last month the member has paid, on his due day.
+QDate lockEnd(db::Connection& c, const QString& matricula, int dueDay, const QDate& today)
+{
+    db::Query q(c, QStringLiteral("SELECT MES, ANO FROM RECEB WHERE MATRICULA = :MMATRICULA ORDER BY ANO DESC, MES DESC"));
+    q.bind(QStringLiteral(":MMATRICULA"), matricula);
+    QDate end = today;
+    if (q.first() && dueDay > 0) {
+        const int month = q.text(QStringLiteral("MES")).toInt();
+        const QDate first(q.text(QStringLiteral("ANO")).toInt(), month, 1);
+        if (first.isValid())
+            end = QDate(first.year(), month, std::min(dueDay, first.daysInMonth())).addMonths(1);
+    }
+    return end > today ? end : today;
+}
+
+} // namespace
+
+bool changeMadeOn(db::Connection& c, const QString& matricula, const QDate& day)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM PLANOMENSALIDADE WHERE MATRICULA = :M AND DATA >= :D0 AND DATA < :D1"),
+                    {{QStringLiteral(":M"), matricula}, {QStringLiteral(":D0"), day}, {QStringLiteral(":D1"), day.addDays(1)}})
+               .toInt()
+           > 0;
+}
+
+std::optional<QString> receptionistCode(const QString& typed)
+{
+    bool ok = false;
+    const int code = typed.trimmed().toInt(&ok);
+    if (!ok || code < 0 || code > 99)
+        return std::nullopt;
+    return DOIS_DIGITOS(code);
+}
+
+std::optional<QString> instalmentsRefusal(const ReceiptInProgress& r)
+{
+    using cashregister::Means;
+    if (ticked(r, Means::Card) && r.VALOR_CARTAO_CREDITO > Money() && r.PARCELAS_CARTAO_CREDITO < 1)
+        return QStringLiteral("Parcelas Cartão Crédito");
+    if (ticked(r, Means::DebitCard) && r.VALOR_CARTAO_DEBITO > Money() && r.PARCELAS_CARTAO_DEBITO < 1)
+        return QStringLiteral("Parcelas Cartão Débito");
+    if (r.VALOR_RECORRENTE > Money() && !r.ID_GALAX.isEmpty() && r.PARCELAS_RECORRENTE < 1)
+        return QStringLiteral("Parcelas Cartão Recorrente");
+    return std::nullopt;
+}
+
+ReceiptPosting::ReceiptPosting(ReceiptDesk& desk) : desk_(desk), r_(desk.r)
+{
+    print = [](const printing::FeeReceipt& receipt) { return IMPRIME_RECIBO(receipt); };
+}
+
+// ---------------------------------------------------------------- the transaction
+
+db::PostingResult ReceiptPosting::post()
+{
+    LoginGlobals& g = globals();
+    if (desk_.sacvar2().setting(QStringLiteral("IMP_CNPJ")).isNao()) {
+        g.CONTROLE_CNPJCPF.clear();
+        g.CONTROLE2_INSC_MUNICIPAL.clear();
+    }
+    // A refused step must not leave the receipt half posted in memory: the
+    // lock mark, the fee line and the number would change a second try.
+    const ReceiptInProgress before = r_;
+    const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
+    const db::PostingResult result = db::post(desk_.db(), [this](db::Posting& p) { return posting(p); });
+    if (result != db::PostingResult::Committed) {
+        r_ = before;
+        g.NUMERO_CUPOM_ATUAL = numberBefore;
+    }
+    return result;
+}
+
+bool ReceiptPosting::posting(db::Posting& p)
+{
+    db::Connection& c = p.db();
+    p.step(QStringLiteral("Caixa"), [&] { reg_ = *cashregister::requireRegister(c); });
+    today_ = reg_.dataAbertura;
+    stamp_ = cashregister::stampFor(desk_.sacvar2().isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA")), r_.CODIGO_RECEPCIONISTA);
+    // A receipt that only moves a booking takes no number, and its rows name
+    // none rather than the number of the last receipt.
+    number_ = 0;
+    if (!r_.VALOR_RECEBIDO.isZero() || rescheduling(r_)) {
+        if (!r_.VALOR_RECEBIDO.isZero()) {
+            if (!cashregister::takeReceiptNumber(c))
+                return p.refuse();
+            number_ = globals().NUMERO_CUPOM_ATUAL.toInt();
+        }
+        if (!CONFIRMA_RECEBE(p))
+            return false;
+        if (r_.VALOR_RECEBIDO > Money() && globals().CONTROLE_TIPO_IMPRESSORA != 0 && !p.printed(print(receiptDocument())))
+            return false;
+    }
+    if (change != PlanChange::None) {
+        const bool plan = change == PlanChange::Plan;
+        p.step(QStringLiteral("PlanoMensalidade"), [&] {
+            db::insertRow(c, QStringLiteral("PLANOMENSALIDADE"),
+                          {{QStringLiteral("MATRICULA"), r_.MATRICULA_ATUAL},
+                           {QStringLiteral("DATA"), today_},
+                           {plan ? QStringLiteral("PLANO") : QStringLiteral("MODALIDADE"),
+                            plan ? desk_.MPLANO_RECEBIMENTO : desk_.MMODALIDADE_RECEBIMENTO}});
+        });
+    }
+    if (r_.DESCONTO_CADASTRO_ALUNO != desk_.MTESTA_DESCONTO_IDADE)
+        member(p, {{QStringLiteral("DESCONTO"), r_.DESCONTO_CADASTRO_ALUNO}});
+    return true;
+}
+
+void ReceiptPosting::member(db::Posting& p, const db::Values& values, const QString& activeGuard, const QString& allGuard)
+{
+    const QString where = QStringLiteral("MATRICULA = :MMATRICULA");
+    const db::Params key{{QStringLiteral(":MMATRICULA"), r_.MATRICULA_ATUAL}};
+    p.step(activeGuard, [&] {
+        if (db::updateRows(p.db(), QStringLiteral("AlunosAtivos"), values, where, key) == 0)
+            throw db::DbError(QStringLiteral("AlunosAtivos: membro não encontrado"));
+    });
+    // Not every member has his row of all members.
+    p.step(allGuard, [&] { db::updateRows(p.db(), QStringLiteral("Alunos"), values, where, key); });
+}
+
+db::Values ReceiptPosting::item(const db::Values& own) const
+{
+    const LoginGlobals& g = globals();
+    return db::Values{{QStringLiteral("MATRICULA"), r_.MATRICULA_ATUAL},
+                      {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
+                      {QStringLiteral("USUARIO"), stamp_.usuario},
+                      {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                      {QStringLiteral("PDR"), g.NUMERO_PDR},
+                      {QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista}}
+           + own;
+}
+
+void ReceiptPosting::ledger(db::Posting& p, const QString& operacao, const Money& value)
+{
+    cashregister::ledger(p, today_, stamp_.operador, operacao, value, QString(), r_.MATRICULA_ATUAL);
+}
+
+Money ReceiptPosting::commission(const Money& value, const char* setting) const
+{
+    return Comissao(desk_.feeSettings(), value, desk_.sacvar2().setting(QString::fromLatin1(setting)).number());
+}
+
+bool ReceiptPosting::CONFIRMA_RECEBE(db::Posting& p)
+{
+    ReceiptInProgress& r = r_;
+    r.VALOR_MENSALIDADE_PLANO = Money();
+    if (!r.VALOR_MENSALIDADE.isZero() || !r.VALOR_PLANO.isZero()) {
+        const bool fee = r.VALOR_MENSALIDADE > Money();
+        const Money line = fee ? r.VALOR_MENSALIDADE : r.VALOR_PLANO;
+        if (r.INCLUI_DEPENDENTES)
+            ledger(p, fee ? QStringLiteral("MENSALIDADE + DEPENDENTE") : QStringLiteral("PLANO + DEPENDENTE"), line + r.TOTAL_DEPENDENTES);
+        else
+            ledger(p, !fee ? QStringLiteral("PLANO") : r.TAG_TRANCAMENTO != 0 ? QStringLiteral("TRANCAMENTO") : QStringLiteral("MENSALIDADE"),
+                   line);
+        r.VALOR_MENSALIDADE_PLANO = line;
+        if (PAGAMENTOS_MENSALIDADE && !PAGAMENTOS_MENSALIDADE(p, r.VALOR_MENSALIDADE_PLANO))
+            return false;
+        if (r.INCLUI_DEPENDENTES && GRAVA_PAGAMENTOS_MENSALIDADE_DEPENDETES && !GRAVA_PAGAMENTOS_MENSALIDADE_DEPENDETES(p))
+            return false;
+        if (desk_.sacvar2().isOn(QStringLiteral("ZERA_REPASSE"))) {
+            bool repasse = false;
+            p.step(QStringLiteral("Alunos Ativos"), [&] {
+                repasse = !p.db().scalar(QStringLiteral("SELECT REPASSE FROM AlunosAtivos WHERE MATRICULA = :M"),
+                                         {{QStringLiteral(":M"), r.MATRICULA_ATUAL}})
+                               .isNull();
+            });
+            if (repasse)
+                member(p, {{QStringLiteral("REPASSE"), QVariant()}});
+        }
+    }
+    r.OPERACAO_RECEBIMENTO = receiptOperation(r);
+
+    Money card, recurring;
+    if (r.VALOR_TOTAL_RECEBER > Money()) {
+        const Money cash = r.VALOR_DINHEIRO, cheque = r.VALOR_CHEQUE, pending = r.VALOR_PENDENCIA;
+        card = r.VALOR_CARTAO_CREDITO + r.VALOR_CARTAO_DEBITO;
+        recurring = r.VALOR_RECORRENTE;
+        if (!TIPO_PAGAMENTO(p, 1))
+            return false;
+        r.VALOR_DINHEIRO = cash;
+        r.VALOR_CHEQUE = cheque;
+        r.VALOR_PENDENCIA = pending;
+    }
+
+    if (!r.VALOR_MATRICULA.isZero()) {
+        p.insert(QStringLiteral("Matricula"), item({{QStringLiteral("DATA_PAGTO"), today_},
+                                                    {QStringLiteral("VALOR_MATRICULA"), r.VALOR_MATRICULA.toVariant()},
+                                                    {QStringLiteral("DESCONTO"), r.DESCONTO_MATRICULA.toDouble()},
+                                                    {QStringLiteral("NumeroSequencial"), number_},
+                                                    {QStringLiteral("COMISSAO_MATRICULA"),
+                                                     commission(r.VALOR_MATRICULA, "COMISSAO_MATRICULA").toVariant()}}));
+        ledger(p, QStringLiteral("MATRICULA"), r.VALOR_MATRICULA);
+    }
+    evaluationRows(p);
+    bookings(p);
+    lock(p);
+    listRows(p);
+    if (r.VALOR_PENDENCIA > Money()) {
+        const db::Params params{{QStringLiteral(":M"), r.MATRICULA_ATUAL}, {QStringLiteral(":D"), today_},
+                                {QStringLiteral(":V"), r.VALOR_PENDENCIA.toVariant()}};
+        // The first debt dates it; a later one adds to it and keeps that date.
+        const QString sql = QStringLiteral("UPDATE %1 SET DATA_PENDENCIA = CASE WHEN COALESCE(PENDENCIA, 0) = 0 THEN :D "
+                                           "ELSE DATA_PENDENCIA END, PENDENCIA = COALESCE(PENDENCIA, 0) + :V WHERE MATRICULA = :M");
+        p.step(QStringLiteral("Alunos Ativos"), [&] {
+            if (p.db().exec(sql.arg(QStringLiteral("AlunosAtivos")), params) == 0)
+                throw db::DbError(QStringLiteral("AlunosAtivos: membro não encontrado"));
+        });
+        p.step(QStringLiteral("Alunos"), [&] { p.db().exec(sql.arg(QStringLiteral("Alunos")), params); });
+        p.insert(QStringLiteral("Pendencia"), item({{QStringLiteral("DATA"), today_},
+                                                    {QStringLiteral("VALOR"), r.VALOR_PENDENCIA.toVariant()},
+                                                    {QStringLiteral("NumeroSequencial"), number_},
+                                                    {QStringLiteral("DESCRICAO"), r.DESCRICAO_PENDENCIA}}));
+    }
+    register_(p, card, recurring);
+    return true;
+}
+
+void ReceiptPosting::evaluationRows(db::Posting& p)
+{
+    ReceiptInProgress& r = r_;
+    const bool integrated = !desk_.sacvar().setting(QStringLiteral("INTEGRACAO_AVALIACAO")).isNao();
+    const struct {
+        int item;
+        const char *table, *guard, *dateColumn, *valueColumn, *commission, *ledger, *memberColumn, *memberGuard;
+        bool written;
+    } kinds[] = {
+        {ItemMedica, "Medica", "Medica", "DATA_MEDICA", "VALOR_MEDICA", "COMISSAO_MEDICA", "AVALIACAO MEDICA", "DATA_MEDICA",
+         "Alunos Ativos", true},
+        {ItemFuncional, "Funcional", "Funcional", "DATA_FUNCIONAL", "VALOR_FUNCIONAL", "COMISSAO_FUNCIONAL", "AVALIACAO FUNCIONAL",
+         "DATA_FUNCIONAL", "Alunos", !integrated},
+        {ItemReavaliacao, "ReavaliacaoFuncional", "ReAvaliacaoFuncional", "DATA_REAVALIACAO", "VALOR_REAVALIACAO",
+         "COMISSAO_REAVALIACAO", "REAVALIACAO FUNCIONAL", "DATA_FUNCIONAL", "Alunos Ativos", !integrated},
+    };
+    for (const auto& k : kinds) {
+        const EvaluationState e = r.evaluation(k.item);
+        if (e.value.isZero() && e.data.isEmpty())
+            continue;
+        if (!e.value.isZero())
+            p.insert(QString::fromLatin1(k.table),
+                     item({{QStringLiteral("DATA_PAGTO"), today_},
+                           {QStringLiteral("HORA"), Clock::now()},
+                           {QString::fromLatin1(k.dateColumn), dateOrNull(e.data)},
+                           {QString::fromLatin1(k.valueColumn), e.value.toVariant()},
+                           {QStringLiteral("DESCONTO"), e.discount.toDouble()},
+                           {QStringLiteral("OBS"), e.obs},
+                           {QStringLiteral("FUNCIONARIO"), e.avaliador},
+                           {QStringLiteral("NumeroSequencial"), number_},
+                           {QString::fromLatin1(k.commission), commission(e.value, k.commission).toVariant()}}));
+        if (k.written)
+            member(p, {{QString::fromLatin1(k.memberColumn), dateOrNull(e.data)}}, QString::fromLatin1(k.memberGuard));
+        if (!e.value.isZero())
+            ledger(p, QString::fromLatin1(k.ledger), e.value);
+    }
+    if (desk_.sacvar().isOn(QStringLiteral("VINCULAMATRICULA")))
+        member(p, {{QStringLiteral("PAGMATRICULA"), false}});
+    if (!r.VALOR_NUTRICIONISTA.isZero()) {
+        p.insert(QStringLiteral("Nutricionista"),
+                 item({{QStringLiteral("DATA_PAGTO"), today_},
+                       {QStringLiteral("VALOR_NUTRICIONISTA"), r.VALOR_NUTRICIONISTA.toVariant()},
+                       {QStringLiteral("DESCONTO"), r.DESCONTO_NUTRICIONISTA.toDouble()},
+                       {QStringLiteral("DATA_NUTRI"), dateOrNull(r.DATA_AVALIACAO_NUTRICIONISTA)},
+                       {QStringLiteral("NumeroSequencial"), number_},
+                       {QStringLiteral("COMISSAO_NUTRICIONAL"), commission(r.VALOR_NUTRICIONISTA, "COMISSAO_NUTRICIONAL").toVariant()}}));
+        member(p, {{QStringLiteral("DATA_NUTRI"), dateOrNull(r.DATA_AVALIACAO_NUTRICIONISTA)}}, QStringLiteral("Alunos"));
+        ledger(p, QStringLiteral("AVALIACAO NUTRICIONAL"), r.VALOR_NUTRICIONISTA);
+    }
+}
+
+void ReceiptPosting::bookings(db::Posting& p)
+{
+    ReceiptInProgress& r = r_;
+    const bool functionalItem = r.TAG_FUNCIONAL == confirmedTag(ItemFuncional);
+    const struct {
+        EvaluationKind kind;
+        const QString& flag;
+        const QString& member;
+        const QDate& day;
+        bool confirmed;
+        int item;
+    } kinds[] = {
+        {EvaluationKind::Nutricional, r.AGENDA_NUTRICIONISTA, r.MATRICULA_AGENDADO_NUTRICIONISTA, r.DATA_AGENDADO_NUTRICIONISTA,
+         r.TAG_NUTRICIONISTA == confirmedTag(ItemNutricionista), ItemNutricionista},
+        {EvaluationKind::Medica, r.AGENDA_MEDICA, r.MATRICULA_AGENDADO_MEDICA, r.DATA_AGENDADO_MEDICA,
+         r.TAG_MEDICA == confirmedTag(ItemMedica), ItemMedica},
+        {EvaluationKind::Funcional, r.AGENDA_FUNCIONAL, r.MATRICULA_AGENDADO_FUNCIONAL, r.DATA_AGENDADO_FUNCIONAL,
+         functionalItem || r.TAG_REAVALIACAO == confirmedTag(ItemReavaliacao), functionalItem ? ItemFuncional : ItemReavaliacao},
+    };
+    for (const auto& k : kinds) {
+        if (k.flag != kindName(k.kind))
+            continue;
+        const QString table = bookingTable(k.kind);
+        p.step(table, [&] {
+            db::Connection& c = p.db();
+            Money oldValue;
+            int oldNumber = 0;
+            if (!k.member.isEmpty()) {
+                // The booking moved keeps what was paid for it and under which receipt.
+                db::Query q(c, QStringLiteral("SELECT ID, VALOR, NumeroSequencial FROM %1 WHERE MATRICULA = :M AND DATA >= :D0 AND DATA < :D1 "
+                                              "ORDER BY ID")
+                                   .arg(table));
+                q.bind(QStringLiteral(":M"), k.member);
+                q.bind(QStringLiteral(":D0"), k.day);
+                q.bind(QStringLiteral(":D1"), k.day.addDays(1));
+                if (q.first()) {
+                    oldValue = q.money(QStringLiteral("VALOR"));
+                    oldNumber = q.integer(QStringLiteral("NumeroSequencial"));
+                    const QVariant id = q.value(QStringLiteral("ID"));
+                    c.exec(QStringLiteral("DELETE FROM %1 WHERE ID = :ID").arg(table), {{QStringLiteral(":ID"), id}});
+                }
+            }
+            if (!k.confirmed)
+                return;
+            EvaluationState e = r.evaluation(k.item);
+            db::insertRow(c, table,
+                          {{QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL},
+                           {QStringLiteral("DATA"), dateOrNull(e.data)},
+                           {QStringLiteral("HORA"), e.hora},
+                           {QStringLiteral("AVALIADOR"), e.avaliador},
+                           {QStringLiteral("OPERADOR"), globals().OPERADOR_ATUAL.str()},
+                           {QStringLiteral("USUARIO"), stamp_.usuario},
+                           {QStringLiteral("VALOR"), (oldValue.isZero() ? e.value : oldValue).toVariant()},
+                           {QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista},
+                           {QStringLiteral("NumeroSequencial"), oldNumber != 0 ? oldNumber : number_}});
+        });
+    }
+}
+
+void ReceiptPosting::lock(db::Posting& p)
+{
+    ReceiptInProgress& r = r_;
+    // A lock whose fee or plan was taken off the receipt again locks nothing.
+    const Money fee = r.VALOR_MENSALIDADE + r.VALOR_PLANO;
+    if (r.TAG_TRANCAMENTO != 1 || fee <= Money())
+        return;
+    r.TAG_TRANCAMENTO = 0;
+    p.insert(QStringLiteral("Trancamento"), item({{QStringLiteral("NumeroSequencial"), number_},
+                                                  {QStringLiteral("DATA_PAGTO"), today_},
+                                                  {QStringLiteral("VALOR_TRANCAMENTO"), fee.toVariant()}}));
+    const int dueDay = desk_.member ? desk_.member->diaVencimento : 0;
+    const QDate end = lockEnd(p.db(), r.MATRICULA_ATUAL, dueDay, today_);
+    const int days = int(today_.daysTo(end));
+    members::SuspensionEdit s;
+    s.start = today_;
+    s.PRAZO = end;
+    s.DIAS_CREDITO = days;
+    members::HistoricoTrancamento(p, {{QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL}}, s, today_, r.CODIGO_RECEPCIONISTA);
+    member(p, {{QStringLiteral("DATA_TRANCAMENTO"), today_},
+               {QStringLiteral("PRAZO_TRANCAMENTO"), end},
+               {QStringLiteral("DIAS_TRANCAMENTO"), double(days)}});
+}
+
+void ReceiptPosting::listRows(db::Posting& p)
+{
+    ReceiptInProgress& r = r_;
+    QList<ScratchRow> items, lockers;
+    p.step(QStringLiteral("Banco de Dados"), [&] {
+        items = ScratchList(p.db(), ScratchList::Kind::OtherItems).rows();
+        lockers = ScratchList(p.db(), ScratchList::Kind::Lockers).rows();
+    });
+    const Money itemsCommission = commission(r.TOTAL_OUTROS, "COMISSAO_OUTROS_RECEB");
+    for (const ScratchRow& row : items) {
+        if (!row.marked())
+            continue;
+        for (int i = 1; i <= row.parcMeses; ++i) {
+            const auto share = [&](const Money& m) { return m.dividedBy(row.parcMeses, 4, Rounding::HalfEven).toVariant(); };
+            p.insert(QStringLiteral("OutrosReceb"), item({{QStringLiteral("DATA"), today_},
+                                                          {QStringLiteral("OUTRO"), row.codigo},
+                                                          {QStringLiteral("VALOR"), share(row.valor)},
+                                                          {QStringLiteral("DESCONTO"), share(row.valorDesconto)},
+                                                          {QStringLiteral("VALOR_PAGO"), share(row.valorPago)},
+                                                          {QStringLiteral("NumeroSequencial"), number_},
+                                                          {QStringLiteral("DESCRICAO"), row.descricao},
+                                                          {QStringLiteral("COMISSAO_OUTROS_RECEB"), itemsCommission.toVariant()},
+                                                          {QStringLiteral("DataVencimento"), today_.addMonths(i - 1)}}));
+        }
+        ledger(p, row.descricao, row.valorPago);
+    }
+    const Money lockersCommission = commission(r.TOTAL_ARMARIO, "COMISSAO_ARMARIO");
+    const QString locker = desk_.member ? desk_.member->armario : QString();
+    for (const ScratchRow& row : lockers) {
+        if (!row.marked())
+            continue;
+        p.insert(QStringLiteral("RecebArmario"), item({{QStringLiteral("ARMARIO"), locker},
+                                                       {QStringLiteral("MES"), row.mes},
+                                                       {QStringLiteral("ANO"), row.ano},
+                                                       {QStringLiteral("VALOR"), row.valor.toVariant()},
+                                                       {QStringLiteral("DESCONTO"), row.valorDesconto.toVariant()},
+                                                       {QStringLiteral("ACRESCIMO"), row.valorAcrescimo.toVariant()},
+                                                       {QStringLiteral("VALOR_PAGO"), row.valorPago.toVariant()},
+                                                       {QStringLiteral("DATA"), today_},
+                                                       {QStringLiteral("NUMEROSEQUENCIAL"), number_},
+                                                       {QStringLiteral("COMISSAO_ARMARIO"), lockersCommission.toVariant()}}));
+        ledger(p, QStringLiteral("ARMARIO - %1/%2").arg(row.mes, row.ano), row.valorPago);
+    }
+}
+
+void ReceiptPosting::register_(db::Posting& p, const Money& card, const Money& recurring)
+{
+    const ReceiptInProgress& r = r_;
+    // The means of payment are counted for the operator's closing as well.
+    const struct {
+        const char* column;
+        Money value;
+        bool operatorCopy;
+    } items[] = {{"MATRICULA", r.VALOR_MATRICULA, false},
+                 {"MEDICA", r.VALOR_MEDICA, false},
+                 {"REAVALIACAOFUNCIONAL", r.VALOR_REAVALIACAO, false},
+                 {"FUNCIONAL", r.VALOR_FUNCIONAL, false},
+                 {"NUTRICIONISTA", r.VALOR_NUTRICIONISTA, false},
+                 {"MENSAL", r.VALOR_MENSALIDADE, false},
+                 {"PLANO", r.VALOR_PLANO, false},
+                 {"OUTROS", r.TOTAL_OUTROS, false},
+                 {"ARMARIO", r.TOTAL_ARMARIO, false},
+                 {"DINHEIRO", r.VALOR_DINHEIRO, true},
+                 {"CHEQUE", r.VALOR_CHEQUE, true},
+                 {"CARTAO", card, true},
+                 {"Recorrente", recurring, true},
+                 {"PENDENCIA", r.VALOR_PENDENCIA, true}};
+    QStringList sets;
+    db::Params params{{QStringLiteral(":MID"), reg_.id}};
+    for (const auto& i : items) {
+        const QString name = QString::fromLatin1(i.column);
+        const QString param = QStringLiteral(":V_") + name.toUpper();
+        sets << QStringLiteral("%1 = COALESCE(%1, 0) + %2").arg(name, param);
+        if (i.operatorCopy)
+            sets << QStringLiteral("%1_OP = COALESCE(%1_OP, 0) + %2").arg(name, param);
+        params.append({param, i.value.toVariant()});
+    }
+    p.step(QStringLiteral("Caixa"), [&] {
+        // Only while the register's operator is open.
+        if (p.db().exec(QStringLiteral("UPDATE Caixa SET %1 WHERE ID = :MID AND ATIVO = 1").arg(sets.join(QStringLiteral(", "))), params)
+            == 0)
+            throw db::DbError(QStringLiteral("Caixa: o operador não está aberto"));
+    });
+}
+
+// ---------------------------------------------------------------- payment forms and day totals
+
+bool ReceiptPosting::TIPO_PAGAMENTO(db::Posting& p, int payer)
+{
+    using cashregister::Means;
+    ReceiptInProgress& r = r_;
+    const QString operacao = r.OPERACAO_RECEBIMENTO;
+    const auto row = [&](const char* kind, const Money& value, const QDate& due, const Money& rps, const QVariant& rpsDate) {
+        db::Values v = cashregister::paymentFormRow(today_, stamp_, kind, operacao, value);
+        v << Column{QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL} << Column{QStringLiteral("DATA_VENCIMENTO"), due}
+          << Column{QStringLiteral("DATA_TROCA"), due} << Column{QStringLiteral("VALOR_RPS"), rps.toVariant()}
+          << Column{QStringLiteral("DATA_RPS"), rpsDate};
+        return v;
+    };
+    const auto daily = [&](const char* kind, const Money& value) {
+        cashregister::dailyReceipt(p, today_, stamp_, kind, value, r.MATRICULA_ATUAL);
+    };
+    const auto simple = [&](const char* kind, const Money& value, const char* dailyKind) {
+        p.insert(QStringLiteral("Formarecebe"), row(kind, value, today_, value, today_));
+        if (dailyKind)
+            daily(dailyKind, value);
+    };
+    if (!desk_.sacvar().setting(QStringLiteral("RECEBIMENTO_DINHEIRO")).isNao()) {
+        simple("D", r.VALOR_DINHEIRO, "DINHEIRO");
+        return true;
+    }
+    if (ticked(r, Means::Pending) && r.VALOR_PENDENCIA > Money())
+        simple("P", r.VALOR_PENDENCIA, "PENDENCIA");
+    if (ticked(r, Means::Cheque) && r.VALOR_CHEQUE > Money()) {
+        // The cheques of one receipt one second apart, so each row is told apart.
+        r.HORA_CHEQUE = Clock::now();
+        for (int i = 0; i < r.QUANTIDADE_CHEQUES && i < int(r.CHEQUES.size()); ++i) {
+            const Cheque& ch = r.CHEQUES[i];
+            if (ch.value <= Money())
+                continue;
+            r.HORA_CHEQUE = r.HORA_CHEQUE.addSecs(1);
+            db::Values v = row("C", ch.value, ch.dueDate, ch.value, ch.dueDate);
+            v << Column{QStringLiteral("BANCO"), ch.bank} << Column{QStringLiteral("AGENCIA"), ch.agency}
+              << Column{QStringLiteral("NCHEQUE"), ch.number};
+            v.removeIf([](const Column& c) { return c.first == QLatin1String("HORA"); });
+            v << Column{QStringLiteral("HORA"), r.HORA_CHEQUE.time().toString(QStringLiteral("hh:mm:ss"))};
+            p.insert(QStringLiteral("Formarecebe"), v);
+        }
+        daily("CHEQUE", r.VALOR_CHEQUE);
+    }
+    const bool debitPaid = ticked(r, Means::DebitCard) && r.VALOR_CARTAO_DEBITO > Money();
+    const bool rpsOnDue = debitPaid || ticked(r, Means::Cash) || ticked(r, Means::Cheque);
+    if (debitPaid)
+        cardRows(p, "CARTAO D", r.VALOR_CARTAO_DEBITO, r.PARCELAS_CARTAO_DEBITO, r.CODIGO_CARTAO_DEBITO, r.debitCardNumber, false,
+                 rpsOnDue, true);
+    if (ticked(r, Means::Card) && r.VALOR_CARTAO_CREDITO > Money())
+        cardRows(p, "CARTAO C", r.VALOR_CARTAO_CREDITO, r.PARCELAS_CARTAO_CREDITO, r.CODIGO_CARTAO_CREDITO, r.creditCardNumber,
+                 false, rpsOnDue, false);
+    if (r.VALOR_RECORRENTE > Money() && !r.ID_GALAX.isEmpty())
+        cardRows(p, "CARTAO R", r.VALOR_RECORRENTE, r.PARCELAS_RECORRENTE, r.CODIGO_CARTAO_RECORRENTE, r.NUMERO_CARTAO_RECORRENTE,
+                 true, rpsOnDue, false);
+    if (ticked(r, Means::Cash) && r.VALOR_DINHEIRO > Money()) {
+        const bool payerPaysNothing = r.INCLUI_DEPENDENTES && payer >= 0 && payer < int(r.VALOR_PAGANTE.size())
+                                      && r.VALOR_PAGANTE[payer].isZero();
+        simple("D", r.VALOR_DINHEIRO, payerPaysNothing ? nullptr : "DINHEIRO");
+    }
+    return true;
+}
+
+void ReceiptPosting::cardRows(db::Posting& p, const char* daily, const Money& total, int instalments, const QString& code,
+                              const QString& number, bool recurring, bool rpsOnDue, bool debit)
+{
+    ReceiptInProgress& r = r_;
+    std::optional<cashregister::CardOperator> op;
+    p.step(QStringLiteral("Formarecebe"), [&] { op = cashregister::cardOperator(p.db(), code); });
+    const int term = op ? op->diasPrazo : 0;
+    QList<cashregister::CardInstalment> schedule = cashregister::cardSchedule(total, instalments, op, today_);
+    const QDate firstCharge = QDate::fromString(r.VENCIMENTO_CARTAO_RECORRENTE, QStringLiteral("dd/MM/yyyy"));
+    for (int k = 1; k <= schedule.size(); ++k) {
+        cashregister::CardInstalment& i = schedule[k - 1];
+        // A recurring charge falls monthly on the first charge's day, or the
+        // month's last day when it is shorter.
+        const QDate charge = firstCharge.addMonths(k - 1);
+        if (recurring)
+            i.due = cashregister::nextWorkingDay(charge.addDays(term));
+        const QVariant rps = debit ? (code.isEmpty() ? QVariant() : QVariant(today_))
+                             : (!recurring && code.isEmpty()) ? QVariant()
+                             : rpsOnDue ? QVariant(i.due)
+                             : k == 1   ? QVariant(today_)
+                                        : QVariant(i.due.addDays(-term));
+        const auto rowValues = [&] {
+            db::Values v = cashregister::paymentFormRow(today_, stamp_, "A", r.OPERACAO_RECEBIMENTO, i.net);
+            v << Column{QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL} << Column{QStringLiteral("DATA_VENCIMENTO"), i.due}
+              << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("VALOR_RPS"), i.gross.toVariant()}
+              << Column{QStringLiteral("VALOR_CARTAO"), i.gross.toVariant()} << Column{QStringLiteral("DATA_RPS"), rps}
+              << Column{QStringLiteral("NCHEQUE"), number}
+              << Column{QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant(0.0)};
+            if (!code.isEmpty())
+                v << Column{QStringLiteral("CARTAO"), code};
+            if (!recurring) {
+                v << Column{QStringLiteral("BaixaCartao"), true};
+                return v;
+            }
+            const bool sale = r.TIPO_COBRANCA_RECORRENTE == QLatin1String("Venda");
+            v << Column{QStringLiteral("BaixaCartao"), sale || (k == 1 && charge == today_)}
+              << Column{QStringLiteral("IdGalax"), r.ID_GALAX} << Column{QStringLiteral("NumParcelasGalax"), k}
+              << Column{QStringLiteral("DataCapturaGalax"), charge}
+              << Column{QStringLiteral("TransacaoGalax"), r.TIPO_PARCELAMENTO_RECORRENTE}
+              << Column{QStringLiteral("Total_Parc"), r.VALOR_PLANO > Money() ? r.PARCELAS_RECORRENTE : 1};
+            return v;
+        };
+        p.insert(QStringLiteral("Formarecebe"), rowValues());
+    }
+    cashregister::dailyReceipt(p, today_, stamp_, daily, total, r.MATRICULA_ATUAL);
+}
+
+// ---------------------------------------------------------------- printing
+
+printing::FeeReceipt ReceiptPosting::receiptDocument() const
+{
+    const LoginGlobals& g = globals();
+    const ReceiptInProgress& r = r_;
+    printing::FeeReceipt d;
+    d.academy = cashregister::loginAcademy();
+    d.footer = g.CONTROLE_COMPLEMENTO2;
+    d.title = r.TITULO_RECIBO.isEmpty() ? QStringLiteral("RECIBO") : r.TITULO_RECIBO;
+    const QString who = stamp_.operador.isEmpty() ? g.OPERADOR_ATUAL.str() : stamp_.operador;
+    d.operatorText = RETIRA_ACENTOS(who + QStringLiteral(" - ") + r.NOME_RECEPCIONISTA);
+    d.user = cashregister::userLine(QStringLiteral(" - "));
+    d.memberNumber = r.MATRICULA_ATUAL;
+    d.memberName = desk_.member ? RETIRA_ACENTOS(desk_.member->nome) : QString();
+    d.months = r.MESES_MARCADOS;
+    d.enrolment = r.VALOR_MATRICULA;
+    d.enrolmentDiscount = r.DESCONTO_MATRICULA;
+    d.medical = {r.VALOR_MEDICA, r.DESCONTO_MEDICA, {}, {}, r.DATA_AVALIACAO_MEDICA};
+    d.functional = {r.VALOR_FUNCIONAL, r.DESCONTO_FUNCIONAL, {}, {}, r.DATA_AVALIACAO_FUNCIONAL};
+    d.reevaluation = {r.VALOR_REAVALIACAO, r.DESCONTO_REAVALIACAO, {}, {}, r.DATA_REAVALIACAO};
+    d.nutritional = {r.VALOR_NUTRICIONISTA, r.DESCONTO_NUTRICIONISTA, {}, {}, r.DATA_AVALIACAO_NUTRICIONISTA};
+    d.monthlyFee = r.VALOR_MENSALIDADE;
+    d.plan = r.VALOR_PLANO;
+    d.locker = r.TOTAL_ARMARIO;
+    d.monthsOrPlanTotal = r.VALOR_MENSALIDADE + r.VALOR_PLANO;
+    d.dependantsTotal = r.TOTAL_DEPENDENTES;
+    d.discount = r.DESCONTO_MENSALIDADE;
+    d.increase = r.ACRESCIMO_MENSALIDADE;
+    d.cash = r.VALOR_DINHEIRO;
+    d.cheque = r.VALOR_CHEQUE;
+    d.card = r.VALOR_CARTAO_CREDITO + r.VALOR_CARTAO_DEBITO + r.VALOR_RECORRENTE;
+    d.pending = r.VALOR_PENDENCIA;
+    d.total = r.VALOR_TOTAL_RECEBER;
+    d.totalReceived = r.VALOR_TOTAL_RECEBER;
+    d.otherItemsTotal = r.TOTAL_OUTROS;
+    d.printer = cashregister::loginPrinter();
+    d.cnpj = g.CONTROLE_CNPJCPF;
+    d.municipalRegistration = g.CONTROLE2_INSC_MUNICIPAL;
+    d.sequence = g.NUMERO_CUPOM_ATUAL;
+    return d;
+}
+
+bool ReceiptPosting::printAfterCommit()
+{
+    if (globals().CONTROLE_TIPO_IMPRESSORA != 0 || !(r_.VALOR_RECEBIDO > Money()))
+        return true;
+    bool printed = false;
+    try {
+        printed = print(receiptDocument());
+    } catch (const std::exception&) {
+        printed = false;
+    }
+    if (!printed) {
+        QApplication::beep();
+        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
+    }
+    return printed;
+}
+
+} // namespace qv::receipts

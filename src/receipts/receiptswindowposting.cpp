@@ -1,0 +1,124 @@
+#include "receipts/receiptswindow.h"
+
+#include "cashregister/cashdesk.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "receipts/deskwidgets.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qv::receipts {
+
+bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
+{
+    ReceiptInProgress& r = desk_->r;
+    if (sacvar2_.isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA"))) {
+        if (EDTRECEPCIONISTA->text().isEmpty())
+            EDTRECEPCIONISTA->setText(QStringLiteral("0"));
+        if (!acceptReceptionist())
+            return false;
+    }
+    change = PlanChange::None;
+    if (!RGMUDANCA->isEnabled() && !r.INCLUI_DEPENDENTES && !Label13->text().isEmpty()) {
+        if (!desk_->MPLANO_RECEBIMENTO.isEmpty())
+            change = PlanChange::Plan;
+        else if (!desk_->MMODALIDADE_RECEBIMENTO.isEmpty())
+            change = PlanChange::Modality;
+        if (change != PlanChange::None && changeMadeOn(db_, r.MATRICULA_ATUAL, desk_->businessDay)) {
+            MENSAGEM(kInfo, QStringLiteral("Aluno com mudança já realizada. Por favor atualizar no cadastro !"));
+            return false;
+        }
+    }
+    if (sacvar_.isOn(QStringLiteral("VINCULAMATRICULA"))
+        && db_.scalar(QStringLiteral("SELECT PAGMATRICULA FROM AlunosAtivos WHERE MATRICULA = :M"), {{QStringLiteral(":M"), r.MATRICULA_ATUAL}})
+               .toBool()) {
+        const QString notPaid = QStringLiteral("Mensalidade não recebida, aluno(a) novo(a) ou recadastramento !");
+        if (r.VALOR_MATRICULA.isZero()) {
+            MENSAGEM(kInfo, QStringLiteral("Matrícula não recebida, aluno(a) novo(a) ou recadastramento !"));
+            CBMATRICULA->setEnabled(true);
+            CBMATRICULA->setFocus();
+            return false;
+        }
+        for (const auto& [box, value] : {std::pair{CBMENSAL, r.VALOR_MENSALIDADE}, std::pair{CBPLANO, r.VALOR_PLANO}}) {
+            if (box->isEnabled() && value.isZero()) {
+                MENSAGEM(kInfo, notPaid);
+                box->setChecked(true);
+                return false;
+            }
+        }
+    }
+    const bool rescheduling = !r.MATRICULA_AGENDADO_FUNCIONAL.isEmpty() || !r.MATRICULA_AGENDADO_MEDICA.isEmpty()
+                              || !r.MATRICULA_AGENDADO_NUTRICIONISTA.isEmpty();
+    if (r.VALOR_TOTAL_RECEBER.isZero() && !rescheduling) {
+        MENSAGEM(kInfo, QStringLiteral("Valor receber não pode ser 0 (ZERO) !"));
+        return false;
+    }
+    if (!cashregister::receiptPrinterGoesOn(db_))
+        return false;
+    RESPOSTA = QStringLiteral("Sim");
+    return true;
+}
+
+void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
+{
+    ReceiptInProgress& r = desk_->r;
+    r.REQUISICAO_RECORRENTE = QJsonObject();
+    r.TOTAL_DEPENDENTES = Money();
+    PlanChange change = PlanChange::None;
+    try {
+        if (!confirmationChecks(change))
+            return;
+    } catch (const db::DbError&) {
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
+        return;
+    }
+    const bool withDependants = r.INCLUI_DEPENDENTES;
+    if (!(r.INCLUI_DEPENDENTES && (r.VALOR_MENSALIDADE > Money() || r.VALOR_PLANO > Money())))
+        r.INCLUI_DEPENDENTES = false;
+    if (r.VALOR_TOTAL_RECEBER > Money()) {
+        if (sacvar_.setting(QStringLiteral("RECEBIMENTO_DINHEIRO")).isNao()) {
+            r.PARCELAS_CARTAO_CREDITO = r.PARCELAS_CARTAO_DEBITO = r.PARCELAS_RECORRENTE = 1;
+            if (!paymentForms()) {
+                r.INCLUI_DEPENDENTES = withDependants;
+                return;
+            }
+        } else {
+            r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = r.VALOR_TOTAL_RECEBER;
+            if (r.INCLUI_DEPENDENTES
+                && MENSAGEM(QStringLiteral("?"), QStringLiteral("Efetuar Recebimento do TITULAR e dos  DEPENDENTES ? "),
+                            QStringLiteral("Valor a Receber R$ ") + r.VALOR_RECEBIDO.format(QStringLiteral("###,###,##0.00")))
+                       == IDNO) {
+                BBNCANCELAClick();
+                return;
+            }
+        }
+        // A card part in no instalment cannot be divided.
+        if (const std::optional<QString> detail = instalmentsRefusal(r)) {
+            MENSAGEM(kInfo, kIncorreto, *detail);
+            r.INCLUI_DEPENDENTES = withDependants;
+            return;
+        }
+    }
+    repaint();
+
+    BBNCONFIRMA->setEnabled(false);
+    ReceiptPosting posting(*desk_);
+    posting.change = change;
+    if (posting.post() != db::PostingResult::Committed) {
+        BBNCONFIRMA->setEnabled(true);
+        close();
+        return;
+    }
+    if (!posting.printAfterCommit()) {
+        close();
+        return;
+    }
+    setSearchMode(numberMode_);
+    BBNCANCELAClick();
+}
+
+} // namespace qv::receipts

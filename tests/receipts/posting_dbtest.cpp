@@ -1,0 +1,548 @@
+#include "receiptsfixture.h"
+
+#include "../cashregister/cashfixture.h"
+#include "platform/db/transaction.h"
+#include "receipts/posting.h"
+#include "settings/parameterrow.h"
+
+#include <QRegularExpression>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace qv;
+using namespace qv::receipts;
+using qv::test::messages;
+using qv::test::RefusedWrites;
+using qv::test::reais;
+
+namespace {
+
+const QString kMember = QStringLiteral("0000000123");
+const QDate kDay(2020, 3, 10);
+
+// The receipt desk without its window, on a member with his row of all
+// members, a card operator, a locker and the desk's scratch lists.
+class ReceiptPostingTest : public qv::test::ReceiptsWindow {
+protected:
+    void SetUp() override
+    {
+        ReceiptsWindow::SetUp();
+        globals().OPERADOR_ATUAL = "01";
+        db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}});
+        insert(QStringLiteral("Cartao"), {{"CODIGO", "07"}, {"DESCRICAO", "VISA"}, {"DIAS_PRAZO", 30}, {"TAXA_ADM", 2.5}, {"CREDITO_DEBITO", "C"}});
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET ARMARIO = '007'"));
+        members::copyToAlunos(db(), kMember);
+        scratchTables(db());
+        desk = newDesk(db());
+    }
+
+    static void scratchTables(db::Connection& c)
+    {
+        for (auto kind : {ScratchList::Kind::OtherItems, ScratchList::Kind::Lockers})
+            db::createScratchTable(c, ScratchList::definition(kind));
+    }
+
+    struct Desk {
+        settings::ParameterRow sacvar, sacvar2;
+        ReceiptDesk desk;
+        explicit Desk(db::Connection& c)
+            : sacvar(c, settings::ParameterTable::Sacvar), sacvar2(c, settings::ParameterTable::Sacvar2), desk(c, sacvar, sacvar2)
+        {
+            sacvar.open();
+            sacvar2.open();
+            desk.setBusinessDay(cashregister::currentRegister(c, globals().NUMERO_PDR)->dataAbertura);
+            desk.setMember(*findDeskMember(c, kMember));
+        }
+    };
+    static std::unique_ptr<Desk> newDesk(db::Connection& c) { return std::make_unique<Desk>(c); }
+    ReceiptInProgress& r() { return desk->desk.r; }
+
+    // An amount paid all in cash.
+    void cash(Money total)
+    {
+        r().VALOR_TOTAL_RECEBER = r().VALOR_RECEBIDO = r().VALOR_DINHEIRO = total;
+        r().meansTicked[std::size_t(Means::Cash)] = true;
+    }
+    db::PostingResult post(PlanChange change = PlanChange::None)
+    {
+        ReceiptPosting p(desk->desk);
+        p.change = change;
+        return p.post();
+    }
+
+    QVariant value(const QString& sql) { return db().scalar(sql); }
+    QVariant value(const QString& sql, const QVariant& t) { return db().scalar(sql, {{QStringLiteral(":T"), t}}); }
+    Money money(const QString& sql) { return Money::fromVariant(db().scalar(sql)); }
+    QStringList rows(const QString& sql)
+    {
+        db::Query q(db(), sql);
+        q.exec();
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << cell(q.value(i));
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    // One engine's value as the other's: dates as yyyy-mm-dd, amounts with two
+    // decimals or none when whole.
+    static QString cell(const QVariant& v)
+    {
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            return v.toDate().toString(Qt::ISODate);
+        const QString text = v.toString();
+        static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.\\d+$")), date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
+        if (date.match(text).hasMatch())
+            return text.left(10);
+        if (v.typeId() == QMetaType::Double || decimal.match(text).hasMatch()) {
+            const double d = text.toDouble();
+            return d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d, 'f', 2);
+        }
+        return text;
+    }
+    // Every table a receipt writes.
+    QStringList snapshot()
+    {
+        QStringList all;
+        for (const char* t : {"Caixa", "Sequencial1", "LancamentoDiario", "Formarecebe", "RecebimentoDiario", "Matricula", "Medica",
+                              "Nutricionista", "AgendadoMedica", "Trancamento", "HistoricoTrancamento", "OutrosReceb", "RecebArmario",
+                              "Pendencia", "PLANOMENSALIDADE", "AlunosAtivos", "Alunos"})
+            all << rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(t)));
+        return all;
+    }
+
+    std::unique_ptr<Desk> desk;
+    ClockOverride clock_{QDateTime(kDay, QTime(10, 0))};
+};
+
+TEST_F(ReceiptPostingTest, AnEnrolmentOf80WritesItsRowTheLedgerThePaymentAndTheRegister)
+{
+    r().VALOR_MATRICULA = reais("80");
+    cash(reais("80"));
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000001"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, DATA_PAGTO, VALOR_MATRICULA, OPERADOR, USUARIO, PDR, NumeroSequencial, RECEPCIONISTA "
+                                  "FROM Matricula")),
+              QStringList{QStringLiteral("0000000123|2020-03-10|80|01|99|1|1|01")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, OPERACAO, VALOR, NumeroSequencial FROM LancamentoDiario")),
+              QStringList{QStringLiteral("0000000123|MATRICULA|80|1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, TIPO_RECEBIMENTO, OPERACAO, VALOR, VALOR_RPS, DATA_RPS FROM Formarecebe")),
+              QStringList{QStringLiteral("0000000123|D|MATRICULA|80|80|2020-03-10")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor, NumeroSequencial FROM RecebimentoDiario")),
+              QStringList{QStringLiteral("DINHEIRO|80|1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, DINHEIRO, DINHEIRO_OP, MENSAL FROM Caixa")), QStringList{QStringLiteral("80|80|80|0")});
+    EXPECT_EQ(r().OPERACAO_RECEBIMENTO, QStringLiteral("MATRICULA"));
+}
+
+// Enrolment, medical and nutritional evaluations with a booking, a lock,
+// an other item in three months, a locker month, a pending debt, two
+// cheques, a credit card in three, cash, a plan change and a new discount.
+TEST_F(ReceiptPostingTest, AFaultAtEachWriteLeavesEverythingAsItWasAndTheRetryPostsTheSame)
+{
+    db().exec(QStringLiteral("INSERT INTO TempOutrosReceb (STATUS, CODIGO, DESCRICAO, VALOR, VALOR_PAGO, VALORDESCONTO, Parc_Meses) "
+                             "VALUES ('X', '001', 'AGUA', 100, 100, 0, 3)"));
+    db().exec(QStringLiteral("INSERT INTO TempRecebArmario (STATUS, MES, ANO, VALOR, VALOR_PAGO, VALORDESCONTO, VALORACRESCIMO) "
+                             "VALUES ('X', '03', '2020', 24, 24, 0, 0)"));
+    ReceiptInProgress& x = r();
+    x.VALOR_MATRICULA = reais("80");
+    x.VALOR_MEDICA = reais("30");
+    x.DATA_AVALIACAO_MEDICA = QStringLiteral("20/03/2020");
+    x.AGENDA_MEDICA = QStringLiteral("Médica");
+    x.TAG_MEDICA = confirmedTag(ItemMedica);
+    x.HORA_MEDICA = QStringLiteral("08:00");
+    x.AVALIADOR_MEDICA = QStringLiteral("0000000001");
+    x.VALOR_NUTRICIONISTA = reais("40");
+    x.DATA_AVALIACAO_NUTRICIONISTA = QStringLiteral("21/03/2020");
+    x.VALOR_MENSALIDADE = reais("25");
+    x.TAG_TRANCAMENTO = 1;
+    x.TOTAL_OUTROS = reais("100");
+    x.TOTAL_ARMARIO = reais("24");
+    x.DESCONTO_CADASTRO_ALUNO = 10;
+    desk->desk.MPLANO_RECEBIMENTO = QStringLiteral("003");
+    x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = reais("299");
+    x.VALOR_PENDENCIA = reais("20");
+    x.DESCRICAO_PENDENCIA = QStringLiteral("FALTOU TROCO");
+    x.VALOR_CHEQUE = reais("79");
+    x.CHEQUES[0] = ListedCheque{QDate(2020, 4, 10), QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000777"), reais("50")};
+    x.CHEQUES[1] = ListedCheque{QDate(2020, 4, 12), QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000778"), Money()};
+    x.CHEQUES[2] = ListedCheque{QDate(2020, 5, 10), QStringLiteral("341"), QStringLiteral("0123"), QStringLiteral("000779"), reais("29")};
+    x.QUANTIDADE_CHEQUES = 3;
+    x.VALOR_CARTAO_CREDITO = reais("100");
+    x.CODIGO_CARTAO_CREDITO = QStringLiteral("07");
+    x.PARCELAS_CARTAO_CREDITO = 3;
+    x.VALOR_DINHEIRO = reais("100");
+    for (Means m : {Means::Pending, Means::Cheque, Means::Card, Means::Cash})
+        x.meansTicked[std::size_t(m)] = true;
+
+    const struct {
+        const char* table;
+        const char* event;
+        const char* detail;
+    } faults[] = {
+        {"Sequencial1", "UPDATE", "Sequencial1"},         {"LancamentoDiario", "INSERT", "LancamentoDiario"},
+        {"Formarecebe", "INSERT", "Formarecebe"},         {"RecebimentoDiario", "INSERT", "RecebimentoDiario"},
+        {"Matricula", "INSERT", "Matricula"},             {"Medica", "INSERT", "Medica"},
+        {"AlunosAtivos", "UPDATE", "Alunos Ativos"},      {"Alunos", "UPDATE", "Alunos"},
+        {"Nutricionista", "INSERT", "Nutricionista"},     {"AgendadoMedica", "INSERT", "AgendadoMedica"},
+        {"Trancamento", "INSERT", "Trancamento"},         {"HistoricoTrancamento", "INSERT", "HistoricoTrancamento"},
+        {"OutrosReceb", "INSERT", "OutrosReceb"},         {"RecebArmario", "INSERT", "RecebArmario"},
+        {"Pendencia", "INSERT", "Pendencia"},             {"Caixa", "UPDATE", "Caixa"},
+        {"PLANOMENSALIDADE", "INSERT", "PlanoMensalidade"},
+    };
+    db().exec(QStringLiteral("INSERT INTO Sequencial1 (NumeroSequencial) VALUES (0)"));
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    const QString numberBefore = globals().NUMERO_CUPOM_ATUAL;
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.table);
+        const QStringList before = snapshot();
+        messages().clear();
+        db::PostingResult result;
+        {
+            RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event));
+            result = post(PlanChange::Plan);
+        }
+        EXPECT_NE(result, db::PostingResult::Committed);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
+        EXPECT_EQ(messages().shown()[0].detail, QString::fromLatin1(f.detail));
+        // The receipt in progress is the one the cashier confirmed.
+        EXPECT_EQ(r().TAG_TRANCAMENTO, 1);
+        EXPECT_TRUE(r().OPERACAO_RECEBIMENTO.isEmpty());
+        EXPECT_TRUE(r().VALOR_MENSALIDADE_PLANO.isZero());
+        EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, numberBefore);
+    }
+
+    messages().clear();
+    ASSERT_EQ(post(PlanChange::Plan), db::PostingResult::Committed);
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT NumeroSequencial FROM Sequencial1")).toInt(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, MEDICA, NUTRICIONISTA, MENSAL, OUTROS, ARMARIO, DINHEIRO, CHEQUE, CARTAO, PENDENCIA, "
+                                  "DINHEIRO_OP, CHEQUE_OP, CARTAO_OP, PENDENCIA_OP FROM Caixa")),
+              QStringList{QStringLiteral("80|30|40|25|100|24|100|79|100|20|100|79|100|20")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR FROM LancamentoDiario ORDER BY ID")),
+              (QStringList{QStringLiteral("TRANCAMENTO|25"), QStringLiteral("MATRICULA|80"), QStringLiteral("AVALIACAO MEDICA|30"),
+                           QStringLiteral("AVALIACAO NUTRICIONAL|40"), QStringLiteral("AGUA|100"), QStringLiteral("ARMARIO - 03/2020|24")}));
+    // 100 over three months: 33,3333 each, due a month apart.
+    EXPECT_EQ(rows(QStringLiteral("SELECT VALOR, VALOR_PAGO, DataVencimento FROM OutrosReceb ORDER BY ID")),
+              (QStringList{QStringLiteral("33.33|33.33|2020-03-10"), QStringLiteral("33.33|33.33|2020-04-10"),
+                           QStringLiteral("33.33|33.33|2020-05-10")}));
+    EXPECT_EQ(money(QStringLiteral("SELECT SUM(VALOR) FROM OutrosReceb")), Money::fromRaw(999999));
+    // The cheques of value one and two seconds after the start; the zero cheque is not written.
+    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR, HORA, NCHEQUE, DATA_VENCIMENTO, OPERACAO FROM Formarecebe "
+                                  "WHERE TIPO_RECEBIMENTO IN ('P', 'C', 'D') ORDER BY ID")),
+              (QStringList{QStringLiteral("P|20|10:00:00||2020-03-10|RECEBIMENTOS"),
+                           QStringLiteral("C|50|10:00:01|000777|2020-04-10|RECEBIMENTOS"),
+                           QStringLiteral("C|29|10:00:02|000779|2020-05-10|RECEBIMENTOS"),
+                           QStringLiteral("D|100|10:00:00||2020-03-10|RECEBIMENTOS")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario ORDER BY ID")),
+              (QStringList{QStringLiteral("PENDENCIA|20"), QStringLiteral("CHEQUE|79"), QStringLiteral("CARTAO C|100"),
+                           QStringLiteral("DINHEIRO|100")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A'")).toInt(), 3);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ARMARIO, MES, ANO, VALOR_PAGO, NUMEROSEQUENCIAL FROM RecebArmario")),
+              QStringList{QStringLiteral("007|03|2020|24|1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT DATA, HORA, AVALIADOR, VALOR, NumeroSequencial FROM AgendadoMedica")),
+              QStringList{QStringLiteral("2020-03-20|08:00|0000000001|30|1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT VALOR_TRANCAMENTO FROM Trancamento")), QStringList{QStringLiteral("25")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT TRANCAMENTO, PRAZO, DIAS FROM HistoricoTrancamento")),
+              QStringList{QStringLiteral("2020-03-10|2020-03-10|0")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLANO FROM PLANOMENSALIDADE")), QStringList{QStringLiteral("003")});
+    for (const char* t : {"AlunosAtivos", "Alunos"})
+        EXPECT_EQ(rows(QStringLiteral("SELECT DESCONTO, DATA_MEDICA, DATA_NUTRI, DATA_TRANCAMENTO, PENDENCIA, DATA_PENDENCIA FROM %1")
+                           .arg(QString::fromLatin1(t))),
+                  QStringList{QStringLiteral("10|2020-03-20|2020-03-21|2020-03-10|20|2020-03-10")})
+            << t;
+    EXPECT_EQ(r().TAG_TRANCAMENTO, 0);
+}
+
+TEST_F(ReceiptPostingTest, AFurtherPendingDebtAddsUpAndKeepsTheFirstDate)
+{
+    const struct {
+        QDate day;
+        const char* debt;
+        const char* total;
+    } steps[] = {{kDay, "50", "50"}, {QDate(2020, 3, 12), "20", "70"}};
+    for (const auto& s : steps) {
+        db().exec(QStringLiteral("UPDATE Caixa SET DATAABERTURA = :D"), {{QStringLiteral(":D"), s.day}});
+        desk = newDesk(db());
+        r().VALOR_TOTAL_RECEBER = r().VALOR_RECEBIDO = r().VALOR_PENDENCIA = reais(s.debt);
+        r().meansTicked[std::size_t(Means::Pending)] = true;
+        ASSERT_EQ(post(), db::PostingResult::Committed);
+        for (const char* t : {"AlunosAtivos", "Alunos"})
+            EXPECT_EQ(rows(QStringLiteral("SELECT PENDENCIA, DATA_PENDENCIA FROM %1").arg(QString::fromLatin1(t))),
+                      QStringList{QStringLiteral("%1|2020-03-10").arg(QString::fromLatin1(s.total))})
+                << t;
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT DATA, VALOR FROM Pendencia ORDER BY ID")),
+              (QStringList{QStringLiteral("2020-03-10|50"), QStringLiteral("2020-03-12|20")}));
+}
+
+// A booking moved to another day keeps what was paid for it and its receipt;
+// one that had no number gets none, never the last receipt's.
+TEST_F(ReceiptPostingTest, ARescheduledBookingKeepsItsValueAndNumberAndDrawsNoNumber)
+{
+    const struct {
+        int oldNumber;
+        const char* expected;
+    } cases[] = {{17, "2020-03-20|30|17"}, {0, "2020-03-20|30|0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.oldNumber);
+        db().exec(QStringLiteral("DELETE FROM AgendadoMedica"));
+        insert(QStringLiteral("AgendadoMedica"), {{"MATRICULA", kMember}, {"DATA", QDate(2020, 3, 15)}, {"HORA", "09:00"},
+                                                  {"VALOR", 30.0}, {"NumeroSequencial", c.oldNumber}});
+        globals().NUMERO_CUPOM_ATUAL = QStringLiteral("000005");
+        desk = newDesk(db());
+        ReceiptInProgress& x = r();
+        x.MATRICULA_AGENDADO_MEDICA = kMember;
+        x.DATA_AGENDADO_MEDICA = QDate(2020, 3, 15);
+        x.AGENDA_MEDICA = QStringLiteral("Médica");
+        x.TAG_MEDICA = confirmedTag(ItemMedica);
+        x.DATA_AVALIACAO_MEDICA = QStringLiteral("20/03/2020");
+        x.HORA_MEDICA = QStringLiteral("10:00");
+        ASSERT_EQ(post(), db::PostingResult::Committed);
+        EXPECT_EQ(rows(QStringLiteral("SELECT DATA, VALOR, NumeroSequencial FROM AgendadoMedica")), QStringList{QString::fromLatin1(c.expected)});
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Sequencial1")).toInt(), 0);
+        EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000005"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Medica")).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")).toInt(), 0);
+        EXPECT_EQ(value(QStringLiteral("SELECT DATA_MEDICA FROM AlunosAtivos")).toDate(), QDate(2020, 3, 20));
+    }
+}
+
+// 300 by credit card in three on Friday 03/01/2020, term 30 days, fee 2,5 %.
+TEST_F(ReceiptPostingTest, CreditCardInstalmentsFallOnWorkingDaysAndEnterTheInvoiceBatchAsTheMeansSay)
+{
+    const struct {
+        const char* cash;
+        const char* card;
+        QStringList expected; // VALOR, VALOR_CARTAO, DATA_VENCIMENTO, DATA_RPS
+    } cases[] = {
+        {"0", "300",
+         {QStringLiteral("97.50|100|2020-02-03|2020-01-03"), QStringLiteral("97.50|100|2020-03-04|2020-02-03"),
+          QStringLiteral("97.50|100|2020-04-03|2020-03-04")}},
+        {"100", "200",
+         {QStringLiteral("65|66.67|2020-02-03|2020-02-03"), QStringLiteral("65|66.67|2020-03-04|2020-03-04"),
+          QStringLiteral("65|66.67|2020-04-03|2020-04-03")}},
+    };
+    db().exec(QStringLiteral("UPDATE Caixa SET DATAABERTURA = :D"), {{QStringLiteral(":D"), QDate(2020, 1, 3)}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cash);
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        db().exec(QStringLiteral("DELETE FROM RecebimentoDiario"));
+        desk = newDesk(db());
+        ReceiptInProgress& x = r();
+        x.VALOR_MATRICULA = reais("300");
+        x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = reais("300");
+        x.VALOR_DINHEIRO = reais(c.cash);
+        x.meansTicked[std::size_t(Means::Cash)] = !x.VALOR_DINHEIRO.isZero();
+        x.VALOR_CARTAO_CREDITO = reais(c.card);
+        x.meansTicked[std::size_t(Means::Card)] = true;
+        x.CODIGO_CARTAO_CREDITO = QStringLiteral("07");
+        x.PARCELAS_CARTAO_CREDITO = 3;
+        ASSERT_EQ(post(), db::PostingResult::Committed);
+        EXPECT_EQ(rows(QStringLiteral("SELECT VALOR, VALOR_CARTAO, DATA_VENCIMENTO, DATA_RPS FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A' "
+                                      "ORDER BY ID")),
+                  c.expected);
+        EXPECT_EQ(rows(QStringLiteral("SELECT CARTAO, TAXA_ADM FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A'")).value(0),
+                  QStringLiteral("07|2.50"));
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A' AND BaixaCartao = :T"), true).toInt(), 3);
+        EXPECT_EQ(rows(QStringLiteral("SELECT Valor FROM RecebimentoDiario WHERE TipoRecebimento = 'CARTAO C'")),
+                  QStringList{QString::fromLatin1(c.card)});
+    }
+}
+
+TEST_F(ReceiptPostingTest, CashOnlyModeWritesOneCashRowWhateverTheSplitSays)
+{
+    set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
+    desk = newDesk(db());
+    r().VALOR_MATRICULA = reais("80");
+    cash(reais("80"));
+    r().meansTicked[std::size_t(Means::Cheque)] = true;
+    r().VALOR_CHEQUE = reais("80"); // left over from a split the dialog never showed
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR FROM Formarecebe")), QStringList{QStringLiteral("D|80")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario")), QStringList{QStringLiteral("DINHEIRO|80")});
+}
+
+TEST(ReceiptChecks, TheReceptionistCodeAndTheInstalmentsAreRefusedBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* typed;
+        std::optional<QString> code;
+    } codes[] = {{"7", QStringLiteral("07")}, {" 12", QStringLiteral("12")}, {"1 2", std::nullopt}, {"A", std::nullopt}, {"", std::nullopt}};
+    for (const auto& c : codes)
+        EXPECT_EQ(receptionistCode(QString::fromLatin1(c.typed)), c.code) << c.typed;
+    ReceiptInProgress r;
+    r.VALOR_CARTAO_CREDITO = reais("30");
+    r.meansTicked[std::size_t(Means::Card)] = true;
+    r.PARCELAS_CARTAO_CREDITO = 0;
+    EXPECT_TRUE(instalmentsRefusal(r));
+    r.PARCELAS_CARTAO_CREDITO = 1;
+    EXPECT_FALSE(instalmentsRefusal(r));
+}
+
+// Two cash desks confirm at the same moment, each on its own register and number table.
+TEST_F(ReceiptPostingTest, TwoWorkstationsPostAtOnceEachWithItsOwnNumbers)
+{
+    if (engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "two servers' sessions are a PostgreSQL matter";
+    shell::ensureSequencialTable(db(), 2);
+    openRegister(db(), 2, kDay);
+    addMember(QStringLiteral("0000000456"), QStringLiteral("JOSE"));
+    const db::DataLink link = this->link();
+    constexpr int kReceipts = 5;
+    std::atomic<int> ready{0};
+    auto workstation = [&](int pdr, const QString& matricula, int* committed) {
+        GlobalsOverride state;
+        globals().NUMERO_PDR = pdr;
+        globals().USUARIO_ATUAL = "99";
+        globals().FILIAL_ATUAL = QStringLiteral("01");
+        globals().OPERADOR_ATUAL = "01";
+        auto c = db::Connection::open(link, QStringLiteral("desk%1").arg(pdr));
+        scratchTables(*c);
+        settings::ParameterRow sacvar(*c, settings::ParameterTable::Sacvar), sacvar2(*c, settings::ParameterTable::Sacvar2);
+        sacvar.open();
+        sacvar2.open();
+        ++ready;
+        while (ready < 2)
+            std::this_thread::yield();
+        for (int i = 0; i < kReceipts; ++i) {
+            ReceiptDesk d(*c, sacvar, sacvar2);
+            d.setBusinessDay(kDay);
+            d.setMember(*findDeskMember(*c, matricula));
+            d.r.VALOR_MATRICULA = d.r.VALOR_TOTAL_RECEBER = d.r.VALOR_RECEBIDO = d.r.VALOR_DINHEIRO = Money::fromReais(80);
+            d.r.meansTicked[std::size_t(Means::Cash)] = true;
+            if (ReceiptPosting(d).post() == db::PostingResult::Committed)
+                ++*committed;
+        }
+    };
+    int one = 0, two = 0;
+    std::thread a(workstation, 1, kMember, &one);
+    std::thread b(workstation, 2, QStringLiteral("0000000456"), &two);
+    a.join();
+    b.join();
+    EXPECT_EQ(one, kReceipts);
+    EXPECT_EQ(two, kReceipts);
+    for (int pdr : {1, 2}) {
+        SCOPED_TRACE(pdr);
+        EXPECT_EQ(value(QStringLiteral("SELECT NumeroSequencial FROM Sequencial%1").arg(pdr)).toInt(), kReceipts);
+        EXPECT_EQ(rows(QStringLiteral("SELECT NumeroSequencial FROM Matricula WHERE PDR = %1 ORDER BY ID").arg(pdr)),
+                  (QStringList{"1", "2", "3", "4", "5"}));
+        EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, DINHEIRO FROM Caixa WHERE PDR = %1").arg(pdr)), QStringList{QStringLiteral("400|400")});
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE PDR = %1").arg(pdr)).toInt(), kReceipts);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The cashier's way: the receptionist, the member, the enrolment, Confirma.
+TEST_F(ReceiptPostingTest, ConfirmaPostsTheReceiptAndClearsTheWindowForTheNextMember)
+{
+    set("Sacvar", "VALORMATRICULA", 80.0);
+    set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Sim"));
+    set("Sacvar2", "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
+    db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("00")}, {QStringLiteral("NOME"), QStringLiteral("NINGUEM")}});
+    db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("05")}, {QStringLiteral("NOME"), QStringLiteral("BIA")}});
+    auto w = open();
+    auto* receptionist = child<QLineEdit>(*w, QStringLiteral("EDTRECEPCIONISTA"));
+    // Blanks are no code, not the code 00.
+    messages().clear();
+    receptionist->setText(QStringLiteral("  "));
+    EXPECT_TRUE(w->EDTRECEPCIONISTAKeyPress(13));
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Código não cadastrado !"));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Operador - Recepcionista"));
+    EXPECT_TRUE(w->receipt().CODIGO_RECEPCIONISTA.isEmpty());
+    receptionist->setText(QStringLiteral("5"));
+    w->EDTRECEPCIONISTAKeyPress(13);
+    EXPECT_EQ(receptionist->text(), QStringLiteral("05"));
+
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    box(*w, "CBMATRICULA")->setChecked(true);
+    screenshot(*w, "35-before-confirma.png");
+    messages().clear();
+    button(*w, "BBNCONFIRMA")->click();
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT VALOR_MATRICULA, OPERADOR, RECEPCIONISTA, NumeroSequencial FROM Matricula")),
+              QStringList{QStringLiteral("80|01|05|1")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT OPERADOR, OPERACAO, VALOR FROM LancamentoDiario")), QStringList{QStringLiteral("05|MATRICULA|80")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, DINHEIRO FROM Caixa")), QStringList{QStringLiteral("80|80")});
+    expectCleared(*w);
+    EXPECT_FALSE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_TRUE(w->isVisible());
+    screenshot(*w, "35-after-confirma.png");
+    // A failed write closes the window with nothing kept.
+    qv::test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    box(*w, "CBMATRICULA")->setChecked(true);
+    receptionist->setText(QStringLiteral("05"));
+    const QStringList before = snapshot();
+    DbTest::schemaChanged();
+    qv::test::LoggedErrors logged;
+    {
+        RefusedWrites refused(db(), QStringLiteral("Matricula"), QStringLiteral("INSERT"));
+        messages().clear();
+        button(*w, "BBNCONFIRMA")->click();
+    }
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Matricula"));
+    EXPECT_FALSE(w->isVisible());
+}
+
+// After the commit a receipt printer that fails is told, and the receipt stays.
+TEST_F(ReceiptPostingTest, APrintFailureAfterTheCommitKeepsThePosting)
+{
+    r().VALOR_MATRICULA = reais("80");
+    cash(reais("80"));
+    ReceiptPosting p(desk->desk);
+    int printed = 0;
+    p.print = [&printed](const printing::FeeReceipt& d) {
+        ++printed;
+        EXPECT_EQ(d.sequence, QStringLiteral("000001"));
+        return false;
+    };
+    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    EXPECT_EQ(printed, 0); // nothing printed inside the transaction
+    messages().clear();
+    EXPECT_FALSE(p.printAfterCommit());
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Impressora com problema !")});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Matricula")).toInt(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A contract charged monthly from the 31st; the id of workstation 10 on has 16 characters.
+TEST_F(ReceiptPostingTest, RecurringCardRowsCarryTheWholeIdAndTheMonthlyChargeDates)
+{
+    db().exec(QStringLiteral("DELETE FROM Cartao WHERE CODIGO = '99'"));
+    insert(QStringLiteral("Cartao"), {{"CODIGO", "99"}, {"DESCRICAO", "RECORRENTE"}, {"DIAS_PRAZO", 30}, {"TAXA_ADM", 0.0}, {"CREDITO_DEBITO", "C"}});
+    ReceiptInProgress& x = r();
+    x.VALOR_MENSALIDADE = x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = x.VALOR_RECORRENTE = reais("90");
+    x.ID_GALAX = QStringLiteral("1020200310100000");
+    x.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
+    x.PARCELAS_RECORRENTE = 3;
+    x.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("31/03/2020");
+    x.NUMERO_CARTAO_RECORRENTE = QStringLiteral("4111111111111111");
+    x.TIPO_COBRANCA_RECORRENTE = QStringLiteral("Contrato");
+    x.TIPO_PARCELAMENTO_RECORRENTE = QStringLiteral("Parcelada");
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_EQ(rows(QStringLiteral("SELECT IdGalax, NumParcelasGalax, VALOR, DataCapturaGalax, DATA_VENCIMENTO, DATA_RPS, Total_Parc, "
+                                  "TransacaoGalax, CARTAO FROM Formarecebe ORDER BY ID")),
+              (QStringList{QStringLiteral("1020200310100000|1|30|2020-03-31|2020-04-30|2020-03-10|1|Parcelada|99"),
+                           QStringLiteral("1020200310100000|2|30|2020-04-30|2020-06-01|2020-05-02|1|Parcelada|99"),
+                           QStringLiteral("1020200310100000|3|30|2020-05-31|2020-06-30|2020-05-31|1|Parcelada|99")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE BaixaCartao = :T"), true).toInt(), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario")), QStringList{QStringLiteral("CARTAO R|90")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente, Recorrente_OP, CARTAO FROM Caixa")), QStringList{QStringLiteral("90|90|0")});
+}
+
+} // namespace
