@@ -30,6 +30,8 @@ public:
     void setTable(const QString& table) { table_ = table; }
     MemberOrder order() const { return order_; }
     void setOrder(MemberOrder order) { order_ = order; }
+    // The columns after and before read; every column when none are given.
+    void setColumns(const QStringList& columns) { columns_ = columns; }
 
     std::optional<MemberRow> read(const QString& matricula) const;
     // The first member in the list's order.
@@ -52,6 +54,7 @@ private:
     db::Connection& c_;
     QString table_;
     MemberOrder order_ = MemberOrder::Number;
+    QStringList columns_;
 };
 
 MemberRow rowOf(const db::Query& q);
