@@ -6,6 +6,7 @@
 #include "printing/defineimpressora.h"
 #include "printing/naofiscal.h"
 #include "shell/application.h"
+#include "shell/maindatabase.h"
 #include "shell/mainwindow.h"
 #include "shell/singleinstance.h"
 #include "shell/splash.h"
@@ -32,14 +33,20 @@ int main(int argc, char** argv)
         splash.exec();
     }
 
-    qv::shell::TFRMSAPRINCIPAL frame;
-    frame.showMaximized();
-    frame.FormShow(); // when it fails, the login still runs to say why the program ends
-    new TDMNAOFISCAL(&frame);
-    new TDMBEMATECH_FI(&frame);
-    new TDMDEFINEIMPRESSORA(&frame);
-    instance.listen([&frame] { qv::shell::bringToFront(&frame); });
+    int code = 0;
+    {
+        qv::shell::TFRMSAPRINCIPAL frame;
+        frame.showMaximized();
+        frame.FormShow(); // when it fails, the login still runs to say why the program ends
+        new TDMNAOFISCAL(&frame);
+        new TDMBEMATECH_FI(&frame);
+        new TDMDEFINEIMPRESSORA(&frame);
+        instance.listen([&frame] { qv::shell::bringToFront(&frame); });
 
-    qv::shell::runStartupLogin(frame);
-    return qv::shell::runMessageLoop();
+        qv::shell::runStartupLogin(frame);
+        code = qv::shell::runMessageLoop();
+    }
+    // The frame has closed its connections with it.
+    qv::shell::markCleanEnd();
+    return code;
 }

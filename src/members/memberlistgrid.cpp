@@ -104,6 +104,7 @@ private:
 MemberListGrid::MemberListGrid(db::Connection& c, const QString& table, const QString& nameCaption, QWidget* parent)
     : QTableView(parent), list_(c, table), model_(new Model(list_, nameCaption, this))
 {
+    list_.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
     setModel(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -11,33 +11,47 @@
 
 namespace qv::members {
 
-MemberRow rowOf(const db::Query& q)
+namespace {
+
+// The column names of a query's rows, as MemberRow keys them.
+QStringList rowKeys(const db::Query& q)
+{
+    const QSqlRecord& r = q.record();
+    QStringList keys;
+    keys.reserve(r.count());
+    for (int i = 0; i < r.count(); ++i)
+        keys << r.fieldName(i).toUpper();
+    return keys;
+}
+
+MemberRow rowOf(const db::Query& q, const QStringList& keys)
 {
     MemberRow row;
-    const QSqlRecord& r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i).toUpper(), q.value(i));
+    row.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i)
+        row.insert(keys.at(i), q.value(i));
     return row;
 }
 
-namespace {
-
 QList<MemberRow> allRows(db::Query& q)
 {
-    q.exec();
+    q.setStreaming(true).exec();
+    const QStringList keys = rowKeys(q);
     QList<MemberRow> rows;
     while (q.next())
-        rows << rowOf(q);
+        rows << rowOf(q, keys);
     return rows;
 }
 
 } // namespace
 
+MemberRow rowOf(const db::Query& q) { return rowOf(q, rowKeys(q)); }
+
 // ---------------------------------------------------------------- the list
 
 QString MemberList::orderKey(const QString& alias) const
 {
-    return order_ == MemberOrder::Number ? QString() : c_.dialect().nameOrder(alias + QStringLiteral("NOME"));
+    return order_ == MemberOrder::Number ? QString() : c_.dialect().nameKey(alias + QStringLiteral("NOME"));
 }
 
 QString MemberList::andCondition() const
@@ -82,10 +96,10 @@ std::optional<QString> MemberList::byNamePrefix(const QString& typed) const
 {
     const db::Dialect& d = c_.dialect();
     db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE %2%4 ORDER BY %3, MATRICULA")
-                        .arg(table_, d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameOrder(QStringLiteral("NOME")),
+                        .arg(table_, d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameKey(QStringLiteral("NOME")),
                              andCondition())
                         + d.limit(1));
-    q.bind(QStringLiteral(":N"), db::namePattern(typed));
+    q.bind(QStringLiteral(":N"), typed);
     if (!q.first())
         return std::nullopt;
     return q.text(QStringLiteral("MATRICULA"));
@@ -102,13 +116,19 @@ QList<MemberRow> MemberList::page(const QString& matricula, int count, bool forw
         where = QStringLiteral("a.MATRICULA %1 :M").arg(numberCmp);
         order = QStringLiteral("a.MATRICULA") + dir;
     } else {
-        // Keyset over (name key, number): the member's own key read in place.
+        // Keyset over (name key, number), the member's own key read in place;
+        // written so that both engines walk the index from it.
         const QString key = orderKey(QStringLiteral("a."));
         const QString own = QStringLiteral("(SELECT %1 FROM %2 b WHERE b.MATRICULA = :M)").arg(orderKey(QStringLiteral("b.")), table_);
-        where = QStringLiteral("(%1 %2 %3 OR (%1 = %3 AND a.MATRICULA %4 :M))").arg(key, cmp, own, numberCmp);
+        where = QStringLiteral("%1 %2= %3 AND (%1 %2 %3 OR a.MATRICULA %4 :M)").arg(key, cmp, own, numberCmp);
         order = QStringLiteral("%1%2, a.MATRICULA%2").arg(key, dir);
     }
-    db::Query q(c_, QStringLiteral("SELECT a.* FROM %1 a WHERE %2%4 ORDER BY %3").arg(table_, where, order, andCondition())
+    QStringList columns;
+    for (const QString& c : columns_)
+        columns << QStringLiteral("a.") + c;
+    db::Query q(c_, QStringLiteral("SELECT %1 FROM %2 a WHERE %3%5 ORDER BY %4")
+                        .arg(columns.isEmpty() ? QStringLiteral("a.*") : columns.join(QStringLiteral(", ")), table_, where, order,
+                             andCondition())
                         + c_.dialect().limit(count));
     q.bind(QStringLiteral(":M"), matricula);
     return allRows(q);

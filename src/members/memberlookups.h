@@ -32,6 +32,8 @@ public:
     void setCondition(const QString& condition) { condition_ = condition; }
     MemberOrder order() const { return order_; }
     void setOrder(MemberOrder order) { order_ = order; }
+    // The columns after and before read; every column when none are given.
+    void setColumns(const QStringList& columns) { columns_ = columns; }
 
     std::optional<MemberRow> read(const QString& matricula) const;
     // The first member in the list's order.
@@ -57,6 +59,7 @@ private:
     QString table_;
     QString condition_;
     MemberOrder order_ = MemberOrder::Number;
+    QStringList columns_;
 };
 
 MemberRow rowOf(const db::Query& q);

@@ -236,12 +236,15 @@ QString indexName(const QString& table, const QString& what)
     return QStringLiteral("IX_%1_%2").arg(table.toUpper(), what);
 }
 
-// The look-ups of the member windows: number, name prefix and CPF.
+// The look-ups of the member windows: number, name prefix and CPF. The
+// member lists page through the plain name and the number.
 db::TableDef memberTable(const QString& name, bool uniqueNumber)
 {
     return db::tableFromSpecs(name, kMember)
         .index(indexName(name, QStringLiteral("MATRICULA")), {QStringLiteral("MATRICULA")}, uniqueNumber)
         .index(indexName(name, QStringLiteral("NOME")), {QStringLiteral("NOME")})
+        .index({indexName(name, QStringLiteral("NOMEKEY")), {QStringLiteral("NOME"), QStringLiteral("MATRICULA")}, false,
+                &db::Dialect::nameKey})
         .index(indexName(name, QStringLiteral("CPF")), {QStringLiteral("CPF")});
 }
 

@@ -116,6 +116,8 @@ TFRMALUNOS::TFRMALUNOS(shell::WindowContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("TFRMALUNOS"));
     setWindowTitle(kIdle);
+    // The grid shows number and name; the member it stands on is read whole.
+    list_.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
     buildWindow();
     confirma_->setEnabled(false);
     cancela_->setEnabled(false);
@@ -598,7 +600,12 @@ void TFRMALUNOS::rowChanged()
         showRow(row_);
         return;
     }
-    row_ = gridRows_.at(r);
+    try {
+        row_ = list_.read(gridRows_.at(r).value(QStringLiteral("MATRICULA")).toString()).value_or(MemberRow());
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        row_.clear();
+    }
     showRow(row_);
     showAgreement();
     if (FOTO_AUTOMATICA) {

@@ -88,17 +88,31 @@ std::optional<DeskMember> findDeskMember(db::Connection& c, const QString& matri
 
 QList<MemberRow> memberRowsFrom(db::Connection& c, bool byName, const QString& key, int limit)
 {
-    const QString column = byName ? QStringLiteral("NOME") : QStringLiteral("MATRICULA");
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= :K ORDER BY %1, MATRICULA")
-                           .arg(column)
-                       + c.dialect().limit(limit));
+    const db::Dialect& d = c.dialect();
+    const QString column = byName ? d.nameKey(QStringLiteral("NOME")) : QStringLiteral("MATRICULA");
+    const QString from = byName ? d.nameKey(QStringLiteral(":K")) : QStringLiteral(":K");
+    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %1, MATRICULA")
+                           .arg(column, from)
+                       + d.limit(limit));
     // An empty key lists from the first row (a null text would bind NULL).
     q.bind(QStringLiteral(":K"), key.isEmpty() ? QStringLiteral("") : key);
-    q.exec();
+    q.setStreaming(true).exec();
     QList<MemberRow> rows;
     while (q.next())
         rows.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME"))});
     return rows;
+}
+
+std::optional<QString> firstNameFrom(db::Connection& c, const QString& typed)
+{
+    const db::Dialect& d = c.dialect();
+    db::Query q(c, QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA")
+                           .arg(d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameKey(QStringLiteral("NOME")))
+                       + d.limit(1));
+    q.bind(QStringLiteral(":N"), typed);
+    if (!q.first())
+        return std::nullopt;
+    return q.text(QStringLiteral("NOME"));
 }
 
 bool VERIFICA_ATIVIDADES_CADASTRO(db::Connection& c, const QString& matricula, const QString& plano, const QString& mensalidade)

@@ -50,7 +50,12 @@ struct MemberRow {
 };
 // The grid from a key on, in number or name order, at most limit rows: the
 // first row is where the cursor stands (the key itself, or the next one).
+// Names are ordered and compared as the member window orders them, case and
+// accents aside.
 QList<MemberRow> memberRowsFrom(db::Connection& c, bool byName, const QString& key, int limit);
+// The name of the first member, in the grid's name order, whose name begins
+// with the typed text; none when nobody's does.
+std::optional<QString> firstNameFrom(db::Connection& c, const QString& typed);
 
 // The member's activities all exist and their number is the one of his plan
 // (or, without a plan, of his fee type).

@@ -685,12 +685,8 @@ void TFRMRECEBIMENTOS::EDTMATRICULAChange()
     if (PbooDoubleclickAlunos)
         return;
     try {
-        db::Query q(db_, QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY NOME, MATRICULA")
-                                 .arg(db_.dialect().nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")))
-                             + db_.dialect().limit(1));
-        q.bind(QStringLiteral(":N"), db::namePattern(text));
-        if (q.first())
-            showMemberRows(q.text(QStringLiteral("NOME")));
+        if (const auto nome = firstNameFrom(db_, text))
+            showMemberRows(*nome);
     } catch (const db::DbError&) {
     }
     r.MATRICULA_ATUAL = currentGridMember();

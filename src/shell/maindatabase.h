@@ -13,7 +13,14 @@ namespace qv::shell {
 // the schema brought up to date. Null when any of it fails; the cause then
 // goes to the exception log and to *error. upgrading is called before an
 // older database is upgraded.
+// The whole-file check is left out when the last run ended in order
+// (markCleanEnd) and the file is still as that end left it.
 std::unique_ptr<db::Connection> openMainDatabase(QString* error = nullptr, const std::function<void()>& upgrading = {});
+
+// The program has closed the main database at its orderly end: the embedded
+// file's state is noted beside it for the next start. A run that crashes or
+// is killed never gets here, and a note is used by one start only.
+void markCleanEnd();
 
 // The start-up's schema step: an older database is upgraded first, then
 // whatever it lacks (everything, for a new one) is created at its final

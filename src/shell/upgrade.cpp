@@ -451,7 +451,7 @@ db::TableDef rebuilt(const db::TableDef& t, const std::function<bool(db::Column&
         out.primaryKey(t.primaryKeyColumns());
     for (const db::IndexDef& ix : t.indexes())
         if (allKept(ix.columns))
-            out.index(ix.name, ix.columns, ix.unique);
+            out.index(ix);
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include "platform/db/schema.h"
 #include "support/dbfixture.h"
 
+#include <QRegularExpression>
+
 using namespace qv;
 
 namespace {
@@ -31,14 +33,37 @@ protected:
         QStringList out;
         while (q.next()) {
             const QString sql = q.value(0).toString();
-            const qsizetype open = sql.lastIndexOf(u'(');
-            QStringList cols = sql.mid(open + 1, sql.lastIndexOf(u')') - open - 1).split(u',');
-            for (QString& c : cols)
-                c = c.trimmed().remove(u'"').toUpper();
-            out << cols.join(u',');
+            const qsizetype open = sql.indexOf(u'(', sql.indexOf(QLatin1String(" ON "), 0, Qt::CaseInsensitive));
+            out << keysOf(sql.mid(open + 1, sql.lastIndexOf(u')') - open - 1)).join(u',');
         }
         out.sort();
         return out;
+    }
+    // The keys of an index's list; "~NOME" for a key an expression makes of NOME.
+    static QStringList keysOf(const QString& list)
+    {
+        QStringList keys{QString()};
+        int depth = 0;
+        bool quoted = false;
+        for (const QChar ch : list) {
+            if (ch == u'\'')
+                quoted = !quoted;
+            else if (!quoted && ch == u'(')
+                ++depth;
+            else if (!quoted && ch == u')')
+                --depth;
+            if (!quoted && depth == 0 && ch == u',')
+                keys << QString();
+            else
+                keys.last() += ch;
+        }
+        static const QRegularExpression innermost(QStringLiteral("\\(\\s*\"?(\\w+)\"?\\s*\\)"));
+        for (QString& k : keys) {
+            k = k.trimmed();
+            const auto m = innermost.match(k);
+            k = m.hasMatch() ? u'~' + m.captured(1).toUpper() : k.remove(u'"').toUpper();
+        }
+        return keys;
     }
     void insert(const QString& table, const db::Values& values) { db::insertRow(db(), table, values); }
 };
@@ -50,9 +75,9 @@ struct TableCase {
 };
 
 const QList<TableCase> kTables = {
-    {"AlunosAtivos", 74, {"CPF", "MATRICULA", "NOME"}},
-    {"AlunosInativos", 74, {"CPF", "MATRICULA", "NOME"}},
-    {"ALUNOS", 74, {"CPF", "MATRICULA", "NOME"}},
+    {"AlunosAtivos", 74, {"CPF", "MATRICULA", "NOME", "~NOME,MATRICULA"}},
+    {"AlunosInativos", 74, {"CPF", "MATRICULA", "NOME", "~NOME,MATRICULA"}},
+    {"ALUNOS", 74, {"CPF", "MATRICULA", "NOME", "~NOME,MATRICULA"}},
     {"MatriculaSequencial", 1, {}},
     {"AlunosAtividades", 3, {"MATRICULA"}},
     {"PlanoMensalidade", 4, {"MATRICULA"}},

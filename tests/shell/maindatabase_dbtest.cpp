@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <filesystem>
 #include <functional>
 
 using namespace qv;
@@ -105,30 +106,65 @@ TEST_F(MainDatabase, EverySetUpFailureIsToldAlikeAndItsCauseLogged)
     EXPECT_FALSE(QDir(QFileInfo(missingFile).absolutePath()).exists());
 }
 
-TEST_F(MainDatabase, ADamagedEmbeddedDatabaseIsToldAndNotWrittenTo)
-{
-    if (engine() != db::Engine::SQLite)
-        GTEST_SKIP() << "a server keeps its own files";
-    // A copy of the database that no other connection holds, with a table
-    // the start would create and another one whose rows a bad sector hit.
-    QTemporaryDir sa;
-    const QString file = QDir(sa.path()).filePath(QStringLiteral("Quorvale.db"));
-    db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    ASSERT_TRUE(QFile::copy(link().file, file));
-    ASSERT_TRUE(db::DataLink::sqlite(QStringLiteral("Quorvale.db")).write(QDir(sa.path()).filePath(QStringLiteral("Quorvale.udl"))));
+// A copy of the test's embedded database in an SA folder of its own, that no
+// other connection holds, with a table Ensaio that fills a few pages.
+class EmbeddedCopy : public MainDatabase {
+protected:
+    void SetUp() override
     {
-        auto c = db::Connection::open(db::DataLink::sqlite(file), QStringLiteral("copy"));
-        c->exec(QStringLiteral("DROP TABLE Eventos"));
-        c->exec(QStringLiteral("CREATE TABLE Ensaio (ID INTEGER PRIMARY KEY, TEXTO VARCHAR(200))"));
+        MainDatabase::SetUp();
+        if (engine() != db::Engine::SQLite)
+            GTEST_SKIP() << "a server keeps its own files";
+        makeCopy();
+    }
+    void makeCopy()
+    {
+        file_ = QDir(sa_.path()).filePath(QStringLiteral("Quorvale.db"));
+        db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        ASSERT_TRUE(QFile::copy(link().file, file_));
+        ASSERT_TRUE(db::DataLink::sqlite(QStringLiteral("Quorvale.db")).write(QDir(sa_.path()).filePath(QStringLiteral("Quorvale.udl"))));
+        addRows(QStringLiteral("CREATE TABLE Ensaio (ID INTEGER PRIMARY KEY, TEXTO VARCHAR(200))"));
+    }
+    // Runs the statement, then writes 500 rows more to Ensaio.
+    void addRows(const QString& first = QString())
+    {
+        auto c = db::Connection::open(db::DataLink::sqlite(file_), QStringLiteral("copy"));
+        if (!first.isEmpty())
+            c->exec(first);
+        const int from = c->scalar(QStringLiteral("SELECT COUNT(*) FROM Ensaio")).toInt();
         db::Transaction tx(*c);
-        for (int i = 1; i <= 500; ++i)
+        for (int i = from + 1; i <= from + 500; ++i)
             c->exec(QStringLiteral("INSERT INTO Ensaio (ID, TEXTO) VALUES (:I, :T)"),
                     {{QStringLiteral(":I"), i}, {QStringLiteral(":T"), QString(150, u'x')}});
         tx.commit();
     }
+    void TearDown() override
+    {
+        qputenv("QUORVALE_SA", saDir().toLocal8Bit());
+        MainDatabase::TearDown();
+    }
+    // The start's database step on the copy: true when it is fit for work.
+    bool start()
+    {
+        qputenv("QUORVALE_SA", sa_.path().toLocal8Bit());
+        const bool opened = openMainDatabase() != nullptr;
+        qputenv("QUORVALE_SA", saDir().toLocal8Bit());
+        return opened;
+    }
+
+    QTemporaryDir sa_;
+    QString file_;
+};
+
+TEST_F(EmbeddedCopy, ADamagedEmbeddedDatabaseIsToldAndNotWrittenTo)
+{
+    const QString file = file_;
+    // A table the start would create.
+    db::Connection::open(db::DataLink::sqlite(file), QStringLiteral("copy"))->exec(QStringLiteral("DROP TABLE Eventos"));
     test::damageTable(file, QStringLiteral("Ensaio"));
     ASSERT_FALSE(HasFatalFailure());
     const QByteArray bytes = readFile(file);
+    QTemporaryDir& sa = sa_;
 
     qputenv("QUORVALE_SA", sa.path().toLocal8Bit());
     test::LoggedErrors logged;
@@ -142,6 +178,43 @@ TEST_F(MainDatabase, ADamagedEmbeddedDatabaseIsToldAndNotWrittenTo)
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(file)) << logged.lines()[0].toStdString();
     EXPECT_TRUE(readFile(file) == bytes) << "the damaged file was written to";
+}
+
+// The whole file is checked at every start but one that follows an orderly
+// end of the last run and finds the file as that end left it.
+TEST_F(EmbeddedCopy, TheFileIsCheckedUnlessTheLastRunEndedInOrderAndLeftItAsItWas)
+{
+    test::LoggedErrors logged;
+    namespace fs = std::filesystem;
+    const fs::path path(QFile::encodeName(file_).toStdString());
+    // A bad sector that leaves the file's size and time as they were.
+    const auto damageUnseen = [&] {
+        const fs::file_time_type time = fs::last_write_time(path);
+        test::damageTable(file_, QStringLiteral("Ensaio"));
+        fs::last_write_time(path, time);
+    };
+
+    ASSERT_TRUE(start());
+    markCleanEnd();
+    damageUnseen();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(start()) << "after an orderly end the whole file is not read again";
+    EXPECT_TRUE(logged.lines().isEmpty());
+    // That run ends without its orderly end (a crash, a power cut).
+    EXPECT_FALSE(start()) << "after a run that did not end in order the damage is found";
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("danificado"))) << logged.lines()[0].toStdString();
+    markCleanEnd();
+    EXPECT_FALSE(start()) << "a run that found the file damaged does not vouch for it";
+
+    // An orderly end, then another desk writes and a bad sector hits.
+    ASSERT_TRUE(QFile::remove(file_));
+    makeCopy();
+    ASSERT_TRUE(start());
+    markCleanEnd();
+    addRows();
+    damageUnseen();
+    EXPECT_FALSE(start()) << "a file changed since the orderly end is checked";
 }
 
 } // namespace

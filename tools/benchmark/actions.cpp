@@ -36,42 +36,47 @@ QString typedName(const QString& nome) { return nome.left(nome.indexOf(u' ') + 3
 
 void memberWindowLookup(db::Connection& c, const SampleMember& m, bool byName, const QString& table = members::kActiveMembers)
 {
+    // As the window reads them: number and name for the grid, the member it stands on whole.
     MemberList list(c, table);
+    list.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
     list.setOrder(byName ? MemberOrder::Name : MemberOrder::Number);
     const std::optional<QString> found = byName ? list.byNamePrefix(typedName(m.nome)) : list.byNumber(m.matricula);
     if (!found)
         throw std::runtime_error("member window: no member found for " + m.matricula.toStdString());
     list.before(*found, kBefore);
     list.after(*found, kAfter, true);
+    list.read(*found);
 }
 
 void memberWindowLookupRaw(RawSql& raw, const SampleMember& m, bool byName, const QString& table = members::kActiveMembers)
 {
     const db::Dialect& d = raw.connection().dialect();
     auto sql = [&table](const char* text) { return QString::fromLatin1(text).replace(QLatin1String("$T"), table); };
+    const db::Params member = one(":M", m.matricula);
     if (!byName) {
-        raw.rows(sql("SELECT MATRICULA FROM $T WHERE MATRICULA = :M"), one(":M", m.matricula));
-        raw.rows(sql("SELECT a.* FROM $T a WHERE a.MATRICULA < :M ORDER BY a.MATRICULA DESC") + d.limit(kBefore),
-                 one(":M", m.matricula));
-        raw.rows(sql("SELECT a.* FROM $T a WHERE a.MATRICULA >= :M ORDER BY a.MATRICULA") + d.limit(kAfter),
-                 one(":M", m.matricula));
+        raw.rows(sql("SELECT MATRICULA FROM $T WHERE MATRICULA = :M"), member);
+        raw.rows(sql("SELECT a.MATRICULA, a.NOME FROM $T a WHERE a.MATRICULA < :M ORDER BY a.MATRICULA DESC") + d.limit(kBefore), member);
+        raw.rows(sql("SELECT a.MATRICULA, a.NOME FROM $T a WHERE a.MATRICULA >= :M ORDER BY a.MATRICULA") + d.limit(kAfter), member);
+        raw.rows(sql("SELECT * FROM $T WHERE MATRICULA = :M"), member);
         return;
     }
     raw.rows(sql("SELECT MATRICULA FROM $T WHERE %1 ORDER BY %2, MATRICULA")
-                     .arg(d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameOrder(QStringLiteral("NOME")))
+                     .arg(d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameKey(QStringLiteral("NOME")))
                  + d.limit(1),
-             one(":N", db::namePattern(typedName(m.nome))));
-    const QString key = d.nameOrder(QStringLiteral("a.NOME"));
-    const QString own = sql("(SELECT %1 FROM $T b WHERE b.MATRICULA = :M)").arg(d.nameOrder(QStringLiteral("b.NOME")));
+             one(":N", typedName(m.nome)));
+    const QString key = d.nameKey(QStringLiteral("a.NOME"));
+    const QString own = sql("(SELECT %1 FROM $T b WHERE b.MATRICULA = :M)").arg(d.nameKey(QStringLiteral("b.NOME")));
     for (const bool forward : {false, true}) {
         const QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
         const QString dir = forward ? QString() : QStringLiteral(" DESC");
         const QString numberCmp = cmp + (forward ? QStringLiteral("=") : QString());
-        raw.rows(sql("SELECT a.* FROM $T a WHERE (%1 %2 %3 OR (%1 = %3 AND a.MATRICULA %4 :M)) ORDER BY %1%5, a.MATRICULA%5")
+        raw.rows(sql("SELECT a.MATRICULA, a.NOME FROM $T a WHERE %1 %2= %3 AND (%1 %2 %3 OR a.MATRICULA %4 :M) "
+                     "ORDER BY %1%5, a.MATRICULA%5")
                          .arg(key, cmp, own, numberCmp, dir)
                      + d.limit(forward ? kAfter : kBefore),
-                 one(":M", m.matricula));
+                 member);
     }
+    raw.rows(sql("SELECT * FROM $T WHERE MATRICULA = :M"), member);
 }
 
 // ------------------------------------------------------------ receipts window
@@ -87,10 +92,11 @@ void typeMember(receipts::TFRMRECEBIMENTOS* w, const QString& text)
 QString withoutZeros(const QString& matricula) { return QString::number(matricula.toLongLong()); }
 
 // An empty key lists from the first row; it is bound as an empty text, as the window binds it.
-QString gridFrom(const db::Dialect& d, const char* column)
+QString gridFrom(const db::Dialect& d, bool byName)
 {
-    return QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= :K ORDER BY %1, MATRICULA")
-               .arg(QString::fromLatin1(column))
+    const QString column = byName ? d.nameKey(QStringLiteral("NOME")) : QStringLiteral("MATRICULA");
+    return QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %1, MATRICULA")
+               .arg(column, byName ? d.nameKey(QStringLiteral(":K")) : QStringLiteral(":K"))
            + d.limit(kReceiptRows);
 }
 
@@ -113,7 +119,7 @@ void openMemberRaw(RawSql& raw, const SampleMember& m)
     db::Connection& c = raw.connection();
     const db::Dialect& d = c.dialect();
     const db::Params member = one(":M", m.matricula);
-    raw.rows(gridFrom(d, "MATRICULA"), one(":K", m.matricula));
+    raw.rows(gridFrom(d, false), one(":K", m.matricula));
     raw.rows(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M"), member);
     raw.rows(QStringLiteral("SELECT MATRICULA, NOME, PLANOS, MODALIDADE, CONVENIO, ARMARIO, BOLSISTA, PENDENCIA, MENSAGEM, DESCONTO, "
                             "DATA_NASCIMENTO, DATA_CADASTRADO, DATA_MEDICA, DATA_FUNCIONAL, SAIDA, DIA_VENCIMENTO, TURMA_A, TURMA_B, "
@@ -228,8 +234,8 @@ QList<DeskAction> deskActions(BenchContext& x)
                         typeMember(x.receiptsWindow, withoutZeros(x.member(i).matricula));
                     },
                     [&x](int i) {
-                        x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", QStringLiteral("")));
-                        x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", x.member(i).matricula));
+                        x.raw.rows(gridFrom(x.c.dialect(), false), one(":K", QStringLiteral("")));
+                        x.raw.rows(gridFrom(x.c.dialect(), false), one(":K", x.member(i).matricula));
                     },
                     QString()});
     actions.append({QStringLiteral("receipts window: member by name prefix"), 50,
@@ -239,12 +245,12 @@ QList<DeskAction> deskActions(BenchContext& x)
                     },
                     [&x](int i) {
                         const db::Dialect& d = x.c.dialect();
-                        x.raw.rows(gridFrom(d, "NOME"), one(":K", QStringLiteral("")));
-                        x.raw.rows(QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY NOME, MATRICULA")
-                                           .arg(d.nameMatches(QStringLiteral("NOME"), QStringLiteral(":N")))
+                        x.raw.rows(gridFrom(d, true), one(":K", QStringLiteral("")));
+                        x.raw.rows(QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA")
+                                           .arg(d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameKey(QStringLiteral("NOME")))
                                        + d.limit(1),
-                                   one(":N", db::namePattern(typedName(x.member(i).nome))));
-                        x.raw.rows(gridFrom(d, "NOME"), one(":K", x.member(i).nome));
+                                   one(":N", typedName(x.member(i).nome)));
+                        x.raw.rows(gridFrom(d, true), one(":K", x.member(i).nome));
                     },
                     QString()});
     actions.append({QStringLiteral("receipts window: open member (lookup, panel, month grid)"), 50,
@@ -253,7 +259,7 @@ QList<DeskAction> deskActions(BenchContext& x)
                         openMember(x.receiptsWindow, x.member(i));
                     },
                     [&x](int i) {
-                        x.raw.rows(gridFrom(x.c.dialect(), "MATRICULA"), one(":K", QStringLiteral("")));
+                        x.raw.rows(gridFrom(x.c.dialect(), false), one(":K", QStringLiteral("")));
                         openMemberRaw(x.raw, x.member(i));
                     },
                     QString()});

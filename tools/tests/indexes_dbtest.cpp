@@ -40,7 +40,6 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
     const char* const statements[] = {
         // member windows and the receipts window
         "SELECT * FROM AlunosAtivos WHERE MATRICULA = '0000000141'",
-        "SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND NOME >= 'JOSE' ORDER BY NOME, MATRICULA LIMIT 50",
         "SELECT * FROM RECEBE WHERE MATRICULA = '0000000141' AND ANO = '2026' ORDER BY ID LIMIT 1",
         "SELECT COUNT(*) FROM RECEB WHERE PLANO IS NOT NULL AND PLANO <> '' AND MATRICULA = '0000000141'",
         "SELECT A.ATIVIDADE, T.DESCRICAO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = A.ATIVIDADE "
@@ -54,9 +53,19 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
         "SELECT SUM(VALOR) FROM LancamentoDiario WHERE DATA_PAGTO = '2026-12-10' AND PDR = 1",
         "SELECT TipoRecebimento, SUM(Valor) FROM RecebimentoDiario WHERE DATA_PAGTO = '2026-12-10' AND PDR = 1 GROUP BY TipoRecebimento",
     };
-    for (const char* statement : statements) {
-        const QStringList p = plan(QString::fromLatin1(statement));
-        EXPECT_FALSE(readsWholeTable(p)) << statement << "\n  " << p.join(QStringLiteral("\n  ")).toStdString();
+    QStringList all;
+    for (const char* statement : statements)
+        all << QString::fromLatin1(statement);
+    // The receipts window's member grid in name order, and its look-up of a typed name.
+    const db::Dialect& d = db().dialect();
+    const QString key = d.nameKey(QStringLiteral("NOME"));
+    all << QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %1, MATRICULA LIMIT 50")
+               .arg(key, d.nameKey(QStringLiteral("'JOSÉ'")))
+        << QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA LIMIT 1")
+               .arg(d.nameBegins(QStringLiteral("NOME"), QStringLiteral("'jose s'")), key);
+    for (const QString& statement : all) {
+        const QStringList p = plan(statement);
+        EXPECT_FALSE(readsWholeTable(p)) << statement.toStdString() << "\n  " << p.join(QStringLiteral("\n  ")).toStdString();
     }
 }
 

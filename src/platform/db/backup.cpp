@@ -37,6 +37,7 @@ public:
             throw DbError(why + QStringLiteral(": ") + file);
         }
         sqlite3_busy_timeout(h_, 15000);
+        addTextFunctions(h_);
     }
     ~SqliteFile() { sqlite3_close(h_); }
     SqliteFile(const SqliteFile&) = delete;

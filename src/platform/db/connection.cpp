@@ -101,6 +101,16 @@ struct Prober {
     }
 };
 
+void addTextFunctions(sqlite3* handle)
+{
+    if (!handle)
+        return;
+    // Harmless in the schema too: the member tables' indexes are made of QV_PLAIN.
+    const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    sqlite3_create_function_v2(handle, "QV_UPPER", 1, flags, nullptr, sqliteText<upperOf>, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "QV_PLAIN", 1, flags, nullptr, sqliteText<plainOf>, nullptr, nullptr, nullptr);
+}
+
 Connection::Connection(const DataLink& link, const QString& name) : link_(link), name_(name), dialect_(link.engine) {}
 
 std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString& purpose, CreateIfMissing create)
@@ -158,15 +168,8 @@ void Connection::configure()
         }
         exec(QStringLiteral("PRAGMA synchronous = FULL"));
         const QVariant handle = db.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-            sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
-            if (h) {
-                sqlite3_create_function_v2(h, "QV_UPPER", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                           sqliteText<upperOf>, nullptr, nullptr, nullptr);
-                sqlite3_create_function_v2(h, "QV_PLAIN", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                                           sqliteText<plainOf>, nullptr, nullptr, nullptr);
-            }
-        }
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            addTextFunctions(*static_cast<sqlite3* const*>(handle.data()));
     } else {
         exec(QStringLiteral("SET datestyle TO ISO, DMY"));
         exec(QStringLiteral("SET client_min_messages TO warning"));

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <memory>
 
+struct sqlite3;
+
 namespace qv::db {
 
 // One named parameter of a statement (":MINICIAL" or "MINICIAL").
@@ -134,6 +136,11 @@ private:
     QSqlRecord record_;
     bool prepared_ = false;
 };
+
+// The SQL functions every SQLite handle of ours has (QV_UPPER, QV_PLAIN):
+// Connection gives them to its own; a raw handle on a database file needs
+// them as well, since indexes of the member tables are made of QV_PLAIN.
+void addTextFunctions(sqlite3* handle);
 
 // Values as the database gets them: dates (and date-times at midnight) as
 // yyyy-mm-dd, other date-times to the second as yyyy-mm-dd hh:mm:ss, money as

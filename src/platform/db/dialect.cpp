@@ -73,18 +73,26 @@ QString translatedPlain(const QString& column)
 }
 } // namespace
 
-QString Dialect::nameMatches(const QString& column, const QString& param) const
+QString Dialect::nameKey(const QString& expr) const
 {
     if (engine_ == Engine::SQLite)
-        return QStringLiteral("QV_PLAIN(%1) LIKE QV_PLAIN(%2) ESCAPE '\\'").arg(column, param);
-    return QStringLiteral("%1 ILIKE %2 ESCAPE '\\'").arg(translatedPlain(column), param);
+        return QStringLiteral("QV_PLAIN(%1)").arg(expr);
+    return QStringLiteral("upper(%1) COLLATE \"C\"").arg(translatedPlain(expr));
 }
 
-QString Dialect::nameOrder(const QString& column) const
+QString Dialect::nameMatches(const QString& column, const QString& param) const
 {
-    if (engine_ == Engine::SQLite)
-        return QStringLiteral("QV_PLAIN(%1)").arg(column);
-    return QStringLiteral("upper(%1) COLLATE \"C\"").arg(translatedPlain(column));
+    return QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(nameKey(column), nameKey(param));
+}
+
+QString Dialect::nameBegins(const QString& column, const QString& param) const
+{
+    // Every name that begins with the key sorts before the key followed by
+    // the last code point there is.
+    const QString key = nameKey(column);
+    const QString from = nameKey(param);
+    const QString last = engine_ == Engine::SQLite ? QStringLiteral("char(1114111)") : QStringLiteral("chr(1114111)");
+    return QStringLiteral("(%1 >= %2 AND %1 < %2 || %3)").arg(key, from, last);
 }
 
 QString namePattern(const QString& typed, bool anywhere)

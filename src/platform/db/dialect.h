@@ -26,13 +26,20 @@ public:
     QString dayRange(const QString& expr, const QString& fromParam, const QString& toParam) const;
     // Case-insensitive (accents included) LIKE.
     QString likeCi(const QString& expr, const QString& pattern) const;
+    // A name as searches compare it and lists put it in order: upper case
+    // without accents, so that "ÁLVARO" comes beside "ALVARO" and not after
+    // "ZÉLIA". Compared code point by code point on both engines; an index
+    // over it serves nameBegins and nameOrder.
+    QString nameKey(const QString& expr) const;
     // Searches by name ignore case and accents: "agu" finds "ÁGUA MINERAL",
     // "joao" finds "JOÃO". The condition that the column matches the pattern
     // bound to param, which namePattern makes of what was typed.
     QString nameMatches(const QString& column, const QString& param) const;
-    // A name as lists are put in order of it: accents and case aside, so
-    // that "ÁLVARO" comes beside "ALVARO" and not after "ZÉLIA".
-    QString nameOrder(const QString& column) const;
+    // The names that begin with the text bound to param, taken as typed
+    // (wildcards are letters), case and accents aside; a range of the key,
+    // so that an index over it finds them at once.
+    QString nameBegins(const QString& column, const QString& param) const;
+    QString nameOrder(const QString& column) const { return nameKey(column); }
     // Appended to a SELECT in place of TOP n.
     QString limit(int n) const;
     // A column or table name, quoted when it is a reserved word.

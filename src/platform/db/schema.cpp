@@ -101,7 +101,12 @@ TableDef& TableDef::primaryKey(const QStringList& columns)
 
 TableDef& TableDef::index(const QString& name, const QStringList& columns, bool unique)
 {
-    indexes_.append({name, columns, unique});
+    return index(IndexDef{name, columns, unique, nullptr});
+}
+
+TableDef& TableDef::index(const IndexDef& index)
+{
+    indexes_.append(index);
     return *this;
 }
 
@@ -146,7 +151,7 @@ QString TableDef::indexStatement(const Dialect& d, const IndexDef& ix, bool ifMi
 {
     QStringList cols;
     for (const QString& k : ix.columns)
-        cols << d.ident(k);
+        cols << (ix.firstKey && cols.isEmpty() ? (d.*ix.firstKey)(d.ident(k)) : d.ident(k));
     return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
         .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(),
              ix.name, name_, cols.join(QStringLiteral(", ")));

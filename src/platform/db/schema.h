@@ -23,10 +23,15 @@ struct Column {
     bool notNull = false;
 };
 
+// An index key made of a column by an expression that each engine writes its
+// own way, such as Dialect::nameKey.
+using KeyExpression = QString (Dialect::*)(const QString& column) const;
+
 struct IndexDef {
     QString name;
     QStringList columns;
     bool unique = false;
+    KeyExpression firstKey = nullptr; // when set, the first column is indexed through it
 };
 
 // A table as its owning subsystem declares it. Column types can be written as
@@ -41,6 +46,7 @@ public:
     TableDef& col(const Column& column);
     TableDef& primaryKey(const QStringList& columns);
     TableDef& index(const QString& name, const QStringList& columns, bool unique = false);
+    TableDef& index(const IndexDef& index);
     // Rows every new database starts with, written right after the table is created.
     TableDef& seed(std::function<void(Connection&)> writer);
 
