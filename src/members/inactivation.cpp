@@ -284,7 +284,7 @@ ExitReport runExitPass(db::Connection& c, const ExitPass& pass)
     };
     // Calls each for every active member until it says stop; false when it did.
     const auto walk = [&](const std::function<bool(const MemberWork&)>& each) {
-        QString after;
+        QString after = QLatin1String(""); // not NULL: every number is after it
         for (;;) {
             const Page page = readPage(c, after, oldest, pass.D.year());
             if (page.rows.isEmpty())
