@@ -79,7 +79,8 @@ bool ExitPassWindow::FormShow()
 
 void ExitPassWindow::BBNCONFIRMAClick()
 {
-    if (ran_ || !opened_)
+    // Once, and only from a window still shown: Retornar may have come first.
+    if (ran_ || !opened_ || !isVisible())
         return;
     ran_ = running_ = true;
     confirma_->setEnabled(false);

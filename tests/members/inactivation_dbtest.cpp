@@ -1,10 +1,24 @@
+#include "core/clock.h"
 #include "core/globals.h"
 #include "members/inactivation.h"
+#include "members/inactivationwindows.h"
+#include "members/memberwindow.h"
 #include "members/portal.h"
 #include "platform/db/rows.h"
 #include "refusewrites.h"
+#include "shell/functionwindows.h"
+#include "shell/login.h"
+#include "shell/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProgressBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace qv;
 using namespace qv::members;
@@ -333,4 +347,148 @@ TEST_F(ExitPassing, PartnerNetworkMembersByTheirAccesses)
     EXPECT_EQ(date("AlunosInativos", "SAIDA", 2), QStringLiteral("10/05/2024"));
     // Their families are left as they are: only the months rule looks at them.
     EXPECT_EQ(scalar(QStringLiteral("SELECT DESCONTO FROM AlunosDependentes")).toDouble(), 10);
+}
+
+// ---------------------------------------------------------------- windows
+
+namespace {
+
+class ExitPassWindows : public ExitPassing {
+protected:
+    void TearDown() override
+    {
+        shell::FunctionWindows::global().remove(QStringLiteral("TFRMSAIDAALUNOS"));
+        shell::loginServices().inactivation = nullptr;
+        members_.reset();
+        main_.reset();
+        ExitPassing::TearDown();
+    }
+    shell::TFRMSAPRINCIPAL& openMain()
+    {
+        main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
+        main_->show();
+        EXPECT_TRUE(main_->FormShow(&db()));
+        return *main_;
+    }
+    // With QV_SCREENS set, the window as the desk sees it, saved there.
+    static void screenshot(QWidget& w, const char* name)
+    {
+        const QByteArray folder = qgetenv("QV_SCREENS");
+        if (!folder.isEmpty())
+            w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+    }
+    template <typename W> static W* openDialog()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<W*>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    }
+    static QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
+
+    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
+    std::unique_ptr<shell::WindowContext> context_;
+    std::unique_ptr<TFRMALUNOS> members_;
+};
+
+} // namespace
+
+// The login's monthly run starts by itself a second after the window shows,
+// runs once and closes.
+TEST_F(ExitPassWindows, TheLoginRunStartsByItselfOnce)
+{
+    openMain();
+    installExitPass(shell::loginServices());
+    {
+        TFRMINATIVACAOALUNOSAUTOMATICAMENTE w(db(), nullptr);
+        w.show();
+        test::settle();
+        EXPECT_EQ(w.findChild<QTextEdit*>(QStringLiteral("MemoMensagem"))->toPlainText(),
+                  QStringLiteral("O Aluno que estiver inadimplente no período de 2 mês(es) será inativado ou ficando 5 "
+                                 "dia(s) perderá a vaga na turma inscrita."));
+        EXPECT_EQ(w.findChild<QProgressBar*>(QStringLiteral("PBSAIDA"))->maximum(), 5);
+        screenshot(w, "22-inativacaoautomatica.png");
+        EXPECT_FALSE(w.hasRun());
+        w.close(); // closed before its second: nothing runs
+        QTest::qWait(1200);
+        EXPECT_FALSE(w.hasRun());
+    }
+    EXPECT_EQ(numbers("AlunosInativos"), QStringList());
+
+    QElapsedTimer clock;
+    clock.start();
+    shell::loginServices().inactivation(main_.get());
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "4"}));
+    EXPECT_EQ(openDialog<TFRMINATIVACAOALUNOSAUTOMATICAMENTE>(), nullptr);
+
+    // A finished window does not start again.
+    TFRMINATIVACAOALUNOSAUTOMATICAMENTE w(db(), nullptr);
+    w.show();
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.isVisible(); }, 5000));
+    ASSERT_TRUE(w.hasRun());
+    insert("AlunosAtivos", {{"MATRICULA", number(6)}, {"DATA_CADASTRADO", QDate(2023, 1, 15)}});
+    w.show();
+    w.BBNCONFIRMAClick();
+    QTest::qWait(1200);
+    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "4", "6"}));
+}
+
+// The member window's button: an empty table is told; otherwise the pass
+// runs on Confirma, and Retornar stops it between two members.
+TEST_F(ExitPassWindows, TheMemberWindowsPassStopsBetweenMembers)
+{
+    registerExitPassWindows(shell::FunctionWindows::global());
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+    openMain();
+    context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
+    members_ = std::make_unique<TFRMALUNOS>(*context_);
+    members_->show();
+    test::settle();
+    messages().clear(); // the window's own opening notes
+    QToolButton* open = button(*members_, "SBSAIDADEALUNOS");
+    ASSERT_TRUE(open->isEnabled());
+    open->click();
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Tabela vazia !")});
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Alunos"));
+
+    reseed();
+    bool seen = false;
+    QTimer::singleShot(0, members_.get(), [&] {
+        TFRMSAIDAALUNOS* w = openDialog<TFRMSAIDAALUNOS>();
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Inativar Alunos "));
+        screenshot(*w, "22-saidaalunos.png");
+        auto* bar = w->findChild<QProgressBar*>(QStringLiteral("PBSAIDA"));
+        QObject::connect(bar, &QProgressBar::valueChanged, w, [w](int done) {
+            if (done == 2)
+                QTimer::singleShot(0, w, [w] { button(*w, "BBNCANCELA")->click(); });
+        });
+        button(*w, "BBNCONFIRMA")->click();
+    });
+    open->click();
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(openDialog<TFRMSAIDAALUNOS>(), nullptr);
+    EXPECT_EQ(numbers("AlunosInativos"), QStringList({"1"}));
+    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "3", "4", "5"}));
+}
+
+// With no register yet the day of the rules is today: members up to date
+// stay, whatever the days rule.
+TEST_F(ExitPassWindows, NoRegisterMeansToday)
+{
+    db().exec(QStringLiteral("DELETE FROM Caixa"));
+    setting("Sacvar", "INATIVA_POR_DIA", 10);
+    ClockOverride today(QDate(2024, 5, 14));
+    TFRMSAIDAALUNOS w(db(), nullptr);
+    w.show();
+    test::settle();
+    EXPECT_EQ(w.referenceDay(), QDate(2024, 5, 14));
+    button(w, "BBNCONFIRMA")->click();
+    EXPECT_TRUE(w.hasRun());
+    EXPECT_FALSE(w.isVisible());
+    // ANA, CARLA and EVA owe April; DIEGO is 9 days late of 10.
+    EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "4"}));
+    EXPECT_EQ(date("AlunosInativos", "SAIDA", 1), QStringLiteral("14/05/2024"));
 }
