@@ -440,12 +440,13 @@ TEST_F(ExitPassWindows, TheMemberWindowsPassStopsBetweenMembers)
 {
     registerExitPassWindows(shell::FunctionWindows::global());
     db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+    insert("Atividades", {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULAÇÃO"}, {"VALOR", 80}});
+    insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 95.5}});
     openMain();
     context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
     members_ = std::make_unique<TFRMALUNOS>(*context_);
     members_->show();
     test::settle();
-    messages().clear(); // the window's own opening notes
     QToolButton* open = button(*members_, "SBSAIDADEALUNOS");
     ASSERT_TRUE(open->isEnabled());
     open->click();
@@ -472,6 +473,8 @@ TEST_F(ExitPassWindows, TheMemberWindowsPassStopsBetweenMembers)
     EXPECT_EQ(openDialog<TFRMSAIDAALUNOS>(), nullptr);
     EXPECT_EQ(numbers("AlunosInativos"), QStringList({"1"}));
     EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "3", "4", "5"}));
+    // The member window reads its list again.
+    EXPECT_EQ(members_->current().value(QStringLiteral("MATRICULA")).toString(), number(2));
 }
 
 // With no register yet the day of the rules is today: members up to date
