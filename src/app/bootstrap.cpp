@@ -10,6 +10,7 @@
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
 #include "gateway/gatewayschema.h"
+#include "members/inactivationwindows.h"
 #include "members/membersschema.h"
 #include "members/memberwindow.h"
 #include "receipts/receiptsschema.h"
@@ -57,6 +58,8 @@ void registerAllWindows()
     catalogue::registerWindows(shell::FunctionWindows::global());
     settings::registerWindows(shell::FunctionWindows::global());
     members::registerWindows(shell::FunctionWindows::global());
+    members::registerExitPassWindows(shell::FunctionWindows::global());
+    members::installExitPass(shell::loginServices());
     receipts::registerWindows(shell::FunctionWindows::global());
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
 }

@@ -101,7 +101,9 @@ const ColumnSpec kAgenda[] = {
 
 void registerSchema(db::SchemaRegistry& registry)
 {
-    registry.add(db::tableFromSpecs(QStringLiteral("Acesso"), kAcesso));
+    // The exit pass asks for a member's accesses since a day.
+    registry.add(db::tableFromSpecs(QStringLiteral("Acesso"), kAcesso)
+                     .index(QStringLiteral("IX_Acesso_MATRICULA"), {QStringLiteral("MATRICULA"), QStringLiteral("DATA")}));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoDia"), kAcessoDia));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoFuncionarios"), kAcessoFuncionarios));
     registry.add(db::tableFromSpecs(QStringLiteral("AulasColetivas"), kAulasColetivas));

@@ -323,6 +323,9 @@ void TFRMALUNOS::buildWindow()
                 setWindowTitle(kQuery);
             search_->hide();
             openModal(window);
+            // The exit pass may have moved members out of the list.
+            if (button == QLatin1String("SBSAIDADEALUNOS"))
+                returnToIdle(row_.value(QStringLiteral("MATRICULA")).toString());
         });
     }
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {

@@ -4,17 +4,23 @@
 
 // While it lives, the database refuses one kind of write (INSERT, UPDATE or
 // DELETE) on one table, as a full disk or a lost lock would at that step.
-// The test tells its fixture that the schema changed (a trigger was added).
+// When given, only the rows that meet the condition (NEW.MATRICULA = '…')
+// are refused. The test tells its fixture that the schema changed (a trigger
+// was added).
 class RefuseWrites {
 public:
-    RefuseWrites(qv::db::Connection& db, const QString& table, const QString& write) : db_(db), table_(table)
+    RefuseWrites(qv::db::Connection& db, const QString& table, const QString& write, const QString& when = QString())
+        : db_(db), table_(table)
     {
+        const QString only = when.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(when);
         if (db.engine() == qv::db::Engine::SQLite) {
-            db.exec(QStringLiteral("CREATE TRIGGER QV_RECUSA BEFORE %1 ON %2 BEGIN SELECT RAISE(ABORT, 'recusado'); END").arg(write, table));
+            db.exec(QStringLiteral("CREATE TRIGGER QV_RECUSA BEFORE %1 ON %2%3 BEGIN SELECT RAISE(ABORT, 'recusado'); END")
+                        .arg(write, table, only));
         } else {
             db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION qv_recusa() RETURNS trigger AS "
                                    "$$ BEGIN RAISE EXCEPTION 'recusado'; END $$ LANGUAGE plpgsql"));
-            db.exec(QStringLiteral("CREATE TRIGGER qv_recusa BEFORE %1 ON %2 FOR EACH ROW EXECUTE FUNCTION qv_recusa()").arg(write, table));
+            db.exec(QStringLiteral("CREATE TRIGGER qv_recusa BEFORE %1 ON %2 FOR EACH ROW%3 EXECUTE FUNCTION qv_recusa()")
+                        .arg(write, table, only));
         }
     }
     ~RefuseWrites()

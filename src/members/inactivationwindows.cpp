@@ -1,0 +1,186 @@
+#include "members/inactivationwindows.h"
+
+#include "cashregister/cashdesk.h"
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "platform/ui/widgets.h"
+#include "shell/functionwindows.h"
+#include "shell/login.h"
+#include "shell/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::members {
+
+ExitPassWindow::ExitPassWindow(db::Connection& c, db::Connection* portal, ExitPass::Scope scope, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+{
+    pass_.scope = scope;
+    pass_.portal = portal;
+    setModal(true);
+    setFixedSize(451, 208);
+    setStyleSheet(QStringLiteral("QDialog { background-color: rgb(215, 237, 251); }"));
+    memo_ = new QTextEdit(this);
+    memo_->setObjectName(QStringLiteral("MemoMensagem"));
+    memo_->setReadOnly(true);
+    memo_->setFont(QFont(QStringLiteral("Arial")));
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("PBSAIDA"));
+    progress_->setFixedWidth(430);
+    progress_->setRange(0, 0);
+    progress_->setValue(0);
+    confirma_ = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
+    cancela_ = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Retornar"), QStyle::SP_ArrowBack);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(confirma_);
+    buttons->addWidget(cancela_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->addWidget(memo_, 1);
+    layout->addWidget(progress_, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    connect(confirma_, &QToolButton::clicked, this, &ExitPassWindow::BBNCONFIRMAClick);
+    connect(cancela_, &QToolButton::clicked, this, &ExitPassWindow::BBNCANCELAClick);
+}
+
+bool ExitPassWindow::FormShow()
+{
+    QString table;
+    try {
+        table = QStringLiteral("Controle");
+        pass_.rules = ExitRules::read(db_);
+        table = QStringLiteral("CAIXA");
+        // With no register yet the day is today's, as the member window's.
+        pass_.D = cashregister::memberCashDate(db_);
+        table = QStringLiteral("AlunosAtivos");
+        total_ = activeMembers(db_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), table);
+        return false;
+    }
+    memo_->clear();
+    QFont font = memo_->font();
+    font.setPointSize(14);
+    memo_->setFont(font);
+    memo_->append(pass_.rules.text());
+    progress_->setRange(0, total_);
+    progress_->setValue(0);
+    opened_ = true;
+    return true;
+}
+
+void ExitPassWindow::BBNCONFIRMAClick()
+{
+    // Once, and only from a window still shown: Retornar may have come first.
+    if (ran_ || !opened_ || !isVisible())
+        return;
+    ran_ = running_ = true;
+    confirma_->setEnabled(false);
+    if (pass_.scope == ExitPass::Scope::WholePass)
+        cancela_->setEnabled(false);
+    pass_.progress = [this](int done) {
+        progress_->setValue(std::min(done, progress_->maximum()));
+        // Lets Retornar be pressed between two members.
+        QCoreApplication::processEvents();
+        return !stop_;
+    };
+    report_ = runExitPass(db_, pass_);
+    progress_->setValue(progress_->maximum());
+    running_ = false;
+    done(report_.failed ? QDialog::Rejected : QDialog::Accepted);
+}
+
+void ExitPassWindow::BBNCANCELAClick()
+{
+    if (running_)
+        stop_ = true;
+    else
+        done(QDialog::Rejected);
+}
+
+void ExitPassWindow::reject()
+{
+    // Escape counts as Retornar; the automatic pass cannot be stopped.
+    if (!cancela_->isEnabled())
+        return;
+    BBNCANCELAClick();
+}
+
+TFRMINATIVACAOALUNOSAUTOMATICAMENTE::TFRMINATIVACAOALUNOSAUTOMATICAMENTE(db::Connection& c, db::Connection* portal,
+                                                                         QWidget* parent)
+    : ExitPassWindow(c, portal, ExitPass::Scope::WholePass, parent)
+{
+    setObjectName(QStringLiteral("TFRMINATIVACAOALUNOSAUTOMATICAMENTE"));
+    setWindowTitle(QStringLiteral("Inativação dos Alunos Automaticamente"));
+}
+
+void TFRMINATIVACAOALUNOSAUTOMATICAMENTE::showEvent(QShowEvent* e)
+{
+    ExitPassWindow::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!FormShow()) {
+        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+        return;
+    }
+    // One shot: the pass runs once, and never after a failed show.
+    QTimer::singleShot(1000, this, &ExitPassWindow::BBNCONFIRMAClick);
+}
+
+TFRMSAIDAALUNOS::TFRMSAIDAALUNOS(db::Connection& c, db::Connection* portal, QWidget* parent)
+    : ExitPassWindow(c, portal, ExitPass::Scope::PerMember, parent)
+{
+    setObjectName(QStringLiteral("TFRMSAIDAALUNOS"));
+    setWindowTitle(QStringLiteral("Inativar Alunos "));
+}
+
+void TFRMSAIDAALUNOS::showEvent(QShowEvent* e)
+{
+    ExitPassWindow::showEvent(e);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!FormShow())
+        QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+}
+
+void registerExitPassWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMSAIDAALUNOS"), [](shell::WindowContext& c) -> QWidget* {
+        bool empty = true;
+        try {
+            empty = activeMembers(c.db) == 0;
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+            MENSAGEM(kInfo, MENSAGENS(64), kActiveMembers);
+            return nullptr;
+        }
+        if (empty) {
+            MENSAGEM(kInfo, MENSAGENS(10), QStringLiteral("Alunos"));
+            return nullptr;
+        }
+        return new TFRMSAIDAALUNOS(c.db, c.main.ADOConnectionMirrowick(), &c.main);
+    });
+}
+
+void installExitPass(shell::LoginServices& services)
+{
+    services.inactivation = [](QWidget* owner) {
+        shell::TFRMSAPRINCIPAL* main = shell::TFRMSAPRINCIPAL::FRMSAPRINCIPAL;
+        if (!main || !main->ADOConnectionQuorvale())
+            return;
+        TFRMINATIVACAOALUNOSAUTOMATICAMENTE window(*main->ADOConnectionQuorvale(), main->ADOConnectionMirrowick(), owner);
+        window.exec();
+    };
+}
+
+} // namespace qv::members
