@@ -18,6 +18,7 @@
 #include "reversals/reversalsschema.h"
 #include "settings/filialtable.h"
 #include "shell/maintenance.h"
+#include "staff/employeewindow.h"
 #include "staff/staffschema.h"
 #include "shell/login.h"
 #include "shell/mainwindow.h"
@@ -62,6 +63,7 @@ void registerAllWindows()
     members::installExitPass(shell::loginServices());
     receipts::registerWindows(shell::FunctionWindows::global());
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
+    staff::registerWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

@@ -1,0 +1,1199 @@
+#include "staff/employeewindow.h"
+
+#include "core/dates.h"
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/money.h"
+#include "core/routines.h"
+#include "members/cardswindow.h"
+#include "members/fingerprintenrol.h"
+#include "members/photocapture.h"
+#include "members/photostore.h"
+#include "members/postalcodepicker.h"
+#include "platform/media/accesscontrol.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+#include "settings/parameterrow.h"
+#include "shell/functionwindows.h"
+#include "staff/employeequery.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace qv::staff {
+namespace {
+
+const QString kBrowse = QStringLiteral("Funcionários");
+const QString kTable = QStringLiteral("Funcionarios");
+
+std::function<QString(QWidget*)>& fileChooser()
+{
+    static std::function<QString(QWidget*)> chooser;
+    return chooser;
+}
+
+// The boxes in the order Enter goes through them, with their labels and masks.
+struct Box {
+    const char* column;
+    const char* label;
+    const char* mask; // an input mask; "" none
+    int length;
+};
+const Box kBoxes[] = {
+    {"MATRICULA", "Matrícula", "", 10},
+    {"NOME", "Nome", "", 35},
+    {"SEXO", "Sexo", "", 1},
+    {"CEP", "CEP", "99999-999;_", 9},
+    {"BAIRRO", "Bairro", "", 20},
+    {"CIDADE", "Cidade", "", 20},
+    {"ESTADO", "Estado", "", 2},
+    {"ENDERECO", "Endereço", "", 45},
+    {"DATA_NASCIMENTO", "Nascido", "99/99/9999;_", 10},
+    {"TELEFONE", "Telefone", "(999)9999-9999;_", 14},
+    {"TELEFONE_CELULAR", "Celular", "(999)99999-9999;_", 15},
+    {"RADIO", "Rádio", "", 20},
+    {"EMAIL", "E-mail", "", 40},
+    {"IDENTIDADE", "Identidade", "", 15},
+    {"CPF", "CPF", "", 14},
+    {"PIS", "PIS", "", 20},
+    {"CTPF", "CTPS", "", 10},
+    {"DATA_ADMISSAO", "Admissão", "99/99/9999;_", 10},
+    {"DATA_DEMISSAO", "Demissão", "99/99/9999;_", 10},
+    {"ESCOLARIDADE", "Escolaridade", "", 0},
+    {"CARGO", "Cargo", "", 15},
+    {"SALARIO", "Salário", "", 18},
+    {"MENSALIDADE", "Mensalidade", "", 18},
+    {"REPASSE", "Repasse", "", 18},
+    {"ACESSOLIBERADO", "Acesso Liberado", "99/9999;_", 7},
+};
+const char* const kStates[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT", "PA",
+                               "PB", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+const char* const kDays[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
+const QStringList kMoney{QStringLiteral("SALARIO"), QStringLiteral("MENSALIDADE"), QStringLiteral("REPASSE")};
+const QStringList kDates{QStringLiteral("DATA_NASCIMENTO"), QStringLiteral("DATA_ADMISSAO"), QStringLiteral("DATA_DEMISSAO")};
+
+QString digitsOf(const QString& text)
+{
+    QString digits;
+    for (const QChar ch : text)
+        if (ch.isDigit())
+            digits += ch;
+    return digits;
+}
+
+QString moneyText(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).format(QStringLiteral("#,##0.00")); }
+
+// A stored telephone's digits into its pattern.
+QString phoneText(const QVariant& v) { return v.toString().trimmed(); }
+
+} // namespace
+
+void TFRMREFUNCIONARIO::setFileChooser(std::function<QString(QWidget*)> chooser) { fileChooser() = std::move(chooser); }
+
+TFRMREFUNCIONARIO::TFRMREFUNCIONARIO(db::Connection& c, QWidget* parent) : QWidget(parent), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMREFUNCIONARIO"));
+    setWindowTitle(kBrowse);
+    build();
+}
+
+TFRMREFUNCIONARIO::~TFRMREFUNCIONARIO()
+{
+    globals().MODO_CAPTURA_DIGITAL = QStringLiteral("0");
+    MATRICULA_FUNCIONARIO().clear();
+}
+
+void TFRMREFUNCIONARIO::build()
+{
+    auto* main = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    struct Tool {
+        const char* name;
+        const char* text;
+        QStyle::StandardPixmap glyph;
+        void (TFRMREFUNCIONARIO::*slot)();
+    };
+    const Tool tools[] = {
+        {"SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::SBPROCURAClick},
+        {"SBINCLUIR", "Incluir", QStyle::SP_FileIcon, &TFRMREFUNCIONARIO::SBINCLUIRClick},
+        {"SBALTERAR", "Alterar", QStyle::SP_FileDialogDetailedView, &TFRMREFUNCIONARIO::SBALTERARClick},
+        {"SBEXCLUIR", "Excluir", QStyle::SP_TrashIcon, &TFRMREFUNCIONARIO::SBEXCLUIRClick},
+        {"SBCONSULTAR", "Consultar", QStyle::SP_FileDialogListView, &TFRMREFUNCIONARIO::SBCONSULTARClick},
+        {"SBCARTEIRA", "Carteira do funcionário", QStyle::SP_DriveCDIcon, &TFRMREFUNCIONARIO::SBCARTEIRAClick},
+        {"SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, &TFRMREFUNCIONARIO::SBAJUDAFUNCClick},
+        {"SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREFUNCIONARIO::closeWindow},
+        {"BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREFUNCIONARIO::BBNCONFIRMAClick},
+        {"BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREFUNCIONARIO::BBNCANCELAClick},
+    };
+    for (const Tool& t : tools) {
+        QToolButton* b = ui::glyphButton(this, QString::fromLatin1(t.name), QString::fromUtf8(t.text), t.glyph);
+        b->setText(QString::fromUtf8(t.text).section(u' ', 0, 0));
+        connect(b, &QToolButton::clicked, this, t.slot);
+        buttons_.insert(QString::fromLatin1(t.name), b);
+        bar->addWidget(b);
+    }
+    bar->addStretch();
+    main->addLayout(bar);
+
+    // The search panel over the grid.
+    searchPanel_ = new QFrame(this);
+    searchPanel_->setObjectName(QStringLiteral("PNLPROCURA"));
+    auto* sp = new QHBoxLayout(searchPanel_);
+    byNumber_ = new QToolButton(searchPanel_);
+    byNumber_->setObjectName(QStringLiteral("PNLMATRICULA"));
+    byNumber_->setText(QStringLiteral("Matrícula"));
+    byName_ = new QToolButton(searchPanel_);
+    byName_->setObjectName(QStringLiteral("PNLNOME"));
+    byName_->setText(QStringLiteral("Nome"));
+    search_ = new QLineEdit(searchPanel_);
+    search_->setObjectName(QStringLiteral("EDTMATRICULA"));
+    ui::upperCaseAsTyped(search_);
+    search_->installEventFilter(this);
+    auto* back = ui::glyphButton(searchPanel_, QStringLiteral("BBNCANCELAP"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
+    for (QWidget* w : {static_cast<QWidget*>(byNumber_), static_cast<QWidget*>(byName_), static_cast<QWidget*>(search_),
+                       static_cast<QWidget*>(back)})
+        sp->addWidget(w);
+    const auto chooseMode = [this](bool number) {
+        searchByNumber_ = number;
+        byNumber_->setStyleSheet(number ? QStringLiteral("background: #00a000; color: white") : QStringLiteral("background: #c00000; color: white"));
+        byName_->setStyleSheet(number ? QStringLiteral("background: #c00000; color: white") : QStringLiteral("background: #00a000; color: white"));
+        search_->clear();
+        search_->setMaxLength(number ? 10 : 35);
+        if (rows_.isEmpty())
+            return;
+        setCurrentRow(0);
+        search_->setFocus();
+    };
+    connect(byNumber_, &QToolButton::clicked, this, [chooseMode] { chooseMode(true); });
+    connect(byName_, &QToolButton::clicked, this, [chooseMode] { chooseMode(false); });
+    connect(back, &QToolButton::clicked, this, [this] {
+        searchPanel_->hide();
+        ATIVA_BOTOES();
+    });
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const QString typed = text.trimmed();
+        int found = -1;
+        if (searchByNumber_) {
+            QString number = typed;
+            if (!typed.isEmpty() && typed.size() < 10 && !typed.startsWith(QLatin1String("910")))
+                number = paddedNumber(typed);
+            MATRICULA_FUNCIONARIO() = number;
+            for (int i = 0; i < rows_.size() && found < 0; ++i)
+                if (rows_.at(i).value(QStringLiteral("MATRICULA")).toString() == number)
+                    found = i;
+        } else {
+            // The first name in name order that begins with the text.
+            QString best;
+            for (int i = 0; i < rows_.size(); ++i) {
+                const QString name = rows_.at(i).value(QStringLiteral("NOME")).toString();
+                if (name.startsWith(typed, Qt::CaseInsensitive) && (found < 0 || name < best)) {
+                    found = i;
+                    best = name;
+                }
+            }
+            MATRICULA_FUNCIONARIO() = found < 0 ? QString() : rows_.at(found).value(QStringLiteral("MATRICULA")).toString();
+        }
+        if (found >= 0)
+            setCurrentRow(found);
+    });
+    searchPanel_->hide();
+    main->addWidget(searchPanel_);
+
+    auto* body = new QHBoxLayout;
+    main->addLayout(body);
+    grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGFUNCIONARIO"),
+                             {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome"), QStringLiteral("NOME")}},
+                             model_);
+    grid_->setFixedWidth(300);
+    connect(grid_, &QTableView::doubleClicked, this, [this] {
+        searchPanel_->hide();
+        ATIVA_BOTOES();
+        MOSTRA_FOTO();
+    });
+    body->addWidget(grid_);
+
+    auto* form = new QGridLayout;
+    body->addLayout(form);
+    int n = 0;
+    for (const Box& b : kBoxes) {
+        const QString column = QString::fromLatin1(b.column);
+        QWidget* control = nullptr;
+        if (column == QLatin1String("ESTADO")) {
+            estado_ = new QComboBox(this);
+            estado_->setObjectName(QStringLiteral("DBCBESTADO"));
+            for (const char* s : kStates)
+                estado_->addItem(QString::fromLatin1(s));
+            ui::pickOnly(estado_);
+            control = estado_;
+        } else if (column == QLatin1String("ESCOLARIDADE")) {
+            escolaridade_ = new QComboBox(this);
+            escolaridade_->setObjectName(QStringLiteral("CBESCOLARIDADE"));
+            escolaridade_->addItems(schoolingTexts());
+            ui::pickOnly(escolaridade_);
+            control = escolaridade_;
+        } else {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(QStringLiteral("DBEDT") + column);
+            if (*b.mask)
+                e->setInputMask(QString::fromLatin1(b.mask));
+            else
+                e->setMaxLength(b.length);
+            if (column != QLatin1String("EMAIL") && !kMoney.contains(column) && !*b.mask)
+                ui::upperCaseAsTyped(e);
+            edits_.insert(column, e);
+            control = e;
+        }
+        control->installEventFilter(this);
+        dataControls_ << control;
+        auto* label = new QLabel(QString::fromUtf8(b.label), this);
+        form->addWidget(label, n % 13, (n / 13) * 2);
+        form->addWidget(control, n % 13, (n / 13) * 2 + 1);
+        ++n;
+    }
+    edits_.value(QStringLiteral("MATRICULA"))->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), this));
+    edits_.value(QStringLiteral("SEXO"))->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[FMfm ]?")), this));
+    edits_.value(QStringLiteral("CPF"))->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), this));
+    // E-mail addresses are kept in lower case.
+    QLineEdit* email = edits_.value(QStringLiteral("EMAIL"));
+    connect(email, &QLineEdit::textEdited, email, [email](const QString& t) {
+        if (t != t.toLower()) {
+            const int at = email->cursorPosition();
+            email->setText(t.toLower());
+            email->setCursorPosition(at);
+        }
+    });
+
+    // Pay type, the hours, outsourcing and history.
+    auto* tipo = new QGroupBox(QStringLiteral("Tipo"), this);
+    tipo->setObjectName(QStringLiteral("RGTIPO"));
+    auto* tl = new QHBoxLayout(tipo);
+    mensal_ = new QRadioButton(QStringLiteral("Mensal "), tipo);
+    horista_ = new QRadioButton(QStringLiteral("Horista"), tipo);
+    tl->addWidget(mensal_);
+    tl->addWidget(horista_);
+    connect(mensal_, &QRadioButton::toggled, this, &TFRMREFUNCIONARIO::tipoChanged);
+    auto* horas = ui::glyphButton(this, QStringLiteral("BBNHORAS"), QStringLiteral("Horas Fixas"), QStyle::SP_BrowserReload);
+    horas->setText(QStringLiteral("Horas Fixas"));
+    horas->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(horas, &QToolButton::clicked, this, &TFRMREFUNCIONARIO::BBNHORASClick);
+    buttons_.insert(QStringLiteral("BBNHORAS"), horas);
+    auto* terc = new QGroupBox(QStringLiteral("Tercerizado"), this);
+    terc->setObjectName(QStringLiteral("GBTERCERIZADO"));
+    auto* tcl = new QHBoxLayout(terc);
+    tercerizado_ = new QCheckBox(QStringLiteral("Tercerizado"), terc);
+    tercerizado_->setObjectName(QStringLiteral("CBTERCERIZADO"));
+    tcl->addWidget(tercerizado_);
+    auto* hist = ui::glyphButton(this, QStringLiteral("SBHISTORICO"), QStringLiteral("Histórico"), QStyle::SP_FileDialogInfoView);
+    hist->setText(QStringLiteral("Histórico"));
+    hist->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    buttons_.insert(QStringLiteral("SBHISTORICO"), hist);
+    dataControls_ << tipo << terc;
+    auto* extras = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(tipo), static_cast<QWidget*>(horas), static_cast<QWidget*>(terc), static_cast<QWidget*>(hist)})
+        extras->addWidget(w);
+    extras->addStretch();
+    form->addLayout(extras, 13, 0, 1, 4);
+
+    // The photo and its buttons.
+    auto* photoBox = new QVBoxLayout;
+    body->addLayout(photoBox);
+    image_ = new QLabel(this);
+    image_->setObjectName(QStringLiteral("Image1"));
+    image_->setFixedSize(65 * 2, 90 * 2);
+    image_->setFrameShape(QFrame::Box);
+    photoBox->addWidget(image_);
+    struct PhotoTool {
+        const char* name;
+        const char* hint;
+        const char* text;
+        QStyle::StandardPixmap glyph;
+        void (TFRMREFUNCIONARIO::*slot)();
+    };
+    const PhotoTool photoTools[] = {
+        {"BBNFOTO", "Importa Foto", "Foto", QStyle::SP_DialogOpenButton, &TFRMREFUNCIONARIO::BBNFOTOClick},
+        {"PNLLIMPA", "Limpa", "Limpa", QStyle::SP_DialogResetButton, &TFRMREFUNCIONARIO::PNLLIMPAClick},
+        {"BBNCAPTURADIGITAL", "Captura Digital", "Digital", QStyle::SP_DialogYesButton, &TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick},
+        {"PNLCEP", "Pesquisa CEP", "CEP", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::PNLCEPClick},
+    };
+    for (const PhotoTool& t : photoTools) {
+        QToolButton* b = ui::glyphButton(this, QString::fromLatin1(t.name), QString::fromUtf8(t.hint), t.glyph);
+        b->setText(QString::fromUtf8(t.text));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(b, &QToolButton::clicked, this, t.slot);
+        buttons_.insert(QString::fromLatin1(t.name), b);
+        photoBox->addWidget(b);
+    }
+    photoBox->addStretch();
+
+    // The history memo, over the form while shown.
+    historicoPanel_ = new QFrame(this);
+    historicoPanel_->setObjectName(QStringLiteral("PNLHISTORICO"));
+    historicoPanel_->setFrameShape(QFrame::Panel);
+    auto* hl = new QVBoxLayout(historicoPanel_);
+    historico_ = new QPlainTextEdit(historicoPanel_);
+    historico_->setObjectName(QStringLiteral("DBMEMOHISTORICO"));
+    historico_->setToolTip(QStringLiteral("Duplo Click para fechar"));
+    historico_->installEventFilter(this);
+    historico_->viewport()->installEventFilter(this);
+    hl->addWidget(historico_);
+    historicoPanel_->hide();
+    connect(hist, &QToolButton::clicked, this, [this] {
+        historicoPanel_->setVisible(!historicoPanel_->isVisible());
+        if (historicoPanel_->isVisible()) {
+            historicoPanel_->setGeometry(grid_->geometry().right() + 10, grid_->y(), 420, 200);
+            historicoPanel_->raise();
+            historico_->setFocus();
+        }
+    });
+
+    // The fixed weekly hours.
+    hoursPanel_ = new QFrame(this);
+    hoursPanel_->setObjectName(QStringLiteral("PNLHORAS"));
+    hoursPanel_->setFrameShape(QFrame::Panel);
+    hoursPanel_->setAutoFillBackground(true);
+    auto* hp = new QGridLayout(hoursPanel_);
+    hp->addWidget(new QLabel(QStringLiteral("Total de horas diárias"), hoursPanel_), 0, 0, 1, 2);
+    for (int i = 0; i < 7; ++i) {
+        auto* e = new QLineEdit(hoursPanel_);
+        e->setObjectName(QStringLiteral("EDT") + hourColumns().at(i));
+        e->setMaxLength(5);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:. ]*")), e));
+        e->installEventFilter(this);
+        edits_.insert(hourColumns().at(i), e);
+        hp->addWidget(new QLabel(QString::fromUtf8(kDays[i]), hoursPanel_), i + 1, 0);
+        hp->addWidget(e, i + 1, 1);
+    }
+    auto* weeks = new QGroupBox(QStringLiteral("Multipicador Especial"), hoursPanel_);
+    auto* wl = new QHBoxLayout(weeks);
+    auto* semana = new QLineEdit(weeks);
+    semana->setObjectName(QStringLiteral("DBEDTSEMANA"));
+    semana->setMaxLength(1);
+    semana->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]?")), semana));
+    semana->installEventFilter(this);
+    edits_.insert(QStringLiteral("SEMANA"), semana);
+    wl->addWidget(new QLabel(QStringLiteral("Nº de Semanas"), weeks));
+    wl->addWidget(semana);
+    hp->addWidget(weeks, 8, 0, 1, 2);
+    auto* hoursBack = ui::glyphButton(hoursPanel_, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
+    hoursBack->setText(QStringLiteral("Retorna"));
+    hoursBack->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(hoursBack, &QToolButton::clicked, this, &TFRMREFUNCIONARIO::BBNRETORNAClick);
+    hp->addWidget(hoursBack, 9, 0, 1, 2);
+    hoursPanel_->hide();
+
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFRMREFUNCIONARIO::rowChanged);
+    resize(1100, 520);
+    setFieldsEnabled(false);
+    leaveMode();
+}
+
+bool TFRMREFUNCIONARIO::settingOn(bool sacvar2, const char* column, QString* text)
+{
+    try {
+        const settings::Setting s = settings::setting(
+            db_, sacvar2 ? settings::ParameterTable::Sacvar2 : settings::ParameterTable::Sacvar, QString::fromLatin1(column));
+        if (text)
+            *text = s.text();
+        return s.isOn();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return false;
+    }
+}
+
+void TFRMREFUNCIONARIO::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (opened_)
+        return;
+    if (!ABRE_TABELAS()) {
+        MENSAGEM(kInfo, MENSAGENS(0));
+        QMetaObject::invokeMethod(this, &TFRMREFUNCIONARIO::closeWindow, Qt::QueuedConnection);
+        return;
+    }
+    MOSTRA_FOTO();
+}
+
+bool TFRMREFUNCIONARIO::ABRE_TABELAS()
+{
+    if (opened_)
+        return true;
+    struct Table {
+        const char* sql;
+        const char* detail;
+    };
+    const Table tables[] = {{"SELECT COUNT(*) FROM Rj", "CEP"},
+                            {"SELECT COUNT(*) FROM Funcionarios", "Funcionario"},
+                            {"SELECT COUNT(*) FROM Sacvar", "Controle"},
+                            {"SELECT COUNT(*) FROM Sacvar2", "Controle2"}};
+    for (const Table& t : tables) {
+        try {
+            db_.scalar(QString::fromLatin1(t.sql));
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(t.detail));
+            return false;
+        }
+    }
+    try {
+        reload();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Funcionario"));
+        return false;
+    }
+    opened_ = true;
+    return true;
+}
+
+void TFRMREFUNCIONARIO::reload(const QString& standOn)
+{
+    // A register of the academy's staff: a few hundred rows at most.
+    db::Query q(db_, QStringLiteral("SELECT MATRICULA, NOME FROM Funcionarios ORDER BY MATRICULA"));
+    q.exec();
+    rows_.clear();
+    model_->removeRows(0, model_->rowCount());
+    const QList<ui::GridColumn> columns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome"), QStringLiteral("NOME")}};
+    int at = 0;
+    while (q.next()) {
+        const EmployeeRow row{{QStringLiteral("MATRICULA"), q.text(QStringLiteral("MATRICULA"))}, {QStringLiteral("NOME"), q.text(QStringLiteral("NOME"))}};
+        if (row.value(QStringLiteral("MATRICULA")).toString() == standOn)
+            at = int(rows_.size());
+        rows_ << row;
+        model_->appendRow(ui::gridRow(columns, [&row](const QString& c) { return row.value(c); }));
+    }
+    ui::fitColumns(grid_, columns);
+    if (!rows_.isEmpty())
+        setCurrentRow(at);
+    else
+        clearFields();
+}
+
+void TFRMREFUNCIONARIO::setCurrentRow(int row)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    grid_->setCurrentIndex(model_->index(row, 0));
+    rowChanged();
+}
+
+QString TFRMREFUNCIONARIO::currentNumber() const
+{
+    const int row = grid_->currentIndex().row();
+    return row < 0 || row >= rows_.size() ? QString() : rows_.at(row).value(QStringLiteral("MATRICULA")).toString();
+}
+
+void TFRMREFUNCIONARIO::rowChanged()
+{
+    if (mode_ != Mode::Browse && mode_ != Mode::Delete)
+        return;
+    try {
+        const auto row = readEmployee(db_, currentNumber());
+        if (row)
+            loadFields(*row);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    if (photoFollowsRow_)
+        MOSTRA_FOTO();
+}
+
+void TFRMREFUNCIONARIO::MOSTRA_FOTO()
+{
+    QByteArray stored;
+    try {
+        if (!rows_.isEmpty())
+            stored = employeePhoto(db_, currentNumber());
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    image_->setVisible(members::showPhoto(image_, stored));
+}
+
+void TFRMREFUNCIONARIO::loadFields(const EmployeeRow& row)
+{
+    current_ = row;
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
+        const QVariant v = row.value(it.key());
+        QString text;
+        if (kMoney.contains(it.key()))
+            text = moneyText(v);
+        else if (kDates.contains(it.key()))
+            text = formatDate(db::dateFromDatabase(v));
+        else if (hourColumns().contains(it.key()))
+            text = v.isNull() ? QString() : db::dateTimeFromDatabase(v).time().toString(QStringLiteral("hh:mm"));
+        else if (it.key().startsWith(QLatin1String("TELEFONE")))
+            text = phoneText(v);
+        else if (it.key() == QLatin1String("SEMANA"))
+            text = v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 0);
+        else
+            text = v.toString();
+        it.value()->setText(text);
+    }
+    estado_->setCurrentIndex(estado_->findText(row.value(QStringLiteral("ESTADO")).toString()));
+    escolaridade_->setCurrentIndex(escolaridade_->findText(schoolingText(row.value(QStringLiteral("ESCOLARIDADE")).toString())));
+    const QString tipo = row.value(QStringLiteral("TIPO")).toString();
+    mensal_->setAutoExclusive(false);
+    horista_->setAutoExclusive(false);
+    mensal_->setChecked(tipo == QLatin1String("M"));
+    horista_->setChecked(tipo == QLatin1String("H"));
+    mensal_->setAutoExclusive(true);
+    horista_->setAutoExclusive(true);
+    tercerizado_->setChecked(row.value(QStringLiteral("TERCERIZADO")).toInt() != 0);
+    historico_->setPlainText(row.value(QStringLiteral("HISTORICO")).toString());
+}
+
+void TFRMREFUNCIONARIO::clearFields() { loadFields({}); }
+
+void TFRMREFUNCIONARIO::setFieldsEnabled(bool on)
+{
+    for (QWidget* w : dataControls_)
+        w->setEnabled(on);
+    for (const char* name : {"BBNFOTO", "PNLLIMPA", "PNLCEP", "SBHISTORICO"})
+        buttons_.value(QString::fromLatin1(name))->setEnabled(on);
+    buttons_.value(QStringLiteral("BBNCAPTURADIGITAL"))->setEnabled(on && settingOn(true, "LEITOR_BIOMETRICO"));
+    // "Limpa" and "CEP" show blue while they can be used.
+    for (const char* name : {"PNLLIMPA", "PNLCEP"})
+        buttons_.value(QString::fromLatin1(name))->setStyleSheet(on ? QStringLiteral("color: blue") : QString());
+}
+
+void TFRMREFUNCIONARIO::ATIVA_BOTOES()
+{
+    for (const char* name : {"SBPROCURA", "SBINCLUIR", "SBALTERAR", "SBEXCLUIR", "SBCONSULTAR", "SBCARTEIRA", "SBSAIR", "SBAJUDAFUNC"})
+        buttons_.value(QString::fromLatin1(name))->setEnabled(true);
+    photoFollowsRow_ = true;
+}
+
+void TFRMREFUNCIONARIO::DESATIVA_BOTOES()
+{
+    for (const char* name : {"SBPROCURA", "SBINCLUIR", "SBALTERAR", "SBEXCLUIR", "SBCONSULTAR", "SBCARTEIRA", "SBSAIR", "SBAJUDAFUNC"})
+        buttons_.value(QString::fromLatin1(name))->setEnabled(false);
+    photoFollowsRow_ = false;
+}
+
+void TFRMREFUNCIONARIO::setMode(Mode mode)
+{
+    mode_ = mode;
+    switch (mode) {
+    case Mode::Insert: setWindowTitle(QStringLiteral("INCLUSÃO DE FUNCIONÁRIOS")); break;
+    case Mode::Edit: setWindowTitle(QStringLiteral("ALTERAÇÃO DE FUNCIONÁRIO")); break;
+    case Mode::Delete: setWindowTitle(QStringLiteral("EXCLUSÃO DE FUNCIONÁRIO")); break;
+    case Mode::Browse: setWindowTitle(kBrowse); break;
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->setWindowTitle(windowTitle());
+    const bool editing = mode == Mode::Insert || mode == Mode::Edit;
+    buttons_.value(QStringLiteral("BBNCONFIRMA"))->setEnabled(mode != Mode::Browse);
+    buttons_.value(QStringLiteral("BBNCANCELA"))->setEnabled(mode != Mode::Browse);
+    grid_->setEnabled(mode == Mode::Browse);
+    setFieldsEnabled(editing);
+    if (mode != Mode::Browse)
+        DESATIVA_BOTOES();
+    globals().MODO_CAPTURA_DIGITAL = QStringLiteral("0");
+    globals().TEMPLATE_DIGITAL.clear();
+    photo_.reset();
+    fingerprint_.clear();
+}
+
+void TFRMREFUNCIONARIO::leaveMode()
+{
+    searchPanel_->hide();
+    hoursPanel_->hide();
+    historicoPanel_->hide();
+    buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled(false);
+    setMode(Mode::Browse);
+    edits_.value(QStringLiteral("MATRICULA"))->setEnabled(false);
+    PREFIXO_DIGITAL().clear();
+    ATIVA_BOTOES();
+    if (opened_) {
+        try {
+            reload();
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+    }
+}
+
+void TFRMREFUNCIONARIO::SBINCLUIRClick()
+{
+    MATRICULA_FUNCIONARIO().clear();
+    setMode(Mode::Insert);
+    clearFields();
+    QLineEdit* number = edits_.value(QStringLiteral("MATRICULA"));
+    number->clear();
+    image_->clear();
+    image_->hide();
+    try {
+        generated_ = settingOn(false, "CODIGOSEQ");
+        suggestion_ = nextEmployeeNumber(db_);
+    } catch (const std::exception& e) {
+        // A stored number that is not numeric: nothing can be typed until Cancela.
+        exceptionlog::append(QString::fromUtf8(e.what()));
+        MENSAGEM(kInfo, MENSAGENS(0), kTable);
+        setFieldsEnabled(false);
+        buttons_.value(QStringLiteral("BBNCONFIRMA"))->setEnabled(false);
+        return;
+    }
+    estado_->setCurrentIndex(estado_->findText(QStringLiteral("RJ")));
+    edits_.value(QStringLiteral("CIDADE"))->setText(QStringLiteral("RIO DE JANEIRO"));
+    edits_.value(QStringLiteral("TELEFONE"))->setText(QStringLiteral("021"));
+    edits_.value(QStringLiteral("TELEFONE_CELULAR"))->setText(QStringLiteral("021"));
+    for (const QString& m : kMoney)
+        edits_.value(m)->setText(QStringLiteral("0,00"));
+    mensal_->setChecked(true);
+    escolaridade_->setCurrentIndex(0);
+    buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled(false);
+    if (generated_) {
+        number->setText(suggestion_);
+        number->setEnabled(false);
+        MATRICULA_FUNCIONARIO() = suggestion_;
+        focusColumn(QStringLiteral("NOME"));
+    } else {
+        number->setEnabled(true);
+        number->setFocus();
+    }
+}
+
+void TFRMREFUNCIONARIO::SBALTERARClick()
+{
+    if (rows_.isEmpty()) {
+        MENSAGEM(kInfo, MENSAGENS(10), kTable);
+        return;
+    }
+    const auto row = readEmployee(db_, currentNumber());
+    if (!row) {
+        MENSAGEM(kInfo, MENSAGENS(0), kTable);
+        closeWindow();
+        return;
+    }
+    setMode(Mode::Edit);
+    loadFields(*row);
+    MATRICULA_FUNCIONARIO() = currentNumber();
+    edits_.value(QStringLiteral("MATRICULA"))->setEnabled(false);
+    buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled(horista_->isChecked());
+    focusColumn(QStringLiteral("NOME"));
+}
+
+void TFRMREFUNCIONARIO::SBEXCLUIRClick()
+{
+    if (rows_.isEmpty()) {
+        MENSAGEM(kInfo, MENSAGENS(10), kTable);
+        return;
+    }
+    MATRICULA_FUNCIONARIO() = currentNumber();
+    setMode(Mode::Delete);
+    buttons_.value(QStringLiteral("BBNCANCELA"))->setFocus();
+}
+
+void TFRMREFUNCIONARIO::SBCONSULTARClick()
+{
+    setWindowTitle(QStringLiteral("CONSULTA DE FUNCIONÁRIO"));
+    TFRMCONSULTAFUNCIONARIO query(db_, this);
+    query.onReturn = [this] { setWindowTitle(kBrowse); };
+    query.exec();
+}
+
+void TFRMREFUNCIONARIO::SBCARTEIRAClick()
+{
+    searchPanel_->hide();
+    members::TFRMFUNCCARTEIRA cards(db_, this);
+    cards.exec();
+}
+
+void TFRMREFUNCIONARIO::SBAJUDAFUNCClick()
+{
+    TFRMREAJUDAFUNC help(this);
+    help.exec();
+}
+
+void TFRMREFUNCIONARIO::SBPROCURAClick()
+{
+    searchPanel_->show();
+    DESATIVA_BOTOES();
+    photoFollowsRow_ = true;
+    byName_->click();
+    search_->setFocus();
+}
+
+void TFRMREFUNCIONARIO::searchEnter()
+{
+    const QString typed = search_->text().trimmed();
+    if (typed.isEmpty()) {
+        if (searchByNumber_)
+            MENSAGEM(kInfo, MENSAGENS(15));
+        else
+            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome!"));
+        return;
+    }
+    int found = -1;
+    for (int i = 0; i < rows_.size() && found < 0; ++i)
+        if (rows_.at(i).value(QStringLiteral("MATRICULA")).toString() == MATRICULA_FUNCIONARIO())
+            found = i;
+    if (found < 0 || MATRICULA_FUNCIONARIO().isEmpty()) {
+        MENSAGEM(kInfo, MENSAGENS(15));
+        return;
+    }
+    setCurrentRow(found);
+    search_->setText(MATRICULA_FUNCIONARIO() + QStringLiteral(" - ") + rows_.at(found).value(QStringLiteral("NOME")).toString());
+    MOSTRA_FOTO();
+    ATIVA_BOTOES();
+    searchPanel_->hide();
+}
+
+QHash<QString, QString> TFRMREFUNCIONARIO::boxes() const
+{
+    QHash<QString, QString> b;
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it)
+        b.insert(it.key(), it.value()->text());
+    b.insert(QStringLiteral("ESTADO"), estado_->currentText());
+    b.insert(QStringLiteral("ESCOLARIDADE"), escolaridade_->currentText());
+    b.insert(QStringLiteral("TIPO"), mensal_->isChecked() ? QStringLiteral("M") : horista_->isChecked() ? QStringLiteral("H") : QString());
+    return b;
+}
+
+EmployeeRow TFRMREFUNCIONARIO::rowToWrite(const QHash<QString, QString>& b) const
+{
+    EmployeeRow row;
+    const QStringList texts{QStringLiteral("NOME"),  QStringLiteral("ENDERECO"),   QStringLiteral("BAIRRO"),
+                            QStringLiteral("CIDADE"), QStringLiteral("ESTADO"),    QStringLiteral("CEP"),
+                            QStringLiteral("SEXO"),  QStringLiteral("RADIO"),      QStringLiteral("EMAIL"),
+                            QStringLiteral("IDENTIDADE"), QStringLiteral("CPF"),   QStringLiteral("PIS"),
+                            QStringLiteral("CTPF"),  QStringLiteral("CARGO"),      QStringLiteral("TIPO")};
+    for (const QString& c : texts)
+        row.insert(c, b.value(c).trimmed());
+    row.insert(QStringLiteral("SEXO"), b.value(QStringLiteral("SEXO")).trimmed().toUpper());
+    row.insert(QStringLiteral("MATRICULA"), paddedNumber(b.value(QStringLiteral("MATRICULA"))));
+    // The telephones keep their digits only, the area code first.
+    row.insert(QStringLiteral("TELEFONE"), digitsOf(b.value(QStringLiteral("TELEFONE"))).leftJustified(11, u' '));
+    row.insert(QStringLiteral("TELEFONE_CELULAR"), digitsOf(b.value(QStringLiteral("TELEFONE_CELULAR"))).leftJustified(12, u' '));
+    if (mode_ == Mode::Insert)
+        row.insert(QStringLiteral("TEL2"), QStringLiteral("021").leftJustified(11, u' '));
+    for (const QString& c : kDates) {
+        const QDate d = parseDate(b.value(c));
+        row.insert(c, d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate)));
+    }
+    for (const QString& c : kMoney)
+        row.insert(c, ui::numberOf(b.value(c)).value_or(0));
+    for (const QString& c : hourColumns()) {
+        const auto t = ui::timeOf(b.value(c));
+        row.insert(c, b.value(c).trimmed().isEmpty() || !t ? QVariant(QMetaType(QMetaType::QDateTime))
+                                                            : QVariant(QDateTime(QDate(1899, 12, 30), *t)));
+    }
+    row.insert(QStringLiteral("SEMANA"), b.value(QStringLiteral("SEMANA")).trimmed().toDouble());
+    row.insert(QStringLiteral("ESCOLARIDADE"), schoolingCode(b.value(QStringLiteral("ESCOLARIDADE"))));
+    row.insert(QStringLiteral("TERCERIZADO"), tercerizado_->isChecked() ? 1 : 0);
+    row.insert(QStringLiteral("HISTORICO"), historico_->toPlainText());
+    const QString access = b.value(QStringLiteral("ACESSOLIBERADO"));
+    row.insert(QStringLiteral("ACESSOLIBERADO"), digitsOf(access).isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(access));
+    if (!globals().TEMPLATE_DIGITAL.isEmpty())
+        row.insert(QStringLiteral("DIGITAL"), globals().TEMPLATE_DIGITAL);
+    for (auto it = fingerprint_.cbegin(); it != fingerprint_.cend(); ++it)
+        row.insert(it.key(), it.value());
+    return row;
+}
+
+void TFRMREFUNCIONARIO::BBNCONFIRMAClick()
+{
+    if (mode_ == Mode::Browse)
+        return;
+    if (mode_ == Mode::Delete) {
+        // A stored employee is deleted whatever his fields hold.
+        if (MENSAGEM(QStringLiteral("?"), MENSAGENS(90), QStringLiteral("Funcionário")) != IDYES) {
+            leaveMode();
+            return;
+        }
+        if (deleteEmployee(db_, MATRICULA_FUNCIONARIO()) == db::PostingResult::Failed) {
+            closeWindow();
+            return;
+        }
+        leaveMode();
+        return;
+    }
+    QHash<QString, QString> b = boxes();
+    if (const auto refusal = confirmChecks(b)) {
+        MENSAGEM(kInfo, refusal->text, refusal->detail);
+        if (refusal->column == QLatin1String("CEP"))
+            edits_.value(QStringLiteral("CEP"))->clear();
+        focusColumn(refusal->column);
+        return;
+    }
+    edits_.value(QStringLiteral("CPF"))->setText(b.value(QStringLiteral("CPF")));
+    edits_.value(QStringLiteral("SEMANA"))->setText(b.value(QStringLiteral("SEMANA")));
+    if (asksForHours(b) && MENSAGEM(QStringLiteral("?"), QStringLiteral("Nenhuma hora selecionada. Deseja cadastrar agora?")) == IDYES) {
+        BBNHORASClick();
+        return;
+    }
+    hoursPanel_->hide();
+    EmployeeSave save;
+    save.insert = mode_ == Mode::Insert;
+    save.employee = rowToWrite(b);
+    save.photo = photo_;
+    switch (saveEmployee(db_, save)) {
+    case db::PostingResult::Committed:
+        leaveMode();
+        setCurrentRow(0);
+        return;
+    case db::PostingResult::Refused: {
+        // Another desk took the number meanwhile: the next free one is offered.
+        try {
+            suggestion_ = nextEmployeeNumber(db_);
+        } catch (const std::exception& e) {
+            exceptionlog::append(QString::fromUtf8(e.what()));
+        }
+        QLineEdit* n = edits_.value(QStringLiteral("MATRICULA"));
+        n->setText(suggestion_);
+        MATRICULA_FUNCIONARIO() = suggestion_;
+        if (!generated_)
+            n->setFocus();
+        return;
+    }
+    case db::PostingResult::Failed:
+        closeWindow();
+        return;
+    }
+}
+
+void TFRMREFUNCIONARIO::BBNCANCELAClick()
+{
+    leaveMode();
+    MOSTRA_FOTO();
+}
+
+std::optional<QString> TFRMREFUNCIONARIO::typedNumber()
+{
+    QLineEdit* e = edits_.value(QStringLiteral("MATRICULA"));
+    const QString typed = e->text().trimmed();
+    if (typed.isEmpty() || typed.toLongLong() == 0) {
+        MENSAGEM(kInfo, MENSAGENS(20));
+        e->clear();
+        return std::nullopt;
+    }
+    const QString padded = paddedNumber(typed);
+    e->setText(padded);
+    MATRICULA_FUNCIONARIO() = padded;
+    return padded;
+}
+
+void TFRMREFUNCIONARIO::BBNFOTOClick()
+{
+    if (settingOn(false, "CAPTURA_WEB")) {
+        const auto number = typedNumber();
+        if (!number)
+            return;
+        members::PhotoCaptureWindow capture(members::employeeCapture(*number, image_, [this](const QByteArray& jpeg) {
+                                                if (mode_ != Mode::Insert && mode_ != Mode::Edit)
+                                                    return false;
+                                                photo_ = jpeg;
+                                                return true;
+                                            }),
+                                            this);
+        capture.exec();
+        return;
+    }
+    const QString file = fileChooser() ? fileChooser()(this)
+                                       : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                      QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
+                                                                                     "JPEG Image File (*.jpeg)"));
+    if (file.isEmpty())
+        return;
+    const std::optional<QByteArray> jpeg = members::photoFromFile(file);
+    if (!jpeg) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
+        return;
+    }
+    photo_ = *jpeg;
+    image_->setVisible(members::showPhoto(image_, *jpeg));
+}
+
+void TFRMREFUNCIONARIO::PNLLIMPAClick()
+{
+    if (mode_ != Mode::Insert && mode_ != Mode::Edit)
+        return;
+    photo_ = QByteArray();
+    image_->clear();
+    image_->hide();
+}
+
+void TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick()
+{
+    if (!settingOn(true, "LEITOR_BIOMETRICO"))
+        return;
+    media::notifyAccessControl(0);
+    const auto number = typedNumber();
+    if (!number)
+        return;
+    LoginGlobals& g = globals();
+    g.MODO_CAPTURA_DIGITAL = QStringLiteral("1");
+    g.CODIGO_DIGITAL = members::employeeFingerprintCode(*number);
+    PREFIXO_DIGITAL() = fingerprintPrefix(*number);
+    QString kind;
+    settingOn(true, "Tipo_Leitor", &kind);
+    if (kind == QLatin1String("1")) {
+        members::TFRMCAPTURABIOMETRIA(db_, *number, edits_.value(QStringLiteral("NOME"))->text(), this).run();
+    } else {
+        members::FingerprintRow row{[this](const QString& column) {
+                                        return fingerprint_.contains(column) ? fingerprint_.value(column) : current_.value(column);
+                                    },
+                                    [this](const QString& column, const QVariant& value) { fingerprint_.insert(column, value); }};
+        members::TFRMCAPTURAPERSONA(row, this).exec();
+    }
+    media::notifyAccessControl(0);
+}
+
+void TFRMREFUNCIONARIO::PNLCEPClick()
+{
+    QToolButton* panel = buttons_.value(QStringLiteral("PNLCEP"));
+    panel->setEnabled(false);
+    globals().ORIGEM_CEP = QStringLiteral("3");
+    {
+        ui::WaitCursor wait;
+        members::TFRMALUNOSCEP picker(db_, [this](const members::PostalAddress& a) {
+            edits_.value(QStringLiteral("CEP"))->setText(a.cep);
+            edits_.value(QStringLiteral("ENDERECO"))->setText(a.endereco);
+            edits_.value(QStringLiteral("BAIRRO"))->setText(a.bairro);
+            edits_.value(QStringLiteral("CIDADE"))->setText(a.cidade);
+            estado_->setCurrentIndex(estado_->findText(a.estado));
+            edits_.value(QStringLiteral("ENDERECO"))->end(false);
+            focusColumn(QStringLiteral("BAIRRO"));
+        }, this);
+        wait.release();
+        picker.exec();
+    }
+    globals().ORIGEM_CEP = QStringLiteral("0");
+    panel->setEnabled(true);
+}
+
+void TFRMREFUNCIONARIO::tipoChanged()
+{
+    buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled((mode_ == Mode::Insert || mode_ == Mode::Edit) && horista_->isChecked());
+}
+
+void TFRMREFUNCIONARIO::BBNHORASClick()
+{
+    hoursPanel_->setGeometry(grid_->geometry().right() + 10, grid_->y(), 260, 330);
+    hoursPanel_->show();
+    hoursPanel_->raise();
+    for (const char* name : {"BBNHORAS", "BBNCONFIRMA", "BBNCANCELA"})
+        buttons_.value(QString::fromLatin1(name))->setEnabled(false);
+    QLineEdit* sunday = edits_.value(hourColumns().first());
+    if (sunday->text().trimmed().isEmpty())
+        sunday->setText(QStringLiteral("00:00"));
+    sunday->setFocus();
+}
+
+void TFRMREFUNCIONARIO::BBNRETORNAClick()
+{
+    bool anyHour = false;
+    for (const QString& c : hourColumns())
+        anyHour = anyHour || !edits_.value(c)->text().trimmed().isEmpty();
+    if (!edits_.value(QStringLiteral("SEMANA"))->text().trimmed().isEmpty() && !anyHour) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("incluir horas trabalhas!"));
+        edits_.value(hourColumns().first())->setFocus();
+        return;
+    }
+    hoursPanel_->hide();
+    for (const char* name : {"BBNHORAS", "BBNCONFIRMA", "BBNCANCELA"})
+        buttons_.value(QString::fromLatin1(name))->setEnabled(true);
+}
+
+void TFRMREFUNCIONARIO::focusColumn(const QString& column)
+{
+    if (column == QLatin1String("ESTADO"))
+        estado_->setFocus();
+    else if (column == QLatin1String("ESCOLARIDADE"))
+        escolaridade_->setFocus();
+    else if (column == QLatin1String("TIPO"))
+        mensal_->setFocus();
+    else if (QLineEdit* e = edits_.value(column)) {
+        if (hourColumns().contains(column) || column == QLatin1String("SEMANA"))
+            hoursPanel_->show();
+        e->setFocus();
+    }
+}
+
+bool TFRMREFUNCIONARIO::fieldEnter(const QString& column)
+{
+    QLineEdit* e = edits_.value(column);
+    const QString text = e ? e->text().trimmed() : QString();
+    const auto refuse = [&](const QString& detail, bool clear) {
+        MENSAGEM(kInfo, MENSAGENS(12), detail);
+        if (clear && e)
+            e->clear();
+        return false;
+    };
+    QString next;
+    if (column == QLatin1String("MATRICULA")) {
+        if (text.isEmpty() || text.toLongLong() == 0) {
+            MENSAGEM(kInfo, MENSAGENS(20));
+            e->clear();
+            return false;
+        }
+        QString padded = paddedNumber(text);
+        // Only a number typed by hand is checked; a generated one is not typed.
+        QString seq;
+        settingOn(false, "CODIGOSEQ", &seq);
+        if (seq == QStringLiteral("Não") && employeeNumberTaken(db_, padded)) {
+            MENSAGEM(kInfo, MENSAGENS(14));
+            e->setText(suggestion_);
+            MATRICULA_FUNCIONARIO() = suggestion_;
+            return false;
+        }
+        e->setText(padded);
+        MATRICULA_FUNCIONARIO() = padded;
+        next = QStringLiteral("NOME");
+    } else if (column == QLatin1String("CEP")) {
+        const QString digits = digitsOf(text);
+        if (digits.size() < 8)
+            return refuse(QStringLiteral("CEP"), false);
+        std::optional<members::PostalAddress> found;
+        {
+            ui::WaitCursor wait;
+            found = members::findPostalCode(db_, digits);
+        }
+        if (!found) {
+            for (const char* c : {"CIDADE", "ENDERECO", "BAIRRO"})
+                edits_.value(QString::fromLatin1(c))->clear();
+            next = QStringLiteral("BAIRRO");
+        } else if (text == current_.value(QStringLiteral("CEP")).toString().trimmed()) {
+            next = QStringLiteral("BAIRRO");
+        } else {
+            e->setText(found->cep);
+            edits_.value(QStringLiteral("ENDERECO"))->setText(found->endereco);
+            edits_.value(QStringLiteral("BAIRRO"))->setText(found->bairro);
+            edits_.value(QStringLiteral("CIDADE"))->setText(found->cidade);
+            estado_->setCurrentIndex(estado_->findText(found->estado));
+            edits_.value(QStringLiteral("ENDERECO"))->setFocus();
+            edits_.value(QStringLiteral("ENDERECO"))->end(false);
+            return true;
+        }
+    } else if (column == QLatin1String("CPF")) {
+        if (!digitsOf(text).isEmpty()) {
+            if (!VALIDA_CPF(text))
+                return refuse(QStringLiteral("CPF"), false);
+            e->setText(FORMATA_CPF(text));
+        }
+    } else if (kMoney.contains(column)) {
+        if (!ui::moneyEnter(*e, column == QLatin1String("SALARIO") ? QStringLiteral("Salário!")
+                                : column == QLatin1String("MENSALIDADE") ? QStringLiteral("Mensalidade!")
+                                                                         : QStringLiteral("Repasse!")))
+            return false;
+    } else if (column == QLatin1String("ACESSOLIBERADO")) {
+        if (!digitsOf(text).isEmpty() && !parseDate(QStringLiteral("01/") + text).isValid())
+            return refuse(QStringLiteral("Acesso Liberado - Mês/Ano !"), false);
+        buttons_.value(QStringLiteral("BBNCONFIRMA"))->setFocus();
+        return true;
+    } else if (hourColumns().contains(column)) {
+        if (!text.isEmpty() && !ui::timeOf(text))
+            return refuse(QStringLiteral("Hora!"), true);
+        const qsizetype i = hourColumns().indexOf(column);
+        if (i + 1 < hourColumns().size()) {
+            QLineEdit* day = edits_.value(hourColumns().at(i + 1));
+            if (day->text().trimmed().isEmpty())
+                day->setText(QStringLiteral("00:00"));
+            day->setFocus();
+        } else {
+            findChild<QToolButton*>(QStringLiteral("BBNRETORNA"))->setFocus();
+        }
+        return true;
+    } else if (column == QLatin1String("SEMANA")) {
+        if (text.isEmpty())
+            e->setText(QStringLiteral("0"));
+        findChild<QToolButton*>(QStringLiteral("BBNRETORNA"))->setFocus();
+        return true;
+    } else if (!kDates.contains(column)) {
+        static const QHash<QString, QString> required{
+            {QStringLiteral("NOME"), QStringLiteral("Nome!")},         {QStringLiteral("SEXO"), QStringLiteral("Sexo")},
+            {QStringLiteral("BAIRRO"), QStringLiteral("Bairro!")},     {QStringLiteral("CIDADE"), QStringLiteral("Cidade!")},
+            {QStringLiteral("ENDERECO"), QStringLiteral("Endereço!")}, {QStringLiteral("ESTADO"), QStringLiteral("Estado!")},
+            {QStringLiteral("ESCOLARIDADE"), QStringLiteral("Escolaridade")}};
+        const QString value = column == QLatin1String("ESTADO") ? estado_->currentText()
+                              : column == QLatin1String("ESCOLARIDADE") ? escolaridade_->currentText()
+                                                                        : text;
+        if (required.contains(column) && value.isEmpty())
+            return refuse(required.value(column), column != QLatin1String("CIDADE"));
+    }
+    if (next.isEmpty()) {
+        int at = -1;
+        for (int i = 0; i < int(std::size(kBoxes)); ++i)
+            if (column == QLatin1String(kBoxes[i].column))
+                at = i;
+        next = at + 1 < int(std::size(kBoxes)) ? QString::fromLatin1(kBoxes[at + 1].column) : QString();
+    }
+    focusColumn(next);
+    if (next.startsWith(QLatin1String("TELEFONE")))
+        edits_.value(next)->setCursorPosition(5);
+    return true;
+}
+
+bool TFRMREFUNCIONARIO::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == historico_ || watched == historico_->viewport())) {
+        historicoPanel_->hide();
+        focusColumn(QStringLiteral("TELEFONE"));
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut && watched == historico_ && !historico_->isAncestorOf(QApplication::focusWidget())) {
+        historicoPanel_->hide();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == search_) {
+        if (ui::isEnter(*key)) {
+            searchEnter();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    const QString column = watched == estado_ ? QStringLiteral("ESTADO")
+                           : watched == escolaridade_ ? QStringLiteral("ESCOLARIDADE")
+                                                      : edits_.key(qobject_cast<QLineEdit*>(watched));
+    if (column.isEmpty())
+        return QWidget::eventFilter(watched, event);
+    if (kMoney.contains(column) && !ui::isEnter(*key))
+        return ui::moneyKey(*edits_.value(column), *key);
+    if (ui::isEnter(*key)) {
+        fieldEnter(column);
+        return true;
+    }
+    // The time boxes take "." for ":".
+    if (hourColumns().contains(column) && key->text() == QLatin1String(".")) {
+        edits_.value(column)->insert(QStringLiteral(":"));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFRMREFUNCIONARIO::closeWindow()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    close();
+}
+
+void registerWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMREFUNCIONARIO"), [](shell::WindowContext& c) { return new TFRMREFUNCIONARIO(c.db); });
+}
+
+} // namespace qv::staff
