@@ -70,6 +70,20 @@ private:
                 fail(QStringLiteral("integrity check: ") + result);
             return;
         }
+        // The server's own check of every table and index where it has one.
+        if (c_.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_available_extensions WHERE name = 'amcheck'")).toInt() > 0) try {
+            c_.exec(QStringLiteral("CREATE EXTENSION IF NOT EXISTS amcheck"));
+            const QString publicRelations = QStringLiteral("FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                           "WHERE n.nspname = 'public' AND c.relkind = '%1'");
+            const int damaged =
+                c_.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT (verify_heapam(c.oid)).* %1) v").arg(publicRelations.arg(u'r'))).toInt();
+            if (damaged > 0)
+                fail(QStringLiteral("integrity check: %1 damaged heap tuples").arg(damaged));
+            c_.exec(QStringLiteral("SELECT bt_index_check(c.oid, true) %1 AND c.relam = (SELECT oid FROM pg_am WHERE amname = 'btree')")
+                        .arg(publicRelations.arg(u'i')));
+        } catch (const db::DbError& e) {
+            fail(QStringLiteral("integrity check: ") + QString::fromUtf8(e.what()));
+        }
         // Every row of every table reads back.
         for (const QString& t : c_.dialect().tables(c_)) {
             try {
@@ -423,6 +437,12 @@ TEST_F(CrashLoop, EachInvariantCatchesAHalfWrittenDatabase)
         const QStringList problems = Invariants(db()).check();
         ASSERT_FALSE(problems.isEmpty());
         EXPECT_TRUE(problems[0].contains(QString::fromLatin1(c.problem))) << problems[0].toStdString();
+    }
+    if (engine() == db::Engine::SQLite) {
+        qv::test::damageTable(link().file, QStringLiteral("Formarecebe"));
+        const QStringList problems = Invariants(*openConnection()).check();
+        ASSERT_FALSE(problems.isEmpty());
+        EXPECT_TRUE(problems[0].startsWith(QStringLiteral("integrity check"))) << problems[0].toStdString();
     }
 }
 
