@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/db/connection.h"
+
+#include <QSize>
+#include <QString>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QObject;
+class QWidget;
+
+namespace qv::members {
+
+class MemberListGrid;
+class MemberSearchPanel;
+
+// What the windows that pick members from a list share (dependants,
+// reactivation, courtesy).
+
+// The member's photo in the label; the label hidden when he has none.
+void showMemberPhoto(db::Connection& c, QLabel* image, const QString& matricula);
+
+// The "Foto" box beside a member list: a picture of that size, named Image1.
+QGroupBox* memberPhotoBox(QWidget* parent, QSize size, QLabel*& image);
+
+// The search panel over the window's own list: its mode orders the list, its
+// typing moves it, and Enter on it or a double click on the list chooses.
+void followSearch(MemberSearchPanel* search, MemberListGrid* grid, QObject* context,
+                  const std::function<void(const QString&)>& choose);
+
+} // namespace qv::members
