@@ -2,12 +2,15 @@
 
 #include "core/exceptionlog.h"
 #include "members/memberlistgrid.h"
+#include "members/membernumbers.h"
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -62,6 +65,41 @@ void followSearch(MemberSearchPanel* search, MemberListGrid* grid, QObject* cont
                      [grid](const QString& m) { logged([grid, &m] { grid->standOn(m); }); });
     QObject::connect(search, &MemberSearchPanel::selected, context, choose);
     QObject::connect(grid, &MemberListGrid::chosen, context, choose);
+}
+
+QLineEdit* memberNumberEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(kMemberNumberWidth);
+    e->setFixedWidth(100);
+    return e;
+}
+
+QLabel* memberNameLabel(QWidget* parent, const QString& name, int minimumWidth)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setMinimumWidth(minimumWidth);
+    l->setStyleSheet(QStringLiteral("color: #000080; font-weight: bold;"));
+    return l;
+}
+
+MemberRangeFields addMemberRange(QWidget* parent, QGridLayout* grid, int nameWidth, QObject* owner)
+{
+    const MemberRangeFields f{memberNumberEdit(parent, QStringLiteral("EDTCODIGOINICIAL")),
+                              memberNumberEdit(parent, QStringLiteral("EDTCODIGOFINAL")),
+                              memberNameLabel(parent, QStringLiteral("LBLDESCRICAOINICIAL"), nameWidth),
+                              memberNameLabel(parent, QStringLiteral("LBLDESCRICAOFINAL"), nameWidth)};
+    grid->addWidget(new QLabel(QStringLiteral("Matrícula Inicial "), parent), 0, 0);
+    grid->addWidget(f.first, 0, 1);
+    grid->addWidget(f.firstName, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Matrícula Final "), parent), 1, 0);
+    grid->addWidget(f.last, 1, 1);
+    grid->addWidget(f.lastName, 1, 2);
+    f.first->installEventFilter(owner);
+    f.last->installEventFilter(owner);
+    return f;
 }
 
 } // namespace qv::members

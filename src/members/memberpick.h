@@ -5,8 +5,10 @@
 #include <QString>
 #include <functional>
 
+class QGridLayout;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QObject;
 class QWidget;
 
@@ -16,7 +18,7 @@ class MemberListGrid;
 class MemberSearchPanel;
 
 // What the windows that pick members from a list share (dependants,
-// reactivation, courtesy).
+// reactivation, courtesy, cards, contracts).
 
 // The member's photo in the label; the label hidden when he has none.
 void showMemberPhoto(db::Connection& c, QLabel* image, const QString& matricula);
@@ -28,5 +30,19 @@ QGroupBox* memberPhotoBox(QWidget* parent, QSize size, QLabel*& image);
 // typing moves it, and Enter on it or a double click on the list chooses.
 void followSearch(MemberSearchPanel* search, MemberListGrid* grid, QObject* context,
                   const std::function<void(const QString&)>& choose);
+
+// A member number as those windows take it, and the label his name shows in.
+QLineEdit* memberNumberEdit(QWidget* parent, const QString& name);
+QLabel* memberNameLabel(QWidget* parent, const QString& name, int minimumWidth);
+
+// The "Matrícula Inicial" and "Matrícula Final" rows of a range of members,
+// each number with its name; the owner filters the edits' keys.
+struct MemberRangeFields {
+    QLineEdit* first;
+    QLineEdit* last;
+    QLabel* firstName;
+    QLabel* lastName;
+};
+MemberRangeFields addMemberRange(QWidget* parent, QGridLayout* grid, int nameWidth, QObject* owner);
 
 } // namespace qv::members
