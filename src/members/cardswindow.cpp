@@ -168,23 +168,12 @@ bool CardSelectionWindow::ABRE_TABELAS()
 {
     const bool members = kind_ == Kind::Members;
     QString tipo;
-    const struct {
-        const char* detail;
-        std::function<void()> open;
-    } steps[] = {
-        {members ? "Alunos" : "Funcionarios", [this] { grid_->toFirst(); }},
-        {"Controle", [this, &tipo] { tipo = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("CARTEIRATIPO")).text(); }},
-        {"Controle2", [this] { settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CARTEIRACODIFICADA")); }},
-    };
-    for (const auto& s : steps) {
-        try {
-            s.open();
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(s.detail));
-            return false;
-        }
-    }
+    if (!openSteps({
+            {members ? "Alunos" : "Funcionarios", [this] { grid_->toFirst(); }},
+            {"Controle", [this, &tipo] { tipo = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("CARTEIRATIPO")).text(); }},
+            {"Controle2", [this] { settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CARTEIRACODIFICADA")); }},
+        }))
+        return false;
     type_ = cardType(tipo);
     setWindowTitle(QStringLiteral("Carteira - ") + tipo);
     return true;

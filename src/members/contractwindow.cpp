@@ -78,20 +78,7 @@ TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
 
 bool TFRMALUNOCONTRATO::ABRE_TABELAS()
 {
-    const struct {
-        const char* detail;
-        std::function<void()> open;
-    } steps[] = {{"Alunos", [this] { grid_->toFirst(); }}, {"Controle", [this] { contractText(db_); }}};
-    for (const auto& s : steps) {
-        try {
-            s.open();
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(s.detail));
-            return false;
-        }
-    }
-    return true;
+    return openSteps({{"Alunos", [this] { grid_->toFirst(); }}, {"Controle", [this] { contractText(db_); }}});
 }
 
 void TFRMALUNOCONTRATO::showEvent(QShowEvent* event)
@@ -276,14 +263,7 @@ TFRMMUDACONTRATO::TFRMMUDACONTRATO(db::Connection& c, QWidget* parent)
 
 bool TFRMMUDACONTRATO::ABRE_TABELAS()
 {
-    try {
-        memo_->setPlainText(contractText(db_));
-        return true;
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
-        return false;
-    }
+    return openSteps({{"Controle", [this] { memo_->setPlainText(contractText(db_)); }}});
 }
 
 void TFRMMUDACONTRATO::showEvent(QShowEvent* event)

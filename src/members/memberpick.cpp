@@ -1,6 +1,7 @@
 #include "members/memberpick.h"
 
 #include "core/exceptionlog.h"
+#include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/membernumbers.h"
 #include "members/membersearchpanel.h"
@@ -65,6 +66,20 @@ void followSearch(MemberSearchPanel* search, MemberListGrid* grid, QObject* cont
                      [grid](const QString& m) { logged([grid, &m] { grid->standOn(m); }); });
     QObject::connect(search, &MemberSearchPanel::selected, context, choose);
     QObject::connect(grid, &MemberListGrid::chosen, context, choose);
+}
+
+bool openSteps(std::initializer_list<OpenStep> steps)
+{
+    for (const OpenStep& s : steps) {
+        try {
+            s.open();
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(s.detail));
+            return false;
+        }
+    }
+    return true;
 }
 
 QLineEdit* memberNumberEdit(QWidget* parent, const QString& name)

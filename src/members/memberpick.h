@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 class QGridLayout;
 class QGroupBox;
@@ -30,6 +31,14 @@ QGroupBox* memberPhotoBox(QWidget* parent, QSize size, QLabel*& image);
 // typing moves it, and Enter on it or a double click on the list chooses.
 void followSearch(MemberSearchPanel* search, MemberListGrid* grid, QObject* context,
                   const std::function<void(const QString&)>& choose);
+
+// What a window reads as it opens, with the detail a failure is told by.
+struct OpenStep {
+    const char* detail;
+    std::function<void()> open;
+};
+// The steps in order; "Abertura de tabela !" with the first that fails, and false.
+bool openSteps(std::initializer_list<OpenStep> steps);
 
 // A member number as those windows take it, and the label his name shows in.
 QLineEdit* memberNumberEdit(QWidget* parent, const QString& name);
