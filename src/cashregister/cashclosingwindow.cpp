@@ -90,13 +90,7 @@ TFRMFECHAMENTODECAIXA::TFRMFECHAMENTODECAIXA(shell::WindowContext& context)
     layout->addLayout(reversals);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(printerIndicator());
-    buttons->addStretch();
-    QPushButton* confirm = addButton("BBNCONFIRMA", QStringLiteral("Confirma"));
-    QPushButton* leave = addButton("BBNSAIR", QStringLiteral("Sair"));
-    QPushButton* help = addButton("BBNAJUDA", QStringLiteral("Ajuda"));
-    for (QPushButton* b : {confirm, leave, help})
-        buttons->addWidget(b);
+    const auto [confirm, leave, help] = addActionButtons(buttons);
     layout->addLayout(buttons);
     connect(confirm, &QPushButton::clicked, this, &TFRMFECHAMENTODECAIXA::BBNCONFIRMAClick);
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);

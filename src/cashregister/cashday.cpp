@@ -15,8 +15,9 @@ using settings::ParameterTable;
 
 int receiptNumber() { return globals().NUMERO_CUPOM_ATUAL.toInt(); }
 
-// The register's amounts as both closing reports print them.
-printing::CashAmounts closingAmounts(db::Connection& c, const CashRow& r)
+// The register's amounts as both closing reports print them, with what was
+// handed over.
+printing::CashAmounts closingAmounts(db::Connection& c, const CashRow& r, const HandOver& handed)
 {
     const settings::Setting rate = settings::setting(c, ParameterTable::Sacvar, QStringLiteral("VALOR_ISS"));
     printing::CashAmounts a;
@@ -39,6 +40,14 @@ printing::CashAmounts closingAmounts(db::Connection& c, const CashRow& r)
     a.settledPending = r.baixaPendencia;
     a.closingWithdrawal = r.sangriaFechamento;
     a.reversals = r.estorno;
+    a.registerTotal = r.registerBalance();
+    a.drawer = r.registerBalance() - r.sangriaFechamento;
+    a.cash = handed.cash;
+    a.cheques = handed.cheque;
+    a.card = handed.card;
+    a.recurring = handed.recurring;
+    a.pending = handed.pending;
+    a.total = handed.total();
     return a;
 }
 
@@ -308,15 +317,7 @@ db::PostingResult postOperatorClosing(db::Connection& c, const HandOver& h)
         r.operatorText = RETIRA_ACENTOS(row->operador + QStringLiteral("-") + operatorName);
         r.user = userLine(QStringLiteral("-"));
         r.openingBalance = closed.saldoInicial;
-        r.amounts = closingAmounts(c, closed);
-        r.amounts.registerTotal = closed.registerBalance();
-        r.amounts.drawer = closed.registerBalance() - closed.sangriaFechamento;
-        r.amounts.cash = h.cash;
-        r.amounts.cheques = h.cheque;
-        r.amounts.card = h.card;
-        r.amounts.recurring = h.recurring;
-        r.amounts.pending = h.pending;
-        r.amounts.total = h.total();
+        r.amounts = closingAmounts(c, closed, h);
         r.printer = loginPrinter();
         r.sequence = g.NUMERO_CUPOM_ATUAL;
         return p.printed(IMPRIME_FECHAMENTO_OPERADOR(r));
@@ -449,15 +450,7 @@ db::PostingResult postCashClosing(db::Connection& c)
                                            {{QStringLiteral(":MCODIGO"), g.USUARIO_ATUAL.str()}});
         r.academy = loginAcademy();
         r.user = RETIRA_ACENTOS(g.USUARIO_ATUAL.str() + QStringLiteral("-") + userName.toString());
-        r.amounts = closingAmounts(c, totals);
-        r.amounts.registerTotal = totals.registerBalance();
-        r.amounts.drawer = totals.registerBalance() - totals.sangriaFechamento;
-        r.amounts.cash = totals.dinheiroOp;
-        r.amounts.cheques = totals.chequeOp;
-        r.amounts.card = totals.cartaoOp;
-        r.amounts.recurring = totals.recorrenteOp;
-        r.amounts.pending = totals.pendenciaOp;
-        r.amounts.total = totals.handedOver();
+        r.amounts = closingAmounts(c, totals, {totals.dinheiroOp, totals.chequeOp, totals.cartaoOp, totals.recorrenteOp, totals.pendenciaOp});
         r.printer = loginPrinter();
         r.sequence = g.NUMERO_CUPOM_ATUAL;
         return p.printed(IMPRIME_FECHAMENTO_CAIXA(r));

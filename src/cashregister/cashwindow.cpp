@@ -1,19 +1,84 @@
 #include "cashregister/cashwindow.h"
 
+#include "cashregister/cashdesk.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
+#include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
 #include "shell/functionwindows.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
 namespace qv::cashregister {
+
+QHBoxLayout* ReceptionistEntry::build(QWidget* owner, const QString& captionName)
+{
+    auto* row = new QHBoxLayout;
+    caption = new QLabel(QStringLiteral("Recepcionista"), owner);
+    if (!captionName.isEmpty())
+        caption->setObjectName(captionName);
+    row->addWidget(caption);
+    edit = new QLineEdit(owner);
+    edit->setObjectName(QStringLiteral("EDTRECEPCIONISTA"));
+    edit->setMaxLength(2);
+    edit->setFixedWidth(40);
+    edit->installEventFilter(owner);
+    row->addWidget(edit);
+    nameLabel = new QLabel(owner);
+    nameLabel->setObjectName(QStringLiteral("LBLNOME"));
+    row->addWidget(nameLabel, 1);
+    return row;
+}
+
+void ReceptionistEntry::open(db::Connection& c)
+{
+    code.clear();
+    name.clear();
+    nameLabel->clear();
+    on = perReceptionist(c);
+    caption->setVisible(on);
+    edit->setVisible(on);
+}
+
+bool ReceptionistEntry::find(db::Connection& c)
+{
+    code.clear();
+    name.clear();
+    nameLabel->clear();
+    // An empty or unreadable code names nobody.
+    std::optional<QString> found;
+    const QString typed = ui::padLeft(edit->text().trimmed().isEmpty() ? QStringLiteral("0") : edit->text().trimmed(), 2);
+    if (!typed.trimmed().contains(u' '))
+        found = operatorName(c, typed);
+    if (!found) {
+        MENSAGEM(kInfo, MENSAGENS(8), QStringLiteral("Operador - Recepcionista"));
+        edit->clear();
+        edit->setFocus();
+        return false;
+    }
+    edit->setText(typed);
+    code = typed;
+    name = *found;
+    nameLabel->setText(*found);
+    return true;
+}
+
+bool ReceptionistEntry::key(QKeyEvent& key, const std::function<void()>& onEnter)
+{
+    const bool enter = ui::isEnter(key);
+    if (enter)
+        onEnter();
+    return enter || (ui::typesText(key) && !ui::codeKeyAllowed(key));
+}
 
 CashWindow::CashWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
@@ -44,6 +109,17 @@ QPushButton* CashWindow::addButton(const char* name, const QString& caption)
     auto* b = new QPushButton(caption, this);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
+    return b;
+}
+
+CashWindow::ActionButtons CashWindow::addActionButtons(QHBoxLayout* row)
+{
+    row->addWidget(printerIndicator());
+    row->addStretch();
+    const ActionButtons b{addButton("BBNCONFIRMA", QStringLiteral("Confirma")), addButton("BBNSAIR", QStringLiteral("Sair")),
+                          addButton("BBNAJUDA", QStringLiteral("Ajuda"))};
+    for (QPushButton* p : {b.confirm, b.leave, b.help})
+        row->addWidget(p);
     return b;
 }
 

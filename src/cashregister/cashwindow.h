@@ -3,11 +3,15 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <QPair>
 #include <QStringList>
 
 class QGridLayout;
+class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -24,6 +28,30 @@ namespace qv::cashregister {
 // An amount as the cash windows show it.
 inline QString amountText(const Money& m) { return m.format(QStringLiteral("#,###,##0.00")); }
 
+// The "Recepcionista" code of the windows that stamp who took the money:
+// asked only when the cash is kept per receptionist, and looked up among the
+// operators on Enter.
+class ReceptionistEntry {
+public:
+    // The caption, the two-digit edit and the name in a row; the owner
+    // filters the edit's keys with key().
+    QHBoxLayout* build(QWidget* owner, const QString& captionName = QString());
+    // Whether the cash is kept per receptionist; the entry shown only then,
+    // with nobody found yet.
+    void open(db::Connection& c);
+    // The code typed, padded to two digits, and its operator; told, emptied
+    // and focused when no operator has it.
+    bool find(db::Connection& c);
+    // A key on the edit: Enter runs onEnter; true when the key is taken.
+    bool key(QKeyEvent& key, const std::function<void()>& onEnter);
+
+    bool on = false;
+    QString code, name;
+    QLabel* caption = nullptr;
+    QLineEdit* edit = nullptr;
+    QLabel* nameLabel = nullptr;
+};
+
 // What the cash-day windows share: the main window and connection they work
 // on, the tables they check when they open, their buttons, the "Impressora
 // Local" indicator and their help.
@@ -38,6 +66,13 @@ protected:
     // The window closes itself once the running handler returns.
     void closeLater();
     QPushButton* addButton(const char* name, const QString& caption);
+    // The printer indicator, then Confirma, Sair and Ajuda at the right of the row.
+    struct ActionButtons {
+        QPushButton* confirm;
+        QPushButton* leave;
+        QPushButton* help;
+    };
+    ActionButtons addActionButtons(QHBoxLayout* row);
     // "Impressora Local": a flat indicator, shown when a receipt printer is named.
     QToolButton* printerIndicator();
     void showHelp(const QString& windowClass, const QString& caption, const QString& heading, const QStringList& lines);

@@ -34,18 +34,7 @@ void CashMovementWindow::build(QWidget* description)
 {
     description_ = description;
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    receptionistCaption_ = new QLabel(QStringLiteral("Recepcionista"), this);
-    top->addWidget(receptionistCaption_);
-    receptionist_ = new QLineEdit(this);
-    receptionist_->setObjectName(QStringLiteral("EDTRECEPCIONISTA"));
-    receptionist_->setMaxLength(2);
-    receptionist_->setFixedWidth(40);
-    receptionist_->installEventFilter(this);
-    top->addWidget(receptionist_);
-    name_ = new QLabel(this);
-    name_->setObjectName(QStringLiteral("LBLNOME"));
-    top->addWidget(name_, 1);
+    QHBoxLayout* top = receptionist_.build(this);
     layout->addLayout(top);
 
     auto* box = new QGroupBox(group_, this);
@@ -71,13 +60,10 @@ void CashMovementWindow::build(QWidget* description)
     layout->addWidget(box);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(printerIndicator());
-    buttons->addStretch();
-    confirm_ = addButton("BBNCONFIRMA", QStringLiteral("Confirma"));
-    leave_ = addButton("BBNSAIR", QStringLiteral("Sair"));
-    help_ = addButton("BBNAJUDA", QStringLiteral("Ajuda"));
-    for (QPushButton* b : {confirm_, leave_, help_})
-        buttons->addWidget(b);
+    const ActionButtons actions = addActionButtons(buttons);
+    confirm_ = actions.confirm;
+    leave_ = actions.leave;
+    help_ = actions.help;
     layout->addLayout(buttons);
     connect(confirm_, &QPushButton::clicked, this, &CashMovementWindow::BBNCONFIRMAClick);
     connect(leave_, &QPushButton::clicked, this, &QDialog::reject);
@@ -86,8 +72,6 @@ void CashMovementWindow::build(QWidget* description)
 
 bool CashMovementWindow::FormShow(const QList<QPair<QString, QString>>& tables)
 {
-    code_.clear();
-    receptionistName_.clear();
     const int pdr = globals().NUMERO_PDR;
     QList<QPair<QString, QString>> all{{shell::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)}};
     all += tables;
@@ -100,14 +84,11 @@ bool CashMovementWindow::FormShow(const QList<QPair<QString, QString>>& tables)
     }
     const QString op = globals().OPERADOR_ATUAL.str();
     operator_->setText(op + QStringLiteral(" - ") + operatorName(db_, op).value_or(QString()));
-    name_->clear();
-    perReceptionist_ = perReceptionist(db_);
-    receptionistCaption_->setVisible(perReceptionist_);
-    receptionist_->setVisible(perReceptionist_);
-    value_->setEnabled(!perReceptionist_);
+    receptionist_.open(db_);
+    value_->setEnabled(!receptionist_.on);
     description_->setEnabled(false);
-    if (perReceptionist_)
-        receptionist_->setFocus();
+    if (receptionist_.on)
+        receptionist_.edit->setFocus();
     else
         value_->setFocus();
     return true;
@@ -119,11 +100,8 @@ bool CashMovementWindow::eventFilter(QObject* watched, QEvent* event)
         return CashWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = ui::isEnter(*key);
-    if (watched == receptionist_) {
-        if (enter)
-            receptionistEnter();
-        return enter || (ui::typesText(*key) && !ui::codeKeyAllowed(*key));
-    }
+    if (watched == receptionist_.edit)
+        return receptionist_.key(*key, [this] { receptionistEnter(); });
     if (watched == value_) {
         if (enter) {
             valueEnter();
@@ -138,29 +116,9 @@ bool CashMovementWindow::eventFilter(QObject* watched, QEvent* event)
     return CashWindow::eventFilter(watched, event);
 }
 
-bool CashMovementWindow::findReceptionist()
-{
-    code_.clear();
-    receptionistName_.clear();
-    name_->clear();
-    const QString code = ui::padLeft(receptionist_->text().trimmed().isEmpty() ? QStringLiteral("0") : receptionist_->text().trimmed(), 2);
-    receptionist_->setText(code);
-    const std::optional<QString> name = operatorName(db_, code);
-    if (!name) {
-        MENSAGEM(kInfo, MENSAGENS(8), QStringLiteral("Operador - Recepcionista"));
-        receptionist_->clear();
-        receptionist_->setFocus();
-        return false;
-    }
-    code_ = code;
-    receptionistName_ = *name;
-    name_->setText(*name);
-    return true;
-}
-
 void CashMovementWindow::receptionistEnter()
 {
-    if (!findReceptionist())
+    if (!receptionist_.find(db_))
         return;
     value_->setEnabled(true);
     description_->setEnabled(true);
@@ -210,7 +168,7 @@ void CashMovementWindow::ready()
 
 void CashMovementWindow::BBNCONFIRMAClick()
 {
-    if (perReceptionist_ && !findReceptionist())
+    if (receptionist_.on && !receptionist_.find(db_))
         return;
     if (!receiptPrinterGoesOn(db_))
         return;
@@ -233,7 +191,7 @@ void CashMovementWindow::BBNCONFIRMAClick()
         return;
     }
     confirm_->setEnabled(false);
-    const db::PostingResult result = post({description(), perReceptionist_, code_, receptionistName_, operator_->text()});
+    const db::PostingResult result = post({description(), receptionist_.on, receptionist_.code, receptionist_.name, operator_->text()});
     confirm_->setEnabled(true);
     if (result != db::PostingResult::Committed) {
         closeLater();

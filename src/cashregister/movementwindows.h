@@ -40,19 +40,14 @@ protected:
 
 private:
     void receptionistEnter();
-    bool findReceptionist();
     void valueEnter();
     std::optional<Money> checkedValue();
     void descriptionEnter();
     void ready();
 
-    bool perReceptionist_ = false;
-    QLineEdit* receptionist_;
-    QLabel* receptionistCaption_;
-    QLabel* name_;
+    ReceptionistEntry receptionist_;
     QLabel* operator_;
     QLabel* day_;
-    QString code_, receptionistName_;
     QString group_;
 };
 

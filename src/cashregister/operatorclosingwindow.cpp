@@ -294,13 +294,10 @@ TFRMSUBFECHAMENTODEOPERADOR::TFRMSUBFECHAMENTODEOPERADOR(shell::WindowContext& c
     simulate_->setToolTip(QStringLiteral("Click para Gerar Simulado"));
     simulate_->setAutoRaise(true);
     buttons->addWidget(simulate_);
-    buttons->addWidget(printerIndicator());
-    buttons->addStretch();
-    confirm_ = addButton("BBNCONFIRMA", QStringLiteral("Confirma"));
-    leave_ = addButton("BBNSAIR", QStringLiteral("Sair"));
-    help_ = addButton("BBNAJUDA", QStringLiteral("Ajuda"));
-    for (QPushButton* b : {confirm_, leave_, help_})
-        buttons->addWidget(b);
+    const ActionButtons actions = addActionButtons(buttons);
+    confirm_ = actions.confirm;
+    leave_ = actions.leave;
+    help_ = actions.help;
     layout->addLayout(buttons);
 
     // The members whose activities must be updated, over the window.

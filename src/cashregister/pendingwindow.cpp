@@ -54,19 +54,7 @@ TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(shell::WindowContext& context)
     : CashWindow(context, QStringLiteral("TFPMBAIXAPENDENCIA"), QStringLiteral("Baixa de Pendência"))
 {
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    receptionistCaption_ = new QLabel(QStringLiteral("Recepcionista"), this);
-    receptionistCaption_->setObjectName(QStringLiteral("Label28"));
-    top->addWidget(receptionistCaption_);
-    receptionist_ = new QLineEdit(this);
-    receptionist_->setObjectName(QStringLiteral("EDTRECEPCIONISTA"));
-    receptionist_->setMaxLength(2);
-    receptionist_->setFixedWidth(40);
-    receptionist_->installEventFilter(this);
-    top->addWidget(receptionist_);
-    name_ = new QLabel(this);
-    name_->setObjectName(QStringLiteral("LBLNOME"));
-    top->addWidget(name_, 1);
+    QHBoxLayout* top = receptionist_.build(this, QStringLiteral("Label28"));
     layout->addLayout(top);
 
     auto* middle = new QHBoxLayout;
@@ -78,8 +66,7 @@ TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(shell::WindowContext& context)
     search_->setCondition(QStringLiteral("PENDENCIA > 0"));
     search_->setUnknownNumberRefusal(20, false);
     search_->edit()->setObjectName(QStringLiteral("EDTMATRICULA"));
-    if (auto* back = search_->findChild<QToolButton*>(QStringLiteral("BBNRETORNA")))
-        back->hide(); // the window's own Sair closes it
+    search_->hideReturn(); // the window's own Sair closes it
     search->addWidget(search_);
     grid_ = ui::readOnlyGrid(group_, QStringLiteral("DBGALUNOS"), gridColumns(), rows_);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
@@ -147,14 +134,11 @@ bool TFPMBAIXAPENDENCIA::FormShow()
         return false;
     if (const std::optional<CashRow> reg = currentRegister(db_, pdr))
         globals().OPERADOR_ATUAL = reg->operador.left(2);
-    name_->clear();
-    perReceptionist_ = perReceptionist(db_);
-    receptionistCaption_->setVisible(perReceptionist_);
-    receptionist_->setVisible(perReceptionist_);
-    enableSearch(!perReceptionist_);
-    if (perReceptionist_) {
+    receptionist_.open(db_);
+    enableSearch(!receptionist_.on);
+    if (receptionist_.on) {
         setNumberMode(true);
-        receptionist_->setFocus();
+        receptionist_.edit->setFocus();
     } else {
         setNumberMode(settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn());
     }
@@ -166,8 +150,8 @@ bool TFPMBAIXAPENDENCIA::FormShow()
 void TFPMBAIXAPENDENCIA::setNumberMode(bool numberMode)
 {
     search_->open(numberMode);
-    if (perReceptionist_ && code_.isEmpty())
-        receptionist_->setFocus();
+    if (receptionist_.on && receptionist_.code.isEmpty())
+        receptionist_.edit->setFocus();
 }
 
 void TFPMBAIXAPENDENCIA::enableSearch(bool on)
@@ -181,12 +165,8 @@ bool TFPMBAIXAPENDENCIA::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return CashWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == receptionist_) {
-        const bool enter = ui::isEnter(*key);
-        if (enter)
-            receptionistEnter();
-        return enter || (ui::typesText(*key) && !ui::codeKeyAllowed(*key));
-    }
+    if (watched == receptionist_.edit)
+        return receptionist_.key(*key, [this] { receptionistEnter(); });
     if (watched == grid_) {
         if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert)
             return true;
@@ -198,32 +178,9 @@ bool TFPMBAIXAPENDENCIA::eventFilter(QObject* watched, QEvent* event)
     return CashWindow::eventFilter(watched, event);
 }
 
-bool TFPMBAIXAPENDENCIA::findReceptionist()
-{
-    code_.clear();
-    receptionistName_.clear();
-    name_->clear();
-    // An empty or unreadable code names nobody.
-    std::optional<QString> name;
-    const QString code = ui::padLeft(receptionist_->text().trimmed().isEmpty() ? QStringLiteral("0") : receptionist_->text().trimmed(), 2);
-    if (!code.trimmed().contains(u' '))
-        name = operatorName(db_, code);
-    if (!name) {
-        MENSAGEM(kInfo, MENSAGENS(8), QStringLiteral("Operador - Recepcionista"));
-        receptionist_->clear();
-        receptionist_->setFocus();
-        return false;
-    }
-    receptionist_->setText(code);
-    code_ = code;
-    receptionistName_ = *name;
-    name_->setText(*name);
-    return true;
-}
-
 void TFPMBAIXAPENDENCIA::receptionistEnter()
 {
-    if (!findReceptionist())
+    if (!receptionist_.find(db_))
         return;
     enableSearch(true);
     reload();
@@ -325,7 +282,7 @@ void TFPMBAIXAPENDENCIA::MOSTRA_FOTO()
 
 void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
 {
-    if (perReceptionist_ && !findReceptionist())
+    if (receptionist_.on && !receptionist_.find(db_))
         return;
     // Only the member chosen, while the list still stands on that member.
     if (!chosen_ || chosen_->pendencia.isZero() || currentNumber() != chosen_->matricula) {
@@ -343,7 +300,7 @@ void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
         confirm_->setEnabled(true);
         return;
     }
-    const db::PostingResult result = postSettlement(db_, {*chosen_, perReceptionist_, code_, receptionistName_}, split_);
+    const db::PostingResult result = postSettlement(db_, {*chosen_, receptionist_.on, receptionist_.code, receptionist_.name}, split_);
     confirm_->setEnabled(true);
     if (result != db::PostingResult::Committed) {
         closeLater();

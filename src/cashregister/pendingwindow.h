@@ -37,7 +37,6 @@ protected:
 private:
     bool FormShow();
     void setNumberMode(bool numberMode);
-    bool findReceptionist();
     void receptionistEnter();
     void enableSearch(bool on);
     // The list read again, standing on that member (the first when none).
@@ -48,11 +47,7 @@ private:
     void clearChoice();
     void MOSTRA_FOTO();
 
-    bool perReceptionist_ = false;
-    QString code_, receptionistName_;
-    QLabel* receptionistCaption_;
-    QLineEdit* receptionist_;
-    QLabel* name_;
+    ReceptionistEntry receptionist_;
     QGroupBox* group_;
     members::MemberSearchPanel* search_;
     QTableView* grid_;

@@ -7,6 +7,7 @@
 #include "members/courtesywindow.h"
 #include "members/memberlistgrid.h"
 #include "members/membernumbers.h"
+#include "members/memberpick.h"
 #include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
@@ -36,24 +37,6 @@ const QString kObsCarteira = QStringLiteral("Observação Carteira");
 const QString kObsCadastro = QStringLiteral("Observação Cadastro");
 constexpr int kObservationLength = 120;
 
-QLabel* nameLabel(QWidget* parent, const QString& name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setMinimumWidth(220);
-    l->setStyleSheet(QStringLiteral("color: #000080; font-weight: bold;"));
-    return l;
-}
-
-QLineEdit* numberEdit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(kMemberNumberWidth);
-    e->setFixedWidth(100);
-    return e;
-}
-
 } // namespace
 
 CardSelectionWindow::CardSelectionWindow(db::Connection& c, Kind kind, QWidget* parent)
@@ -75,9 +58,9 @@ void CardSelectionWindow::build()
     auto* numbers = new QGridLayout(group_);
     numbers->setVerticalSpacing(2);
     for (int i = 0; i < 5; ++i) {
-        edits_[i] = numberEdit(group_, QStringLiteral("EDTMATRICULA%1").arg(i + 1));
+        edits_[i] = memberNumberEdit(group_, QStringLiteral("EDTMATRICULA%1").arg(i + 1));
         edits_[i]->installEventFilter(this);
-        names_[i] = nameLabel(group_, QStringLiteral("LBLMATRICULA%1").arg(i + 1));
+        names_[i] = memberNameLabel(group_, QStringLiteral("LBLMATRICULA%1").arg(i + 1), 220);
         numbers->addWidget(new QLabel(QStringLiteral("Matrícula %1").arg(i + 1), group_), i, 0);
         numbers->addWidget(edits_[i], i, 1);
         numbers->addWidget(names_[i], i, 2);
@@ -87,18 +70,11 @@ void CardSelectionWindow::build()
     keyRing_ = new QFrame(members ? static_cast<QWidget*>(this) : group_);
     keyRing_->setObjectName(QStringLiteral("PNLCHAVEIRO"));
     auto* range = new QGridLayout(keyRing_);
-    first_ = numberEdit(keyRing_, QStringLiteral("EDTCODIGOINICIAL"));
-    last_ = numberEdit(keyRing_, QStringLiteral("EDTCODIGOFINAL"));
-    firstName_ = nameLabel(keyRing_, QStringLiteral("LBLDESCRICAOINICIAL"));
-    lastName_ = nameLabel(keyRing_, QStringLiteral("LBLDESCRICAOFINAL"));
-    range->addWidget(new QLabel(QStringLiteral("Matrícula Inicial "), keyRing_), 0, 0);
-    range->addWidget(first_, 0, 1);
-    range->addWidget(firstName_, 0, 2);
-    range->addWidget(new QLabel(QStringLiteral("Matrícula Final "), keyRing_), 1, 0);
-    range->addWidget(last_, 1, 1);
-    range->addWidget(lastName_, 1, 2);
-    first_->installEventFilter(this);
-    last_->installEventFilter(this);
+    const MemberRangeFields f = addMemberRange(keyRing_, range, 220, this);
+    first_ = f.first;
+    last_ = f.last;
+    firstName_ = f.firstName;
+    lastName_ = f.lastName;
     keyRing_->hide();
     if (members) {
         main->addWidget(group_);
@@ -192,23 +168,12 @@ bool CardSelectionWindow::ABRE_TABELAS()
 {
     const bool members = kind_ == Kind::Members;
     QString tipo;
-    const struct {
-        const char* detail;
-        std::function<void()> open;
-    } steps[] = {
-        {members ? "Alunos" : "Funcionarios", [this] { grid_->toFirst(); }},
-        {"Controle", [this, &tipo] { tipo = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("CARTEIRATIPO")).text(); }},
-        {"Controle2", [this] { settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CARTEIRACODIFICADA")); }},
-    };
-    for (const auto& s : steps) {
-        try {
-            s.open();
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(s.detail));
-            return false;
-        }
-    }
+    if (!openSteps({
+            {members ? "Alunos" : "Funcionarios", [this] { grid_->toFirst(); }},
+            {"Controle", [this, &tipo] { tipo = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("CARTEIRATIPO")).text(); }},
+            {"Controle2", [this] { settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CARTEIRACODIFICADA")); }},
+        }))
+        return false;
     type_ = cardType(tipo);
     setWindowTitle(QStringLiteral("Carteira - ") + tipo);
     return true;

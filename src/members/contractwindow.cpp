@@ -6,6 +6,7 @@
 #include "members/contract.h"
 #include "members/memberlistgrid.h"
 #include "members/membernumbers.h"
+#include "members/memberpick.h"
 #include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
@@ -45,33 +46,13 @@ TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
     auto* main = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral(" Intervalo de Alunos "), this);
     auto* range = new QGridLayout(group);
-    const auto edit = [group](const char* name) {
-        auto* e = new QLineEdit(group);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(kMemberNumberWidth);
-        e->setFixedWidth(100);
-        ui::upperCaseAsTyped(e);
-        return e;
-    };
-    const auto label = [group](const char* name) {
-        auto* l = new QLabel(group);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setMinimumWidth(240);
-        l->setStyleSheet(QStringLiteral("color: #000080; font-weight: bold;"));
-        return l;
-    };
-    first_ = edit("EDTCODIGOINICIAL");
-    last_ = edit("EDTCODIGOFINAL");
-    firstName_ = label("LBLDESCRICAOINICIAL");
-    lastName_ = label("LBLDESCRICAOFINAL");
-    range->addWidget(new QLabel(QStringLiteral("Matrícula Inicial "), group), 0, 0);
-    range->addWidget(first_, 0, 1);
-    range->addWidget(firstName_, 0, 2);
-    range->addWidget(new QLabel(QStringLiteral("Matrícula Final "), group), 1, 0);
-    range->addWidget(last_, 1, 1);
-    range->addWidget(lastName_, 1, 2);
-    first_->installEventFilter(this);
-    last_->installEventFilter(this);
+    const MemberRangeFields f = addMemberRange(group, range, 240, this);
+    first_ = f.first;
+    last_ = f.last;
+    firstName_ = f.firstName;
+    lastName_ = f.lastName;
+    ui::upperCaseAsTyped(first_);
+    ui::upperCaseAsTyped(last_);
     main->addWidget(group);
 
     auto* bottom = new QHBoxLayout;
@@ -97,20 +78,7 @@ TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
 
 bool TFRMALUNOCONTRATO::ABRE_TABELAS()
 {
-    const struct {
-        const char* detail;
-        std::function<void()> open;
-    } steps[] = {{"Alunos", [this] { grid_->toFirst(); }}, {"Controle", [this] { contractText(db_); }}};
-    for (const auto& s : steps) {
-        try {
-            s.open();
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(s.detail));
-            return false;
-        }
-    }
-    return true;
+    return openSteps({{"Alunos", [this] { grid_->toFirst(); }}, {"Controle", [this] { contractText(db_); }}});
 }
 
 void TFRMALUNOCONTRATO::showEvent(QShowEvent* event)
@@ -295,14 +263,7 @@ TFRMMUDACONTRATO::TFRMMUDACONTRATO(db::Connection& c, QWidget* parent)
 
 bool TFRMMUDACONTRATO::ABRE_TABELAS()
 {
-    try {
-        memo_->setPlainText(contractText(db_));
-        return true;
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
-        return false;
-    }
+    return openSteps({{"Controle", [this] { memo_->setPlainText(contractText(db_)); }}});
 }
 
 void TFRMMUDACONTRATO::showEvent(QShowEvent* event)

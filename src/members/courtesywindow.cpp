@@ -4,7 +4,9 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
+#include "members/memberpick.h"
 #include "members/membersearchpanel.h"
+#include "members/photostore.h"
 #include "settings/parameterrow.h"
 #include "platform/ui/widgets.h"
 
@@ -60,8 +62,7 @@ TFRMCORTESIA::TFRMCORTESIA(db::Connection& c, QWidget* parent)
     search_ = new MemberSearchPanel(db_, searchPage_);
     search_->setTable(QStringLiteral("ALUNOS"));
     search_->setUnknownNumberRefusal(20, true);
-    if (auto* back = search_->findChild<QToolButton*>(QStringLiteral("BBNRETORNA")))
-        back->hide(); // the window's own Sair closes it
+    search_->hideReturn(); // the window's own Sair closes it
     search_->edit()->setMinimumWidth(150);
     grid_ = new MemberListGrid(db_, QStringLiteral("ALUNOS"), QStringLiteral("Nome"), searchPage_);
     grid_->setObjectName(QStringLiteral("DBGALUNOS"));
@@ -69,23 +70,7 @@ TFRMCORTESIA::TFRMCORTESIA(db::Connection& c, QWidget* parent)
     searchLayout->addWidget(search_);
     searchLayout->addWidget(grid_, 1);
     main->addWidget(searchPage_, 1);
-    connect(search_, &MemberSearchPanel::orderChanged, this, [this](MemberOrder order) {
-        grid_->list().setOrder(order);
-        try {
-            grid_->toFirst();
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-        }
-    });
-    connect(search_, &MemberSearchPanel::positioned, this, [this](const QString& m) {
-        try {
-            grid_->standOn(m);
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-        }
-    });
-    connect(search_, &MemberSearchPanel::selected, this, &TFRMCORTESIA::selectMember);
-    connect(grid_, &MemberListGrid::chosen, this, &TFRMCORTESIA::selectMember);
+    followSearch(search_, grid_, this, [this](const QString& m) { selectMember(m); });
 
     // Month mode.
     monthPage_ = new QWidget(this);
@@ -288,9 +273,7 @@ void TFRMCORTESIA::MOSTRA_FOTO()
     foto_->clear();
     QImage image;
     try {
-        image = QImage::fromData(db_.scalar(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M"),
-                                            {{QStringLiteral(":M"), selected_}})
-                                     .toByteArray());
+        image = QImage::fromData(memberPhoto(db_, selected_));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }

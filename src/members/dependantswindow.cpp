@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
+#include "members/memberpick.h"
 #include "members/membersearchpanel.h"
 #include "members/memberwindow.h"
 #include "platform/ui/entry.h"
@@ -55,22 +56,6 @@ void tell(const DependantRefusal& r) { MENSAGEM(kInfo, r.text, r.detail); }
 
 } // namespace
 
-void showMemberPhoto(db::Connection& c, QLabel* image, const QString& matricula)
-{
-    QByteArray bytes;
-    try {
-        bytes = c.scalar(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M"), {{QStringLiteral(":M"), matricula}})
-                    .toByteArray();
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-    }
-    image->clear();
-    image->setVisible(!bytes.isEmpty());
-    const QImage picture = QImage::fromData(bytes);
-    if (!picture.isNull())
-        image->setPixmap(QPixmap::fromImage(picture));
-}
-
 QString deskReceptionist()
 {
     for (QWidget* w : QApplication::allWidgets())
@@ -90,8 +75,7 @@ TFRMALUDEPEND::TFRMALUDEPEND(db::Connection& c, const QString& receptionist, QWi
 
     search_ = new MemberSearchPanel(db_, this);
     search_->setUnknownNumberRefusal(15, true);
-    if (auto* back = search_->findChild<QToolButton*>(QStringLiteral("BBNRETORNA")))
-        back->hide(); // Retorna below closes the window
+    search_->hideReturn(); // Retorna below closes the window
     search_->edit()->setObjectName(QStringLiteral("EDTMATRICULA"));
     search_->edit()->setMinimumWidth(150);
     ui::upperCaseAsTyped(search_->edit());
@@ -101,15 +85,7 @@ TFRMALUDEPEND::TFRMALUDEPEND(db::Connection& c, const QString& receptionist, QWi
     grid_ = new MemberListGrid(db_, kActiveMembers, QStringLiteral("Nome"), this);
     grid_->setObjectName(QStringLiteral("DBGALUNOS"));
     top->addWidget(grid_, 1);
-    auto* photo = new QGroupBox(QStringLiteral("Foto"), this);
-    auto* photoLayout = new QVBoxLayout(photo);
-    image_ = new QLabel(photo);
-    image_->setObjectName(QStringLiteral("Image1"));
-    image_->setFixedSize(100, 120);
-    image_->setScaledContents(true);
-    photoLayout->addWidget(image_);
-    photoLayout->addStretch(1);
-    top->addWidget(photo);
+    top->addWidget(memberPhotoBox(this, QSize(100, 120), image_));
     main->addLayout(top, 3);
 
     auto* holderPanel = new QFrame(this);
@@ -144,23 +120,7 @@ TFRMALUDEPEND::TFRMALUDEPEND(db::Connection& c, const QString& receptionist, QWi
     buttons->addWidget(cancela_);
     main->addLayout(buttons);
 
-    connect(search_, &MemberSearchPanel::orderChanged, this, [this](MemberOrder order) {
-        grid_->list().setOrder(order);
-        try {
-            grid_->toFirst();
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-        }
-    });
-    connect(search_, &MemberSearchPanel::positioned, this, [this](const QString& m) {
-        try {
-            grid_->standOn(m);
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-        }
-    });
-    connect(search_, &MemberSearchPanel::selected, this, &TFRMALUDEPEND::GRAVADEPENDENTE);
-    connect(grid_, &MemberListGrid::chosen, this, &TFRMALUDEPEND::GRAVADEPENDENTE);
+    followSearch(search_, grid_, this, [this](const QString& m) { GRAVADEPENDENTE(m); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { MOSTRA_FOTO(); });
     connect(model_, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
         if (!filling_ && item->column() == 2)
@@ -216,10 +176,7 @@ void TFRMALUDEPEND::MOSTRA_FOTO()
 
 void TFRMALUDEPEND::GRAVADEPENDENTE(const QString& matricula)
 {
-    // The panel hides itself when it finds a member; here it stays for the next one.
-    search_->show();
-    search_->edit()->clear();
-    search_->edit()->setFocus();
+    search_->stayOpen();
     if (!edit_)
         return;
     MOSTRA_FOTO();

@@ -18,8 +18,6 @@ namespace qv::members {
 class MemberListGrid;
 class MemberSearchPanel;
 
-// The member's photo in the label; the label hidden when he has none.
-void showMemberPhoto(db::Connection& c, QLabel* image, const QString& matricula);
 // The receptionist the open member window identified; empty without one.
 QString deskReceptionist();
 

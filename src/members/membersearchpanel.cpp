@@ -66,6 +66,15 @@ MemberSearchPanel::MemberSearchPanel(db::Connection& c, QWidget* parent) : QFram
     hide();
 }
 
+void MemberSearchPanel::hideReturn() { return_->hide(); }
+
+void MemberSearchPanel::stayOpen()
+{
+    show();
+    edit_->clear();
+    edit_->setFocus();
+}
+
 void MemberSearchPanel::open(bool numberMode, const QString& current)
 {
     current_ = current;

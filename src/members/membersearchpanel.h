@@ -31,6 +31,11 @@ public:
     void setNumberMode(bool numberMode);
     bool numberMode() const { return numberMode_; }
     QLineEdit* edit() const { return edit_; }
+    // For windows whose own button closes them.
+    void hideReturn();
+    // The panel hides itself when it finds a member; windows that take one
+    // member after another keep it open, empty, for the next.
+    void stayOpen();
     // Windows differ in how they refuse a number no member has: by default the
     // message stays with the number selected; a cleared refusal empties it.
     void setUnknownNumberRefusal(int message, bool clearEdit)

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "members/dependantswindow.h"
 #include "members/memberlistgrid.h"
+#include "members/memberpick.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
@@ -54,15 +55,7 @@ TFRMALUNOLIBERA::TFRMALUNOLIBERA(db::Connection& c, db::Connection* portal, cons
     grid_->addDateColumn(QStringLiteral("Saída"), QStringLiteral("SAIDA"));
     grid_->addDateColumn(QStringLiteral("Fim de Repasse"), QStringLiteral("REPASSE"));
     top->addWidget(grid_, 1);
-    auto* photo = new QGroupBox(QStringLiteral("Foto"), this);
-    auto* photoLayout = new QVBoxLayout(photo);
-    image_ = new QLabel(photo);
-    image_->setObjectName(QStringLiteral("Image1"));
-    image_->setFixedSize(110, 130);
-    image_->setScaledContents(true);
-    photoLayout->addWidget(image_);
-    photoLayout->addStretch(1);
-    top->addWidget(photo);
+    top->addWidget(memberPhotoBox(this, QSize(110, 130), image_));
     main->addLayout(top, 3);
 
     main->addWidget(new QLabel(QStringLiteral("Alunos escolhidos a serem ativados"), this));
@@ -79,8 +72,7 @@ TFRMALUNOLIBERA::TFRMALUNOLIBERA(db::Connection& c, db::Connection* portal, cons
     search_ = new MemberSearchPanel(db_, group);
     search_->setTable(kInactiveMembers);
     search_->setUnknownNumberRefusal(12, true);
-    if (auto* back = search_->findChild<QToolButton*>(QStringLiteral("BBNRETORNA")))
-        back->hide(); // Retorna below closes the window
+    search_->hideReturn(); // Retorna below closes the window
     search_->edit()->setObjectName(QStringLiteral("EDTMATRICULA"));
     ui::upperCaseAsTyped(search_->edit());
     groupLayout->addWidget(search_);
@@ -92,23 +84,7 @@ TFRMALUNOLIBERA::TFRMALUNOLIBERA(db::Connection& c, db::Connection* portal, cons
     bottom->addWidget(cancela_);
     main->addLayout(bottom);
 
-    connect(search_, &MemberSearchPanel::orderChanged, this, [this](MemberOrder order) {
-        grid_->list().setOrder(order);
-        try {
-            grid_->toFirst();
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-        }
-    });
-    connect(search_, &MemberSearchPanel::positioned, this, [this](const QString& m) {
-        try {
-            grid_->standOn(m);
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-        }
-    });
-    connect(search_, &MemberSearchPanel::selected, this, &TFRMALUNOLIBERA::collect);
-    connect(grid_, &MemberListGrid::chosen, this, &TFRMALUNOLIBERA::collect);
+    followSearch(search_, grid_, this, [this](const QString& m) { collect(m); });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { MOSTRA_FOTO(); });
     connect(confirma_, &QToolButton::clicked, this, &TFRMALUNOLIBERA::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &QDialog::reject);
@@ -153,10 +129,7 @@ void TFRMALUNOLIBERA::MOSTRA_FOTO()
 
 void TFRMALUNOLIBERA::collect(const QString& matricula)
 {
-    // The panel hides itself when it finds a member; here it stays for the next one.
-    search_->show();
-    search_->edit()->clear();
-    search_->edit()->setFocus();
+    search_->stayOpen();
     if (!reactivation_)
         return;
     if (matricula.isEmpty()) {

@@ -260,9 +260,7 @@ void TFRMREESVAZIARARQUIVOS::BBNBACKUPClick()
     const int year = year_->text().toInt();
     {
         ui::WaitCursor hourglass;
-        wait_->setVisible(true);
-        backup_->setEnabled(false);
-        wait_->repaint();
+        showBusy(true, wait_, {backup_});
         const QString letter = drive_->currentText().left(1);
         const QChar drive = letter.isEmpty() ? QChar() : letter.at(0);
         if (!shell::backupDriveReady(drive, letter, &hourglass)) {

@@ -94,6 +94,30 @@ QLabel* MaintenanceDialog::waitLabel(const QString& text)
     return l;
 }
 
+void MaintenanceDialog::layOutDriveForm(const QString& caption, QWidget* drive, QLabel* wait, QToolButton* confirm, QToolButton* back)
+{
+    auto* form = new QFormLayout;
+    form->addRow(caption, drive);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(confirm);
+    buttons->addWidget(back);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(wait, 0, Qt::AlignCenter);
+    layout->addStretch();
+    layout->addLayout(buttons);
+}
+
+void MaintenanceDialog::showBusy(bool busy, QLabel* wait, std::initializer_list<QToolButton*> buttons)
+{
+    wait->setVisible(busy);
+    for (QToolButton* b : buttons)
+        b->setEnabled(!busy);
+    if (busy)
+        wait->repaint();
+}
+
 // ---------------------------------------------------------------- backup
 
 TFRMBACKUP::TFRMBACKUP(db::Connection& db, QWidget* parent)
@@ -110,34 +134,19 @@ TFRMBACKUP::TFRMBACKUP(db::Connection& db, QWidget* parent)
     connect(confirma_, &QToolButton::clicked, this, &TFRMBACKUP::BBNCONFIRMAClick);
     connect(retorna_, &QToolButton::clicked, this, &TFRMBACKUP::closeWindow);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Gravar em"), drive_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(confirma_);
-    buttons->addWidget(retorna_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(wait_, 0, Qt::AlignCenter);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    layOutDriveForm(QStringLiteral("Gravar em"), drive_, wait_, confirma_, retorna_);
 }
 
 void TFRMBACKUP::BBNCONFIRMAClick()
 {
-    wait_->setVisible(true);
-    confirma_->setEnabled(false);
-    retorna_->setEnabled(false);
-    wait_->repaint();
+    showBusy(true, wait_, {confirma_, retorna_});
     const QString letter = drive_->currentText().left(1);
     const QChar drive = letter.isEmpty() ? QChar() : letter.at(0);
     if (shell::backupDriveReady(drive, letter)
         && shell::takeBackup(db_, drive, shell::backupFileName(Clock::now()), shell::Retention::DeleteExpired))
         MENSAGEM(QStringLiteral("!"), MENSAGENS(71));
     QCoreApplication::processEvents();
-    wait_->setVisible(false);
-    confirma_->setEnabled(true);
-    retorna_->setEnabled(true);
+    showBusy(false, wait_, {confirma_, retorna_});
 }
 
 // ---------------------------------------------------------------- restore
@@ -164,17 +173,7 @@ TFRMRESTAURACAODOBACKUP::TFRMRESTAURACAODOBACKUP(shell::TFRMSAPRINCIPAL& main, Q
     connect(confirma_, &QToolButton::clicked, this, &TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick);
     connect(retorna_, &QToolButton::clicked, this, &TFRMRESTAURACAODOBACKUP::BBNRETORNAClick);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Origem em"), drive_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(confirma_);
-    buttons->addWidget(retorna_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(wait_, 0, Qt::AlignCenter);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    layOutDriveForm(QStringLiteral("Origem em"), drive_, wait_, confirma_, retorna_);
 }
 
 TFRMRESTAURACAODOBACKUP::~TFRMRESTAURACAODOBACKUP() { lastRestoreDrive() = drive_->currentText(); }
@@ -190,10 +189,7 @@ void TFRMRESTAURACAODOBACKUP::BBNCONFIRMAClick()
         MENSAGEM(QStringLiteral("!"), MENSAGENS(12), QStringLiteral("Extensão Inaválida"));
         return;
     }
-    wait_->setVisible(true);
-    wait_->repaint();
-    confirma_->setEnabled(false);
-    retorna_->setEnabled(false);
+    showBusy(true, wait_, {confirma_, retorna_});
     restore();
 }
 
@@ -213,9 +209,7 @@ void TFRMRESTAURACAODOBACKUP::restore()
     }
     QCoreApplication::processEvents();
     MENSAGEM(QStringLiteral("!"), MENSAGENS(restored ? 72 : 74));
-    wait_->setVisible(false);
-    confirma_->setEnabled(true);
-    retorna_->setEnabled(true);
+    showBusy(false, wait_, {confirma_, retorna_});
     // The next start works on the restored database; this run has none left.
     shell::endProgram(restored ? 0 : 1);
     closeWindow();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QList>
+#include <initializer_list>
 
 class QCheckBox;
 class QComboBox;
@@ -38,6 +39,11 @@ protected:
     QToolButton* button(const char* name, const char* hint, bool cancel);
     // "Aguarde... " + what: hidden at rest.
     QLabel* waitLabel(const QString& text);
+    // The backup and restore form: the drive under its caption, the wait label,
+    // Confirma and Sair at the bottom right.
+    void layOutDriveForm(const QString& caption, QWidget* drive, QLabel* wait, QToolButton* confirm, QToolButton* back);
+    // While the work runs the wait label shows and the buttons are off.
+    static void showBusy(bool busy, QLabel* wait, std::initializer_list<QToolButton*> buttons);
 };
 
 // "Backup do Sistema": a backup on demand, copied to the drive chosen.

@@ -1,0 +1,120 @@
+#include "members/memberpick.h"
+
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "members/memberlistgrid.h"
+#include "members/membernumbers.h"
+#include "members/membersearchpanel.h"
+#include "members/photostore.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace qv::members {
+namespace {
+
+// A list that cannot be read is logged; the window goes on.
+template <typename F>
+void logged(F&& move)
+{
+    try {
+        move();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+}
+
+} // namespace
+
+void showMemberPhoto(db::Connection& c, QLabel* image, const QString& matricula)
+{
+    QByteArray bytes;
+    logged([&] { bytes = memberPhoto(c, matricula); });
+    image->clear();
+    image->setVisible(!bytes.isEmpty());
+    const QImage picture = QImage::fromData(bytes);
+    if (!picture.isNull())
+        image->setPixmap(QPixmap::fromImage(picture));
+}
+
+QGroupBox* memberPhotoBox(QWidget* parent, QSize size, QLabel*& image)
+{
+    auto* box = new QGroupBox(QStringLiteral("Foto"), parent);
+    auto* layout = new QVBoxLayout(box);
+    image = new QLabel(box);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setFixedSize(size);
+    image->setScaledContents(true);
+    layout->addWidget(image);
+    layout->addStretch(1);
+    return box;
+}
+
+void followSearch(MemberSearchPanel* search, MemberListGrid* grid, QObject* context,
+                  const std::function<void(const QString&)>& choose)
+{
+    QObject::connect(search, &MemberSearchPanel::orderChanged, context, [grid](MemberOrder order) {
+        grid->list().setOrder(order);
+        logged([grid] { grid->toFirst(); });
+    });
+    QObject::connect(search, &MemberSearchPanel::positioned, context,
+                     [grid](const QString& m) { logged([grid, &m] { grid->standOn(m); }); });
+    QObject::connect(search, &MemberSearchPanel::selected, context, choose);
+    QObject::connect(grid, &MemberListGrid::chosen, context, choose);
+}
+
+bool openSteps(std::initializer_list<OpenStep> steps)
+{
+    for (const OpenStep& s : steps) {
+        try {
+            s.open();
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(s.detail));
+            return false;
+        }
+    }
+    return true;
+}
+
+QLineEdit* memberNumberEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(kMemberNumberWidth);
+    e->setFixedWidth(100);
+    return e;
+}
+
+QLabel* memberNameLabel(QWidget* parent, const QString& name, int minimumWidth)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setMinimumWidth(minimumWidth);
+    l->setStyleSheet(QStringLiteral("color: #000080; font-weight: bold;"));
+    return l;
+}
+
+MemberRangeFields addMemberRange(QWidget* parent, QGridLayout* grid, int nameWidth, QObject* owner)
+{
+    const MemberRangeFields f{memberNumberEdit(parent, QStringLiteral("EDTCODIGOINICIAL")),
+                              memberNumberEdit(parent, QStringLiteral("EDTCODIGOFINAL")),
+                              memberNameLabel(parent, QStringLiteral("LBLDESCRICAOINICIAL"), nameWidth),
+                              memberNameLabel(parent, QStringLiteral("LBLDESCRICAOFINAL"), nameWidth)};
+    grid->addWidget(new QLabel(QStringLiteral("Matrícula Inicial "), parent), 0, 0);
+    grid->addWidget(f.first, 0, 1);
+    grid->addWidget(f.firstName, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Matrícula Final "), parent), 1, 0);
+    grid->addWidget(f.last, 1, 1);
+    grid->addWidget(f.lastName, 1, 2);
+    f.first->installEventFilter(owner);
+    f.last->installEventFilter(owner);
+    return f;
+}
+
+} // namespace qv::members
