@@ -304,7 +304,10 @@ TEST_F(ReceiptPostingTest, ARescheduledBookingKeepsItsValueAndNumberAndDrawsNoNu
         x.TAG_MEDICA = confirmedTag(ItemMedica);
         x.DATA_AVALIACAO_MEDICA = QStringLiteral("20/03/2020");
         x.HORA_MEDICA = QStringLiteral("10:00");
+        messages().clear();
+        messages().answer(IDNO); // no rescheduling ticket
         ASSERT_EQ(post(), db::PostingResult::Committed);
+        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Deseja imprimir recibo de remarcação ?")});
         EXPECT_EQ(rows(QStringLiteral("SELECT DATA, VALOR, NumeroSequencial FROM AgendadoMedica")), QStringList{QString::fromLatin1(c.expected)});
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Sequencial1")).toInt(), 0);
         EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000005"));
