@@ -2,6 +2,8 @@
 
 #include "../cashregister/cashfixture.h"
 #include "platform/db/transaction.h"
+#include "platform/printer/textpageprinter.h"
+#include "printing/naofiscal.h"
 #include "receipts/posting.h"
 #include "settings/parameterrow.h"
 
@@ -599,10 +601,11 @@ TEST_F(ReceiptPostingTest, FeeMonthsOfTwoYearsFillTheirYearRowsAndOneMonthRowEac
     tickFee(x, 1, 2, "1234,56");
     tickFee(x, 2, 11, "90", 10);
     ASSERT_EQ(post(), db::PostingResult::Committed);
-    EXPECT_EQ(rows(QStringLiteral("SELECT ANO, JAN, VALOR_JAN, FEV, VALOR_FEV, NOV, VALOR_NOV, NOV_NumeroSequencial, NOV_RECEPC, PDR "
-                                  "FROM RECEBE ORDER BY ANO")),
-              (QStringList{QStringLiteral("2020|10/03/2020|95|10/03/2020|1234.56|||||1"),
-                           QStringLiteral("2021|||||10/03/2020|90|1|01|1")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT ANO, COALESCE(JAN, ''), COALESCE(VALOR_JAN, 0), COALESCE(FEV, ''), COALESCE(VALOR_FEV, 0), "
+                                  "COALESCE(NOV, ''), COALESCE(VALOR_NOV, 0), COALESCE(NOV_NumeroSequencial, 0), "
+                                  "COALESCE(NOV_RECEPC, ''), PDR FROM RECEBE ORDER BY ANO")),
+              (QStringList{QStringLiteral("2020|10/03/2020|95|10/03/2020|1234.56||0|0||1"),
+                           QStringLiteral("2021||0||0|10/03/2020|90|1|01|1")}));
     EXPECT_EQ(rows(QStringLiteral("SELECT MES, ANO, DATA, VALOR, DESCONTO, ACRESCIMO, VALOR_CADASTRO, MODALIDADE, PLANO, DESCRICAO, "
                                   "NumeroSequencial, OPERADOR, RECEPCIONISTA, USUARIO FROM RECEB ORDER BY ID")),
               (QStringList{QStringLiteral("01|2020|2020-03-10|95|0|0|95|001||MENSAL|1|01|01|99"),
@@ -835,6 +838,36 @@ TEST_F(ReceiptDocumentsTest, AFaultAtEachStepOfTheMonthsAndDocumentsLeavesEveryt
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RecebAtividade")).toInt(), 2);
     EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, NumeroSequencial FROM LancamentoDiario WHERE VALOR = 0 ORDER BY ID")),
               (QStringList{QStringLiteral("APRESENTACAO DO ALUNO|2"), QStringLiteral("REMARCACAO DE AV. MEDICA|3")}));
+}
+
+// The receipt and its documents through the real routines on the system
+// printer, one page each, in order, each under its own number.
+TEST_F(ReceiptDocumentsTest, TheSystemPrinterPrintsTheReceiptAndEachDocumentUnderItsNumber)
+{
+    globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
+    globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
+    globals().CONTROLE_NUMEROVIAS = 1;
+    QObject owner;
+    printer::TextPagePrinter* page = printing::createVDOPrinter1(&owner);
+    QTemporaryDir scratch;
+    const QByteArray screens = qgetenv("QV_SCREENS");
+    const QDir folder(screens.isEmpty() ? scratch.path() : QString::fromLocal8Bit(screens));
+    QList<QStringList> pages;
+    printing::setPageDocumentWatcher([&pages](const QStringList& lines) { pages << lines; });
+    ReceiptPosting p(desk->desk);
+    const auto to = [&](const char* name) { page->OutputFileName = folder.filePath(QStringLiteral("36-%1.pdf").arg(QLatin1String(name))); };
+    p.print = [&](const printing::FeeReceipt& d) { return to("recibo"), IMPRIME_RECIBO(d); };
+    p.printLetter = [&](const printing::FreeTextTicket& d) { return to("carta"), IMPRIME_TEXTO_LIVRE(d); };
+    p.printCertificate = [&](const printing::MedicalCertificate& d) { return to("atestado"), IMPRIME_ATESTADO(d); };
+    p.printNotice = [&](const printing::EvaluationNotice& d) { return to("comunicado"), IMPRIME_COMUNICADO(d); };
+    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    ASSERT_TRUE(p.printAfterCommit());
+    printing::setPageDocumentWatcher({});
+    ASSERT_EQ(pages.size(), 4);
+    const char* numbers[] = {"000001", "000002", "000003", "000004"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(pages[i].join(u'\n').contains(QLatin1String(numbers[i]))) << pages[i].join(u'\n').toStdString();
+    EXPECT_TRUE(pages[1].join(u'\n').contains(QStringLiteral("Em 10/03/2020 e #DATA#")));
 }
 
 } // namespace
