@@ -790,7 +790,7 @@ TEST_F(ReceiptDocumentsTest, EachDocumentDrawsItsOwnNumberAndLedgerRowAndPrintsA
     EXPECT_EQ(noticeLine, QStringLiteral("Avaliacao Medica     : 20/03/2020"));
 }
 
-// A fiscal printer prints each document as its number is drawn; a failure there keeps nothing.
+// A moved booking the cashier wants a ticket for gets one; a nutritional evaluation alone gets no notice.
 TEST_F(ReceiptDocumentsTest, AMovedBookingAskedForPrintsItsTicketAndOnlyANutritionalEvaluationIssuesNoNotice)
 {
     ReceiptInProgress& x = r();
