@@ -60,7 +60,7 @@ QString userLine(const QString& separator)
 }
 
 void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
-            const QString& usuario, const QString& matricula)
+            const QString& usuario, const QString& matricula, std::optional<int> number)
 {
     const LoginGlobals& g = globals();
     db::Values v{{QStringLiteral("USUARIO"), usuario.isEmpty() ? g.USUARIO_ATUAL.str() : usuario},
@@ -69,7 +69,7 @@ void ledger(db::Posting& p, const QDate& day, const QString& operador, const QSt
                  {QStringLiteral("HORA"), Clock::now()},
                  {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
                  {QStringLiteral("PDR"), g.NUMERO_PDR},
-                 {QStringLiteral("NumeroSequencial"), receiptNumber()},
+                 {QStringLiteral("NumeroSequencial"), number.value_or(receiptNumber())},
                  {QStringLiteral("OPERACAO"), operacao},
                  {QStringLiteral("VALOR"), value.toVariant()}};
     if (!matricula.isEmpty())

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The cash day of a workstation: the operator's opening, the operator's
 // closing with the cash handed over, and the cash closing that ends the day.
@@ -18,9 +19,10 @@ namespace qv::cashregister {
 QString userLine(const QString& separator);
 // The ledger row every cash document writes, numbered with the receipt just
 // taken; the user is the logged-in one unless another is given, and the
-// member is named when the money came from one.
+// member is named when the money came from one; a document with a number of
+// its own gives it.
 void ledger(db::Posting& p, const QDate& day, const QString& operador, const QString& operacao, const Money& value,
-            const QString& usuario = QString(), const QString& matricula = QString());
+            const QString& usuario = QString(), const QString& matricula = QString(), std::optional<int> number = std::nullopt);
 // The columns every payment-form row of a posting shares, numbered with the
 // receipt just taken; the caller adds its kind's dates and details.
 db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind, const QString& operacao, const Money& value);

@@ -34,27 +34,33 @@ std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c)
     return number;
 }
 
-bool takeReceiptNumber(db::Connection& c)
+std::optional<QString> drawNumber(db::Connection& c)
 {
-    LoginGlobals& g = globals();
+    const LoginGlobals& g = globals();
     // Only a fiscal printer numbers the documents itself.
     if (g.CONTROLE_TIPO_IMPRESSORA == 1) {
         QString last = g.NUMERO_CUPOM_ATUAL;
         if (!NUMERO_CUPOM(last, g.CONTROLE_TIPO_IMPRESSORA)) {
             QApplication::beep();
             MENSAGEM(QStringLiteral("!"), QStringLiteral("Impressora com problema !"));
-            return false;
+            return std::nullopt;
         }
-        g.NUMERO_CUPOM_ATUAL = formatReceiptNumber(last.trimmed().toLongLong() + 1);
-        return true;
+        return formatReceiptNumber(last.trimmed().toLongLong() + 1);
     }
     try {
-        g.NUMERO_CUPOM_ATUAL = formatReceiptNumber(nextTableNumber(c, g.NUMERO_PDR));
-        return true;
+        return formatReceiptNumber(nextTableNumber(c, g.NUMERO_PDR));
     } catch (const db::DbError&) {
         MENSAGEM(QStringLiteral("!"), MENSAGENS(65), shell::sequencialTable(g.NUMERO_PDR));
-        return false;
+        return std::nullopt;
     }
+}
+
+bool takeReceiptNumber(db::Connection& c)
+{
+    const std::optional<QString> number = drawNumber(c);
+    if (number)
+        globals().NUMERO_CUPOM_ATUAL = *number;
+    return number.has_value();
 }
 
 } // namespace qv::cashregister

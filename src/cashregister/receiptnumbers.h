@@ -23,5 +23,8 @@ std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c);
 // own table. Sets NUMERO_CUPOM_ATUAL. False after telling the user; the
 // posting must then roll back and close.
 bool takeReceiptNumber(db::Connection& c);
+// A number drawn the same way for a further document of a posting, which
+// keeps it apart and leaves NUMERO_CUPOM_ATUAL alone. None after telling the user.
+std::optional<QString> drawNumber(db::Connection& c);
 
 } // namespace qv::cashregister

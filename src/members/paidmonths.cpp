@@ -91,20 +91,34 @@ bool ensureYearRow(db::Connection& c, const QString& matricula, int year, const 
     return true;
 }
 
-void writeMonth(db::Connection& c, const QString& matricula, int year, int month, const PaidMonth& paid)
+namespace {
+
+void writeYearRow(db::Connection& c, const QString& matricula, int year, const db::Values& values)
 {
-    const MonthColumns& m = monthColumns(month);
-    const db::Values values = {{m.label, paid.label},
-                               {m.value, paid.value.toVariant()},
-                               {m.receipt, paid.receipt},
-                               {m.receptionist, paid.receptionist},
-                               {m.operatorCode, paid.operatorCode},
-                               {m.user, paid.user}};
     const int changed = db::updateRows(c, QStringLiteral("RECEBE"), values,
                                        QStringLiteral("ID = (SELECT MIN(ID) FROM RECEBE WHERE ") + kMemberYear + u')',
                                        memberYear(matricula, year));
     if (changed == 0)
         throw db::DbError(QStringLiteral("RECEBE sem a linha de %1 em %2").arg(matricula, yearText(year)));
+}
+
+} // namespace
+
+void writeMonth(db::Connection& c, const QString& matricula, int year, int month, const PaidMonth& paid)
+{
+    const MonthColumns& m = monthColumns(month);
+    writeYearRow(c, matricula, year,
+                 {{m.label, paid.label},
+                  {m.value, paid.value.toVariant()},
+                  {m.receipt, paid.receipt},
+                  {m.receptionist, paid.receptionist},
+                  {m.operatorCode, paid.operatorCode},
+                  {m.user, paid.user}});
+}
+
+void stampYearRow(db::Connection& c, const QString& matricula, int year, const QString& filial, int pdr)
+{
+    writeYearRow(c, matricula, year, {{QStringLiteral("FILIAL"), filial}, {QStringLiteral("PDR"), pdr}});
 }
 
 bool monthPaid(db::Connection& c, const QString& matricula, int month, int year)

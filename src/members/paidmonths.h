@@ -60,6 +60,10 @@ bool ensureYearRow(db::Connection& c, const QString& matricula, int year, const 
 // Throws db::DbError, also when the row is missing.
 void writeMonth(db::Connection& c, const QString& matricula, int year, int month, const PaidMonth& paid);
 
+// The member's year row names the branch and workstation that last posted
+// into it. Throws db::DbError, also when the row is missing.
+void stampYearRow(db::Connection& c, const QString& matricula, int year, const QString& filial, int pdr);
+
 // True when RECEB holds the month as paid by the member: the test of the
 // defaulter and follow-up lists (a lock month, which has no RECEB row, is not).
 bool monthPaid(db::Connection& c, const QString& matricula, int month, int year);

@@ -100,6 +100,7 @@ std::optional<QString> instalmentsRefusal(const ReceiptInProgress& r)
 ReceiptPosting::ReceiptPosting(ReceiptDesk& desk) : desk_(desk), r_(desk.r)
 {
     print = [](const printing::FeeReceipt& receipt) { return IMPRIME_RECIBO(receipt); };
+    PAGAMENTOS_MENSALIDADE = [this](db::Posting& p, Money& feeLineValue) { return paidMonths(p, feeLineValue); };
 }
 
 // ---------------------------------------------------------------- the transaction
@@ -110,6 +111,21 @@ db::PostingResult ReceiptPosting::post()
     if (desk_.sacvar2().setting(QStringLiteral("IMP_CNPJ")).isNao()) {
         g.CONTROLE_CNPJCPF.clear();
         g.CONTROLE2_INSC_MUNICIPAL.clear();
+    }
+    documentNumbers_ = {};
+    lockCharged_ = r_.TAG_TRANCAMENTO != 0;
+    try {
+        plan_ = desk_.MPLANO_RECEBIMENTO.isEmpty() ? std::nullopt : findPlan(desk_.db(), desk_.MPLANO_RECEBIMENTO);
+        fee_ = desk_.MMODALIDADE_RECEBIMENTO.isEmpty() ? std::nullopt : findFee(desk_.db(), desk_.MMODALIDADE_RECEBIMENTO);
+        activitiesValue_ = desk_.feeSettings().dynamicFees ? desk_.CALCULA_ATIVIDADES() : Money();
+        agreement_ = desk_.PBOO_ALUNO_CONVENIO && desk_.member ? agreementPercent(desk_.db(), desk_.member->convenio) : std::nullopt;
+    } catch (const db::DbError&) {
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
+        return db::PostingResult::Failed;
+    }
+    if (const std::optional<QString> refusal = catalogueRefusal(desk_, plan_, fee_)) {
+        MENSAGEM(kInfo, QStringLiteral("Dado INCORRETO !"), *refusal);
+        return db::PostingResult::Refused;
     }
     // A refused step must not leave the receipt half posted in memory: the
     // lock mark, the fee line and the number would change a second try.
@@ -155,7 +171,7 @@ bool ReceiptPosting::posting(db::Posting& p)
     }
     if (r_.DESCONTO_CADASTRO_ALUNO != desk_.MTESTA_DESCONTO_IDADE)
         member(p, {{QStringLiteral("DESCONTO"), r_.DESCONTO_CADASTRO_ALUNO}});
-    return true;
+    return documents(p);
 }
 
 void ReceiptPosting::member(db::Posting& p, const db::Values& values, const QString& activeGuard, const QString& allGuard)
@@ -607,22 +623,39 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     d.academy = cashregister::loginAcademy();
     d.footer = g.CONTROLE_COMPLEMENTO2;
     d.title = r.TITULO_RECIBO.isEmpty() ? QStringLiteral("RECIBO") : r.TITULO_RECIBO;
-    const QString who = stamp_.operador.isEmpty() ? g.OPERADOR_ATUAL.str() : stamp_.operador;
-    d.operatorText = RETIRA_ACENTOS(who + QStringLiteral(" - ") + r.NOME_RECEPCIONISTA);
+    d.operatorText = receptionistLine();
     d.user = cashregister::userLine(QStringLiteral(" - "));
     d.memberNumber = r.MATRICULA_ATUAL;
     d.memberName = desk_.member ? RETIRA_ACENTOS(desk_.member->nome) : QString();
+    d.referenceMonth = r.MES_ANO_PAGO;
+    d.dueDay = desk_.member ? QString::number(desk_.member->diaVencimento) : QString();
     d.months = r.MESES_MARCADOS;
     d.enrolment = r.VALOR_MATRICULA;
     d.enrolmentDiscount = r.DESCONTO_MATRICULA;
-    d.medical = {r.VALOR_MEDICA, r.DESCONTO_MEDICA, {}, {}, r.DATA_AVALIACAO_MEDICA};
-    d.functional = {r.VALOR_FUNCIONAL, r.DESCONTO_FUNCIONAL, {}, {}, r.DATA_AVALIACAO_FUNCIONAL};
-    d.reevaluation = {r.VALOR_REAVALIACAO, r.DESCONTO_REAVALIACAO, {}, {}, r.DATA_REAVALIACAO};
-    d.nutritional = {r.VALOR_NUTRICIONISTA, r.DESCONTO_NUTRICIONISTA, {}, {}, r.DATA_AVALIACAO_NUTRICIONISTA};
+    d.medical = {r.VALOR_MEDICA, r.DESCONTO_MEDICA, evaluatorOf(r.AVALIADOR_MEDICA), r.OBS_MEDICA, evaluationLine(ItemMedica)};
+    d.functional = {r.VALOR_FUNCIONAL, r.DESCONTO_FUNCIONAL, evaluatorOf(r.AVALIADOR_FUNCIONAL), r.OBS_FUNCIONAL,
+                    evaluationLine(ItemFuncional)};
+    d.reevaluation = {r.VALOR_REAVALIACAO, r.DESCONTO_REAVALIACAO, evaluatorOf(r.AVALIADOR_REAVALIACAO), r.OBS_REAVALIACAO,
+                      evaluationLine(ItemReavaliacao)};
+    d.nutritional = {r.VALOR_NUTRICIONISTA, r.DESCONTO_NUTRICIONISTA, evaluatorOf(r.AVALIADOR_NUTRICIONISTA), r.OBS_NUTRICIONISTA,
+                     evaluationLine(ItemNutricionista)};
     d.monthlyFee = r.VALOR_MENSALIDADE;
     d.plan = r.VALOR_PLANO;
     d.locker = r.TOTAL_ARMARIO;
-    d.monthsOrPlanTotal = r.VALOR_MENSALIDADE + r.VALOR_PLANO;
+    d.suspension = lockCharged_;
+    const Money feeLine = r.VALOR_MENSALIDADE > Money() ? r.VALOR_MENSALIDADE : r.VALOR_PLANO;
+    d.monthsOrPlanTotal = feeLine;
+    d.monthlyUnitPrice = desk_.GCurValorMensalidade;
+    d.registrationDiscount = r.VALOR_DESCONTO_ALUNO;
+    if (desk_.sacvar().isOn(QStringLiteral("ISS")) && desk_.sacvar().setting(QStringLiteral("VALOR_ISS")).number() > 0) {
+        d.issRate = desk_.sacvar().setting(QStringLiteral("VALOR_ISS")).number();
+        d.issAmount = DESCONTO_ISS(desk_.feeSettings(), feeLine, 1);
+        d.totalReceived = DESCONTO_ISS(desk_.feeSettings(), feeLine, 2);
+    }
+    d.planLine = RETIRA_ACENTOS(r.DESCRICAO_PLANO_MENSALIDADE);
+    d.planUnitPrice = plan_ ? plan_->valor : Money();
+    if (desk_.sacvar().isOn(QStringLiteral("IMPRIMEMENSAGEM")) && desk_.member)
+        d.observation = desk_.member->mensagem;
     d.dependantsTotal = r.TOTAL_DEPENDENTES;
     d.discount = r.DESCONTO_MENSALIDADE;
     d.increase = r.ACRESCIMO_MENSALIDADE;
@@ -630,8 +663,8 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     d.cheque = r.VALOR_CHEQUE;
     d.card = r.VALOR_CARTAO_CREDITO + r.VALOR_CARTAO_DEBITO + r.VALOR_RECORRENTE;
     d.pending = r.VALOR_PENDENCIA;
-    d.total = r.VALOR_TOTAL_RECEBER;
-    d.totalReceived = r.VALOR_TOTAL_RECEBER;
+    d.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + feeLine
+              + r.TOTAL_ARMARIO + r.TOTAL_OUTROS + r.TOTAL_DEPENDENTES;
     d.otherItemsTotal = r.TOTAL_OUTROS;
     d.printer = cashregister::loginPrinter();
     d.cnpj = g.CONTROLE_CNPJCPF;
@@ -642,11 +675,11 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
 
 bool ReceiptPosting::printAfterCommit()
 {
-    if (globals().CONTROLE_TIPO_IMPRESSORA != 0 || !(r_.VALOR_RECEBIDO > Money()))
+    if (globals().CONTROLE_TIPO_IMPRESSORA != 0)
         return true;
     bool printed = false;
     try {
-        printed = print(receiptDocument());
+        printed = (!(r_.VALOR_RECEBIDO > Money()) || print(receiptDocument())) && printDocumentsAfterCommit();
     } catch (const std::exception&) {
         printed = false;
     }

@@ -4,6 +4,7 @@
 #include "printing/receiptdocuments.h"
 #include "receipts/receiptdesk.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,21 @@ std::optional<QString> receptionistCode(const QString& typed);
 // of "Dado INCORRETO !", or none.
 std::optional<QString> instalmentsRefusal(const ReceiptInProgress& r);
 
+// A plan or fee type whose months or activities are 0 would be divided by
+// zero when its months are posted: the detail of "Dado INCORRETO !", or none.
+std::optional<QString> catalogueRefusal(const ReceiptDesk& desk, const std::optional<CatalogueRow>& plan,
+                                        const std::optional<CatalogueRow>& fee);
+
+// The presentation letter: the template's lines with the first occurrence of
+// each placeholder in a line replaced, at most 100 lines.
+struct LetterData {
+    QString academy, address, complement, date, time, matricula, name, planOrFee;
+};
+QStringList presentationLetter(const QString& templateText, const LetterData& data);
+
+// The further documents a receipt issues, each with a number of its own.
+enum class ReceiptDocument { Letter, Certificate, Notice, MedicalTicket, FunctionalTicket, NutritionalTicket, kCount };
+
 class ReceiptPosting {
 public:
     explicit ReceiptPosting(ReceiptDesk& desk);
@@ -40,6 +56,16 @@ public:
     std::function<bool(db::Posting&)> GRAVA_PAGAMENTOS_MENSALIDADE_DEPENDETES;
     // The receipt's print; IMPRIME_RECIBO of receiptDocument() unless replaced.
     std::function<bool(const printing::FeeReceipt&)> print;
+    // The further documents' prints, their routines unless replaced.
+    std::function<bool(const printing::FreeTextTicket&)> printLetter = IMPRIME_TEXTO_LIVRE;
+    std::function<bool(const printing::MedicalCertificate&)> printCertificate = IMPRIME_ATESTADO;
+    std::function<bool(const printing::EvaluationNotice&)> printNotice = IMPRIME_COMUNICADO;
+    std::function<bool(const printing::AppointmentTicket&)> printTicket = IMPRIME_REMARCACAO_AVALIACAO;
+
+    // The paid months of the member in MATRICULA_ATUAL: his year rows, a
+    // RECEB row and its activity rows per month ticked (none for a lock
+    // month). The default of PAGAMENTOS_MENSALIDADE. False after a reported failure.
+    bool paidMonths(db::Posting& p, const Money& MVRECEBE);
 
     // The transaction. Unless it committed, the receipt in progress is left
     // as it was before, so that a second confirmation posts the same.
@@ -50,6 +76,8 @@ public:
 
     // What the receipt prints.
     printing::FeeReceipt receiptDocument() const;
+    // The number a further document drew in the posting; 0 when it drew none.
+    int documentNumber(ReceiptDocument d) const { return documentNumbers_[std::size_t(d)]; }
 
 private:
     bool posting(db::Posting& p);
@@ -72,12 +100,38 @@ private:
     void ledger(db::Posting& p, const QString& operacao, const Money& value);
     Money commission(const Money& value, const char* setting) const;
 
+    // The RECEB row's plan or fee columns and the month's activity rows.
+    bool GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(db::Posting& p, int position, const Money& planShare, db::Values& receb);
+    // The month's value as the grid charged it; in a lock, the lock fee.
+    Money monthValue(int position, const Money& MVRECEBE) const;
+    // The further documents: numbered and logged inside the transaction,
+    // printed there on a fiscal printer.
+    bool documents(db::Posting& p);
+    bool issue(db::Posting& p, ReceiptDocument d);
+    bool printDocument(ReceiptDocument d);
+    bool ticketWanted(ReceiptDocument d) const;
+    QString evaluationLine(int item) const;
+    printing::FreeTextTicket letter() const;
+    printing::MedicalCertificate certificate() const;
+    printing::EvaluationNotice notice() const;
+    printing::AppointmentTicket ticket(ReceiptDocument d) const;
+    QString receptionistLine() const;
+    QString evaluatorOf(const QString& matricula) const;
+    bool printDocumentsAfterCommit();
+
     ReceiptDesk& desk_;
     ReceiptInProgress& r_;
     cashregister::CashRow reg_;
     cashregister::Stamp stamp_;
     QDate today_;
     int number_ = 0; // 0 when the receipt draws none
+    // Read before the transaction: the plan or fee type charged and the
+    // member's activities valued as the fee rules value them.
+    std::optional<CatalogueRow> plan_, fee_;
+    Money activitiesValue_;
+    std::optional<double> agreement_;
+    bool lockCharged_ = false; // the receipt prints the lock it charged
+    std::array<int, std::size_t(ReceiptDocument::kCount)> documentNumbers_{};
 };
 
 } // namespace qv::receipts

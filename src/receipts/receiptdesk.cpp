@@ -203,7 +203,7 @@ bool ReceiptDesk::tickPlan()
     if (MPLANO_RECEBIMENTO.isEmpty())
         MPLANO_RECEBIMENTO = member->planos.left(3);
     const std::optional<CatalogueRow> plan = findPlan(db_, MPLANO_RECEBIMENTO);
-    const CatalogueRow p = plan.value_or(CatalogueRow{MPLANO_RECEBIMENTO, QString(), Money(), 0, 0});
+    const CatalogueRow p = plan.value_or(CatalogueRow{MPLANO_RECEBIMENTO, QString(), Money(), 0, 0, Money(), 0});
     r.DESCRICAO_PLANO_MENSALIDADE = MPLANO_RECEBIMENTO + QStringLiteral("-") + p.descricao;
     ageDiscountTest();
     const std::optional<double> agreement =

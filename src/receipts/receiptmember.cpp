@@ -16,15 +16,16 @@ const QString kMemberColumns = QStringLiteral(
 QList<CatalogueRow> catalogueRows(db::Connection& c, const QString& table, const QString& where, const QString& codigo)
 {
     const bool plans = table == QLatin1String("Planos");
-    db::Query q(c, QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, NUMERO%1 FROM %2%3 ORDER BY CODIGO")
-                       .arg(plans ? QStringLiteral(", MESES") : QString(), table, where));
+    db::Query q(c, QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, NUMERO, VALOR_PILATES%1 FROM %2%3 ORDER BY CODIGO")
+                       .arg(plans ? QStringLiteral(", MESES") : QStringLiteral(", DESCONTO"), table, where));
     if (!where.isEmpty())
         q.bind(QStringLiteral(":C"), codigo);
     q.exec();
     QList<CatalogueRow> rows;
     while (q.next()) {
         rows.append({q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("DESCRICAO")), q.money(QStringLiteral("VALOR")),
-                     plans ? q.integer(QStringLiteral("MESES")) : 0, q.integer(QStringLiteral("NUMERO"))});
+                     plans ? q.integer(QStringLiteral("MESES")) : 0, q.integer(QStringLiteral("NUMERO")),
+                     q.money(QStringLiteral("VALOR_PILATES")), plans ? 0.0 : q.value(QStringLiteral("DESCONTO")).toDouble()});
     }
     return rows;
 }

@@ -99,6 +99,8 @@ struct CatalogueRow {
     Money valor;
     int meses = 0;
     int numero = 0;
+    Money valorPilates;
+    double desconto = 0; // a fee type's discount on the activities
 };
 QList<CatalogueRow> planRows(db::Connection& c);
 QList<CatalogueRow> feeRows(db::Connection& c);

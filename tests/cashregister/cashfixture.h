@@ -79,15 +79,17 @@ protected:
 class RefusedWrites {
 public:
     // The test says DbTest::schemaChanged() first.
-    RefusedWrites(db::Connection& c, const QString& table, const QString& event) : c_(c), table_(table)
+    // Only the rows the condition (on NEW) picks out, when one is given.
+    RefusedWrites(db::Connection& c, const QString& table, const QString& event, const QString& when = QString()) : c_(c), table_(table)
     {
         name_ = QStringLiteral("qv_refuse_%1_%2").arg(table, event).toLower();
+        const QString only = when.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(when);
         if (c.engine() == db::Engine::SQLite) {
-            c.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'recusado'); END").arg(name_, event, table));
+            c.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3%4 BEGIN SELECT RAISE(ABORT, 'recusado'); END").arg(name_, event, table, only));
         } else {
             c.exec(QStringLiteral("CREATE OR REPLACE FUNCTION qv_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; END $$ "
                                   "LANGUAGE plpgsql"));
-            c.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION qv_refuse()").arg(name_, event, table));
+            c.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW%4 EXECUTE FUNCTION qv_refuse()").arg(name_, event, table, only));
         }
     }
     ~RefusedWrites()

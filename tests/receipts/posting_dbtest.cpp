@@ -2,6 +2,8 @@
 
 #include "../cashregister/cashfixture.h"
 #include "platform/db/transaction.h"
+#include "platform/printer/textpageprinter.h"
+#include "printing/naofiscal.h"
 #include "receipts/posting.h"
 #include "settings/parameterrow.h"
 
@@ -109,9 +111,44 @@ protected:
         QStringList all;
         for (const char* t : {"Caixa", "Sequencial1", "LancamentoDiario", "Formarecebe", "RecebimentoDiario", "Matricula", "Medica",
                               "Nutricionista", "AgendadoMedica", "Trancamento", "HistoricoTrancamento", "OutrosReceb", "RecebArmario",
-                              "Pendencia", "PLANOMENSALIDADE", "AlunosAtivos", "Alunos"})
+                              "Pendencia", "PLANOMENSALIDADE", "AlunosAtivos", "Alunos", "RECEBE", "RECEB", "RecebAtividade"})
             all << rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(t)));
         return all;
+    }
+
+    struct Fault {
+        const char* table;
+        const char* event;
+        const char* detail;
+        const char* when = nullptr; // only the rows this condition on NEW picks out
+    };
+    // A fault at each step in turn: nothing kept, the step named, and what
+    // the check says of the receipt in progress still true.
+    void expectEachFaultKeepsNothing(const std::vector<Fault>& faults, PlanChange change, const std::function<void()>& check)
+    {
+        qv::test::LoggedErrors logged;
+        DbTest::schemaChanged();
+        const QString numberBefore = globals().NUMERO_CUPOM_ATUAL;
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(f.table), QString::fromLatin1(f.when ? f.when : "")).toStdString());
+            const QStringList before = snapshot();
+            messages().clear();
+            messages().answer(IDYES); // a rescheduling ticket, when the receipt moves a booking
+            db::PostingResult result;
+            {
+                RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event), QString::fromLatin1(f.when));
+                result = post(change);
+            }
+            EXPECT_NE(result, db::PostingResult::Committed);
+            EXPECT_EQ(db().transactionDepth(), 0);
+            EXPECT_EQ(snapshot(), before);
+            const QList<MessageRequest> shown = messages().shown();
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_EQ(shown.last().text, QStringLiteral("Gravando na tabela !"));
+            EXPECT_EQ(shown.last().detail, QString::fromLatin1(f.detail));
+            EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, numberBefore);
+            check();
+        }
     }
 
     std::unique_ptr<Desk> desk;
@@ -177,46 +214,27 @@ TEST_F(ReceiptPostingTest, AFaultAtEachWriteLeavesEverythingAsItWasAndTheRetryPo
     for (Means m : {Means::Pending, Means::Cheque, Means::Card, Means::Cash})
         x.meansTicked[std::size_t(m)] = true;
 
-    const struct {
-        const char* table;
-        const char* event;
-        const char* detail;
-    } faults[] = {
-        {"Sequencial1", "UPDATE", "Sequencial1"},         {"LancamentoDiario", "INSERT", "LancamentoDiario"},
-        {"Formarecebe", "INSERT", "Formarecebe"},         {"RecebimentoDiario", "INSERT", "RecebimentoDiario"},
-        {"Matricula", "INSERT", "Matricula"},             {"Medica", "INSERT", "Medica"},
-        {"AlunosAtivos", "UPDATE", "Alunos Ativos"},      {"Alunos", "UPDATE", "Alunos"},
-        {"Nutricionista", "INSERT", "Nutricionista"},     {"AgendadoMedica", "INSERT", "AgendadoMedica"},
-        {"Trancamento", "INSERT", "Trancamento"},         {"HistoricoTrancamento", "INSERT", "HistoricoTrancamento"},
-        {"OutrosReceb", "INSERT", "OutrosReceb"},         {"RecebArmario", "INSERT", "RecebArmario"},
-        {"Pendencia", "INSERT", "Pendencia"},             {"Caixa", "UPDATE", "Caixa"},
-        {"PLANOMENSALIDADE", "INSERT", "PlanoMensalidade"},
-    };
+    // The lock month of March 2020.
+    x.grid[gridPosition(1, 3) - 1].ticked = true;
+    x.MESES_MARCADOS = 1;
     db().exec(QStringLiteral("INSERT INTO Sequencial1 (NumeroSequencial) VALUES (0)"));
-    qv::test::LoggedErrors logged;
-    DbTest::schemaChanged();
-    const QString numberBefore = globals().NUMERO_CUPOM_ATUAL;
-    for (const auto& f : faults) {
-        SCOPED_TRACE(f.table);
-        const QStringList before = snapshot();
-        messages().clear();
-        db::PostingResult result;
-        {
-            RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event));
-            result = post(PlanChange::Plan);
-        }
-        EXPECT_NE(result, db::PostingResult::Committed);
-        EXPECT_EQ(db().transactionDepth(), 0);
-        EXPECT_EQ(snapshot(), before);
-        ASSERT_EQ(messages().shown().size(), 1);
-        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
-        EXPECT_EQ(messages().shown()[0].detail, QString::fromLatin1(f.detail));
-        // The receipt in progress is the one the cashier confirmed.
-        EXPECT_EQ(r().TAG_TRANCAMENTO, 1);
-        EXPECT_TRUE(r().OPERACAO_RECEBIMENTO.isEmpty());
-        EXPECT_TRUE(r().VALOR_MENSALIDADE_PLANO.isZero());
-        EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, numberBefore);
-    }
+    expectEachFaultKeepsNothing({{"Sequencial1", "UPDATE", "Sequencial1"},   {"LancamentoDiario", "INSERT", "LancamentoDiario"},
+                                 {"Formarecebe", "INSERT", "Formarecebe"},   {"RecebimentoDiario", "INSERT", "RecebimentoDiario"},
+                                 {"Matricula", "INSERT", "Matricula"},       {"Medica", "INSERT", "Medica"},
+                                 {"AlunosAtivos", "UPDATE", "Alunos Ativos"}, {"Alunos", "UPDATE", "Alunos"},
+                                 {"Nutricionista", "INSERT", "Nutricionista"}, {"AgendadoMedica", "INSERT", "AgendadoMedica"},
+                                 {"Trancamento", "INSERT", "Trancamento"},   {"HistoricoTrancamento", "INSERT", "HistoricoTrancamento"},
+                                 {"OutrosReceb", "INSERT", "OutrosReceb"},   {"RecebArmario", "INSERT", "RecebArmario"},
+                                 {"Pendencia", "INSERT", "Pendencia"},       {"Caixa", "UPDATE", "Caixa"},
+                                 {"PLANOMENSALIDADE", "INSERT", "PlanoMensalidade"}, {"RECEBE", "INSERT", "Recebe"},
+                                 {"RECEBE", "UPDATE", "Recebe"}},
+                                PlanChange::Plan, [&] {
+                                    // The receipt in progress is the one the cashier confirmed.
+                                    EXPECT_EQ(r().TAG_TRANCAMENTO, 1);
+                                    EXPECT_TRUE(r().OPERACAO_RECEBIMENTO.isEmpty());
+                                    EXPECT_TRUE(r().VALOR_MENSALIDADE_PLANO.isZero());
+                                    EXPECT_TRUE(r().MES_ANO_PAGO.isEmpty());
+                                });
 
     messages().clear();
     ASSERT_EQ(post(PlanChange::Plan), db::PostingResult::Committed);
@@ -258,6 +276,10 @@ TEST_F(ReceiptPostingTest, AFaultAtEachWriteLeavesEverythingAsItWasAndTheRetryPo
                   QStringList{QStringLiteral("10|2020-03-20|2020-03-21|2020-03-10|20|2020-03-10")})
             << t;
     EXPECT_EQ(r().TAG_TRANCAMENTO, 0);
+    // A lock month is paid in the year row and has no month row.
+    EXPECT_EQ(rows(QStringLiteral("SELECT ANO, MAR, VALOR_MAR, MAR_NumeroSequencial, MAR_OPE, MAR_USU, FILIAL, PDR FROM RECEBE")),
+              QStringList{QStringLiteral("2020|10/03/2020|25|1|01|99|01|1")});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEB")).toInt(), 0);
 }
 
 TEST_F(ReceiptPostingTest, AFurtherPendingDebtAddsUpAndKeepsTheFirstDate)
@@ -304,7 +326,10 @@ TEST_F(ReceiptPostingTest, ARescheduledBookingKeepsItsValueAndNumberAndDrawsNoNu
         x.TAG_MEDICA = confirmedTag(ItemMedica);
         x.DATA_AVALIACAO_MEDICA = QStringLiteral("20/03/2020");
         x.HORA_MEDICA = QStringLiteral("10:00");
+        messages().clear();
+        messages().answer(IDNO); // no rescheduling ticket
         ASSERT_EQ(post(), db::PostingResult::Committed);
+        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Deseja imprimir recibo de remarcação ?")});
         EXPECT_EQ(rows(QStringLiteral("SELECT DATA, VALOR, NumeroSequencial FROM AgendadoMedica")), QStringList{QString::fromLatin1(c.expected)});
         EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Sequencial1")).toInt(), 0);
         EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000005"));
@@ -543,6 +568,306 @@ TEST_F(ReceiptPostingTest, RecurringCardRowsCarryTheWholeIdAndTheMonthlyChargeDa
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE BaixaCartao = :T"), true).toInt(), 0);
     EXPECT_EQ(rows(QStringLiteral("SELECT TipoRecebimento, Valor FROM RecebimentoDiario")), QStringList{QStringLiteral("CARTAO R|90")});
     EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente, Recorrente_OP, CARTAO FROM Caixa")), QStringList{QStringLiteral("90|90|0")});
+}
+
+} // namespace
+
+namespace {
+
+// The fee months of the member as the grid charges them.
+void tickFee(ReceiptInProgress& r, int tab, int month, const char* value, double onTimePercent = 0)
+{
+    MonthCharge c;
+    c.value = reais(value);
+    c.base = c.value;
+    if (onTimePercent > 0) {
+        const Money list = c.value.percent(100 * 100 / (100 - onTimePercent), 4, Rounding::HalfEven);
+        c.automatic = {onTimePercent, (list - c.value).toDouble(), 0, 0, 0};
+    }
+    ASSERT_TRUE(r.tickFeeMonth(gridPosition(tab, month), c, monthPanelText(c.value)));
+    r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = r.VALOR_TOTAL_RECEBER;
+    r.meansTicked[std::size_t(Means::Cash)] = true;
+}
+
+// January and February of the cash year and November of the next: two year
+// rows, three month rows in that order; the year row the member register
+// made is filled in, not doubled.
+TEST_F(ReceiptPostingTest, FeeMonthsOfTwoYearsFillTheirYearRowsAndOneMonthRowEach)
+{
+    insert(QStringLiteral("RECEBE"), {{"MATRICULA", kMember}, {"ANO", "2020"}, {"FILIAL", "01"}});
+    desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
+    ReceiptInProgress& x = r();
+    tickFee(x, 1, 1, "95");
+    tickFee(x, 1, 2, "1234,56");
+    tickFee(x, 2, 11, "90", 10);
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ANO, COALESCE(JAN, ''), COALESCE(VALOR_JAN, 0), COALESCE(FEV, ''), COALESCE(VALOR_FEV, 0), "
+                                  "COALESCE(NOV, ''), COALESCE(VALOR_NOV, 0), COALESCE(NOV_NumeroSequencial, 0), "
+                                  "COALESCE(NOV_RECEPC, ''), PDR FROM RECEBE ORDER BY ANO")),
+              (QStringList{QStringLiteral("2020|10/03/2020|95|10/03/2020|1234.56||0|0||1"),
+                           QStringLiteral("2021||0||0|10/03/2020|90|1|01|1")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT MES, ANO, DATA, VALOR, DESCONTO, ACRESCIMO, VALOR_CADASTRO, MODALIDADE, PLANO, DESCRICAO, "
+                                  "NumeroSequencial, OPERADOR, RECEPCIONISTA, USUARIO FROM RECEB ORDER BY ID")),
+              (QStringList{QStringLiteral("01|2020|2020-03-10|95|0|0|95|001||MENSAL|1|01|01|99"),
+                           QStringLiteral("02|2020|2020-03-10|1234.56|0|0|1234.56|001||MENSAL|1|01|01|99"),
+                           QStringLiteral("11|2021|2020-03-10|90|10|0|100|001||MENSAL|1|01|01|99")}));
+    EXPECT_EQ(r().MES_ANO_PAGO, QStringLiteral("11/2021"));
+}
+
+// A lock fee of 1.000,00 or more is posted as the lock charged, not read back from a caption.
+TEST_F(ReceiptPostingTest, ALockMonthOfAThousandIsPaidInTheYearRowWithoutAMonthRow)
+{
+    desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
+    ReceiptInProgress& x = r();
+    tickFee(x, 1, 4, "2400");
+    x.chargeLock(true, reais("1200"));
+    x.VALOR_RECEBIDO = x.VALOR_DINHEIRO = x.VALOR_TOTAL_RECEBER;
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_EQ(rows(QStringLiteral("SELECT ABR, VALOR_ABR FROM RECEBE")), QStringList{QStringLiteral("10/03/2020|1200")});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEB")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RecebAtividade")).toInt(), 0);
+}
+
+// What each activity of a paid month receives.
+TEST_F(ReceiptPostingTest, EachPaidMonthIsSharedOverTheMembersActivities)
+{
+    const struct {
+        const char* name;
+        bool plan;
+        bool pilates;
+        QStringList expected; // MES, ATIVIDADE, DESCRICAO, VALOR_ATIVIDADE, VALOR, DESCONTO, ACRESCIMO
+    } cases[] = {
+        {"fee of 120 over three activities, 10 % on time", false, false,
+         {QStringLiteral("03|01|MUSCULACAO|40|36|4|0"), QStringLiteral("03|02|Pilates Solo|40|36|4|0"),
+          QStringLiteral("03|03|ATIVIDADE EXCLUIDA|40|36|4|0")}},
+        {"plan of 300 in three months, two activities, 30 off", true, false,
+         {QStringLiteral("03|01|MUSCULACAO|50|45|5|0"), QStringLiteral("03|02|Pilates Solo|50|45|5|0"),
+          QStringLiteral("04|01|MUSCULACAO|50|45|5|0"), QStringLiteral("04|02|Pilates Solo|50|45|5|0"),
+          QStringLiteral("05|01|MUSCULACAO|50|45|5|0"), QStringLiteral("05|02|Pilates Solo|50|45|5|0")}},
+        {"the same plan with the Pilates teacher paid 90 over three months", true, true,
+         {QStringLiteral("03|01|MUSCULACAO|50|45|5|0"), QStringLiteral("03|02|Pilates Solo|50|30|5|0"),
+          QStringLiteral("04|01|MUSCULACAO|50|45|5|0"), QStringLiteral("04|02|Pilates Solo|50|30|5|0"),
+          QStringLiteral("05|01|MUSCULACAO|50|45|5|0"), QStringLiteral("05|02|Pilates Solo|50|30|5|0")}},
+    };
+    insert(QStringLiteral("Atividades"), {{"CODIGO", "02"}, {"DESCRICAO", "Pilates Solo"}, {"VALOR", 60.0}});
+    insert(QStringLiteral("Mensalidades"), {{"CODIGO", "004"}, {"DESCRICAO", "TRES"}, {"NUMERO", 3}, {"VALOR", 120.0}});
+    insert(QStringLiteral("Planos"),
+           {{"CODIGO", "006"}, {"DESCRICAO", "TRI DUO"}, {"MESES", 3}, {"NUMERO", 2}, {"VALOR", 300.0}, {"VALOR_PILATES", 90.0}});
+    insert(QStringLiteral("AlunosAtividades"), {{"MATRICULA", kMember}, {"ATIVIDADE", "02"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* t : {"RECEB", "RECEBE", "RecebAtividade", "AlunosAtividades WHERE ATIVIDADE = '03'"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+        if (!c.plan) // an activity the catalogue no longer holds
+            insert(QStringLiteral("AlunosAtividades"), {{"MATRICULA", kMember}, {"ATIVIDADE", "03"}});
+        set("Sacvar2", "VALOR_PILATES", c.pilates ? QStringLiteral("Sim") : QStringLiteral("Não"));
+        desk = newDesk(db());
+        ReceiptInProgress& x = r();
+        if (c.plan) {
+            desk->desk.MPLANO_RECEBIMENTO = QStringLiteral("006");
+            x.chargePlan(reais("300"), 3);
+            ASSERT_EQ(x.adjustPlan(Adjustment::Discount, reais("30"), false), Adjusted::Applied);
+            for (int m : {3, 4, 5})
+                ASSERT_TRUE(x.tickPlanMonth(gridPosition(1, m)));
+            x.VALOR_RECEBIDO = x.VALOR_DINHEIRO = x.VALOR_TOTAL_RECEBER;
+            x.meansTicked[std::size_t(Means::Cash)] = true;
+        } else {
+            desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("004");
+            tickFee(x, 1, 3, "108", 10);
+        }
+        ASSERT_EQ(post(), db::PostingResult::Committed);
+        EXPECT_EQ(rows(QStringLiteral("SELECT MES, ATIVIDADE, DESCRICAO, VALOR_ATIVIDADE, VALOR, DESCONTO, ACRESCIMO FROM RecebAtividade "
+                                      "ORDER BY MES, ATIVIDADE")),
+                  c.expected);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RecebAtividade WHERE NumeroSequencial = :T AND ANO = '2020' "
+                                       "AND DATA IS NOT NULL"),
+                        r().MESES_MARCADOS > 0 ? globals().NUMERO_CUPOM_ATUAL.toInt() : 0)
+                      .toInt(),
+                  c.expected.size());
+    }
+    // The plan's months: a third each, the plan's discount shared, its code and name.
+    EXPECT_EQ(rows(QStringLiteral("SELECT MES, VALOR, DESCONTO, VALOR_CADASTRO, PLANO, MODALIDADE, DESCRICAO FROM RECEB ORDER BY MES")),
+              (QStringList{QStringLiteral("03|90|10|100|006||TRI DUO"), QStringLiteral("04|90|10|100|006||TRI DUO"),
+                           QStringLiteral("05|90|10|100|006||TRI DUO")}));
+}
+
+// A plan of no months or no activities would be divided by zero: refused before anything is written.
+TEST_F(ReceiptPostingTest, APlanOrFeeTypeOfZeroMonthsOrActivitiesIsRefused)
+{
+    const struct {
+        const char* table;
+        const char* column;
+        bool plan;
+        const char* detail;
+    } cases[] = {{"Planos", "MESES", true, "Plano: meses ou atividades"},
+                 {"Planos", "NUMERO", true, "Plano: meses ou atividades"},
+                 {"Mensalidades", "NUMERO", false, "Mensalidade: atividades"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        db().exec(QStringLiteral("UPDATE Planos SET MESES = 3, NUMERO = 1"));
+        db().exec(QStringLiteral("UPDATE Mensalidades SET NUMERO = 1"));
+        set(c.table, c.column, 0);
+        desk = newDesk(db());
+        ReceiptInProgress& x = r();
+        if (c.plan) {
+            desk->desk.MPLANO_RECEBIMENTO = QStringLiteral("003");
+            x.chargePlan(reais("150"), 3);
+            x.tickPlanMonth(gridPosition(1, 3));
+            cash(reais("150"));
+        } else {
+            desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
+            tickFee(x, 1, 3, "95");
+        }
+        const QStringList before = snapshot();
+        messages().clear();
+        EXPECT_EQ(post(), db::PostingResult::Refused);
+        EXPECT_EQ(snapshot(), before);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Dado INCORRETO !"));
+        EXPECT_EQ(messages().shown()[0].detail, QString::fromLatin1(c.detail));
+    }
+}
+
+// Enrolment and a medical evaluation with the letter, the certificate and the notice on.
+class ReceiptDocumentsTest : public ReceiptPostingTest {
+protected:
+    void SetUp() override
+    {
+        ReceiptPostingTest::SetUp();
+        set("Sacvar", "C_APRESENTACAO", QStringLiteral("Sim"));
+        set("Sacvar", "C_ATESTADOMED", QStringLiteral("Sim"));
+        set("Sacvar2", "IMP_COMUNICADO_AVALIACAO", QStringLiteral("Sim"));
+        set("Sacvar", "C_MEMOAPRESENTA", QStringLiteral("Bem-vindo à #NOME_ACAD#\r\n#NOME_ALUNO# - #MAT_ALUNO#\r\nEm #DATA# e #DATA#\r\n"));
+        set("Sacvar", "ACADEMIA", QStringLiteral("ACADEMIA FORTE"));
+        set("Sacvar", "QUAL_AVALIACAO", QStringLiteral("Todas"));
+        db().exec(QStringLiteral("INSERT INTO Sequencial1 (NumeroSequencial) VALUES (0)"));
+        desk = newDesk(db());
+        ReceiptInProgress& x = r();
+        x.VALOR_MATRICULA = reais("80");
+        x.VALOR_MEDICA = reais("30");
+        x.DATA_AVALIACAO_MEDICA = QStringLiteral("20/03/2020");
+        cash(reais("110"));
+    }
+    // The printed documents, as "kind number".
+    QStringList printed;
+    void record(ReceiptPosting& p)
+    {
+        p.print = [this](const printing::FeeReceipt& d) { return printed << QStringLiteral("recibo ") + d.sequence, true; };
+        p.printLetter = [this](const printing::FreeTextTicket& d) {
+            letterLines = d.lines;
+            return printed << QStringLiteral("carta ") + d.sequence, true;
+        };
+        p.printCertificate = [this](const printing::MedicalCertificate& d) { return printed << QStringLiteral("atestado ") + d.sequence, true; };
+        p.printNotice = [this](const printing::EvaluationNotice& d) {
+            noticeLine = d.medical.line;
+            return printed << QStringLiteral("comunicado ") + d.sequence, true;
+        };
+        p.printTicket = [this](const printing::AppointmentTicket& d) {
+            return printed << QStringLiteral("remarcacao ") + d.description + u' ' + d.sequence, true;
+        };
+    }
+    QStringList letterLines;
+    QString noticeLine;
+};
+
+TEST_F(ReceiptDocumentsTest, EachDocumentDrawsItsOwnNumberAndLedgerRowAndPrintsAfterTheReceipt)
+{
+    ReceiptPosting p(desk->desk);
+    record(p);
+    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    EXPECT_TRUE(printed.isEmpty()); // a receipt printer prints after the commit
+    EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000001"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR, NumeroSequencial, MATRICULA FROM LancamentoDiario ORDER BY ID")),
+              (QStringList{QStringLiteral("MATRICULA|80|1|0000000123"), QStringLiteral("AVALIACAO MEDICA|30|1|0000000123"),
+                           QStringLiteral("APRESENTACAO DO ALUNO|0|2|0000000123"), QStringLiteral("ATESTADO MEDICO|0|3|0000000123"),
+                           QStringLiteral("COMUNICADO AVALIACAO|0|4|0000000123")}));
+    ASSERT_TRUE(p.printAfterCommit());
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("recibo 000001"), QStringLiteral("carta 000002"), QStringLiteral("atestado 000003"),
+                                    QStringLiteral("comunicado 000004")}));
+    // The business day, only the first of two in a line.
+    EXPECT_EQ(letterLines, (QStringList{QStringLiteral("Bem-vindo à ACADEMIA FORTE"), QStringLiteral("MARIA DA SILVA - 0000000123"),
+                                        QStringLiteral("Em 10/03/2020 e #DATA#")}));
+    EXPECT_EQ(noticeLine, QStringLiteral("Avaliacao Medica     : 20/03/2020"));
+}
+
+// A moved booking the cashier wants a ticket for gets one; a nutritional evaluation alone gets no notice.
+TEST_F(ReceiptDocumentsTest, AMovedBookingAskedForPrintsItsTicketAndOnlyANutritionalEvaluationIssuesNoNotice)
+{
+    ReceiptInProgress& x = r();
+    x.VALOR_MATRICULA = Money();
+    x.VALOR_MEDICA = Money();
+    x.VALOR_NUTRICIONISTA = reais("40");
+    x.MATRICULA_AGENDADO_FUNCIONAL = kMember;
+    x.DATA_AVALIACAO_FUNCIONAL = QStringLiteral("25/03/2020");
+    x.HORA_FUNCIONAL = QStringLiteral("09:00");
+    x.TAG_FUNCIONAL = confirmedTag(ItemFuncional);
+    cash(reais("40"));
+    ReceiptPosting p(desk->desk);
+    record(p);
+    messages().clear();
+    messages().answer(IDYES);
+    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, NumeroSequencial FROM LancamentoDiario ORDER BY ID")),
+              (QStringList{QStringLiteral("AVALIACAO NUTRICIONAL|1"), QStringLiteral("REMARCACAO DE AV. FUNCIONAL|2")}));
+    ASSERT_TRUE(p.printAfterCommit());
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("recibo 000001"), QStringLiteral("remarcacao Avaliacao Funcional 000002")}));
+}
+
+// Fee months, their activity rows and every document: a fault at each of their steps keeps nothing.
+TEST_F(ReceiptDocumentsTest, AFaultAtEachStepOfTheMonthsAndDocumentsLeavesEverythingAsItWas)
+{
+    desk->desk.MMODALIDADE_RECEBIMENTO = QStringLiteral("001");
+    ReceiptInProgress& x = r();
+    x.MATRICULA_AGENDADO_MEDICA = kMember;
+    x.AGENDA_MEDICA = QStringLiteral("Médica");
+    x.VALOR_MEDICA = Money(); // moved, not charged
+    x.VALOR_TOTAL_RECEBER = reais("80");
+    tickFee(x, 1, 3, "95");
+    tickFee(x, 2, 1, "95");
+    expectEachFaultKeepsNothing({{"RECEB", "INSERT", "Receb"},
+                                 {"RecebAtividade", "INSERT", "RecebAtividade"},
+                                 {"RECEBE", "UPDATE", "Recebe", "NEW.JAN IS NOT NULL"},
+                                 {"LancamentoDiario", "INSERT", "LancamentoDiario", "NEW.OPERACAO = 'APRESENTACAO DO ALUNO'"},
+                                 {"LancamentoDiario", "INSERT", "LancamentoDiario", "NEW.OPERACAO = 'REMARCACAO DE AV. MEDICA'"},
+                                 {"Sequencial1", "UPDATE", "Sequencial1", "NEW.NumeroSequencial > 1"}},
+                                PlanChange::None, [&] { EXPECT_TRUE(r().MES_ANO_PAGO.isEmpty()); });
+    messages().clear();
+    messages().answer(IDYES);
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RECEB")).toInt(), 2);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RecebAtividade")).toInt(), 2);
+    EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, NumeroSequencial FROM LancamentoDiario WHERE VALOR = 0 ORDER BY ID")),
+              (QStringList{QStringLiteral("APRESENTACAO DO ALUNO|2"), QStringLiteral("REMARCACAO DE AV. MEDICA|3")}));
+}
+
+// The receipt and its documents through the real routines on the system
+// printer, one page each, in order, each under its own number.
+TEST_F(ReceiptDocumentsTest, TheSystemPrinterPrintsTheReceiptAndEachDocumentUnderItsNumber)
+{
+    globals().PORTA_IMPRESSORA = QStringLiteral("USBX");
+    globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
+    globals().CONTROLE_NUMEROVIAS = 1;
+    QObject owner;
+    printer::TextPagePrinter* page = printing::createVDOPrinter1(&owner);
+    QTemporaryDir scratch;
+    const QByteArray screens = qgetenv("QV_SCREENS");
+    const QDir folder(screens.isEmpty() ? scratch.path() : QString::fromLocal8Bit(screens));
+    QList<QStringList> pages;
+    printing::setPageDocumentWatcher([&pages](const QStringList& lines) { pages << lines; });
+    ReceiptPosting p(desk->desk);
+    const auto to = [&](const char* name) { page->OutputFileName = folder.filePath(QStringLiteral("36-%1.pdf").arg(QLatin1String(name))); };
+    p.print = [&](const printing::FeeReceipt& d) { return to("recibo"), IMPRIME_RECIBO(d); };
+    p.printLetter = [&](const printing::FreeTextTicket& d) { return to("carta"), IMPRIME_TEXTO_LIVRE(d); };
+    p.printCertificate = [&](const printing::MedicalCertificate& d) { return to("atestado"), IMPRIME_ATESTADO(d); };
+    p.printNotice = [&](const printing::EvaluationNotice& d) { return to("comunicado"), IMPRIME_COMUNICADO(d); };
+    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    ASSERT_TRUE(p.printAfterCommit());
+    printing::setPageDocumentWatcher({});
+    ASSERT_EQ(pages.size(), 4);
+    const char* numbers[] = {"000001", "000002", "000003", "000004"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(pages[i].join(u'\n').contains(QLatin1String(numbers[i]))) << pages[i].join(u'\n').toStdString();
+    EXPECT_TRUE(pages[1].join(u'\n').contains(QStringLiteral("Em 10/03/2020 e #DATA#")));
 }
 
 } // namespace

@@ -1,0 +1,278 @@
+#include "receipts/posting.h"
+
+#include "cashregister/cashday.h"
+#include "cashregister/receiptnumbers.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/routines.h"
+#include "receipts/deskwidgets.h"
+#include "receipts/evaluationagenda.h"
+#include "settings/parameterrow.h"
+
+namespace qv::receipts {
+namespace {
+
+using D = ReceiptDocument;
+
+const char* ledgerText(D d, bool functionalTicked)
+{
+    switch (d) {
+    case D::Letter: return "APRESENTACAO DO ALUNO";
+    case D::Certificate: return "ATESTADO MEDICO";
+    case D::Notice: return "COMUNICADO AVALIACAO";
+    case D::MedicalTicket: return "REMARCACAO DE AV. MEDICA";
+    case D::FunctionalTicket: return functionalTicked ? "REMARCACAO DE AV. FUNCIONAL" : "REMARCACAO DE REAV. FUNCIONAL";
+    case D::NutritionalTicket: return "REMARCACAO DE AV. NUTRICIONAL";
+    case D::kCount: break;
+    }
+    return "";
+}
+
+QString evaluatorName(db::Connection& c, const QString& matricula)
+{
+    if (matricula.trimmed().isEmpty())
+        return QString();
+    return c.scalar(QStringLiteral("SELECT NOME FROM Funcionarios WHERE MATRICULA = :M"), {{QStringLiteral(":M"), matricula}}).toString();
+}
+
+} // namespace
+
+QStringList presentationLetter(const QString& templateText, const LetterData& data)
+{
+    const std::pair<const char*, const QString*> placeholders[] = {
+        {"#NOME_ACAD#", &data.academy}, {"#ENDER_ ACAD#", &data.address}, {"#COMPL_ACAD#", &data.complement},
+        {"#DATA#", &data.date},         {"#HORA#", &data.time},           {"#MAT_ALUNO#", &data.matricula},
+        {"#NOME_ALUNO#", &data.name},   {"#MOD-PLAN#", &data.planOrFee}};
+    QString text = templateText;
+    text.remove(u'\r');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    lines = lines.mid(0, 100);
+    for (QString& line : lines) {
+        for (const auto& [mark, value] : placeholders) {
+            const QString m = QString::fromLatin1(mark);
+            const int at = line.indexOf(m);
+            if (at >= 0)
+                line.replace(at, m.size(), *value);
+        }
+    }
+    return lines;
+}
+
+QString ReceiptPosting::evaluationLine(int item) const
+{
+    const ReceiptInProgress& r = r_;
+    const struct {
+        const Money& value;
+        const char* label;
+        const QString& date;
+        EvaluationKind kind;
+        const QString& hour;
+    } lines[] = {{r.VALOR_MEDICA, "Avaliacao Medica     : ", r.DATA_AVALIACAO_MEDICA, EvaluationKind::Medica, r.HORA_MEDICA},
+                 {r.VALOR_REAVALIACAO, "Reavaliacao Funcional: ", r.DATA_REAVALIACAO, EvaluationKind::Funcional, r.HORA_FUNCIONAL},
+                 {r.VALOR_FUNCIONAL, "Avaliacao Funcional  : ", r.DATA_AVALIACAO_FUNCIONAL, EvaluationKind::Funcional, r.HORA_FUNCIONAL},
+                 {r.VALOR_NUTRICIONISTA, "Avaliacao Nutricional: ", r.DATA_AVALIACAO_NUTRICIONISTA, EvaluationKind::Nutricional,
+                  r.HORA_NUTRICIONISTA}};
+    const auto& l = lines[item - ItemMedica];
+    if (!(l.value > Money()))
+        return QString();
+    QString line = QString::fromLatin1(l.label) + l.date;
+    if (scheduled(desk_.sacvar().text(QStringLiteral("QUAL_AVALIACAO")), l.kind) && timetableRows(desk_.db(), l.kind) > 0)
+        line += u' ' + l.hour;
+    return line;
+}
+
+bool ReceiptPosting::ticketWanted(D d) const
+{
+    const ReceiptInProgress& r = r_;
+    const QString qual = desk_.sacvar().text(QStringLiteral("QUAL_AVALIACAO")).trimmed();
+    const bool all = qual == QLatin1String("Todas");
+    switch (d) {
+    case D::MedicalTicket:
+        return (r.AGENDA_MEDICA.trimmed() == kindName(EvaluationKind::Medica) || all) && !(r.VALOR_MEDICA > Money());
+    case D::FunctionalTicket:
+        return (qual == kindName(EvaluationKind::Funcional) || all) && !(r.VALOR_REAVALIACAO > Money());
+    case D::NutritionalTicket:
+        return (r.AGENDA_NUTRICIONISTA.trimmed() == kindName(EvaluationKind::Nutricional) || all)
+               && !(r.VALOR_NUTRICIONISTA > Money());
+    default:
+        return false;
+    }
+}
+
+// Steps of the posting after the receipt's own rows: each document draws its
+// number and leaves its ledger row; a fiscal printer prints it at once.
+bool ReceiptPosting::documents(db::Posting& p)
+{
+    const ReceiptInProgress& r = r_;
+    documentNumbers_ = {};
+    if (desk_.sacvar().isOn(QStringLiteral("C_APRESENTACAO")) && !r.VALOR_MATRICULA.isZero() && !issue(p, D::Letter))
+        return false;
+    if (desk_.sacvar().isOn(QStringLiteral("C_ATESTADOMED")) && r.VALOR_MEDICA > Money() && !issue(p, D::Certificate))
+        return false;
+    if (desk_.sacvar2().isOn(QStringLiteral("IMP_COMUNICADO_AVALIACAO"))
+        && (!r.VALOR_MEDICA.isZero() || !r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero()) && !issue(p, D::Notice))
+        return false;
+    const std::pair<D, const QString*> tickets[] = {{D::MedicalTicket, &r.MATRICULA_AGENDADO_MEDICA},
+                                                    {D::FunctionalTicket, &r.MATRICULA_AGENDADO_FUNCIONAL},
+                                                    {D::NutritionalTicket, &r.MATRICULA_AGENDADO_NUTRICIONISTA}};
+    for (const auto& [d, moved] : tickets) {
+        if (moved->isEmpty())
+            continue;
+        if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja imprimir recibo de remarcação ?")) != IDYES)
+            continue;
+        if (ticketWanted(d) && !issue(p, d))
+            return false;
+    }
+    return true;
+}
+
+bool ReceiptPosting::issue(db::Posting& p, D d)
+{
+    const std::optional<QString> number = cashregister::drawNumber(p.db());
+    if (!number)
+        return p.refuse();
+    documentNumbers_[std::size_t(d)] = number->toInt();
+    cashregister::ledger(p, today_, stamp_.operador, QString::fromLatin1(ledgerText(d, r_.TAG_FUNCIONAL != 0)), Money(), QString(),
+                         r_.MATRICULA_ATUAL, number->toInt());
+    return globals().CONTROLE_TIPO_IMPRESSORA == 0 || p.printed(printDocument(d));
+}
+
+bool ReceiptPosting::printDocument(D d)
+{
+    switch (d) {
+    case D::Letter: return printLetter(letter());
+    case D::Certificate: return printCertificate(certificate());
+    case D::Notice: return printNotice(notice());
+    default: return printTicket(ticket(d));
+    }
+}
+
+namespace {
+
+QString documentSequence(int number) { return cashregister::formatReceiptNumber(number); }
+
+QString memberName(const ReceiptDesk& desk) { return desk.member ? RETIRA_ACENTOS(desk.member->nome) : QString(); }
+
+} // namespace
+
+printing::FreeTextTicket ReceiptPosting::letter() const
+{
+    const LoginGlobals& g = globals();
+    printing::FreeTextTicket t;
+    t.academy = cashregister::loginAcademy();
+    LetterData data;
+    data.academy = desk_.sacvar().text(QStringLiteral("ACADEMIA"));
+    data.address = desk_.sacvar().text(QStringLiteral("ENDERACADEMIA"));
+    data.complement = desk_.sacvar().text(QStringLiteral("COMPLEMENTO1"));
+    // The letter is dated the business day, as every row of the receipt.
+    data.date = shortDate(today_);
+    data.time = Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
+    data.matricula = r_.MATRICULA_ATUAL;
+    data.name = memberName(desk_).left(32);
+    data.planOrFee = r_.DESCRICAO_PLANO_MENSALIDADE;
+    t.lines = presentationLetter(desk_.sacvar().text(QStringLiteral("C_MEMOAPRESENTA")), data);
+    t.printer = cashregister::loginPrinter();
+    t.cnpj = g.CONTROLE_CNPJCPF;
+    t.sequence = documentSequence(documentNumber(D::Letter));
+    return t;
+}
+
+printing::MedicalCertificate ReceiptPosting::certificate() const
+{
+    printing::MedicalCertificate c;
+    c.academy = cashregister::loginAcademy();
+    c.memberNumber = r_.MATRICULA_ATUAL;
+    c.memberName = memberName(desk_);
+    c.planLine = RETIRA_ACENTOS(r_.DESCRICAO_PLANO_MENSALIDADE);
+    c.printer = cashregister::loginPrinter();
+    c.cnpj = globals().CONTROLE_CNPJCPF;
+    c.sequence = documentSequence(documentNumber(D::Certificate));
+    return c;
+}
+
+printing::EvaluationNotice ReceiptPosting::notice() const
+{
+    const ReceiptInProgress& r = r_;
+    printing::EvaluationNotice n;
+    n.academy = cashregister::loginAcademy();
+    n.memberNumber = r.MATRICULA_ATUAL;
+    n.memberName = memberName(desk_);
+    n.medical = {r.VALOR_MEDICA, evaluationLine(ItemMedica)};
+    n.functional = {r.VALOR_FUNCIONAL, evaluationLine(ItemFuncional)};
+    n.reevaluation = {r.VALOR_REAVALIACAO, evaluationLine(ItemReavaliacao)};
+    n.nutritional = {r.VALOR_NUTRICIONISTA, evaluationLine(ItemNutricionista)};
+    n.printer = cashregister::loginPrinter();
+    n.cnpj = globals().CONTROLE_CNPJCPF;
+    n.sequence = documentSequence(documentNumber(D::Notice));
+    return n;
+}
+
+printing::AppointmentTicket ReceiptPosting::ticket(D d) const
+{
+    const ReceiptInProgress& r = r_;
+    const LoginGlobals& g = globals();
+    printing::AppointmentTicket t;
+    t.academy = cashregister::loginAcademy();
+    t.footer = g.CONTROLE_COMPLEMENTO2;
+    t.operatorText = receptionistLine();
+    t.user = cashregister::userLine(QStringLiteral(" - "));
+    t.memberNumber = r.MATRICULA_ATUAL;
+    t.memberName = memberName(desk_);
+    const bool functional = r.TAG_FUNCIONAL != 0;
+    QString evaluator;
+    if (d == D::MedicalTicket) {
+        t.description = QStringLiteral("Avaliacao Medica");
+        t.date = r.DATA_AVALIACAO_MEDICA;
+        t.time = r.HORA_MEDICA;
+        evaluator = r.AVALIADOR_MEDICA;
+        t.observation = r.OBS_MEDICA;
+    } else if (d == D::FunctionalTicket) {
+        t.description = functional ? QStringLiteral("Avaliacao Funcional") : QStringLiteral("Reavaliacao Funcional");
+        t.date = functional ? r.DATA_AVALIACAO_FUNCIONAL : r.DATA_REAVALIACAO;
+        t.time = r.HORA_FUNCIONAL;
+        evaluator = functional ? r.AVALIADOR_FUNCIONAL : r.AVALIADOR_REAVALIACAO;
+        t.observation = functional ? r.OBS_FUNCIONAL : r.OBS_REAVALIACAO;
+    } else {
+        t.description = QStringLiteral("Avaliacao Nutricional");
+        t.date = r.DATA_AVALIACAO_NUTRICIONISTA;
+        t.time = r.HORA_NUTRICIONISTA;
+        evaluator = r.AVALIADOR_NUTRICIONISTA;
+        t.observation = r.OBS_NUTRICIONISTA;
+    }
+    t.evaluator = RETIRA_ACENTOS(evaluatorName(desk_.db(), evaluator));
+    t.printer = cashregister::loginPrinter();
+    t.cnpj = g.CONTROLE_CNPJCPF;
+    t.sequence = documentSequence(documentNumber(d));
+    return t;
+}
+
+QString ReceiptPosting::receptionistLine() const
+{
+    const LoginGlobals& g = globals();
+    if (desk_.sacvar2().isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA")))
+        return RETIRA_ACENTOS(r_.CODIGO_RECEPCIONISTA + QStringLiteral(" - ") + r_.NOME_RECEPCIONISTA);
+    const QString code = g.OPERADOR_ATUAL.str();
+    return RETIRA_ACENTOS(code + QStringLiteral(" - ") + cashregister::operatorName(desk_.db(), code).value_or(QString()));
+}
+
+// After the commit, on a receipt printer: the further documents in their
+// order, the first failure ending the printing.
+bool ReceiptPosting::printDocumentsAfterCommit()
+{
+    const ReceiptInProgress& r = r_;
+    const bool wanted[] = {documentNumber(D::Letter) > 0 && r.VALOR_MATRICULA > Money(),
+                           documentNumber(D::Certificate) > 0 && r.VALOR_MEDICA > Money(), documentNumber(D::Notice) > 0,
+                           documentNumber(D::MedicalTicket) > 0, documentNumber(D::FunctionalTicket) > 0,
+                           documentNumber(D::NutritionalTicket) > 0};
+    for (int i = 0; i < int(D::kCount); ++i)
+        if (wanted[i] && !printDocument(D(i)))
+            return false;
+    return true;
+}
+
+QString ReceiptPosting::evaluatorOf(const QString& matricula) const { return RETIRA_ACENTOS(evaluatorName(desk_.db(), matricula)); }
+
+} // namespace qv::receipts
