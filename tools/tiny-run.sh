@@ -30,8 +30,12 @@ else
 fi
 "$generate" "${where[@]}" --members 300 --years 2
 "$benchmark" "${where[@]}" --iterations 3 | tee "$work/figures.txt"
-# Every built action has its figures; the ones not built yet say so.
+# Every action has its figures.
 grep -q "member window: lookup by name prefix .* [0-9]" "$work/figures.txt"
 grep -q "receipts window: open member .* [0-9]" "$work/figures.txt"
+grep -q "receipt posting, 12 items .* [0-9]" "$work/figures.txt"
+grep -q "operator-closing report of a busy day .* [0-9]" "$work/figures.txt"
+grep -q "pending-debt list .* [0-9]" "$work/figures.txt"
+grep -q "pending-debt report, every member .* [0-9]" "$work/figures.txt"
 grep -q "memory with the member and receipts windows open: [0-9.]* MB" "$work/figures.txt"
 grep -q "start-up to the login window: [0-9]* ms" "$work/figures.txt"

@@ -107,5 +107,7 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
 void showItemisedClosingReport(db::Connection& c, QWidget* owner, bool simulated);
 // The selection and layout of that report. Throws db::DbError.
 std::optional<std::pair<ItemisedSelection, ItemisedLayout>> closingReportFor(db::Connection& c, int pdr, bool simulated);
+// The same over a given register row.
+std::pair<ItemisedSelection, ItemisedLayout> closingReportFor(db::Connection& c, const CashRow& row, bool simulated);
 
 } // namespace qv::cashregister

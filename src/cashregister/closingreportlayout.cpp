@@ -438,17 +438,22 @@ std::optional<std::pair<ItemisedSelection, ItemisedLayout>> closingReportFor(db:
     const std::optional<CashRow> row = currentRegister(c, pdr);
     if (!row)
         return std::nullopt;
+    return closingReportFor(c, *row, simulated);
+}
+
+std::pair<ItemisedSelection, ItemisedLayout> closingReportFor(db::Connection& c, const CashRow& row, bool simulated)
+{
     ItemisedSelection s;
-    s.operador = row->operador;
-    s.day = row->dataAbertura;
+    s.operador = row.operador;
+    s.day = row.dataAbertura;
     s.groupPlans = settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("Agrupar_Plano")).isOn();
     s.receivedIn = true;
     ItemisedLayout how;
     how.kind = ItemisedLayout::Kind::Closing;
     how.simulated = simulated;
-    how.row = *row;
-    how.operatorText = row->operador + QStringLiteral(" - ") + operatorName(c, row->operador).value_or(QString());
-    how.dayText = formatDate(simulated ? row->dataAbertura : row->dataFechamento);
+    how.row = row;
+    how.operatorText = row.operador + QStringLiteral(" - ") + operatorName(c, row.operador).value_or(QString());
+    how.dayText = formatDate(simulated ? row.dataAbertura : row.dataFechamento);
     how.feeFormsLine = settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("Tipo_Recebimento")).text() != QStringLiteral("Não");
     return std::pair{s, how};
 }

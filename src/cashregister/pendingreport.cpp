@@ -22,7 +22,7 @@ const QString kAmountMask = QStringLiteral("R$###,###,##0.00");
 
 } // namespace
 
-QString pendingReportSql(const PendingFilter& f)
+QString pendingReportSql(const db::Dialect& d, const PendingFilter& f)
 {
     // A member is listed once even when several debt rows share the debt's
     // date, and also when none does.
@@ -30,7 +30,7 @@ QString pendingReportSql(const PendingFilter& f)
         "SELECT A.MATRICULA, A.NOME, A.PENDENCIA, A.DATA_PENDENCIA, B.DESCRICAO, B.RECEPCIONISTA, B.USUARIO "
         "FROM ALUNOS A LEFT JOIN PENDENCIA B ON B.ID = "
         "(SELECT MAX(C.ID) FROM PENDENCIA C WHERE C.MATRICULA = A.MATRICULA AND C.DATA = A.DATA_PENDENCIA) "
-        "WHERE (A.PENDENCIA > 0)");
+        "WHERE (%1)").arg(d.rare(QStringLiteral("A.PENDENCIA > 0")));
     if (f.sex == PendingFilter::Sex::Male)
         sql += QStringLiteral(" AND (A.SEXO = 'M')");
     else if (f.sex == PendingFilter::Sex::Female)
@@ -125,7 +125,7 @@ void TFRMREPENDENCIARECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
 {
     ui::WaitCursor wait;
     try {
-        db::Query q(db_, pendingReportSql(filter()));
+        db::Query q(db_, pendingReportSql(db_.dialect(), filter()));
         report::QueryRows rows(q);
         const auto r = pendingReport();
         wait.release();

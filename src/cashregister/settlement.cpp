@@ -77,14 +77,16 @@ void refreshPendingDebts(db::Connection& c)
     c.exec(QStringLiteral("UPDATE ALUNOS SET "
                           "PENDENCIA = (SELECT B.PENDENCIA FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA), "
                           "DATA_PENDENCIA = (SELECT B.DATA_PENDENCIA FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA) "
-                          "WHERE EXISTS (SELECT 1 FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA AND B.PENDENCIA > 0)"));
+                          "WHERE MATRICULA IN (SELECT B.MATRICULA FROM ALUNOSATIVOS B WHERE B.PENDENCIA > 0)"));
     tx.commit();
 }
 
 QList<Debtor> debtors(db::Connection& c, bool byName)
 {
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE PENDENCIA > 0 ORDER BY %1")
-                       .arg(byName ? c.dialect().nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA") : QStringLiteral("MATRICULA")));
+    const db::Dialect& d = c.dialect();
+    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE %1 ORDER BY %2")
+                       .arg(d.rare(QStringLiteral("PENDENCIA > 0")),
+                            byName ? d.nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA") : QStringLiteral("MATRICULA")));
     q.exec();
     QList<Debtor> list;
     while (q.next())

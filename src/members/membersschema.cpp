@@ -263,16 +263,19 @@ void registerSchema(db::SchemaRegistry& registry)
 {
     // A member is in ALUNOS once and active once; the inactive table may hold
     // older rows of a member who came and went.
-    registry.add(memberTable(QStringLiteral("AlunosAtivos"), true));
+    // The debtors are found by their debt, among the active and among all members.
+    const auto debtors = [](db::TableDef t) { return t.index(indexName(t.name(), QStringLiteral("PENDENCIA")), {QStringLiteral("PENDENCIA")}); };
+    registry.add(debtors(memberTable(QStringLiteral("AlunosAtivos"), true)));
     registry.add(memberTable(QStringLiteral("AlunosInativos"), false));
-    registry.add(memberTable(QStringLiteral("ALUNOS"), true));
+    registry.add(debtors(memberTable(QStringLiteral("ALUNOS"), true)));
     registry.add(db::tableFromSpecs(QStringLiteral("MatriculaSequencial"), kMatriculaSequencial));
     registry.add(byMember("AlunosAtividades", kAlunosAtividades));
     registry.add(byMember("PlanoMensalidade", kPlanoMensalidade));
     registry.add(byMember("FotosAlunos", kFotosAlunos));
     registry.add(byMember("HistoricoTrancamento", kHistoricoTrancamento, {QStringLiteral("TRANCAMENTO")}));
     registry.add(byMember("EntradaSaida", kEntradaSaida, {QStringLiteral("INICIAL")}));
-    registry.add(byMember("Mudanca", kMudanca));
+    // The itemised closing lists a day's changes of fee.
+    registry.add(byMember("Mudanca", kMudanca).index(indexName(QStringLiteral("Mudanca"), QStringLiteral("DATA")), {QStringLiteral("DATA")}));
     // Looked up by holder and by dependant.
     const QString dependentes = QStringLiteral("AlunosDependentes");
     registry.add(byMember("AlunosDependentes", kAlunosDependentes)
@@ -285,7 +288,9 @@ void registerSchema(db::SchemaRegistry& registry)
     // two desks appending the same row at once fail instead of doubling it.
     registry.add(recebe().index(indexName(QStringLiteral("RECEBE"), QStringLiteral("MATRICULA")),
                                 {QStringLiteral("MATRICULA"), QStringLiteral("ANO")}, true));
-    registry.add(byMember("RECEB", kReceb, {QStringLiteral("ANO"), QStringLiteral("MES")}));
+    // The closings read an operator's fee rows of a cash day.
+    registry.add(byMember("RECEB", kReceb, {QStringLiteral("ANO"), QStringLiteral("MES")})
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("DATA")), {QStringLiteral("DATA"), QStringLiteral("OPERADOR")}));
     registry.add(db::tableFromSpecs(QStringLiteral("Rj"), kRj)
                      .index(indexName(QStringLiteral("Rj"), QStringLiteral("CEP_LOG")), {QStringLiteral("CEP_LOG")}));
 }

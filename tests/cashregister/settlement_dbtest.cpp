@@ -2,6 +2,7 @@
 
 #include "cashregister/pendingreport.h"
 #include "cashregister/settlement.h"
+#include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
 
@@ -95,6 +96,36 @@ TEST_F(Settlements, TheOpeningCopiesOnlyTheActiveMembersDebtsIntoTheAllMembersTa
     EXPECT_EQ(list[1].pendencia, reais(80));
     EXPECT_EQ(debtors(db(), true)[0].nome, QStringLiteral("ANA JÚLIA"));
     EXPECT_EQ(debtors(db(), true)[2].nome, QStringLiteral("CAIO"));
+}
+
+// Among many members the opening's copy, the list in either order and the
+// report find the few who owe through the debt's index, without stepping
+// through every member (SQLite plans without statistics; PostgreSQL's index
+// is checked with the other look-ups of a large academy).
+TEST_F(Settlements, TheDebtorsAreFoundWithoutReadingEveryMember)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "the server's planner keeps statistics";
+    {
+        db::Transaction tx(db());
+        for (int i = 100; i < 2100; ++i)
+            member(QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')), i % 7 ? "MARIA" : "JOSÉ", i % 400 ? 0 : 40,
+                   {QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos")});
+        tx.commit();
+    }
+    int listed = 0, reported = 0;
+    const int steps = test::sqliteFullScanSteps(db(), [&] {
+        refreshPendingDebts(db());
+        listed = int(debtors(db(), false).size());
+        EXPECT_EQ(int(debtors(db(), true).size()), listed);
+        db::Query q(db(), pendingReportSql(db().dialect(), {}));
+        q.exec();
+        while (q.next())
+            ++reported;
+    });
+    EXPECT_EQ(listed, 6); // Ana and five of the 2,000
+    EXPECT_EQ(reported, 6);
+    EXPECT_LT(steps, 100) << "rows stepped through in whole among 2,000 members";
 }
 
 TEST_F(Settlements, APartialSettlementLeavesTheRestInTheThreeMemberTables)
@@ -298,7 +329,7 @@ protected:
     }
     QStringList lines(const PendingFilter& f)
     {
-        db::Query q(db(), pendingReportSql(f));
+        db::Query q(db(), pendingReportSql(db().dialect(), f));
         q.exec();
         QStringList out;
         while (q.next())
@@ -308,7 +339,7 @@ protected:
     }
     report::Document laidOut(const PendingFilter& f)
     {
-        db::Query q(db(), pendingReportSql(f));
+        db::Query q(db(), pendingReportSql(db().dialect(), f));
         report::QueryRows rows(q);
         return pendingReport()->layout(rows);
     }

@@ -3,8 +3,6 @@
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
 
-#include <QSqlDriver>
-#include <sqlite3.h>
 
 using namespace qv;
 using namespace qv::members;
@@ -123,17 +121,7 @@ TEST_F(MemberLookups, TheNameLookUpsReadOnlyAFewRows)
     };
     if (engine() == db::Engine::SQLite) {
         // SQLite counts the steps of each statement through a whole table or index.
-        static int scanned = 0;
-        const auto profile = [](unsigned, void*, void* statement, void*) {
-            scanned += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
-            return 0;
-        };
-        sqlite3* h = *static_cast<sqlite3* const*>(db().database().driver()->handle().data());
-        sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, profile, nullptr);
-        scanned = 0;
-        lookUp();
-        sqlite3_trace_v2(h, 0, nullptr, nullptr);
-        EXPECT_LT(scanned, 50) << "rows stepped through in whole for " << kMembers << " members";
+        EXPECT_LT(test::sqliteFullScanSteps(db(), lookUp), 50) << "rows stepped through in whole for " << kMembers << " members";
         return;
     }
     // PostgreSQL counts the rows each table gave within the transaction; the

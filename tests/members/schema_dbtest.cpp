@@ -75,20 +75,20 @@ struct TableCase {
 };
 
 const QList<TableCase> kTables = {
-    {"AlunosAtivos", 74, {"CPF", "MATRICULA", "NOME", "~NOME,MATRICULA"}},
+    {"AlunosAtivos", 74, {"CPF", "MATRICULA", "NOME", "PENDENCIA", "~NOME,MATRICULA"}},
     {"AlunosInativos", 74, {"CPF", "MATRICULA", "NOME", "~NOME,MATRICULA"}},
-    {"ALUNOS", 74, {"CPF", "MATRICULA", "NOME", "~NOME,MATRICULA"}},
+    {"ALUNOS", 74, {"CPF", "MATRICULA", "NOME", "PENDENCIA", "~NOME,MATRICULA"}},
     {"MatriculaSequencial", 1, {}},
     {"AlunosAtividades", 3, {"MATRICULA"}},
     {"PlanoMensalidade", 4, {"MATRICULA"}},
     {"FotosAlunos", 4, {"MATRICULA"}},
     {"HistoricoTrancamento", 11, {"MATRICULA,TRANCAMENTO"}},
     {"EntradaSaida", 8, {"MATRICULA,INICIAL"}},
-    {"Mudanca", 10, {"MATRICULA"}},
+    {"Mudanca", 10, {"DATA", "MATRICULA"}},
     {"MarkintingOnLine", 5, {}},
     {"AlunosExcluidos", 6, {"MATRICULA"}},
     {"RECEBE", 77, {"MATRICULA,ANO"}},
-    {"RECEB", 27, {"MATRICULA,ANO,MES"}},
+    {"RECEB", 27, {"DATA,OPERADOR", "MATRICULA,ANO,MES"}},
     {"Rj", 7, {"CEP_LOG"}},
 };
 

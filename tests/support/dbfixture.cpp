@@ -5,6 +5,8 @@
 #include "shell/application.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
+#include <sqlite3.h>
 #include <QFile>
 
 namespace qv::test {
@@ -181,6 +183,21 @@ void DbTest::TearDown()
 }
 
 std::unique_ptr<db::Connection> DbTest::openConnection(const QString& purpose) { return db::Connection::open(link_, purpose); }
+
+int sqliteFullScanSteps(db::Connection& c, const std::function<void()>& run)
+{
+    static int scanned = 0;
+    const auto profile = [](unsigned, void*, void* statement, void*) {
+        scanned += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+        return 0;
+    };
+    sqlite3* h = *static_cast<sqlite3* const*>(c.database().driver()->handle().data());
+    sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, profile, nullptr);
+    scanned = 0;
+    run();
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    return scanned;
+}
 
 void damageTable(const QString& file, const QString& table)
 {

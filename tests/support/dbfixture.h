@@ -65,6 +65,10 @@ private:
     std::unique_ptr<db::Connection> c_;
 };
 
+// The steps SQLite's statements took through whole tables or indexes while
+// `run` ran on c: what shows a look-up that reads everything.
+int sqliteFullScanSteps(db::Connection& c, const std::function<void()>& run);
+
 // Overwrites a page in the middle of a table's rows in an embedded database,
 // as a bad disk sector leaves it. The table must fill a few pages.
 void damageTable(const QString& file, const QString& table);

@@ -4,6 +4,10 @@
 #include "members/paidmonths.h"
 #include "platform/db/dialect.h"
 #include "cashregister/cashdesk.h"
+#include "cashregister/closingreport.h"
+#include "cashregister/pendingreport.h"
+#include "cashregister/settlement.h"
+#include "platform/report/rows.h"
 #include "core/globals.h"
 #include "platform/db/transaction.h"
 #include "receipts/posting.h"
@@ -13,6 +17,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <memory>
 
 namespace qv::tools {
 namespace {
@@ -198,6 +203,99 @@ void postTwelveItems(db::Connection& c, const SampleMember& m)
     kept.rollback();
 }
 
+// ------------------------------------------------------------ operator closing
+
+// The busiest register of the academy's history: the one that took the most
+// in fees and plans on one day. Found once, before the first run.
+struct BusyDay {
+    std::optional<cashregister::CashRow> row;
+    cashregister::ItemisedSelection selection;
+
+    const cashregister::CashRow& of(db::Connection& c)
+    {
+        if (row)
+            return *row;
+        db::Query q(c, QStringLiteral("SELECT PDR, DATAABERTURA FROM Caixa WHERE DATAFECHAMENTO IS NOT NULL "
+                                      "ORDER BY COALESCE(MENSAL, 0) + COALESCE(PLANO, 0) DESC, ID")
+                           + c.dialect().limit(1));
+        q.exec();
+        if (!q.next())
+            throw std::runtime_error("operator closing: no register was ever closed");
+        const QList<cashregister::CashRow> day = cashregister::registersOfDay(c, q.integer(QStringLiteral("PDR")),
+                                                                               q.date(QStringLiteral("DATAABERTURA")));
+        if (day.isEmpty())
+            throw std::runtime_error("operator closing: the busy day's register was not found");
+        row = day.first();
+        selection = cashregister::closingReportFor(c, *row, false).first;
+        return *row;
+    }
+};
+
+// The itemised report as the closing previews it: its selection, every
+// query, and the laid-out pages.
+void closingReport(db::Connection& c, BusyDay& busy)
+{
+    const auto [selection, how] = cashregister::closingReportFor(c, busy.of(c), false);
+    const cashregister::ItemisedData data = cashregister::loadItemised(c, selection);
+    if (!data.hasRows(cashregister::ItemisedQuery::Mensal))
+        throw std::runtime_error("operator closing: the busy day has no fee rows");
+    const report::Document pages = cashregister::itemisedDocument(data, selection, how);
+    (void)pages;
+}
+
+void closingReportRaw(RawSql& raw, BusyDay& busy)
+{
+    db::Connection& c = raw.connection();
+    const cashregister::CashRow& row = busy.of(c);
+    const cashregister::ItemisedSelection& s = busy.selection;
+    raw.rows(QStringLiteral("SELECT Agrupar_Plano FROM Sacvar2"));
+    raw.rows(QStringLiteral("SELECT NOME FROM Operadores WHERE CODIGO = :MCODIGO"), one(":MCODIGO", row.operador));
+    raw.rows(QStringLiteral("SELECT Tipo_Recebimento FROM Sacvar2"));
+    for (const cashregister::ItemisedQuery query : cashregister::itemisedQueries(s)) {
+        const cashregister::Statement st = cashregister::itemisedStatement(query, s);
+        raw.rows(st.sql, st.params);
+    }
+    // The means each fee line was received in.
+    raw.rows(QStringLiteral("SELECT A.MATRICULA, A.NUMEROSEQUENCIAL, A.TIPO_RECEBIMENTO, B.CODIGO AS ACHADO, B.CREDITO_DEBITO, "
+                            "MIN(A.ID) AS PRIMEIRO FROM FORMARECEBE A LEFT JOIN CARTAO B ON A.CARTAO = B.CODIGO "
+                            "WHERE A.OPERADOR = :JOPERADOR AND A.DATA_PAGTO = :JDATA "
+                            "GROUP BY A.MATRICULA, A.NUMEROSEQUENCIAL, A.TIPO_RECEBIMENTO, A.CARTAO, B.CODIGO, B.CREDITO_DEBITO "
+                            "ORDER BY A.MATRICULA, A.NUMEROSEQUENCIAL, PRIMEIRO"),
+             {{QStringLiteral(":JOPERADOR"), s.operador}, {QStringLiteral(":JDATA"), s.day}});
+}
+
+// ------------------------------------------------------------ pending debts
+
+// The settlement window opening: every active member's debt copied to the
+// all-members table, then the debtors listed by number.
+void debtorList(db::Connection& c)
+{
+    cashregister::refreshPendingDebts(c);
+    (void)cashregister::debtors(c, false);
+}
+
+void debtorListRaw(RawSql& raw)
+{
+    db::Connection& c = raw.connection();
+    db::Transaction tx(c);
+    raw.rows(QStringLiteral("UPDATE ALUNOS SET "
+                            "PENDENCIA = (SELECT B.PENDENCIA FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA), "
+                            "DATA_PENDENCIA = (SELECT B.DATA_PENDENCIA FROM ALUNOSATIVOS B WHERE B.MATRICULA = ALUNOS.MATRICULA) "
+                            "WHERE MATRICULA IN (SELECT B.MATRICULA FROM ALUNOSATIVOS B WHERE B.PENDENCIA > 0)"));
+    tx.commit();
+    raw.rows(QStringLiteral("SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE %1 ORDER BY MATRICULA")
+                 .arg(c.dialect().rare(QStringLiteral("PENDENCIA > 0"))));
+}
+
+// "Relatório de Pendência de Recebimentos" for every member, by number: the query and its pages.
+void pendingDebtReport(db::Connection& c)
+{
+    db::Query q(c, cashregister::pendingReportSql(c.dialect(), {}));
+    report::QueryRows rows(q);
+    const report::Document pages = cashregister::pendingReport()->layout(rows);
+    (void)pages;
+}
+
 } // namespace
 
 QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& table)
@@ -265,11 +363,14 @@ QList<DeskAction> deskActions(BenchContext& x)
                     QString()});
     actions.append({QStringLiteral("receipt posting, 12 items (rolled back)"), 50,
                     [&x](int i) { postTwelveItems(x.c, x.member(i)); }, nullptr, QString()});
-    // Built by their own issues; each gets its two functions here when it exists.
-    actions.append({QStringLiteral("operator-closing report of a busy day"), 500, nullptr, nullptr,
-                    QStringLiteral("the operator-closing report is not built yet")});
-    actions.append({QStringLiteral("pending-debt list"), 50, nullptr, nullptr,
-                    QStringLiteral("the pending-debt list is not built yet")});
+    auto busy = std::make_shared<BusyDay>();
+    actions.append({QStringLiteral("operator-closing report of a busy day (queries, pages)"), 500,
+                    [&x, busy](int) { closingReport(x.c, *busy); }, [&x, busy](int) { closingReportRaw(x.raw, *busy); }, QString(),
+                    false});
+    actions.append({QStringLiteral("pending-debt list (settlement window)"), 50, [&x](int) { debtorList(x.c); },
+                    [&x](int) { debtorListRaw(x.raw); }, QString()});
+    actions.append({QStringLiteral("pending-debt report, every member (query, pages)"), 500, [&x](int) { pendingDebtReport(x.c); },
+                    [&x](int) { x.raw.rows(cashregister::pendingReportSql(x.c.dialect(), {})); }, QString(), false});
     return actions;
 }
 

@@ -38,6 +38,8 @@ struct DeskAction {
     std::function<void(int)> project;
     std::function<void(int)> raw; // none: no raw counterpart to compare with
     QString notBuilt;             // set while the code to time does not exist yet
+    // Reports lay out their pages as well: raw SQL is shown beside them, only their time is a target.
+    bool withinRawRatio = true;
 };
 
 // Every desk action, in the order they are printed. An action whose code is

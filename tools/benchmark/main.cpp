@@ -109,7 +109,7 @@ bool runActions(db::Connection& c, int iterations, const QString& only)
         const double ours = median(timeIt(a.project, iterations));
         const double raw = a.raw ? median(timeIt(a.raw, iterations)) : 0;
         const double ratio = raw > 0 ? ours / raw : 0;
-        const bool met = ours < a.targetMs && (!a.raw || ratio <= 1.5);
+        const bool met = ours < a.targetMs && (!a.raw || !a.withinRawRatio || ratio <= 1.5);
         allMet = allMet && met;
         std::printf("%-58s %10.3f %10.3f %7.2f %7.0fms  %s\n", qPrintable(a.name), ours, raw, ratio, a.targetMs,
                     met ? "ok" : ours >= a.targetMs ? "SLOW" : "over 1.5x raw");

@@ -77,7 +77,16 @@ struct Member {
     std::array<qint8, 3> activities{{-1, -1, -1}};
     qint8 turma = -1;
     bool leavesDebt = false;
+    qint16 locker = 0; // 0: rents none
 };
+
+QString lockerCode(const Member& m)
+{
+    return m.locker ? QStringLiteral("%1").arg(m.locker, 3, 10, QLatin1Char('0')) : QString();
+}
+
+// What the items a receipt may sell beside the fee cost, in reais.
+constexpr int kEnrolment = 50, kMedical = 35, kFunctional = 45, kReassessment = 40, kNutritionist = 80, kLockerMonth = 25;
 
 // One month paid, kept until the member-year rows of RECEBE are written.
 struct PaidCell {
@@ -97,6 +106,7 @@ struct Payment {
 
 struct CashTotals {
     Money mensal, plano, outros, dinheiro, cheque, cartao, pendencia;
+    Money matricula, medica, funcional, reavaliacao, nutricionista, armario, estorno;
     int firstReceipt = 0, lastReceipt = 0;
 };
 
@@ -127,8 +137,12 @@ private:
     void writeDependants();
     std::vector<Payment> schedule() const;
     void writeReceipts(const std::vector<Payment>& payments);
+    struct ItemTables;
+    struct Receipt;
+    Money writeItems(ItemTables& t, const Receipt& r, CashTotals& totals);
     void writePaidMonths();
     void writeWorkstations();
+    void writeDebts();
     void count(const QString& table, qint64 n) { counts_[table] += n; }
 
     db::Connection& c_;
@@ -220,6 +234,7 @@ void Run::planMembers()
         if (m.active) {
             m.startMonth = people_.uniform(-24, totalMonths_ - 1);
             m.months = totalMonths_ - m.startMonth;
+            m.leavesDebt = people_.chance(0.03); // his last receipt is still owed
         } else {
             m.startMonth = people_.uniform(-12, totalMonths_ - 2);
             m.months = std::min(people_.uniform(1, 4), totalMonths_ - 1 - m.startMonth);
@@ -242,6 +257,8 @@ void Run::planMembers()
         }
         if (people_.chance(0.4))
             m.turma = qint8(people_.uniform(0, kClassCount - 1));
+        if (people_.chance(0.05))
+            m.locker = qint16(people_.uniform(1, 400));
     }
 }
 
@@ -251,7 +268,7 @@ void Run::writeMembers()
                                  "TELEFONE", "DIA_VENCIMENTO", "DATA_CADASTRADO", "DESCONTO", "SAIDA", "DATA_MEDICA",
                                  "DATA_FUNCIONAL", "TURMA_A", "IDENTIDADE", "PAGMATRICULA", "BOLSISTA", "DATA_INCLUSAO",
                                  "TELEFONE_CELULAR", "CONVENIO", "FILIAL", "PENDENCIA", "DATA_PENDENCIA", "USUARIO",
-                                 "RECEPCIONISTA", "EMAIL", "BAIRRO", "MODALIDADE", "PLANOS", "BLOQUEIA_ROLETA", "Gympass"};
+                                 "RECEPCIONISTA", "EMAIL", "BAIRRO", "MODALIDADE", "PLANOS", "BLOQUEIA_ROLETA", "Gympass", "ARMARIO"};
     RowWriter ativos(c_, QStringLiteral("AlunosAtivos"), columns);
     RowWriter inativos(c_, QStringLiteral("AlunosInativos"), columns);
     RowWriter alunos(c_, QStringLiteral("ALUNOS"), columns);
@@ -266,16 +283,15 @@ void Run::writeMembers()
             const QDate joined = monthStart(m.startMonth).addDays(people_.uniform(0, 27));
             const QDate left = m.active ? QDate() : monthStart(m.startMonth + m.months).addDays(m.dueDay - 1);
             const Offer& offer = offerOf(m);
-            const Money debt = m.leavesDebt ? Money::fromReais(offer.reais) : Money();
             const QVariantList row = {
                 number(i), p.nome, p.sexo, p.endereco, p.cidade, p.estado, p.cep, p.nascimento, p.cpf, p.telefone,
                 int(m.dueDay), joined, 0.0, left.isValid() ? QVariant(left) : QVariant(QMetaType(QMetaType::QDateTime)),
                 joined.addDays(people_.uniform(0, 20)), QVariant(QMetaType(QMetaType::QDateTime)),
                 m.turma >= 0 ? classCode(m.turma) : QString(), QString::number(people_.uniform(10000000, 99999999)),
                 false, false, joined, p.celular, people_.chance(0.1) ? QStringLiteral("01") : QStringLiteral("99"), kFilial,
-                debt.toVariant(), m.leavesDebt ? QVariant(left) : QVariant(QMetaType(QMetaType::QDateTime)), kUser,
+                0.0, QVariant(QMetaType(QMetaType::QDateTime)), kUser,
                 twoDigits(people_.uniform(1, kOperators)), p.email, p.bairro, m.plan ? QString() : utf8(offer.code),
-                m.plan ? utf8(offer.code) : QString(), false, false};
+                m.plan ? utf8(offer.code) : QString(), false, false, lockerCode(m)};
             (m.active ? ativos : inativos).add(row);
             alunos.add(row);
             for (qint8 a : m.activities)
@@ -337,6 +353,130 @@ std::vector<Payment> Run::schedule() const
     return payments;
 }
 
+// The item rows a receipt writes beside its months, as the desk's posting writes them.
+struct Run::ItemTables {
+    explicit ItemTables(db::Connection& c)
+        : matricula(c, QStringLiteral("Matricula"),
+                    {"MATRICULA", "DATA_PAGTO", "VALOR_MATRICULA", "OPERADOR", "USUARIO", "DESCONTO", "FILIAL", "PDR",
+                     "NumeroSequencial", "RECEPCIONISTA"}),
+          medica(c, QStringLiteral("Medica"), evaluation("DATA_MEDICA", "VALOR_MEDICA")),
+          funcional(c, QStringLiteral("Funcional"), evaluation("DATA_FUNCIONAL", "VALOR_FUNCIONAL")),
+          reavaliacao(c, QStringLiteral("ReavaliacaoFuncional"), evaluation("DATA_REAVALIACAO", "VALOR_REAVALIACAO")),
+          nutricionista(c, QStringLiteral("Nutricionista"),
+                        {"MATRICULA", "DATA_PAGTO", "VALOR_NUTRICIONISTA", "OPERADOR", "USUARIO", "DESCONTO", "FILIAL", "PDR",
+                         "DATA_NUTRI", "NumeroSequencial", "RECEPCIONISTA"}),
+          trancamento(c, QStringLiteral("Trancamento"),
+                      {"NumeroSequencial", "MATRICULA", "DATA_PAGTO", "VALOR_TRANCAMENTO", "OPERADOR", "USUARIO", "FILIAL", "PDR",
+                       "RECEPCIONISTA"}),
+          armario(c, QStringLiteral("RecebArmario"),
+                  {"ARMARIO", "MATRICULA", "MES", "ANO", "VALOR", "DESCONTO", "ACRESCIMO", "VALOR_PAGO", "DATA", "NUMEROSEQUENCIAL",
+                   "OPERADOR", "USUARIO", "FILIAL", "PDR", "RECEPCIONISTA"}),
+          agendadoMedica(c, QStringLiteral("AgendadoMedica"), booking()),
+          agendadoFuncional(c, QStringLiteral("AgendadoFuncional"), booking()),
+          agendadoNutricionista(c, QStringLiteral("AgendadoNutricionista"), booking()),
+          estorno(c, QStringLiteral("Estorno"),
+                  {"MATRICULA", "DATA", "OPERADOR", "NumeroSequencial", "VALOR", "USUARIO", "FILIAL", "PDR", "RECEPCIONISTA",
+                   "SequencialEstornado"})
+    {
+    }
+    static QStringList evaluation(const char* date, const char* value)
+    {
+        return {"MATRICULA", "DATA_PAGTO", "HORA", date, value, "DESCONTO", "USUARIO", "OPERADOR", "FUNCIONARIO", "FILIAL", "PDR",
+                "NumeroSequencial", "RECEPCIONISTA"};
+    }
+    static QStringList booking()
+    {
+        return {"MATRICULA", "DATA", "HORA", "AVALIADOR", "OPERADOR", "USUARIO", "VALOR", "RECEPCIONISTA", "NumeroSequencial"};
+    }
+    void countInto(QMap<QString, qint64>& counts) const
+    {
+        const std::pair<const char*, const RowWriter*> tables[] = {
+            {"Matricula", &matricula},           {"Medica", &medica},
+            {"Funcional", &funcional},           {"ReavaliacaoFuncional", &reavaliacao},
+            {"Nutricionista", &nutricionista},   {"Trancamento", &trancamento},
+            {"RecebArmario", &armario},          {"AgendadoMedica", &agendadoMedica},
+            {"AgendadoFuncional", &agendadoFuncional}, {"AgendadoNutricionista", &agendadoNutricionista},
+            {"Estorno", &estorno}};
+        for (const auto& [table, w] : tables)
+            counts[QString::fromLatin1(table)] += w->count();
+    }
+    RowWriter matricula, medica, funcional, reavaliacao, nutricionista, trancamento, armario;
+    RowWriter agendadoMedica, agendadoFuncional, agendadoNutricionista, estorno;
+};
+
+struct Run::Receipt {
+    const Member& m;
+    QString matricula, op;
+    QDate date;
+    QDateTime stamp;
+    int w = 0, number = 0, firstMonth = 0, months = 0;
+    RowWriter& ledger;
+};
+
+// A new member pays the enrolment and most book their first evaluations; the
+// others now and then book a re-evaluation or a medical check; a few rent a
+// locker month by month; now and then a receipt of the day is reversed.
+Money Run::writeItems(ItemTables& t, const Receipt& r, CashTotals& totals)
+{
+    const bool joins = r.m.startMonth >= 0 && r.firstMonth == r.m.startMonth;
+    const QVariant none;
+    Money sum;
+    auto ledger = [&](const QString& operation, const Money& v) {
+        r.ledger.add({r.matricula, r.date, r.stamp, r.op, kUser, operation, r.number, v.toVariant(), kFilial, r.w});
+        sum += v;
+    };
+    auto evaluation = [&](RowWriter& rows, RowWriter& bookings, int reais, const char* operation, Money& column) {
+        const Money v = Money::fromReais(reais);
+        const QDate booked = businessDay(r.date.addDays(people_.uniform(1, 10)));
+        const QString avaliador = QStringLiteral("%1").arg(people_.uniform(1, 6), 4, 10, QLatin1Char('0'));
+        rows.add({r.matricula, r.date, r.stamp, booked, v.toVariant(), 0.0, kUser, r.op, avaliador, kFilial, r.w, r.number, r.op});
+        bookings.add({r.matricula, booked, QStringLiteral("%1:00").arg(people_.uniform(7, 20), 2, 10, QLatin1Char('0')), avaliador,
+                      r.op, kUser, v.toVariant(), r.op, r.number});
+        ledger(utf8(operation), v);
+        column += v;
+    };
+    if (joins && people_.chance(0.8)) {
+        const Money v = Money::fromReais(kEnrolment);
+        t.matricula.add({r.matricula, r.date, v.toVariant(), r.op, kUser, 0.0, kFilial, r.w, r.number, r.op});
+        ledger(QStringLiteral("MATRICULA"), v);
+        totals.matricula += v;
+    }
+    if (people_.chance(joins ? 0.6 : 0.03))
+        evaluation(t.medica, t.agendadoMedica, kMedical, "AVALIACAO MEDICA", totals.medica);
+    if (joins && people_.chance(0.5))
+        evaluation(t.funcional, t.agendadoFuncional, kFunctional, "AVALIACAO FUNCIONAL", totals.funcional);
+    else if (!joins && people_.chance(0.04))
+        evaluation(t.reavaliacao, t.agendadoFuncional, kReassessment, "REAVALIACAO FUNCIONAL", totals.reavaliacao);
+    if (people_.chance(joins ? 0.1 : 0.01)) {
+        const Money v = Money::fromReais(kNutritionist);
+        const QDate booked = businessDay(r.date.addDays(people_.uniform(1, 14)));
+        t.nutricionista.add({r.matricula, r.date, v.toVariant(), r.op, kUser, 0.0, kFilial, r.w, booked, r.number, r.op});
+        t.agendadoNutricionista.add({r.matricula, booked, QStringLiteral("%1:30").arg(people_.uniform(8, 18), 2, 10, QLatin1Char('0')),
+                                     QStringLiteral("0009"), r.op, kUser, v.toVariant(), r.op, r.number});
+        ledger(QStringLiteral("AVALIACAO NUTRICIONAL"), v);
+        totals.nutricionista += v;
+    }
+    if (r.m.locker) {
+        const Money v = Money::fromReais(kLockerMonth);
+        for (int k = 0; k < r.months; ++k) {
+            const QDate month = monthStart(r.firstMonth + k);
+            const QString mes = members::monthText(month.month()), ano = members::yearText(month.year());
+            t.armario.add({lockerCode(r.m), r.matricula, mes, ano, v.toVariant(), 0.0, 0.0, v.toVariant(), r.date, r.number, r.op,
+                           kUser, kFilial, r.w, r.op});
+            ledger(QStringLiteral("ARMARIO - %1/%2").arg(mes, ano), v);
+            totals.armario += v;
+        }
+    }
+    if (people_.chance(0.003)) {
+        // A receipt taken after this one was reversed: its rows are gone, the reversal stays.
+        const int reversed = ++lastReceipt_[r.w];
+        const Money v = Money::fromReais(kFees[0].reais);
+        t.estorno.add({r.matricula, r.date, r.op, ++lastReceipt_[r.w], v.toVariant(), kUser, kFilial, r.w, r.op, reversed});
+        totals.estorno += v;
+    }
+    return sum;
+}
+
 void Run::writeReceipts(const std::vector<Payment>& payments)
 {
     RowWriter receb(c_, QStringLiteral("RECEB"),
@@ -366,8 +506,10 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                                      "SANGRIAFECHAMENTO", "MENSAL", "PLANO", "OUTROS", "DINHEIRO", "CHEQUE", "CARTAO",
                                      "PENDENCIA", "DINHEIRO_OP", "CHEQUE_OP", "CARTAO_OP", "PENDENCIA_OP", "SALDO_INICIAL",
                                      "SALDO_FINAL", "DATAFECHAMENTO", "HORAFINAL", "USUARIO", "FILIAL", "PDR",
-                                     "NumeroSequencialAbertura", "NumeroSequencialFechamento", "NumeroSequencialFechamentoCaixa"};
+                                     "NumeroSequencialAbertura", "NumeroSequencialFechamento", "NumeroSequencialFechamentoCaixa",
+                                     "MATRICULA", "MEDICA", "FUNCIONAL", "REAVALIACAOFUNCIONAL", "NUTRICIONISTA", "ARMARIO", "ESTORNO"};
     RowWriter cash(c_, QStringLiteral("Caixa"), cashColumns);
+    ItemTables itemTables(c_);
 
     const int workstations = size_.workstations;
     lastReceipt_.assign(workstations + 1, 0);
@@ -424,9 +566,14 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                 PaidCell& cell = paid_[qint64(pay.member) * 100 + (month.year() - first_.year())][month.month() - 1];
                 cell = {receipt, qint32(monthValue.raw() / 100), day, qint8(w), qint8(op.toInt())};
             }
-            ledger.add({matricula, date, stamp, op, kUser, m.plan ? QStringLiteral("PLANO") : QStringLiteral("MENSALIDADE"),
-                        receipt, value.toVariant(), kFilial, w});
-            Money total = value;
+            // Now and then a member locks his fee's months: the receipt pays the lock.
+            const bool locks = !m.plan && pay.month != m.startMonth && people_.chance(0.004);
+            if (locks)
+                itemTables.trancamento.add({receipt, matricula, date, value.toVariant(), op, kUser, kFilial, w, op});
+            ledger.add({matricula, date, stamp, op, kUser,
+                        m.plan ? QStringLiteral("PLANO") : locks ? QStringLiteral("TRANCAMENTO") : QStringLiteral("MENSALIDADE"), receipt,
+                        value.toVariant(), kFilial, w});
+            Money total = value + writeItems(itemTables, {m, matricula, op, date, stamp, w, receipt, pay.month, offer.months, ledger}, t);
             if (people_.chance(0.04)) {
                 const Other& o = kOthers[people_.uniform(0, int(std::size(kOthers)) - 1)];
                 const Money v = Money::fromReais(o.reais);
@@ -490,7 +637,9 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                       t.pendencia.toVariant(), t.dinheiro.toVariant(), t.cheque.toVariant(), t.cartao.toVariant(),
                       t.pendencia.toVariant(), opening.toVariant(), today ? none : opening.toVariant(), today ? none : QVariant(date),
                       today ? none : QVariant(QDateTime(date, QTime(22, 0))), kUser, kFilial, w, t.firstReceipt,
-                      today ? none : QVariant(closing), today ? none : QVariant(closingCash)});
+                      today ? none : QVariant(closing), today ? none : QVariant(closingCash), t.matricula.toVariant(),
+                      t.medica.toVariant(), t.funcional.toVariant(), t.reavaliacao.toVariant(), t.nutricionista.toVariant(),
+                      t.armario.toVariant(), t.estorno.toVariant()});
         }
     }
     if (tx)
@@ -504,6 +653,7 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
     count(QStringLiteral("RecebimentoDiario"), dayTotals.count());
     count(QStringLiteral("Pendencia"), debts.count());
     count(QStringLiteral("Caixa"), cash.count());
+    itemTables.countInto(counts_);
 }
 
 void Run::writePaidMonths()
@@ -544,6 +694,18 @@ void Run::writePaidMonths()
     count(QStringLiteral("RECEBE"), recebe.count());
 }
 
+// What each member owes, and since when, from the debt rows his receipts left.
+void Run::writeDebts()
+{
+    db::Transaction tx(c_);
+    for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS"})
+        c_.exec(QStringLiteral("UPDATE %1 SET PENDENCIA = (SELECT SUM(P.VALOR) FROM Pendencia P WHERE P.MATRICULA = %1.MATRICULA), "
+                               "DATA_PENDENCIA = (SELECT MIN(P.DATA) FROM Pendencia P WHERE P.MATRICULA = %1.MATRICULA) "
+                               "WHERE MATRICULA IN (SELECT MATRICULA FROM Pendencia)")
+                    .arg(utf8(table)));
+    tx.commit();
+}
+
 void Run::writeWorkstations()
 {
     db::Transaction tx(c_);
@@ -567,6 +729,7 @@ QMap<QString, qint64> Run::go()
     const std::vector<Payment> payments = schedule();
     writeReceipts(payments);
     writePaidMonths();
+    writeDebts();
     writeWorkstations();
     return counts_;
 }

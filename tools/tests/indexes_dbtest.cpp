@@ -33,8 +33,9 @@ protected:
     }
 };
 
-// Each look-up of a member, of his paid months, of a register or of a day's
-// receipts reads a few rows through an index, never a whole large table.
+// Each look-up of a member, of his paid months, of a register, of a day's
+// receipts or of the debtors reads a few rows through an index, never a whole
+// large table.
 TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
 {
     const char* const statements[] = {
@@ -52,6 +53,15 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
         "AND MATRICULA = '0000000141' AND NumeroSequencial = 5 GROUP BY TIPO_RECEBIMENTO, CARTAO",
         "SELECT SUM(VALOR) FROM LancamentoDiario WHERE DATA_PAGTO = '2026-12-10' AND PDR = 1",
         "SELECT TipoRecebimento, SUM(Valor) FROM RecebimentoDiario WHERE DATA_PAGTO = '2026-12-10' AND PDR = 1 GROUP BY TipoRecebimento",
+        // the itemised closing's sections: an operator's rows of a cash day
+        "SELECT NUMEROSEQUENCIAL, MATRICULA, MES, ANO, VALOR FROM RECEB WHERE OPERADOR = '01' AND DATA = '2026-12-10' AND VALOR >= 0",
+        "SELECT NUMEROSEQUENCIAL, VALOR_MATRICULA FROM Matricula WHERE OPERADOR = '01' AND DATA_PAGTO = '2026-12-10'",
+        "SELECT NUMEROSEQUENCIAL, VALOR_PAGO FROM RecebArmario WHERE OPERADOR = '01' AND DATA = '2026-12-10'",
+        "SELECT NUMEROSEQUENCIAL, VALOR FROM Estorno WHERE OPERADOR = '01' AND DATA = '2026-12-10'",
+        "SELECT MATRICULA, MODALIDADE_ANT, MODALIDADE_ATU FROM Mudanca WHERE DATA = '2026-12-10'",
+        // the debtors: the settlement window's list and the copy of the active members' debts
+        "SELECT MATRICULA, NOME, PENDENCIA, DATA_PENDENCIA FROM ALUNOS WHERE PENDENCIA > 0 ORDER BY MATRICULA",
+        "SELECT MATRICULA FROM AlunosAtivos WHERE PENDENCIA > 0",
     };
     QStringList all;
     for (const char* statement : statements)

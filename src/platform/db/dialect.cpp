@@ -105,6 +105,11 @@ QString namePattern(const QString& typed, bool anywhere)
 
 QString Dialect::limit(int n) const { return QStringLiteral(" LIMIT %1").arg(n); }
 
+QString Dialect::rare(const QString& condition) const
+{
+    return engine_ == Engine::SQLite ? QStringLiteral("likelihood(%1, 0.05)").arg(condition) : condition;
+}
+
 QString Dialect::ident(const QString& name) const
 {
     static const QSet<QString> reserved = {

@@ -42,6 +42,10 @@ public:
     QString nameOrder(const QString& column) const { return nameKey(column); }
     // Appended to a SELECT in place of TOP n.
     QString limit(int n) const;
+    // A condition that few rows meet, such as a debt. SQLite, which keeps no
+    // statistics here, would otherwise read the whole table in the order's
+    // index rather than sort the few rows its condition's index finds.
+    QString rare(const QString& condition) const;
     // A column or table name, quoted when it is a reserved word.
     QString ident(const QString& name) const;
     // The column type of an identity key.
