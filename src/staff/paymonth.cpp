@@ -102,8 +102,9 @@ db::PostingResult savePayMonth(db::Connection& c, const PayMonthKey& key, const 
                 const std::optional<Money> valor = creditDebitValue(line.valor);
                 if (!data.isValid() || !valor)
                     throw db::DbError(QStringLiteral("linha de crédito/débito ilegível: ") + line.data + u' ' + line.valor);
+                // An empty day, not NULL, as the marker has always been kept.
                 if (!dayWritten && !lineWritten)
-                    db::insertRow(c, kHours, hoursRow(QString(), QString(), QString(), QString()));
+                    db::insertRow(c, kHours, hoursRow(QStringLiteral(""), QString(), QString(), QString()));
                 db::insertRow(c, kCreditsDebits,
                               {{QStringLiteral("MATRICULA"), key.matricula},
                                {QStringLiteral("ANO"), key.ano},

@@ -60,7 +60,7 @@ QList<EmployeePay> readPays(db::Connection& c, const QString& ano, const QString
 
     db::Query h(c, QStringLiteral("SELECT B.MATRICULA, B.SALARIO, B.DIA, B.HORA_ENTRADA, B.HORA_SAIDA, B.HORA_DIA, B.TOTAL_HORA"
                                   " FROM PagFuncionario B WHERE B.ANO = :A AND B.MES = :S") + one
-                       + QStringLiteral(" ORDER BY B.MATRICULA, B.DIA, B.ID"));
+                       + QStringLiteral(" ORDER BY B.MATRICULA, COALESCE(B.DIA, ''), B.ID"));
     h.bind(params).exec();
     while (h.next()) {
         const auto it = at.constFind(h.text(QStringLiteral("MATRICULA")));
