@@ -41,6 +41,14 @@ const QStringList kDayFields{QStringLiteral("EDTDIA"), QStringLiteral("EDTENTRAD
 const QStringList kLineFields{QStringLiteral("EDTDATA"), QStringLiteral("EDTDESCRICAO"), QStringLiteral("EDTCD"), QStringLiteral("EDTVALOR")};
 constexpr int kValueLength = 13;
 
+QList<ui::GridColumn> employeeColumns()
+{
+    return {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
+            {QStringLiteral("Nome"), QStringLiteral("NOME")},
+            {QStringLiteral("Cargo"), QStringLiteral("CARGO")},
+            {QStringLiteral("Salário"), QStringLiteral("SALARIO"), QStringLiteral("#,##0.00"), {}, 90}};
+}
+
 QString holidayBox(int slot) { return QStringLiteral("Edit%1").arg(slot + 1); }
 
 void incorrect(const QString& detail) { MENSAGEM(kInfo, MENSAGENS(12), detail); }
@@ -172,11 +180,7 @@ void TFRMREPAGFUNCIONARIO::build()
     main->addLayout(body, 1);
     auto* left = new QVBoxLayout;
     body->addLayout(left, 1);
-    const QList<ui::GridColumn> columns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-                                       {QStringLiteral("Nome"), QStringLiteral("NOME")},
-                                       {QStringLiteral("Cargo"), QStringLiteral("CARGO")},
-                                       {QStringLiteral("Salário"), QStringLiteral("SALARIO"), QStringLiteral("#,##0.00")}};
-    grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGFUNCIONARIO"), columns, model_);
+    grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGFUNCIONARIO"), employeeColumns(), model_);
     connect(grid_, &QTableView::doubleClicked, this, [this] {
         searchPanel_->hide();
         ATIVA_BOTOES();
@@ -340,7 +344,7 @@ QWidget* TFRMREPAGFUNCIONARIO::buildCreditsDebits()
     });
     l->addLayout(fields);
     lines_ = lineGrid(page, QStringLiteral("SGCD"), {QStringLiteral("Data"), QStringLiteral("Descrição"), QStringLiteral("C/D"), QStringLiteral("Valor")},
-                      {70, 260, 25, 80});
+                      {85, 260, 30, 90});
     lines_->setToolTip(QStringLiteral("DELETE para excluir linha"));
     lines_->installEventFilter(this);
     connect(lines_, &QTableWidget::cellDoubleClicked, this, [this](int row) { pickCreditDebit(row); });
@@ -427,10 +431,7 @@ void TFRMREPAGFUNCIONARIO::reload()
     const QString standOn = currentNumber();
     rows_.clear();
     model_->removeRows(0, model_->rowCount());
-    const QList<ui::GridColumn> columns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
-                                       {QStringLiteral("Nome"), QStringLiteral("NOME")},
-                                       {QStringLiteral("Cargo"), QStringLiteral("CARGO")},
-                                       {QStringLiteral("Salário"), QStringLiteral("SALARIO"), QStringLiteral("#,##0.00")}};
+    const QList<ui::GridColumn> columns = employeeColumns();
     int at = 0;
     while (q.next()) {
         QVariantHash row;

@@ -124,6 +124,7 @@ TEST_F(PayWindow, HoursAreEnteredTotalledAndSavedWithTheMonth)
     open();
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("Pagamento de Funcionários"));
     EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("LBLTIPO"))->text(), QStringLiteral("HORISTA"));
+    shot(*window_, "browse");
     openMonth(0, "7");
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("ATUALIZAÇÃO DE PAGAMENTOS DE FUNCIONÁRIOS"));
     EXPECT_EQ(window_->findChild<QLineEdit*>(QStringLiteral("EDTMES"))->text(), QStringLiteral("07"));
@@ -209,6 +210,13 @@ TEST_F(PayWindow, MonthAndYearAreChecked)
     messages().clear();
     put("EDTDIA", QStringLiteral("31"));
     EXPECT_EQ(messages().shown().back().detail, QStringLiteral("Dia"));
+    // Nor when the day is left without Enter: the line is refused at the exit.
+    messages().clear();
+    window_->findChild<QLineEdit*>(QStringLiteral("EDTDIA"))->setText(QStringLiteral("31"));
+    put("EDTENTRADA", QStringLiteral("08:00"));
+    put("EDTSAIDA", QStringLiteral("09:00"));
+    EXPECT_EQ(messages().shown().back().detail, QStringLiteral("Dia"));
+    EXPECT_TRUE(grid("SGDIA").isEmpty());
 }
 
 // A line of the credits and debits needs a real date on Enter: without one
