@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "core/dates.h"
 #include "core/globals.h"
+#include "members/alunoscopy.h"
+#include "members/courtesy.h"
 #include "platform/db/rows.h"
 #include "staff/payhours.h"
 
@@ -39,6 +41,12 @@ void deleteMonth(db::Posting& p, const PayMonthKey& key)
 
 } // namespace
 
+QDate payDay(db::Connection& c)
+{
+    const QDate d = members::courtesyDate(c);
+    return d == members::kZeroDate ? Clock::today() : d;
+}
+
 PayMonth readPayMonth(db::Connection& c, const PayMonthKey& key)
 {
     PayMonth month;
@@ -71,12 +79,13 @@ db::PostingResult savePayMonth(db::Connection& c, const PayMonthKey& key, const 
         const bool monthly = found && e.text(QStringLiteral("TIPO")) == QLatin1String("M");
 
         const LoginGlobals& g = globals();
+        const QDate today = payDay(c);
         const auto hoursRow = [&](const QString& dia, const QString& entrada, const QString& saida, const QString& horas) {
             return db::Values{{QStringLiteral("MATRICULA"), key.matricula},
                               {QStringLiteral("ANO"), key.ano},
                               {QStringLiteral("MES"), key.mes},
                               {QStringLiteral("DIA"), dia},
-                              {QStringLiteral("DATA"), Clock::today()},
+                              {QStringLiteral("DATA"), today},
                               {QStringLiteral("HORA_ENTRADA"), storedTime(entrada)},
                               {QStringLiteral("HORA_SAIDA"), storedTime(saida)},
                               {QStringLiteral("HORA_DIA"), storedTime(horas)},

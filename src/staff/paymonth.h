@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/posting.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -34,12 +35,16 @@ struct PayMonth {
     QString total; // the month's TOTAL_HORA; "00:00" for a month without rows
 };
 
+// The day these windows call today: the newest cash opening of any
+// workstation; the clock's day while no cash register was ever opened.
+QDate payDay(db::Connection& c);
+
 // The saved rows of the month, marker rows among the day lines. Throws db::DbError.
 PayMonth readPayMonth(db::Connection& c, const PayMonthKey& key);
 
 // Replaces the month in one transaction: its old rows of both tables go,
 // then the day lines with a day, the credit and debit lines and, where they
-// are due, the marker rows are written, stamped with today, the employee's
+// are due, the marker rows are written, stamped with the pay day, the employee's
 // salary, the user and the branch. Any failed step rolls everything back and
 // is told ("Gravando na tabela !" with the table).
 db::PostingResult savePayMonth(db::Connection& c, const PayMonthKey& key, const PayMonth& month);

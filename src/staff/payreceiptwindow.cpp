@@ -7,6 +7,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 #include "staff/employees.h"
+#include "staff/paymonth.h"
 #include "staff/payreceipt.h"
 
 #include <QApplication>
@@ -94,8 +95,13 @@ TFRMRECIBOFUNCIONARIO::TFRMRECIBOFUNCIONARIO(db::Connection& main, QWidget* pare
     });
     l->addLayout(buttons);
 
-    month_->setText(Clock::today().toString(QStringLiteral("MM")));
-    year_->setText(Clock::today().toString(QStringLiteral("yyyy")));
+    try {
+        const QDate today = payDay(main);
+        month_->setText(today.toString(QStringLiteral("MM")));
+        year_->setText(today.toString(QStringLiteral("yyyy")));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
     // Its own connection: only what other windows have saved is read.
     try {
         db_ = db::Connection::open(main.dataLink(), QStringLiteral("recibo"));

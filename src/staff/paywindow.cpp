@@ -563,8 +563,9 @@ void TFRMREPAGFUNCIONARIO::openMonth(bool update)
     monthBox_->show();
     notebook_->setVisible(update);
     notebook_->setEnabled(false);
-    edits_.value(QStringLiteral("EDTMES"))->setText(Clock::today().toString(QStringLiteral("MM")));
-    edits_.value(QStringLiteral("EDTANO"))->setText(Clock::today().toString(QStringLiteral("yyyy")));
+    const QDate today = payDay(db_);
+    edits_.value(QStringLiteral("EDTMES"))->setText(today.toString(QStringLiteral("MM")));
+    edits_.value(QStringLiteral("EDTANO"))->setText(today.toString(QStringLiteral("yyyy")));
     buttons_.value(QStringLiteral("BBNCONFIRMA"))->setEnabled(false);
     buttons_.value(QStringLiteral("BBNCANCELA"))->setEnabled(true);
     DESATIVA_BOTOES();

@@ -111,6 +111,10 @@ TEST_F(PayMonths, AMonthIsWrittenWholeAndReadBack)
     ASSERT_EQ(savePayMonth(db(), kJuly, shorter), db::PostingResult::Committed);
     EXPECT_EQ(rows().size(), 3);
     EXPECT_EQ(readPayMonth(db(), kJuly).total, QStringLiteral("16:15"));
+    // Rows are stamped with the newest cash opening once there is one.
+    db::insertRow(db(), QStringLiteral("Caixa"), {{QStringLiteral("PDR"), 2}, {QStringLiteral("DATAABERTURA"), QDate(2024, 7, 31)}});
+    ASSERT_EQ(savePayMonth(db(), kJuly, shorter), db::PostingResult::Committed);
+    EXPECT_TRUE(rows().first().endsWith(QStringLiteral("|31/07/2024")));
     // An empty month reads as no line with "00:00".
     EXPECT_EQ(readPayMonth(db(), {kJuly.matricula, kJuly.ano, QStringLiteral("08")}).total, QStringLiteral("00:00"));
 }
