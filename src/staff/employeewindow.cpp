@@ -17,6 +17,7 @@
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
 #include "staff/employeequery.h"
+#include "staff/paywindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -1194,6 +1195,7 @@ void TFRMREFUNCIONARIO::closeWindow()
 void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREFUNCIONARIO"), [](shell::WindowContext& c) { return new TFRMREFUNCIONARIO(c.db); });
+    windows.add(QStringLiteral("TFRMREPAGFUNCIONARIO"), [](shell::WindowContext& c) { return new TFRMREPAGFUNCIONARIO(c.db); });
 }
 
 } // namespace qv::staff

@@ -124,7 +124,7 @@ private:
     QList<QWidget*> dataControls_;
 };
 
-// Plugs the employee register into its menu entry.
+// Plugs the employee register and the pay window into their menu entries.
 void registerWindows(shell::FunctionWindows& windows);
 
 } // namespace qv::staff

@@ -58,6 +58,37 @@ const ColumnSpec kFotosFuncionarios[] = {
     {"FILIAL", "nvarchar(2)", nullptr},
 };
 
+// A pay month: one row per day line, or one marker row (DIA "" or "32").
+const ColumnSpec kPagFuncionario[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"ANO", "nvarchar(4)", nullptr},
+    {"MES", "nvarchar(2)", nullptr},
+    {"DIA", "nvarchar(2)", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"HORA_ENTRADA", "datetime", nullptr},
+    {"HORA_SAIDA", "datetime", nullptr},
+    {"HORA_DIA", "datetime", nullptr},
+    {"TOTAL_HORA", "nvarchar(6)", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"SALARIO", "money", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+};
+
+// The credit and debit lines of a pay month.
+const ColumnSpec kPagFuncionarioCD[] = {
+    {"ID", "identity", nullptr},
+    {"MATRICULA", "nvarchar(10)", nullptr},
+    {"ANO", "nvarchar(4)", nullptr},
+    {"MES", "nvarchar(2)", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"DESCRICAO", "nvarchar(40)", nullptr},
+    {"TIPO", "nvarchar(1)", nullptr},
+    {"VALOR", "money", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+};
+
 } // namespace
 
 void registerSchema(db::SchemaRegistry& registry)
@@ -67,6 +98,12 @@ void registerSchema(db::SchemaRegistry& registry)
                      .index(QStringLiteral("IX_FUNCIONARIOS_MATRICULA"), {QStringLiteral("MATRICULA")}, true));
     registry.add(db::tableFromSpecs(QStringLiteral("FotosFuncionarios"), kFotosFuncionarios)
                      .index(QStringLiteral("IX_FOTOSFUNCIONARIOS_MATRICULA"), {QStringLiteral("MATRICULA")}));
+    // A pay month is read, deleted and listed by employee, year and month.
+    const QStringList month{QStringLiteral("ANO"), QStringLiteral("MES"), QStringLiteral("MATRICULA")};
+    registry.add(db::tableFromSpecs(QStringLiteral("PagFuncionario"), kPagFuncionario)
+                     .index(QStringLiteral("IX_PAGFUNCIONARIO_MES"), month));
+    registry.add(db::tableFromSpecs(QStringLiteral("PagFuncionarioCD"), kPagFuncionarioCD)
+                     .index(QStringLiteral("IX_PAGFUNCIONARIOCD_MES"), month));
 }
 
 } // namespace qv::staff

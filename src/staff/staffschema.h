@@ -3,7 +3,7 @@
 
 namespace qv::staff {
 
-// The employee table.
+// The employee tables and the pay months.
 void registerSchema(db::SchemaRegistry& registry);
 
 } // namespace qv::staff

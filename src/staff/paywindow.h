@@ -1,0 +1,115 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "staff/paymonth.h"
+
+#include <QHash>
+#include <QList>
+#include <QVariantHash>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QStandardItemModel;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+class QToolButton;
+
+namespace qv::staff {
+
+// "Pagamento de Funcionários": one employee's pay month. Update mode keeps
+// the hours of an hourly employee and the credits and debits of any employee
+// and writes the month whole with Confirma; delete mode removes it. The
+// holiday list and the pay receipt are reached from the top bar.
+class TFRMREPAGFUNCIONARIO : public QWidget {
+    Q_OBJECT
+public:
+    enum class Mode { Browse, Update, Delete };
+    explicit TFRMREPAGFUNCIONARIO(db::Connection& c, QWidget* parent = nullptr);
+
+    bool ABRE_TABELAS();
+    void ATIVA_BOTOES();
+    void DESATIVA_BOTOES();
+    void MOSTRA_FOTO();
+    void TOTAL_HORAS();
+    void ZERA_HORAS_CD();
+
+    void SBPROCURAClick();
+    void SBINCLUIRClick();
+    void SBEXCLUIRClick();
+    void SBRECIBOClick();
+    void SBFERIADOSClick();
+    void BBNFERIADOSClick();
+    void BBNCONFIRMAClick();
+    void BBNCANCELAClick();
+    void BBNHORASClick();
+    // Enter on a field, by object name; false keeps the focus there.
+    bool enter(const QString& field);
+    void searchEnter();
+    // A double-click on a data line of a grid (0-based) picks it for change.
+    void pickDay(int line);
+    void pickCreditDebit(int line);
+    void deleteDay(int line);
+    void deleteCreditDebit(int line);
+
+    Mode mode() const { return mode_; }
+    void setCurrentRow(int row);
+    QString currentNumber() const;
+    // The lines of the two grids as they stand.
+    PayMonth sheet() const;
+
+    // Answers the receipt window's "Retorna" (the caption comes back).
+    void receiptReturned();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    QWidget* buildHours();
+    QWidget* buildCreditsDebits();
+    QFrame* buildHolidays();
+    void reload();
+    void setMode(Mode mode);
+    void openMonth(bool update);
+    void browse();
+    bool monthly() const;
+    void loadMonth();
+    bool enterCreditDebit();
+    void setLine(QTableWidget* grid, int line, const QStringList& cells);
+    void updateFixedHoursButton();
+    bool holidayEnter(int slot);
+    QVariantHash employee() const;
+    void closeWindow();
+    void fail(); // a failed write closes the window
+
+    db::Connection& db_;
+    Mode mode_ = Mode::Browse;
+    bool opened_ = false;
+    bool searchByNumber_ = false;
+    int picked_ = -1;           // the grid line picked for change
+    PayMonthKey key_;           // the month open
+    QList<QVariantHash> rows_;  // every employee, in number order (by name after a name search)
+    QString storedHolidays_;    // Sacvar.FERIADOS as read when the window was shown
+
+    QHash<QString, QToolButton*> buttons_;
+    QHash<QString, QLineEdit*> edits_;
+    QStandardItemModel* model_ = nullptr;
+    QTableView* grid_;
+    QTableWidget* days_;
+    QTableWidget* lines_;
+    QTabWidget* notebook_;
+    QLabel* total_;
+    QLabel* tipo_;
+    QLabel* image_;
+    QLabel* noPhoto_;
+    QFrame* monthBox_;
+    QFrame* searchPanel_;
+    QFrame* holidayPanel_;
+    QToolButton* byNumber_;
+    QToolButton* byName_;
+};
+
+} // namespace qv::staff
