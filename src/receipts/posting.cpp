@@ -647,7 +647,9 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     d.plan = r.VALOR_PLANO;
     d.locker = r.TOTAL_ARMARIO;
     d.suspension = lockCharged_;
-    const Money feeLine = r.VALOR_MENSALIDADE > Money() ? r.VALOR_MENSALIDADE : r.VALOR_PLANO;
+    // The holder's own line: the posting adds the dependants' months or plans
+    // to the fee or plan total, and the receipt shows them apart.
+    const Money feeLine = r.VALOR_MENSALIDADE_PLANO;
     d.monthsOrPlanTotal = feeLine;
     d.monthlyUnitPrice = desk_.GCurValorMensalidade;
     d.registrationDiscount = r.VALOR_DESCONTO_ALUNO;

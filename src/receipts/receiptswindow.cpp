@@ -455,7 +455,8 @@ void TFRMRECEBIMENTOS::build()
         return b;
     };
     GBTITULARDEPENDENTES = named(new QGroupBox(QStringLiteral(" Dependentes "), this), "GBTITULARDEPENDENTES");
-    GBTITULARDEPENDENTES->setGeometry(10, 90, 584, 288);
+    GBTITULARDEPENDENTES->setGeometry(10, 90, 450, 288);
+    GBTITULARDEPENDENTES->setAutoFillBackground(true);
     {
         QFont fixed(QStringLiteral("Courier New"));
         fixed.setStyleHint(QFont::Monospace);
@@ -463,10 +464,10 @@ void TFRMRECEBIMENTOS::build()
         for (int i = 0; i < int(LBLDEPENDENTES.size()); ++i) {
             LBLDEPENDENTES[i] = named(new QLabel(GBTITULARDEPENDENTES), QStringLiteral("LBLDEPENDENTES%1").arg(i + 1).toLatin1().constData());
             LBLDEPENDENTES[i]->setFont(fixed);
-            LBLDEPENDENTES[i]->setGeometry(10, 20 + 18 * i, 564, 17);
+            LBLDEPENDENTES[i]->setGeometry(10, 20 + 18 * i, 430, 17);
         }
         BBRETORNA = named(new QPushButton(QStringLiteral("Retorna"), GBTITULARDEPENDENTES), "BBRETORNA");
-        BBRETORNA->setGeometry(489, 254, 85, 28);
+        BBRETORNA->setGeometry(355, 254, 85, 28);
         connect(BBRETORNA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBRETORNAClick);
     }
     GBTITULARDEPENDENTES->hide();
