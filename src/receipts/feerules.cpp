@@ -3,6 +3,8 @@
 #include "cashregister/cashdesk.h"
 #include "core/routines.h"
 
+#include <cmath>
+
 namespace qv::receipts {
 namespace {
 
@@ -80,6 +82,37 @@ Money CALCULA_MENSALIDADE(Money value, const QDate& today, const QDate& register
     return centRounding(perDay * (dueDay + days - today.day()));
 }
 
+PunctualMonth DescontoAcrescimoPromocionalConvenio(const FeeSettings& s, Money value, std::optional<double> agreementPercent,
+                                                   const QDate& today, int dueDay, int month)
+{
+    PunctualMonth r;
+    Money v = value;
+    if (agreementPercent) {
+        r.agreementDiscount = v.percent(*agreementPercent, 2, Rounding::HalfEven);
+        v = v.percent(100 - *agreementPercent, 2, Rounding::HalfEven);
+    }
+    r.listValue = v;
+    MonthAdjustment& a = r.automatic;
+    switch (punctuality(s, today, dueDay, month)) {
+    case Punctuality::OnTime:
+        v = centRounding(lessPercent(v, s.onTimePercent));
+        a.discountAmount = (r.listValue - v).toDouble();
+        a.discountPercent = s.onTimePercent;
+        break;
+    case Punctuality::Late:
+        v = centRounding(plusPercent(v, s.finePercent));
+        [[fallthrough]];
+    case Punctuality::LateWaived:
+        // A waived fine still records its percentage: the activity rows carry it.
+        a.surchargeAmount = (v - r.listValue).toDouble();
+        a.surchargePercent = s.finePercent;
+        break;
+    }
+    a.month = month;
+    r.value = v;
+    return r;
+}
+
 FeeMonthValue DESCONTO_INI(const FeeSettings& s, const FeeMonthInput& in)
 {
     FeeMonthValue r;
@@ -95,32 +128,31 @@ FeeMonthValue DESCONTO_INI(const FeeSettings& s, const FeeMonthInput& in)
     } else {
         r.memberDiscountTooLarge = true;
     }
-    if (in.agreementPercent) {
-        c.memberDiscount += v.percent(*in.agreementPercent, 2, Rounding::HalfEven);
-        v = v.percent(100 - *in.agreementPercent, 2, Rounding::HalfEven);
-    }
-    const Money before = v;
-    MonthAdjustment& a = c.automatic;
-    switch (punctuality(s, in.today, in.dueDay, in.month)) {
-    case Punctuality::OnTime:
-        v = centRounding(lessPercent(v, s.onTimePercent));
-        a.discountAmount = (before - v).toDouble();
-        a.discountPercent = s.onTimePercent;
-        break;
-    case Punctuality::Late:
-        v = centRounding(plusPercent(v, s.finePercent));
-        [[fallthrough]];
-    case Punctuality::LateWaived:
-        // A waived fine still records its percentage: the activity rows carry it.
-        a.surchargeAmount = (v - before).toDouble();
-        a.surchargePercent = s.finePercent;
-        break;
-    }
-    a.month = in.month;
+    const PunctualMonth m = DescontoAcrescimoPromocionalConvenio(s, v, in.agreementPercent, in.today, in.dueDay, in.month);
+    c.memberDiscount += m.agreementDiscount;
+    c.automatic = m.automatic;
+    v = m.value;
     if (s.proRata && in.month == yyyymm(in.today))
         v = CALCULA_MENSALIDADE(v, in.today, in.registered, in.dueDay);
     c.value = v;
     return r;
+}
+
+Money DESCONTO_DEPENDENTE(const FeeSettings& s, Money value, double discount)
+{
+    // Nothing to take a share of.
+    if (value <= Money())
+        return value;
+    if (s.memberDiscountIsPercent)
+        return centRounding(lessPercent(value, discount));
+    // The amount is applied as the percentage of the value it stands for; an
+    // amount of the whole value or more leaves nothing to pay.
+    const Money rest = value - Money::fromDouble(discount, Rounding::HalfEven);
+    if (rest <= Money())
+        return Money();
+    const double kept = std::nearbyint(rest.toDouble() * 100 / value.toDouble() * 10000);
+    const double percent = (1000000 - kept) / 10000;
+    return centRounding(lessPercent(value, percent));
 }
 
 ActivitiesValue CALCULA_ATIVIDADES(const FeeSettings& s, Money activitiesTotal, std::optional<double> feeTypeDiscount)

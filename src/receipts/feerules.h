@@ -36,6 +36,21 @@ Punctuality punctuality(const FeeSettings& s, const QDate& today, int dueDay, in
 // next due day.
 Money CALCULA_MENSALIDADE(Money value, const QDate& today, const QDate& registered, int dueDay);
 
+// A month's value after the agreement's discount, then the on-time discount
+// or the late fine of the month valued (yyyymm) against the due day.
+struct PunctualMonth {
+    Money value;
+    Money listValue;         // before the on-time discount or the fine
+    Money agreementDiscount;
+    MonthAdjustment automatic;
+};
+PunctualMonth DescontoAcrescimoPromocionalConvenio(const FeeSettings& s, Money value, std::optional<double> agreementPercent,
+                                                   const QDate& today, int dueDay, int month);
+
+// A dependant's registration discount on a value: a percentage, or an amount
+// turned into the percentage it is of the value; cents half to even.
+Money DESCONTO_DEPENDENTE(const FeeSettings& s, Money value, double discount);
+
 // What one fee month of one member is charged.
 struct FeeMonthInput {
     Money base;                             // fee type's price, or the activities' value

@@ -101,6 +101,7 @@ ReceiptPosting::ReceiptPosting(ReceiptDesk& desk) : desk_(desk), r_(desk.r)
 {
     print = [](const printing::FeeReceipt& receipt) { return IMPRIME_RECIBO(receipt); };
     PAGAMENTOS_MENSALIDADE = [this](db::Posting& p, Money& feeLineValue) { return paidMonths(p, feeLineValue); };
+    GRAVA_PAGAMENTOS_MENSALIDADE_DEPENDETES = [this](db::Posting& p) { return dependantMonths(p); };
 }
 
 // ---------------------------------------------------------------- the transaction
@@ -114,7 +115,10 @@ db::PostingResult ReceiptPosting::post()
     }
     documentNumbers_ = {};
     lockCharged_ = r_.TAG_TRANCAMENTO != 0;
+    r_.LINHAS_DEPENDENTES.clear();
     try {
+        if (dependantsRefused())
+            return db::PostingResult::Refused;
         plan_ = desk_.MPLANO_RECEBIMENTO.isEmpty() ? std::nullopt : findPlan(desk_.db(), desk_.MPLANO_RECEBIMENTO);
         fee_ = desk_.MMODALIDADE_RECEBIMENTO.isEmpty() ? std::nullopt : findFee(desk_.db(), desk_.MMODALIDADE_RECEBIMENTO);
         activitiesValue_ = desk_.feeSettings().dynamicFees ? desk_.CALCULA_ATIVIDADES() : Money();
@@ -243,7 +247,7 @@ bool ReceiptPosting::CONFIRMA_RECEBE(db::Posting& p)
         const Money cash = r.VALOR_DINHEIRO, cheque = r.VALOR_CHEQUE, pending = r.VALOR_PENDENCIA;
         card = r.VALOR_CARTAO_CREDITO + r.VALOR_CARTAO_DEBITO;
         recurring = r.VALOR_RECORRENTE;
-        if (!TIPO_PAGAMENTO(p, 1))
+        if (!TIPO_PAGAMENTO(p, 0))
             return false;
         r.VALOR_DINHEIRO = cash;
         r.VALOR_CHEQUE = cheque;
@@ -559,7 +563,7 @@ bool ReceiptPosting::TIPO_PAGAMENTO(db::Posting& p, int payer)
         cardRows(p, "CARTAO R", r.VALOR_RECORRENTE, r.PARCELAS_RECORRENTE, r.CODIGO_CARTAO_RECORRENTE, r.NUMERO_CARTAO_RECORRENTE,
                  true, rpsOnDue, false);
     if (ticked(r, Means::Cash) && r.VALOR_DINHEIRO > Money()) {
-        const bool payerPaysNothing = r.INCLUI_DEPENDENTES && payer >= 0 && payer < int(r.VALOR_PAGANTE.size())
+        const bool payerPaysNothing = r.INCLUI_DEPENDENTES && payer >= 0 && payer < r.VALOR_PAGANTE.size()
                                       && r.VALOR_PAGANTE[payer].isZero();
         simple("D", r.VALOR_DINHEIRO, payerPaysNothing ? nullptr : "DINHEIRO");
     }
@@ -643,7 +647,9 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     d.plan = r.VALOR_PLANO;
     d.locker = r.TOTAL_ARMARIO;
     d.suspension = lockCharged_;
-    const Money feeLine = r.VALOR_MENSALIDADE > Money() ? r.VALOR_MENSALIDADE : r.VALOR_PLANO;
+    // The holder's own line: the posting adds the dependants' months or plans
+    // to the fee or plan total, and the receipt shows them apart.
+    const Money feeLine = r.VALOR_MENSALIDADE_PLANO;
     d.monthsOrPlanTotal = feeLine;
     d.monthlyUnitPrice = desk_.GCurValorMensalidade;
     d.registrationDiscount = r.VALOR_DESCONTO_ALUNO;
@@ -657,6 +663,7 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     if (desk_.sacvar().isOn(QStringLiteral("IMPRIMEMENSAGEM")) && desk_.member)
         d.observation = desk_.member->mensagem;
     d.dependantsTotal = r.TOTAL_DEPENDENTES;
+    d.dependants = r.LINHAS_DEPENDENTES;
     d.discount = r.DESCONTO_MENSALIDADE;
     d.increase = r.ACRESCIMO_MENSALIDADE;
     d.cash = r.VALOR_DINHEIRO;
@@ -679,7 +686,11 @@ bool ReceiptPosting::printAfterCommit()
         return true;
     bool printed = false;
     try {
-        printed = (!(r_.VALOR_RECEBIDO > Money()) || print(receiptDocument())) && printDocumentsAfterCommit();
+        r_.LINHAS_DEPENDENTES.clear();
+        if (desk_.PBOO_TITULAR && desk_.sacvar().isOn(QStringLiteral("IMPRIMEDEPENDENTE")))
+            r_.LINHAS_DEPENDENTES = desk_.IMPRIMEDEPENDENTE();
+        printed = (!(r_.VALOR_RECEBIDO > Money()) || print(receiptDocument())) && printDependantsAfterCommit()
+                  && printDocumentsAfterCommit();
     } catch (const std::exception&) {
         printed = false;
     }

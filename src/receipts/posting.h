@@ -40,6 +40,15 @@ struct LetterData {
 };
 QStringList presentationLetter(const QString& templateText, const LetterData& data);
 
+// A member's activity as a paid month's activity rows name it.
+struct PostedActivity {
+    QString code, description;
+    Money value;
+    bool registered = false; // still in the catalogue
+    bool pilates() const;
+};
+QList<PostedActivity> postedActivities(db::Connection& c, const QString& matricula);
+
 // The further documents a receipt issues, each with a number of its own.
 enum class ReceiptDocument { Letter, Certificate, Notice, MedicalTicket, FunctionalTicket, NutritionalTicket, kCount };
 
@@ -61,11 +70,17 @@ public:
     std::function<bool(const printing::MedicalCertificate&)> printCertificate = IMPRIME_ATESTADO;
     std::function<bool(const printing::EvaluationNotice&)> printNotice = IMPRIME_COMUNICADO;
     std::function<bool(const printing::AppointmentTicket&)> printTicket = IMPRIME_REMARCACAO_AVALIACAO;
+    std::function<bool(const printing::DependantReceipt&)> printDependant = IMPRIME_DEPENDENTES;
 
     // The paid months of the member in MATRICULA_ATUAL: his year rows, a
     // RECEB row and its activity rows per month ticked (none for a lock
     // month). The default of PAGAMENTOS_MENSALIDADE. False after a reported failure.
     bool paidMonths(db::Posting& p, const Money& MVRECEBE);
+    // The dependants' months: on a monthly-fee receipt one month row, year
+    // row entry and activity rows per line (and the recurring charge's row);
+    // on a plan receipt each one's plan through PAGAMENTOS_MENSALIDADE. The
+    // default of GRAVA_PAGAMENTOS_MENSALIDADE_DEPENDETES.
+    bool dependantMonths(db::Posting& p);
 
     // The transaction. Unless it committed, the receipt in progress is left
     // as it was before, so that a second confirmation posts the same.
@@ -100,6 +115,20 @@ private:
     void ledger(db::Posting& p, const QString& operacao, const Money& value);
     Money commission(const Money& value, const char* setting) const;
 
+    // The columns of a month row, and of an activity row of that month.
+    db::Values recebRow(const QString& matricula, int year, int month, const QStringList& turmas) const;
+    db::Values activityRow(const db::Values& receb, const PostedActivity& a, const Money& value, const Money& listed,
+                           const Money& discount, const Money& surcharge) const;
+    bool dependantPlans(db::Posting& p);
+    // A dependant charged with the receipt who can no longer be posted:
+    // refused before the transaction.
+    bool dependantsRefused();
+    // Each dependant's own coupon number and its ledger row; printed after
+    // the commit on a receipt printer.
+    bool dependantCoupons(db::Posting& p);
+    printing::DependantReceipt dependantCoupon(const QString& matricula, const QString& number, int months, const Money& charged,
+                                               const Money& discount, const Money& surcharge, const Money& listed) const;
+    bool printDependantsAfterCommit();
     // The RECEB row's plan or fee columns and the month's activity rows.
     bool GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(db::Posting& p, int position, const Money& planShare, db::Values& receb);
     // The month's value as the grid charged it; in a lock, the lock fee.

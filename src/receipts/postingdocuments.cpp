@@ -108,6 +108,8 @@ bool ReceiptPosting::documents(db::Posting& p)
 {
     const ReceiptInProgress& r = r_;
     documentNumbers_ = {};
+    if (!dependantCoupons(p))
+        return false;
     if (desk_.sacvar().isOn(QStringLiteral("C_APRESENTACAO")) && !r.VALOR_MATRICULA.isZero() && !issue(p, D::Letter))
         return false;
     if (desk_.sacvar().isOn(QStringLiteral("C_ATESTADOMED")) && r.VALOR_MEDICA > Money() && !issue(p, D::Certificate))

@@ -90,19 +90,7 @@ bool ReceiptPosting::paidMonths(db::Posting& p, const Money& MVRECEBE)
             p.step(QStringLiteral("Recebe"), [&] { members::writeMonth(c, matricula, year, m, paid); });
             if (lock)
                 continue;
-            db::Values receb{{QStringLiteral("MATRICULA"), matricula},
-                             {QStringLiteral("ANO"), members::yearText(year)},
-                             {QStringLiteral("MES"), members::monthText(m)},
-                             {QStringLiteral("DATA"), today_},
-                             {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                             {QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista},
-                             {QStringLiteral("USUARIO"), stamp_.usuario},
-                             {QStringLiteral("NumeroSequencial"), number_},
-                             {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                             {QStringLiteral("PDR"), g.NUMERO_PDR},
-                             {QStringLiteral("IdGalax"), r.ID_GALAX}};
-            for (int i = 0; i < 6; ++i)
-                receb.append({QStringLiteral("TURMA_") + QChar(u'A' + i), turmas.value(i)});
+            db::Values receb = recebRow(matricula, year, m, turmas);
             Money discount, surcharge;
             if (plan) {
                 // A discount or surcharge above zero is shared by the months; any other is written whole.
@@ -130,11 +118,76 @@ bool ReceiptPosting::paidMonths(db::Posting& p, const Money& MVRECEBE)
     return true;
 }
 
+db::Values ReceiptPosting::recebRow(const QString& matricula, int year, int month, const QStringList& turmas) const
+{
+    const LoginGlobals& g = globals();
+    db::Values receb{{QStringLiteral("MATRICULA"), matricula},
+                     {QStringLiteral("ANO"), members::yearText(year)},
+                     {QStringLiteral("MES"), members::monthText(month)},
+                     {QStringLiteral("DATA"), today_},
+                     {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
+                     {QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista},
+                     {QStringLiteral("USUARIO"), stamp_.usuario},
+                     {QStringLiteral("NumeroSequencial"), number_},
+                     {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                     {QStringLiteral("PDR"), g.NUMERO_PDR},
+                     {QStringLiteral("IdGalax"), r_.ID_GALAX}};
+    for (int i = 0; i < 6; ++i)
+        receb.append({QStringLiteral("TURMA_") + QChar(u'A' + i), turmas.value(i)});
+    return receb;
+}
+
+QList<PostedActivity> postedActivities(db::Connection& c, const QString& matricula)
+{
+    QList<PostedActivity> activities;
+    db::Query q(c, QStringLiteral("SELECT A.ATIVIDADE, T.CODIGO, T.DESCRICAO, T.VALOR FROM AlunosAtividades A "
+                                  "LEFT JOIN Atividades T ON T.CODIGO = A.ATIVIDADE WHERE A.MATRICULA = :M ORDER BY A.ATIVIDADE"));
+    q.bind(QStringLiteral(":M"), matricula);
+    q.exec();
+    while (q.next())
+        activities.append({q.value(0).toString(), q.value(2).toString(), Money::fromVariant(q.value(3)), !q.value(1).isNull()});
+    return activities;
+}
+
+bool PostedActivity::pilates() const { return description.toUpper().left(7) == QLatin1String("PILATES"); }
+
+db::Values ReceiptPosting::activityRow(const db::Values& receb, const PostedActivity& a, const Money& value, const Money& listed,
+                                       const Money& discount, const Money& surcharge) const
+{
+    const LoginGlobals& g = globals();
+    const auto column = [&receb](const char* name) {
+        for (const auto& c : receb)
+            if (c.first == QLatin1String(name))
+                return c.second;
+        return QVariant();
+    };
+    db::Values row{{QStringLiteral("MATRICULA"), column("MATRICULA")},
+                   {QStringLiteral("DATA"), today_},
+                   {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
+                   {QStringLiteral("ANO"), column("ANO")},
+                   {QStringLiteral("MES"), column("MES")},
+                   {QStringLiteral("ATIVIDADE"), a.code},
+                   {QStringLiteral("VALOR"), value.toVariant()},
+                   {QStringLiteral("USUARIO"), stamp_.usuario},
+                   {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                   {QStringLiteral("PDR"), g.NUMERO_PDR},
+                   {QStringLiteral("VALOR_ATIVIDADE"), listed.toVariant()},
+                   {QStringLiteral("NumeroSequencial"), number_},
+                   {QStringLiteral("DESCRICAO"), a.registered ? a.description : QStringLiteral("ATIVIDADE EXCLUIDA")},
+                   {QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista},
+                   {QStringLiteral("DESCONTO"), discount.toVariant()},
+                   {QStringLiteral("ACRESCIMO"), surcharge.toVariant()},
+                   {QStringLiteral("IdGalax"), r_.ID_GALAX}};
+    for (const auto& t : receb)
+        if (t.first.startsWith(QLatin1String("TURMA_")))
+            row << t;
+    return row;
+}
+
 bool ReceiptPosting::GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(db::Posting& p, int position, const Money& planShare,
                                                                db::Values& receb)
 {
     ReceiptInProgress& r = r_;
-    const LoginGlobals& g = globals();
     const FeeSettings s = desk_.feeSettings();
     const int ticked = r.MESES_MARCADOS;
     using Column = QPair<QString, QVariant>;
@@ -155,20 +208,7 @@ bool ReceiptPosting::GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(db::Posting& p, in
               << Column{QStringLiteral("DESCRICAO"), fee_ ? fee_->descricao : QStringLiteral("MENSALIDADE EXCLUIDA")};
     }
 
-    struct Activity {
-        QString code, description;
-        Money value;
-        bool registered;
-    };
-    QList<Activity> activities;
-    {
-        db::Query q(p.db(), QStringLiteral("SELECT A.ATIVIDADE, T.CODIGO, T.DESCRICAO, T.VALOR FROM AlunosAtividades A "
-                                           "LEFT JOIN Atividades T ON T.CODIGO = A.ATIVIDADE WHERE A.MATRICULA = :M ORDER BY A.ATIVIDADE"));
-        q.bind(QStringLiteral(":M"), r.MATRICULA_ATUAL);
-        q.exec();
-        while (q.next())
-            activities.append({q.value(0).toString(), q.value(2).toString(), Money::fromVariant(q.value(3)), !q.value(1).isNull()});
-    }
+    const QList<PostedActivity> activities = postedActivities(p.db(), r.MATRICULA_ATUAL);
 
     const bool withPlan = r.VALOR_PLANO > Money();
     const int months = plan_ ? plan_->meses : r.MESES_PLANO;
@@ -180,7 +220,7 @@ bool ReceiptPosting::GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(db::Posting& p, in
     const int valued = year * 100 + monthOf(position);
     const DeskMember* m = desk_.member ? &*desk_.member : nullptr;
 
-    for (const Activity& a : activities) {
+    for (const PostedActivity& a : activities) {
         ActivityDiscountInput in;
         in.value = a.value;
         in.planValue = r.VALOR_PLANO;
@@ -212,7 +252,7 @@ bool ReceiptPosting::GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(db::Posting& p, in
         // The activity's value before the month's adjustments, for every row.
         const Money listed = v;
         Money received;
-        const bool pilates = pilatesPaid && a.description.toUpper().left(7) == QLatin1String("PILATES");
+        const bool pilates = pilatesPaid && a.pilates();
         if (withPlan) {
             received = pilates ? share(plan_ ? plan_->valorPilates : Money(), months) : v - discount + surcharge;
         } else {
@@ -223,26 +263,7 @@ bool ReceiptPosting::GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(db::Posting& p, in
             discount = sh.discount;
             surcharge = sh.surcharge;
         }
-        db::Values row{{QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL},
-                       {QStringLiteral("DATA"), today_},
-                       {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
-                       {QStringLiteral("ANO"), r.MES_ANO_PAGO.mid(3, 4)},
-                       {QStringLiteral("MES"), r.MES_ANO_PAGO.left(2)},
-                       {QStringLiteral("ATIVIDADE"), a.code},
-                       {QStringLiteral("VALOR"), received.toVariant()},
-                       {QStringLiteral("USUARIO"), stamp_.usuario},
-                       {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
-                       {QStringLiteral("PDR"), g.NUMERO_PDR},
-                       {QStringLiteral("VALOR_ATIVIDADE"), listed.toVariant()},
-                       {QStringLiteral("NumeroSequencial"), number_},
-                       {QStringLiteral("DESCRICAO"), a.registered ? a.description : QStringLiteral("ATIVIDADE EXCLUIDA")},
-                       {QStringLiteral("RECEPCIONISTA"), stamp_.recepcionista},
-                       {QStringLiteral("DESCONTO"), discount.toVariant()},
-                       {QStringLiteral("ACRESCIMO"), surcharge.toVariant()},
-                       {QStringLiteral("IdGalax"), r.ID_GALAX}};
-        for (const Column& t : receb)
-            if (t.first.startsWith(QLatin1String("TURMA_")))
-                row << t;
+        const db::Values row = activityRow(receb, a, received, listed, discount, surcharge);
         p.insert(QStringLiteral("RecebAtividade"), row);
     }
     return true;

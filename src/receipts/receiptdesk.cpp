@@ -52,6 +52,7 @@ void ReceiptDesk::clear(const QDate& computerToday)
     MMODALIDADE_RECEBIMENTO.clear();
     PBOO_TITULAR = false;
     PBOO_ALUNO_CONVENIO = false;
+    clearWanted_ = false;
     GCurValorMensalidade = Money();
     GDouTitularPercentual = 0;
 }
@@ -134,23 +135,6 @@ void ReceiptDesk::ageDiscountTest()
 bool ReceiptDesk::RECEBE_DEPENDENTE()
 {
     return !(sacvar_.isOn(QStringLiteral("RECEBIMENTO_TITULAR")) && isDependant(db_, r.MATRICULA_ATUAL));
-}
-
-bool ReceiptDesk::MENSAL_PLANO_DEPENDENTE()
-{
-    // The dependants' own plan and fee checks come with the dependants'
-    // receipt; until then the holder is checked as when they are not charged.
-    if (sacvar_.isOn(QStringLiteral("OBRIGATORIO_TURMA")) && member && !member->hasClass()) {
-        MENSAGEM(kInfo, QStringLiteral("Aluno sem TURMA !"), QStringLiteral("Matrícula : ") + r.MATRICULA_ATUAL);
-        return false;
-    }
-    return true;
-}
-
-bool ReceiptDesk::VERIFICA_MES_PAGO()
-{
-    // A dependant's paid months are checked with the dependants' receipt.
-    return true;
 }
 
 bool ReceiptDesk::VerificaRecebimentoDataCadastro()

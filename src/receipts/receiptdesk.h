@@ -3,7 +3,10 @@
 #include "receipts/receiptinprogress.h"
 #include "receipts/receiptmember.h"
 
+#include <QPair>
+#include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace qv::settings {
 class ParameterRow;
@@ -64,8 +67,28 @@ public:
     // The checks of a fee or plan tick and of a month tick.
     bool RECEBE_DEPENDENTE();
     bool MENSAL_PLANO_DEPENDENTE();
+    bool TESTA_PLANO_DIFERENTE_TITULAR();
+    bool TESTA_MENSAL_DIFERENTE_TITULAR();
     bool VERIFICA_MES_PAGO();
     bool VerificaRecebimentoDataCadastro();
+
+    // The member looked up is a holder: the cashier is asked whether his
+    // dependants are charged with him.
+    void PROCURATITULAR();
+    // The dependants' panel, one line a dependant (the window shows 13); none
+    // after a refusal, which clears the receipt.
+    std::optional<QStringList> MOSTRA_TITULAR_DEPENDENTE();
+    // The dependants added to the receipt (true) or taken out again (false).
+    // False after a refusal, which clears the receipt.
+    bool CalculaTotalDepentes(bool add);
+    // Why a dependant cannot be charged with this receipt now: text and
+    // detail of the refusal, or none.
+    std::optional<QPair<QString, QString>> dependantRefusal(const HolderDependant& d) const;
+    // The holder's dependants as his receipt lists them.
+    QStringList IMPRIMEDEPENDENTE();
+    // A dependants' check wanted the receipt cleared (the window's Cancela);
+    // asking takes the wish.
+    bool takeClear() { return std::exchange(clearWanted_, false); }
 
     // The plan or fee box ticked; false when it must stay unticked.
     bool tickPlan();
@@ -85,10 +108,13 @@ public:
 
 private:
     void openLine();
+    bool classMissing(const DeskMember& m) const;
+    bool refuseDependants();
     db::Connection& db_;
     const settings::ParameterRow& sacvar_;
     const settings::ParameterRow& sacvar2_;
     Mode mode_ = Mode::None;
+    bool clearWanted_ = false;
 };
 
 } // namespace qv::receipts

@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace qv::receipts {
@@ -90,14 +92,16 @@ struct EvaluationState {
 
 using Cheque = cashregister::ListedCheque;
 
+// One month a dependant pays with his holder's receipt.
 struct DependantMonth {
     QString matricula;
-    double value = 0;
-    double discount = 0;
-    double surcharge = 0;
-    double listValue = 0;
-    QString monthKey;
-    QString receipt;
+    Money value;      // charged
+    Money discount;   // on-time discount: listValue - value when lower
+    Money surcharge;  // fine: value - listValue when higher
+    Money listValue;  // after his discount and agreement, before the on-time rule
+    QString monthKey; // MMYYYYNN
+    QString receipt;  // his own coupon's number, when he gets one
+    MonthAdjustment automatic; // his on-time discount or fine, as percentages
 };
 
 // The receipt being put together: the one set of values that the receipts
@@ -187,11 +191,15 @@ struct ReceiptInProgress {
     QString TIPO_COBRANCA_RECORRENTE;
     QString TIPO_PARCELAMENTO_RECORRENTE;
 
-    // Dependants (index 1 is the holder, n the (n - 1)-th dependant)
-    std::array<Money, 100> VALOR_PAGANTE{};
-    std::array<Money, 100> VALOR_PLANO_PAGANTE{};
-    std::array<DependantMonth, 999> DEPENDENTES_MESES{};
-    std::array<QString, 21> LINHAS_DEPENDENTES{};
+    // Dependants charged: payer 0 is the holder, n the n-th dependant, in the
+    // order of his dependants; the member of each payer, what each pays and,
+    // on a plan receipt, each one's plan. Lines dependant by dependant, each
+    // in grid order.
+    QStringList PAGANTES;
+    QList<Money> VALOR_PAGANTE;
+    QList<Money> VALOR_PLANO_PAGANTE;
+    QList<DependantMonth> DEPENDENTES_MESES;
+    QStringList LINHAS_DEPENDENTES;
 
     // Printing
     std::array<QString, 21> DESCRICAO_OUTROS{};

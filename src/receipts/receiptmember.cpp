@@ -11,7 +11,7 @@ namespace {
 const QString kMemberColumns = QStringLiteral(
     "MATRICULA, NOME, PLANOS, MODALIDADE, CONVENIO, ARMARIO, BOLSISTA, PENDENCIA, MENSAGEM, DESCONTO, DATA_NASCIMENTO, "
     "DATA_CADASTRADO, DATA_MEDICA, DATA_FUNCIONAL, SAIDA, DIA_VENCIMENTO, TURMA_A, TURMA_B, TURMA_C, TURMA_D, TURMA_E, "
-    "TURMA_F, LIBERADO_TRANCAMENTO");
+    "TURMA_F, LIBERADO_TRANCAMENTO, DATA_TRANCAMENTO");
 
 QList<CatalogueRow> catalogueRows(db::Connection& c, const QString& table, const QString& where, const QString& codigo)
 {
@@ -56,12 +56,10 @@ bool DeskMember::hasClass() const
     return false;
 }
 
-std::optional<DeskMember> findDeskMember(db::Connection& c, const QString& matricula)
+namespace {
+
+DeskMember readDeskMember(const db::Query& q)
 {
-    db::Query q(c, QStringLiteral("SELECT %1 FROM AlunosAtivos WHERE MATRICULA = :M AND SAIDA IS NULL").arg(kMemberColumns));
-    q.bind(QStringLiteral(":M"), matricula);
-    if (!q.first())
-        return std::nullopt;
     DeskMember m;
     m.matricula = q.text(QStringLiteral("MATRICULA"));
     m.nome = q.text(QStringLiteral("NOME"));
@@ -81,10 +79,43 @@ std::optional<DeskMember> findDeskMember(db::Connection& c, const QString& matri
     m.saida = !q.isNull(QStringLiteral("SAIDA"));
     m.diaVencimento = q.integer(QStringLiteral("DIA_VENCIMENTO"));
     m.liberadoTrancamento = q.date(QStringLiteral("LIBERADO_TRANCAMENTO"));
+    m.trancado = !q.isNull(QStringLiteral("DATA_TRANCAMENTO"));
     const char* classes[] = {"TURMA_A", "TURMA_B", "TURMA_C", "TURMA_D", "TURMA_E", "TURMA_F"};
     for (int i = 0; i < 6; ++i)
         m.turmas[i] = q.text(QString::fromLatin1(classes[i]));
     return m;
+}
+
+} // namespace
+
+std::optional<DeskMember> findDeskMember(db::Connection& c, const QString& matricula)
+{
+    db::Query q(c, QStringLiteral("SELECT %1 FROM AlunosAtivos WHERE MATRICULA = :M AND SAIDA IS NULL").arg(kMemberColumns));
+    q.bind(QStringLiteral(":M"), matricula);
+    if (!q.first())
+        return std::nullopt;
+    return readDeskMember(q);
+}
+
+QList<HolderDependant> holderDependants(db::Connection& c, const QString& holder)
+{
+    // One query for the list and each dependant's own row, in number order.
+    QStringList columns;
+    for (const QString& col : kMemberColumns.split(QStringLiteral(", ")))
+        columns << QStringLiteral("A.") + col.trimmed();
+    db::Query q(c, QStringLiteral("SELECT D.DEPENDENTE AS LINKED, %1 FROM AlunosDependentes D LEFT JOIN AlunosAtivos A ON "
+                                  "A.MATRICULA = D.DEPENDENTE WHERE D.MATRICULA = :M ORDER BY D.DEPENDENTE")
+                       .arg(columns.join(QStringLiteral(", "))));
+    q.bind(QStringLiteral(":M"), holder);
+    q.exec();
+    QList<HolderDependant> out;
+    while (q.next()) {
+        HolderDependant d{q.text(QStringLiteral("LINKED")), std::nullopt};
+        if (!q.isNull(QStringLiteral("MATRICULA")))
+            d.member = readDeskMember(q);
+        out << d;
+    }
+    return out;
 }
 
 QList<MemberRow> memberRowsFrom(db::Connection& c, bool byName, const QString& key, int limit)

@@ -36,6 +36,7 @@ struct DeskMember {
     bool saida = false;
     int diaVencimento = 0;
     QDate liberadoTrancamento; // the last lock's release; invalid = never
+    bool trancado = false;     // a lock date is set
     std::array<QString, 6> turmas;
     bool hasClass() const;
 };
@@ -75,6 +76,13 @@ QString pendingDebtDetail(db::Connection& c, const DeskMember& m, bool* hasRow =
 
 // The member is a holder: he has rows in AlunosDependentes.
 bool hasDependants(db::Connection& c, const QString& matricula);
+// A holder's dependants in number order, each with his active row (exit
+// date included); none when he is not among the active members.
+struct HolderDependant {
+    QString matricula;
+    std::optional<DeskMember> member;
+};
+QList<HolderDependant> holderDependants(db::Connection& c, const QString& holder);
 // The member is somebody's dependant.
 bool isDependant(db::Connection& c, const QString& matricula);
 

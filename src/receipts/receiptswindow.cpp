@@ -454,6 +454,23 @@ void TFRMRECEBIMENTOS::build()
         b->setGeometry(x, 383, w, 28);
         return b;
     };
+    GBTITULARDEPENDENTES = named(new QGroupBox(QStringLiteral(" Dependentes "), this), "GBTITULARDEPENDENTES");
+    GBTITULARDEPENDENTES->setGeometry(10, 90, 450, 288);
+    GBTITULARDEPENDENTES->setAutoFillBackground(true);
+    {
+        QFont fixed(QStringLiteral("Courier New"));
+        fixed.setStyleHint(QFont::Monospace);
+        fixed.setPointSize(9);
+        for (int i = 0; i < int(LBLDEPENDENTES.size()); ++i) {
+            LBLDEPENDENTES[i] = named(new QLabel(GBTITULARDEPENDENTES), QStringLiteral("LBLDEPENDENTES%1").arg(i + 1).toLatin1().constData());
+            LBLDEPENDENTES[i]->setFont(fixed);
+            LBLDEPENDENTES[i]->setGeometry(10, 20 + 18 * i, 430, 17);
+        }
+        BBRETORNA = named(new QPushButton(QStringLiteral("Retorna"), GBTITULARDEPENDENTES), "BBRETORNA");
+        BBRETORNA->setGeometry(355, 254, 85, 28);
+        connect(BBRETORNA, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::BBRETORNAClick);
+    }
+    GBTITULARDEPENDENTES->hide();
     BBNCONFIRMA = button("BBNCONFIRMA", "Confirma", 10, 85);
     BBNCANCELA = button("BBNCANCELA", "Cancela", 100, 85);
     BBNMENSAGEM = button("BBNMENSAGEM", "Msg", 190, 60);
@@ -749,13 +766,7 @@ void TFRMRECEBIMENTOS::lookUp()
     if (!m.mensagem.isEmpty())
         MENSAGEM(kInfo, m.mensagem);
     desk_->setMember(m);
-    // PROCURATITULAR: a holder's dependants may be charged with him.
-    r.INCLUI_DEPENDENTES = false;
-    if (hasDependants(db_, m.matricula) && sacvar_.isOn(QStringLiteral("RECEBE_DEPENDENTE"))
-        && MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja receber as mensalidades dos DEPENDENTES ?")) == IDYES) {
-        r.INCLUI_DEPENDENTES = true;
-        desk_->PBOO_TITULAR = true;
-    }
+    desk_->PROCURATITULAR();
     LBATIVIDADES->clear();
     LBATIVIDADES->addItems(ATIVIDADES(db_, m));
     {
@@ -865,12 +876,7 @@ void TFRMRECEBIMENTOS::DBGALUNOSDblClick()
         return;
     if (m.bolsista)
         MENSAGEM(kInfo, QStringLiteral("Aluno é BOLSISTA !"));
-    r.INCLUI_DEPENDENTES = false;
-    if (hasDependants(db_, m.matricula) && sacvar_.isOn(QStringLiteral("RECEBE_DEPENDENTE"))
-        && MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja receber as mensalidades dos DEPENDENTES ?")) == IDYES) {
-        r.INCLUI_DEPENDENTES = true;
-        desk_->PBOO_TITULAR = true;
-    }
+    desk_->PROCURATITULAR();
     LBATIVIDADES->clear();
     LBATIVIDADES->addItems(ATIVIDADES(db_, m));
     CBARMARIO->setEnabled(m.hasArmario);
@@ -965,6 +971,7 @@ void TFRMRECEBIMENTOS::BBNCANCELAClick()
     BBNRETORNA->setEnabled(true);
     BBNCANCELA->setEnabled(false);
     GBRECEBIMENTOS->hide();
+    GBTITULARDEPENDENTES->hide();
     desk_->clear(Clock::today());
     INICIALIZAR();
     MOSTRA_FOTO();
@@ -1030,11 +1037,22 @@ void TFRMRECEBIMENTOS::openGrid()
     refreshValues();
 }
 
+bool TFRMRECEBIMENTOS::clearIfRefused()
+{
+    if (!desk_->takeClear())
+        return false;
+    BBNCANCELAClick();
+    return true;
+}
+
 void TFRMRECEBIMENTOS::CBPLANOClick(bool checked)
 {
     if (checked) {
-        if (!desk_->tickPlan())
-            return setChecked(CBPLANO, false);
+        if (!desk_->tickPlan()) {
+            setChecked(CBPLANO, false);
+            clearIfRefused();
+            return;
+        }
         openGrid();
         return;
     }
@@ -1054,8 +1072,11 @@ void TFRMRECEBIMENTOS::CBPLANOClick(bool checked)
 void TFRMRECEBIMENTOS::CBMENSALClick(bool checked)
 {
     if (checked) {
-        if (!desk_->tickFee())
-            return setChecked(CBMENSAL, false);
+        if (!desk_->tickFee()) {
+            setChecked(CBMENSAL, false);
+            clearIfRefused();
+            return;
+        }
         openGrid();
         return;
     }
@@ -1072,9 +1093,12 @@ void TFRMRECEBIMENTOS::monthClicked(int position, bool checked)
 {
     const bool fee = desk_->mode() == ReceiptDesk::Mode::Fee;
     // A fee month ticked takes one manual adjustment; unticked, none.
-    if (checked ? desk_->tickMonth(position) : desk_->untickMonth(position))
+    if (checked ? desk_->tickMonth(position) : desk_->untickMonth(position)) {
         if (fee)
             setAdjustButtons(checked);
+    } else if (clearIfRefused()) {
+        return;
+    }
     refreshGrid();
     refreshValues();
 }
@@ -1108,6 +1132,44 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAPMClick()
         BBNMENSAGEM->setEnabled(true);
     }
     mostraData_->setChecked(true);
+    if (r.INCLUI_DEPENDENTES)
+        MOSTRA_TITULAR_DEPENDENTE();
+}
+
+void TFRMRECEBIMENTOS::MOSTRA_TITULAR_DEPENDENTE()
+{
+    for (QLabel* l : LBLDEPENDENTES) {
+        l->clear();
+        l->setEnabled(false);
+    }
+    std::optional<QStringList> lines;
+    try {
+        lines = desk_->MOSTRA_TITULAR_DEPENDENTE();
+    } catch (const db::DbError&) {
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("AlunosDependentes"));
+        return;
+    }
+    if (!lines) {
+        clearIfRefused();
+        return;
+    }
+    // The panel has room for thirteen; all of them are charged.
+    for (int i = 0; i < int(LBLDEPENDENTES.size()) && i < lines->size(); ++i) {
+        LBLDEPENDENTES[i]->setText(lines->at(i));
+        LBLDEPENDENTES[i]->setEnabled(true);
+    }
+    GBTITULARDEPENDENTES->show();
+    GBTITULARDEPENDENTES->raise();
+    for (QWidget* w : std::initializer_list<QWidget*>{BBNAGENDA, BBNMENSAGEM, BBNCONFIRMA, BBNCANCELA, BBNRETORNA, GBOPCOES})
+        w->setEnabled(false);
+    BBRETORNA->setFocus();
+}
+
+void TFRMRECEBIMENTOS::BBRETORNAClick()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{BBNAGENDA, BBNMENSAGEM, BBNCONFIRMA, BBNCANCELA, BBNRETORNA, GBOPCOES})
+        w->setEnabled(true);
+    GBTITULARDEPENDENTES->hide();
 }
 
 void TFRMRECEBIMENTOS::BBNCANCELAPMClick()

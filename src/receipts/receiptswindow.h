@@ -139,6 +139,10 @@ private:
     void TNANOClick();
     void openGrid();
     void BBNCONFIRMAPMClick();
+    void MOSTRA_TITULAR_DEPENDENTE();
+    void BBRETORNAClick();
+    // A dependants' check refused: the receipt cleared as Cancela does.
+    bool clearIfRefused();
     void BBNCANCELAPMClick();
     void RGMUDANCAClick(bool plan);
     void chooseFromList(bool plan);
@@ -259,6 +263,10 @@ private:
     QStandardItemModel* fees_ = nullptr;
     QPushButton* PNLATIVIDADES = nullptr;
     QListWidget* LBATIVIDADES = nullptr;
+    // The holder's dependants, shown after the grid's Confirma.
+    QGroupBox* GBTITULARDEPENDENTES = nullptr;
+    std::array<QLabel*, 13> LBLDEPENDENTES{};
+    QPushButton* BBRETORNA = nullptr;
     QPushButton* BBNCONFIRMA = nullptr;
     QPushButton* BBNCANCELA = nullptr;
     QPushButton* BBNMENSAGEM = nullptr;

@@ -79,11 +79,32 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
     const bool withDependants = r.INCLUI_DEPENDENTES;
     if (!(r.INCLUI_DEPENDENTES && (r.VALOR_MENSALIDADE > Money() || r.VALOR_PLANO > Money())))
         r.INCLUI_DEPENDENTES = false;
+    // The dependants' amounts go back out whenever the receipt stays on the window.
+    const auto keepReceipt = [&] {
+        if (r.INCLUI_DEPENDENTES)
+            desk_->CalculaTotalDepentes(false);
+        r.INCLUI_DEPENDENTES = withDependants;
+    };
+    if (r.INCLUI_DEPENDENTES) {
+        r.TOTAL_DEPENDENTES = Money();
+        bool added = false;
+        try {
+            added = desk_->CalculaTotalDepentes(true);
+        } catch (const db::DbError&) {
+            MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
+            keepReceipt();
+            return;
+        }
+        if (!added) {
+            clearIfRefused();
+            return;
+        }
+    }
     if (r.VALOR_TOTAL_RECEBER > Money()) {
         if (sacvar_.setting(QStringLiteral("RECEBIMENTO_DINHEIRO")).isNao()) {
             r.PARCELAS_CARTAO_CREDITO = r.PARCELAS_CARTAO_DEBITO = r.PARCELAS_RECORRENTE = 1;
             if (!paymentForms()) {
-                r.INCLUI_DEPENDENTES = withDependants;
+                keepReceipt();
                 return;
             }
         } else {
@@ -99,7 +120,7 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
         // A card part in no instalment cannot be divided.
         if (const std::optional<QString> detail = instalmentsRefusal(r)) {
             MENSAGEM(kInfo, kIncorreto, *detail);
-            r.INCLUI_DEPENDENTES = withDependants;
+            keepReceipt();
             return;
         }
     }

@@ -222,3 +222,43 @@ TEST(FeeRules, AnActivitysValueOnItsRow)
                                                                        << CALCULA_DESCONTO_ATIVIDADE(s, in).format().toStdString();
     }
 }
+
+// A dependant's registration discount: a percentage, or an amount turned
+// into the percentage it is of the value.
+TEST(FeeRules, TheDependantsDiscountAsAPercentageOrAnAmount)
+{
+    const struct {
+        bool percent;
+        const char* value;
+        double discount;
+        const char* expected;
+    } cases[] = {
+        {true, "100", 10, "90"},       {false, "100", 10, "90"},    {true, "95", 7.5, "87,88"},
+        {false, "95", 7.5, "87,5"},    {false, "95", 0, "95"},      {true, "0", 10, "0"},
+        {false, "0", 10, "0"},         {false, "95", 95, "0"},      {false, "95", 120, "0"},
+        {false, "33,33", 3.33, "30"},  {true, "150", 0, "150"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " " + std::to_string(c.discount) + (c.percent ? " %" : " R$"));
+        FeeSettings s = academy();
+        s.memberDiscountIsPercent = c.percent;
+        EXPECT_EQ(DESCONTO_DEPENDENTE(s, reais(c.value), c.discount), reais(c.expected));
+    }
+}
+
+// Each month is valued as itself: on Monday 02/03/2020 the February due day
+// (Saturday the 29th) waives February's fine only, January is late.
+TEST(FeeRules, TheWaiverLooksAtTheMonthValued)
+{
+    FeeSettings s = academy();
+    s.saturdayIsRestDay = true;
+    const QDate monday(2020, 3, 2);
+    const PunctualMonth january = DescontoAcrescimoPromocionalConvenio(s, reais("100"), std::nullopt, monday, 29, 202001);
+    const PunctualMonth february = DescontoAcrescimoPromocionalConvenio(s, reais("100"), std::nullopt, monday, 29, 202002);
+    const PunctualMonth march = DescontoAcrescimoPromocionalConvenio(s, reais("100"), 5.0, monday, 29, 202003);
+    EXPECT_EQ(january.value, reais("102"));
+    EXPECT_EQ(february.value, reais("100"));
+    EXPECT_EQ(march.listValue, reais("95"));
+    EXPECT_EQ(march.agreementDiscount, reais("5"));
+    EXPECT_EQ(march.value, reais("85,5"));
+}

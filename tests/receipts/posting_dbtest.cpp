@@ -1,13 +1,5 @@
-#include "receiptsfixture.h"
+#include "postingfixture.h"
 
-#include "../cashregister/cashfixture.h"
-#include "platform/db/transaction.h"
-#include "platform/printer/textpageprinter.h"
-#include "printing/naofiscal.h"
-#include "receipts/posting.h"
-#include "settings/parameterrow.h"
-
-#include <QRegularExpression>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -17,143 +9,12 @@ using namespace qv::receipts;
 using qv::test::messages;
 using qv::test::RefusedWrites;
 using qv::test::reais;
+using qv::test::ReceiptPostingTest;
+using qv::test::kMember;
+using qv::test::kDay;
+using qv::test::tickFee;
 
 namespace {
-
-const QString kMember = QStringLiteral("0000000123");
-const QDate kDay(2020, 3, 10);
-
-// The receipt desk without its window, on a member with his row of all
-// members, a card operator, a locker and the desk's scratch lists.
-class ReceiptPostingTest : public qv::test::ReceiptsWindow {
-protected:
-    void SetUp() override
-    {
-        ReceiptsWindow::SetUp();
-        globals().OPERADOR_ATUAL = "01";
-        db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}});
-        insert(QStringLiteral("Cartao"), {{"CODIGO", "07"}, {"DESCRICAO", "VISA"}, {"DIAS_PRAZO", 30}, {"TAXA_ADM", 2.5}, {"CREDITO_DEBITO", "C"}});
-        db().exec(QStringLiteral("UPDATE AlunosAtivos SET ARMARIO = '007'"));
-        members::copyToAlunos(db(), kMember);
-        scratchTables(db());
-        desk = newDesk(db());
-    }
-
-    static void scratchTables(db::Connection& c)
-    {
-        for (auto kind : {ScratchList::Kind::OtherItems, ScratchList::Kind::Lockers})
-            db::createScratchTable(c, ScratchList::definition(kind));
-    }
-
-    struct Desk {
-        settings::ParameterRow sacvar, sacvar2;
-        ReceiptDesk desk;
-        explicit Desk(db::Connection& c)
-            : sacvar(c, settings::ParameterTable::Sacvar), sacvar2(c, settings::ParameterTable::Sacvar2), desk(c, sacvar, sacvar2)
-        {
-            sacvar.open();
-            sacvar2.open();
-            desk.setBusinessDay(cashregister::currentRegister(c, globals().NUMERO_PDR)->dataAbertura);
-            desk.setMember(*findDeskMember(c, kMember));
-        }
-    };
-    static std::unique_ptr<Desk> newDesk(db::Connection& c) { return std::make_unique<Desk>(c); }
-    ReceiptInProgress& r() { return desk->desk.r; }
-
-    // An amount paid all in cash.
-    void cash(Money total)
-    {
-        r().VALOR_TOTAL_RECEBER = r().VALOR_RECEBIDO = r().VALOR_DINHEIRO = total;
-        r().meansTicked[std::size_t(Means::Cash)] = true;
-    }
-    db::PostingResult post(PlanChange change = PlanChange::None)
-    {
-        ReceiptPosting p(desk->desk);
-        p.change = change;
-        return p.post();
-    }
-
-    QVariant value(const QString& sql) { return db().scalar(sql); }
-    QVariant value(const QString& sql, const QVariant& t) { return db().scalar(sql, {{QStringLiteral(":T"), t}}); }
-    Money money(const QString& sql) { return Money::fromVariant(db().scalar(sql)); }
-    QStringList rows(const QString& sql)
-    {
-        db::Query q(db(), sql);
-        q.exec();
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << cell(q.value(i));
-            out << cells.join(u'|');
-        }
-        return out;
-    }
-    // One engine's value as the other's: dates as yyyy-mm-dd, amounts with two
-    // decimals or none when whole.
-    static QString cell(const QVariant& v)
-    {
-        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-            return v.toDate().toString(Qt::ISODate);
-        const QString text = v.toString();
-        static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.\\d+$")), date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
-        if (date.match(text).hasMatch())
-            return text.left(10);
-        if (v.typeId() == QMetaType::Double || decimal.match(text).hasMatch()) {
-            const double d = text.toDouble();
-            return d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d, 'f', 2);
-        }
-        return text;
-    }
-    // Every table a receipt writes.
-    QStringList snapshot()
-    {
-        QStringList all;
-        for (const char* t : {"Caixa", "Sequencial1", "LancamentoDiario", "Formarecebe", "RecebimentoDiario", "Matricula", "Medica",
-                              "Nutricionista", "AgendadoMedica", "Trancamento", "HistoricoTrancamento", "OutrosReceb", "RecebArmario",
-                              "Pendencia", "PLANOMENSALIDADE", "AlunosAtivos", "Alunos", "RECEBE", "RECEB", "RecebAtividade"})
-            all << rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QString::fromLatin1(t)));
-        return all;
-    }
-
-    struct Fault {
-        const char* table;
-        const char* event;
-        const char* detail;
-        const char* when = nullptr; // only the rows this condition on NEW picks out
-    };
-    // A fault at each step in turn: nothing kept, the step named, and what
-    // the check says of the receipt in progress still true.
-    void expectEachFaultKeepsNothing(const std::vector<Fault>& faults, PlanChange change, const std::function<void()>& check)
-    {
-        qv::test::LoggedErrors logged;
-        DbTest::schemaChanged();
-        const QString numberBefore = globals().NUMERO_CUPOM_ATUAL;
-        for (const Fault& f : faults) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromLatin1(f.table), QString::fromLatin1(f.when ? f.when : "")).toStdString());
-            const QStringList before = snapshot();
-            messages().clear();
-            messages().answer(IDYES); // a rescheduling ticket, when the receipt moves a booking
-            db::PostingResult result;
-            {
-                RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event), QString::fromLatin1(f.when));
-                result = post(change);
-            }
-            EXPECT_NE(result, db::PostingResult::Committed);
-            EXPECT_EQ(db().transactionDepth(), 0);
-            EXPECT_EQ(snapshot(), before);
-            const QList<MessageRequest> shown = messages().shown();
-            ASSERT_FALSE(shown.isEmpty());
-            EXPECT_EQ(shown.last().text, QStringLiteral("Gravando na tabela !"));
-            EXPECT_EQ(shown.last().detail, QString::fromLatin1(f.detail));
-            EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, numberBefore);
-            check();
-        }
-    }
-
-    std::unique_ptr<Desk> desk;
-    ClockOverride clock_{QDateTime(kDay, QTime(10, 0))};
-};
 
 TEST_F(ReceiptPostingTest, AnEnrolmentOf80WritesItsRowTheLedgerThePaymentAndTheRegister)
 {
@@ -573,21 +434,6 @@ TEST_F(ReceiptPostingTest, RecurringCardRowsCarryTheWholeIdAndTheMonthlyChargeDa
 } // namespace
 
 namespace {
-
-// The fee months of the member as the grid charges them.
-void tickFee(ReceiptInProgress& r, int tab, int month, const char* value, double onTimePercent = 0)
-{
-    MonthCharge c;
-    c.value = reais(value);
-    c.base = c.value;
-    if (onTimePercent > 0) {
-        const Money list = c.value.percent(100 * 100 / (100 - onTimePercent), 4, Rounding::HalfEven);
-        c.automatic = {onTimePercent, (list - c.value).toDouble(), 0, 0, 0};
-    }
-    ASSERT_TRUE(r.tickFeeMonth(gridPosition(tab, month), c, monthPanelText(c.value)));
-    r.VALOR_RECEBIDO = r.VALOR_DINHEIRO = r.VALOR_TOTAL_RECEBER;
-    r.meansTicked[std::size_t(Means::Cash)] = true;
-}
 
 // January and February of the cash year and November of the next: two year
 // rows, three month rows in that order; the year row the member register

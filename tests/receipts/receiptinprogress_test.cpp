@@ -145,7 +145,8 @@ TEST(ReceiptInProgress, InicializarClearsTheReceiptButKeepsTheDesk)
     r.MATRICULA_ATUAL = QStringLiteral("0000000123");
     r.VALOR_TOTAL_RECEBER = reais("128,25");
     r.VALOR_PLANO = reais("128,25");
-    r.VALOR_PAGANTE[98] = reais("1");
+    r.PAGANTES = {QStringLiteral("0000000123"), QStringLiteral("0000000124")};
+    r.VALOR_PAGANTE = {reais("128,25"), reais("1")};
     r.ID_GALAX = QStringLiteral("1202001011200");
     r.VERIFICA_AGENDADO = false;
     r.OPCOES_MARCADAS = 2;
@@ -157,7 +158,8 @@ TEST(ReceiptInProgress, InicializarClearsTheReceiptButKeepsTheDesk)
     EXPECT_TRUE(r.MATRICULA_ATUAL.isEmpty());
     EXPECT_TRUE(r.VALOR_TOTAL_RECEBER.isZero());
     EXPECT_TRUE(r.VALOR_PLANO.isZero());
-    EXPECT_TRUE(r.VALOR_PAGANTE[98].isZero());
+    EXPECT_TRUE(r.VALOR_PAGANTE.isEmpty());
+    EXPECT_TRUE(r.PAGANTES.isEmpty());
     EXPECT_TRUE(r.ID_GALAX.isEmpty());
     EXPECT_EQ(r.OPCOES_MARCADAS, 0);
     EXPECT_TRUE(r.grid.at(0).enabled);
