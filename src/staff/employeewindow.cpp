@@ -17,6 +17,7 @@
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
 #include "staff/employeequery.h"
+#include "staff/employeesearch.h"
 #include "staff/paywindow.h"
 
 #include <QApplication>
@@ -126,81 +127,42 @@ TFRMREFUNCIONARIO::~TFRMREFUNCIONARIO()
 void TFRMREFUNCIONARIO::build()
 {
     auto* main = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    struct Tool {
-        const char* name;
-        const char* text;
-        QStyle::StandardPixmap glyph;
-        void (TFRMREFUNCIONARIO::*slot)();
-    };
-    const Tool tools[] = {
-        {"SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::SBPROCURAClick},
-        {"SBINCLUIR", "Incluir", QStyle::SP_FileIcon, &TFRMREFUNCIONARIO::SBINCLUIRClick},
-        {"SBALTERAR", "Alterar", QStyle::SP_FileDialogDetailedView, &TFRMREFUNCIONARIO::SBALTERARClick},
-        {"SBEXCLUIR", "Excluir", QStyle::SP_TrashIcon, &TFRMREFUNCIONARIO::SBEXCLUIRClick},
-        {"SBCONSULTAR", "Consultar", QStyle::SP_FileDialogListView, &TFRMREFUNCIONARIO::SBCONSULTARClick},
-        {"SBCARTEIRA", "Carteira do funcionário", QStyle::SP_DriveCDIcon, &TFRMREFUNCIONARIO::SBCARTEIRAClick},
-        {"SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, &TFRMREFUNCIONARIO::SBAJUDAFUNCClick},
-        {"SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREFUNCIONARIO::closeWindow},
-        {"BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREFUNCIONARIO::BBNCONFIRMAClick},
-        {"BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREFUNCIONARIO::BBNCANCELAClick},
-    };
-    for (const Tool& t : tools) {
-        QToolButton* b = ui::glyphButton(this, QString::fromLatin1(t.name), QString::fromUtf8(t.text), t.glyph);
-        b->setText(QString::fromUtf8(t.text).section(u' ', 0, 0));
-        connect(b, &QToolButton::clicked, this, t.slot);
-        buttons_.insert(QString::fromLatin1(t.name), b);
-        bar->addWidget(b);
-    }
-    bar->addStretch();
-    main->addLayout(bar);
+    using T = Tool<TFRMREFUNCIONARIO>;
+    main->addLayout(toolBar(this,
+                            {
+                                T{"SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::SBPROCURAClick},
+                                T{"SBINCLUIR", "Incluir", QStyle::SP_FileIcon, &TFRMREFUNCIONARIO::SBINCLUIRClick},
+                                T{"SBALTERAR", "Alterar", QStyle::SP_FileDialogDetailedView, &TFRMREFUNCIONARIO::SBALTERARClick},
+                                T{"SBEXCLUIR", "Excluir", QStyle::SP_TrashIcon, &TFRMREFUNCIONARIO::SBEXCLUIRClick},
+                                T{"SBCONSULTAR", "Consultar", QStyle::SP_FileDialogListView, &TFRMREFUNCIONARIO::SBCONSULTARClick},
+                                T{"SBCARTEIRA", "Carteira do funcionário", QStyle::SP_DriveCDIcon, &TFRMREFUNCIONARIO::SBCARTEIRAClick},
+                                T{"SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, &TFRMREFUNCIONARIO::SBAJUDAFUNCClick},
+                                T{"SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREFUNCIONARIO::closeWindow},
+                                T{"BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREFUNCIONARIO::BBNCONFIRMAClick},
+                                T{"BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREFUNCIONARIO::BBNCANCELAClick},
+                            },
+                            buttons_, ToolCaption::FirstWord));
 
     // The search panel over the grid.
-    searchPanel_ = new QFrame(this);
-    searchPanel_->setObjectName(QStringLiteral("PNLPROCURA"));
-    auto* sp = new QHBoxLayout(searchPanel_);
-    byNumber_ = new QToolButton(searchPanel_);
-    byNumber_->setObjectName(QStringLiteral("PNLMATRICULA"));
-    byNumber_->setText(QStringLiteral("Matrícula"));
-    byName_ = new QToolButton(searchPanel_);
-    byName_->setObjectName(QStringLiteral("PNLNOME"));
-    byName_->setText(QStringLiteral("Nome"));
-    search_ = new QLineEdit(searchPanel_);
-    search_->setObjectName(QStringLiteral("EDTMATRICULA"));
-    ui::upperCaseAsTyped(search_);
+    searchPanel_ = new EmployeeSearchPanel(this, QStringLiteral("Retorna"));
+    search_ = searchPanel_->edit();
     search_->installEventFilter(this);
-    auto* back = ui::glyphButton(searchPanel_, QStringLiteral("BBNCANCELAP"), QStringLiteral("Retorna"), QStyle::SP_ArrowBack);
-    for (QWidget* w : {static_cast<QWidget*>(byNumber_), static_cast<QWidget*>(byName_), static_cast<QWidget*>(search_),
-                       static_cast<QWidget*>(back)})
-        sp->addWidget(w);
-    const auto chooseMode = [this](bool number) {
-        searchByNumber_ = number;
-        byNumber_->setStyleSheet(number ? QStringLiteral("background: #00a000; color: white") : QStringLiteral("background: #c00000; color: white"));
-        byName_->setStyleSheet(number ? QStringLiteral("background: #c00000; color: white") : QStringLiteral("background: #00a000; color: white"));
-        search_->clear();
-        search_->setMaxLength(number ? 10 : 35);
+    connect(searchPanel_, &EmployeeSearchPanel::chosen, this, [this] {
         if (rows_.isEmpty())
             return;
         setCurrentRow(0);
         search_->setFocus();
-    };
-    connect(byNumber_, &QToolButton::clicked, this, [chooseMode] { chooseMode(true); });
-    connect(byName_, &QToolButton::clicked, this, [chooseMode] { chooseMode(false); });
-    connect(back, &QToolButton::clicked, this, [this] {
-        searchPanel_->hide();
-        ATIVA_BOTOES();
     });
+    connect(searchPanel_, &EmployeeSearchPanel::returned, this, &TFRMREFUNCIONARIO::ATIVA_BOTOES);
     connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString typed = text.trimmed();
         int found = -1;
-        if (searchByNumber_) {
+        if (searchPanel_->numberMode()) {
             QString number = typed;
             if (!typed.isEmpty() && typed.size() < 10 && !typed.startsWith(QLatin1String("910")))
                 number = paddedNumber(typed);
             MATRICULA_FUNCIONARIO() = number;
-            for (int i = 0; i < rows_.size() && found < 0; ++i)
-                if (rows_.at(i).value(QStringLiteral("MATRICULA")).toString() == number)
-                    found = i;
+            found = rowOfNumber(rows_, number);
         } else {
             // The first name in name order that begins with the text.
             QString best;
@@ -216,7 +178,6 @@ void TFRMREFUNCIONARIO::build()
         if (found >= 0)
             setCurrentRow(found);
     });
-    searchPanel_->hide();
     main->addWidget(searchPanel_);
 
     auto* body = new QHBoxLayout;
@@ -731,30 +692,21 @@ void TFRMREFUNCIONARIO::SBPROCURAClick()
     searchPanel_->show();
     DESATIVA_BOTOES();
     photoFollowsRow_ = true;
-    byName_->click();
+    searchPanel_->choose(false);
     search_->setFocus();
 }
 
 void TFRMREFUNCIONARIO::searchEnter()
 {
-    const QString typed = search_->text().trimmed();
-    if (typed.isEmpty()) {
-        if (searchByNumber_)
-            MENSAGEM(kInfo, MENSAGENS(15));
-        else
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome!"));
+    if (searchPanel_->refuseEmpty())
         return;
-    }
-    int found = -1;
-    for (int i = 0; i < rows_.size() && found < 0; ++i)
-        if (rows_.at(i).value(QStringLiteral("MATRICULA")).toString() == MATRICULA_FUNCIONARIO())
-            found = i;
-    if (found < 0 || MATRICULA_FUNCIONARIO().isEmpty()) {
+    const int found = rowOfNumber(rows_, MATRICULA_FUNCIONARIO());
+    if (found < 0) {
         MENSAGEM(kInfo, MENSAGENS(15));
         return;
     }
     setCurrentRow(found);
-    search_->setText(MATRICULA_FUNCIONARIO() + QStringLiteral(" - ") + rows_.at(found).value(QStringLiteral("NOME")).toString());
+    searchPanel_->found(MATRICULA_FUNCIONARIO(), rows_.at(found).value(QStringLiteral("NOME")).toString());
     MOSTRA_FOTO();
     ATIVA_BOTOES();
     searchPanel_->hide();

@@ -25,6 +25,8 @@ class FunctionWindows;
 
 namespace qv::staff {
 
+class EmployeeSearchPanel;
+
 // "Funcionários": the employee register. Browse, insert, change and delete
 // told by the caption; the photo, the fingerprint, the postal code, the
 // history and the fixed weekly hours of an hourly employee are written with
@@ -96,7 +98,6 @@ private:
     Mode mode_ = Mode::Browse;
     bool opened_ = false;
     bool photoFollowsRow_ = true;
-    bool searchByNumber_ = false;
     QString suggestion_;                  // the next free number, for a typed one taken
     bool generated_ = false;              // CODIGOSEQ 'Sim'
     QList<EmployeeRow> rows_;             // number and name, in number order
@@ -114,10 +115,8 @@ private:
     QPlainTextEdit* historico_;
     QFrame* historicoPanel_;
     QFrame* hoursPanel_;
-    QFrame* searchPanel_;
+    EmployeeSearchPanel* searchPanel_;
     QLineEdit* search_;
-    QToolButton* byNumber_;
-    QToolButton* byName_;
     QLabel* image_;
     QTableView* grid_;
     QStandardItemModel* model_ = nullptr;

@@ -11,6 +11,7 @@
 #include "settings/holidays.h"
 #include "settings/parameterrow.h"
 #include "staff/employees.h"
+#include "staff/employeesearch.h"
 #include "staff/payhours.h"
 #include "staff/payreceiptwindow.h"
 
@@ -86,94 +87,52 @@ TFRMREPAGFUNCIONARIO::TFRMREPAGFUNCIONARIO(db::Connection& c, QWidget* parent) :
 void TFRMREPAGFUNCIONARIO::build()
 {
     auto* main = new QVBoxLayout(this);
-    auto* bar = new QHBoxLayout;
-    struct Tool {
-        const char* name;
-        const char* text;
-        QStyle::StandardPixmap glyph;
-        void (TFRMREPAGFUNCIONARIO::*slot)();
-    };
-    const Tool tools[] = {
-        {"SBPROCURA", "Procura Funcionário", QStyle::SP_FileDialogContentsView, &TFRMREPAGFUNCIONARIO::SBPROCURAClick},
-        {"SBINCLUIR", "Atualização Pagamentos ", QStyle::SP_FileDialogDetailedView, &TFRMREPAGFUNCIONARIO::SBINCLUIRClick},
-        {"SBEXCLUIR", "Excluir Pagamento", QStyle::SP_TrashIcon, &TFRMREPAGFUNCIONARIO::SBEXCLUIRClick},
-        {"SBRECIBO", "Recibo de Pagamento", QStyle::SP_FileDialogInfoView, &TFRMREPAGFUNCIONARIO::SBRECIBOClick},
-        {"SBFERIADOS", "Feriados Anuais", QStyle::SP_FileDialogListView, &TFRMREPAGFUNCIONARIO::SBFERIADOSClick},
-        {"SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, nullptr},
-        {"SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREPAGFUNCIONARIO::closeWindow},
-        {"BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREPAGFUNCIONARIO::BBNCONFIRMAClick},
-        {"BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREPAGFUNCIONARIO::BBNCANCELAClick},
-    };
-    for (const Tool& t : tools) {
-        QToolButton* b = ui::glyphButton(this, QString::fromLatin1(t.name), QString::fromUtf8(t.text), t.glyph);
-        b->setText(QString::fromUtf8(t.text).trimmed());
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        if (t.slot)
-            connect(b, &QToolButton::clicked, this, t.slot);
-        buttons_.insert(QString::fromLatin1(t.name), b);
-        bar->addWidget(b);
-    }
-    bar->addStretch();
-    main->addLayout(bar);
+    using T = Tool<TFRMREPAGFUNCIONARIO>;
+    main->addLayout(toolBar(this,
+                            {
+                                T{"SBPROCURA", "Procura Funcionário", QStyle::SP_FileDialogContentsView, &TFRMREPAGFUNCIONARIO::SBPROCURAClick},
+                                T{"SBINCLUIR", "Atualização Pagamentos ", QStyle::SP_FileDialogDetailedView, &TFRMREPAGFUNCIONARIO::SBINCLUIRClick},
+                                T{"SBEXCLUIR", "Excluir Pagamento", QStyle::SP_TrashIcon, &TFRMREPAGFUNCIONARIO::SBEXCLUIRClick},
+                                T{"SBRECIBO", "Recibo de Pagamento", QStyle::SP_FileDialogInfoView, &TFRMREPAGFUNCIONARIO::SBRECIBOClick},
+                                T{"SBFERIADOS", "Feriados Anuais", QStyle::SP_FileDialogListView, &TFRMREPAGFUNCIONARIO::SBFERIADOSClick},
+                                T{"SBAJUDAFUNC", "Ajuda", QStyle::SP_DialogHelpButton, nullptr},
+                                T{"SBSAIR", "Sair", QStyle::SP_DialogCloseButton, &TFRMREPAGFUNCIONARIO::closeWindow},
+                                T{"BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREPAGFUNCIONARIO::BBNCONFIRMAClick},
+                                T{"BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREPAGFUNCIONARIO::BBNCANCELAClick},
+                            },
+                            buttons_, ToolCaption::Whole));
 
     // The search panel over the employee list.
-    searchPanel_ = new QFrame(this);
-    searchPanel_->setObjectName(QStringLiteral("PNLPROCURA"));
-    auto* sp = new QHBoxLayout(searchPanel_);
-    byNumber_ = new QToolButton(searchPanel_);
-    byNumber_->setObjectName(QStringLiteral("PNLMATRICULA"));
-    byNumber_->setText(QStringLiteral("Matrícula"));
-    byName_ = new QToolButton(searchPanel_);
-    byName_->setObjectName(QStringLiteral("PNLNOME"));
-    byName_->setText(QStringLiteral("Nome"));
-    auto* search = new QLineEdit(searchPanel_);
-    search->setObjectName(QStringLiteral("EDTMATRICULA"));
-    ui::upperCaseAsTyped(search);
+    searchPanel_ = new EmployeeSearchPanel(this, QStringLiteral("Cancela"));
+    searchPanel_->restrictKeys();
+    QLineEdit* search = searchPanel_->edit();
     search->installEventFilter(this);
     edits_.insert(search->objectName(), search);
-    auto* back = ui::glyphButton(searchPanel_, QStringLiteral("BBNCANCELAP"), QStringLiteral("Cancela"), QStyle::SP_ArrowBack);
-    sp->addWidget(byNumber_);
-    sp->addWidget(byName_);
-    sp->addWidget(search, 1);
-    sp->addWidget(back);
-    const auto chooseMode = [this, search](bool number) {
-        searchByNumber_ = number;
-        const QString on = QStringLiteral("background: #00a000; color: white"), off = QStringLiteral("background: #c00000; color: white");
-        byNumber_->setStyleSheet(number ? on : off);
-        byName_->setStyleSheet(number ? off : on);
-        search->clear();
-        search->setMaxLength(number ? 10 : 35);
-        search->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(number ? QStringLiteral("[0-9 ]*") : QStringLiteral("[A-Za-z ÀÁÂÃÇÉÊÍÓÔÕÚÛÜàáâãçéêíóôõúûü]*")), search));
+    connect(searchPanel_, &EmployeeSearchPanel::chosen, this, [this, search] {
         reload();
         setCurrentRow(0);
         search->setFocus();
-    };
-    connect(byNumber_, &QToolButton::clicked, this, [chooseMode] { chooseMode(true); });
-    connect(byName_, &QToolButton::clicked, this, [chooseMode] { chooseMode(false); });
-    connect(back, &QToolButton::clicked, this, [this] {
-        searchPanel_->hide();
-        ATIVA_BOTOES();
     });
+    connect(searchPanel_, &EmployeeSearchPanel::returned, this, &TFRMREPAGFUNCIONARIO::ATIVA_BOTOES);
     connect(search, &QLineEdit::textEdited, this, [this](const QString& text) {
         const QString typed = text.trimmed();
         if (typed.isEmpty())
             return;
+        const bool byNumber = searchPanel_->numberMode();
         QString number = typed;
-        if (searchByNumber_ && typed.size() < 10 && !typed.startsWith(u'9'))
+        if (byNumber && typed.size() < 10 && !typed.startsWith(u'9'))
             number = paddedNumber(typed);
         for (int i = 0; i < rows_.size(); ++i) {
             const QVariantHash& r = rows_.at(i);
-            if (searchByNumber_ ? r.value(QStringLiteral("MATRICULA")).toString() == number
-                                : r.value(QStringLiteral("NOME")).toString().startsWith(typed, Qt::CaseInsensitive)) {
+            if (byNumber ? r.value(QStringLiteral("MATRICULA")).toString() == number
+                         : r.value(QStringLiteral("NOME")).toString().startsWith(typed, Qt::CaseInsensitive)) {
                 setCurrentRow(i);
                 return;
             }
         }
-        if (searchByNumber_)
+        if (byNumber)
             MATRICULA_FUNCIONARIO() = number; // a number no one has: Enter refuses it
     });
-    searchPanel_->hide();
     main->addWidget(searchPanel_);
 
     auto* body = new QHBoxLayout;
@@ -424,7 +383,7 @@ bool TFRMREPAGFUNCIONARIO::ABRE_TABELAS()
 void TFRMREPAGFUNCIONARIO::reload()
 {
     // The academy's staff: a few hundred rows at most.
-    const bool byName = searchPanel_->isVisible() && !searchByNumber_;
+    const bool byName = searchPanel_->isVisible() && !searchPanel_->numberMode();
     db::Query q(db_, QStringLiteral("SELECT MATRICULA, NOME, CARGO, SALARIO FROM Funcionarios ORDER BY ")
                          + (byName ? db_.dialect().nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA") : QStringLiteral("MATRICULA")));
     q.exec();
@@ -860,30 +819,21 @@ void TFRMREPAGFUNCIONARIO::SBPROCURAClick()
 {
     searchPanel_->show();
     DESATIVA_BOTOES();
-    byName_->click();
+    searchPanel_->choose(false);
 }
 
 void TFRMREPAGFUNCIONARIO::searchEnter()
 {
-    QLineEdit* search = edits_.value(QStringLiteral("EDTMATRICULA"));
-    if (search->text().trimmed().isEmpty()) {
-        if (searchByNumber_)
-            MENSAGEM(kInfo, MENSAGENS(15));
-        else
-            incorrect(QStringLiteral("Nome!"));
+    if (searchPanel_->refuseEmpty())
         return;
-    }
-    const QString number = searchByNumber_ ? MATRICULA_FUNCIONARIO() : currentNumber();
-    int found = -1;
-    for (int i = 0; i < rows_.size() && found < 0; ++i)
-        if (rows_.at(i).value(QStringLiteral("MATRICULA")).toString() == number)
-            found = i;
-    if (found < 0 || number.isEmpty()) {
+    const QString number = searchPanel_->numberMode() ? MATRICULA_FUNCIONARIO() : currentNumber();
+    const int found = rowOfNumber(rows_, number);
+    if (found < 0) {
         MENSAGEM(kInfo, MENSAGENS(15));
         return;
     }
     setCurrentRow(found);
-    search->setText(number + QStringLiteral(" - ") + rows_.at(found).value(QStringLiteral("NOME")).toString());
+    searchPanel_->found(number, rows_.at(found).value(QStringLiteral("NOME")).toString());
     MOSTRA_FOTO();
     ATIVA_BOTOES();
     searchPanel_->hide();

@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace qv::staff {
 
+class EmployeeSearchPanel;
+
 // "Pagamento de Funcionários": one employee's pay month. Update mode keeps
 // the hours of an hourly employee and the credits and debits of any employee
 // and writes the month whole with Confirma; delete mode removes it. The
@@ -88,7 +90,6 @@ private:
     db::Connection& db_;
     Mode mode_ = Mode::Browse;
     bool opened_ = false;
-    bool searchByNumber_ = false;
     int picked_ = -1;           // the grid line picked for change
     PayMonthKey key_;           // the month open
     QList<QVariantHash> rows_;  // every employee, in number order (by name after a name search)
@@ -106,10 +107,8 @@ private:
     QLabel* image_;
     QLabel* noPhoto_;
     QFrame* monthBox_;
-    QFrame* searchPanel_;
+    EmployeeSearchPanel* searchPanel_;
     QFrame* holidayPanel_;
-    QToolButton* byNumber_;
-    QToolButton* byName_;
 };
 
 } // namespace qv::staff
