@@ -106,8 +106,7 @@ void TFRMBAIXAPENDECIAVALOR::confirmClicked(Means m)
         tell(refused);
         // A cheque past the last one allowed cancelled the whole cheque part.
         if (!settlement_.ticked(Means::Cheque)) {
-            for (QLineEdit* e : {due_, bank_, agency_, chequeNumber_})
-                e->clear();
+            clearCheque();
             closePanel(m);
             box(m)->setChecked(false);
         }
@@ -127,7 +126,7 @@ void TFRMBAIXAPENDECIAVALOR::confirmClicked(Means m)
 
 void TFRMBAIXAPENDECIAVALOR::showAmounts()
 {
-    TFRMVALORSUPRIMENTO::showAmounts();
+    SplitDialog::showAmounts();
     chequeCount_->setText(QString::number(settlement_.cheques().size()));
     totalLabel_->setText(amountText(settlement_.total()));
 }

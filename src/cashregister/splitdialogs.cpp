@@ -45,6 +45,7 @@ SplitDialog::SplitDialog(PaymentSplit& split, const QString& windowClass, const 
     head_ = new QGridLayout;
     layout->addLayout(head_);
     totalLabel_ = amountLabel("LBLTOTAL");
+    totalLabel_->setText(amountText(split.total()));
     head_->addWidget(totalLabel_, 0, 1);
 
     means_ = new QGroupBox(this);
@@ -83,6 +84,89 @@ SplitDialog::SplitDialog(PaymentSplit& split, const QString& windowClass, const 
         split_.abandon();
         reject();
     });
+}
+
+void SplitDialog::addReceived(const QString& receivedCaption, const QString& changeCaption, const char* name,
+                              const char* panel, int chars, const Money& received)
+{
+    head_->addWidget(new QLabel(QStringLiteral("Valor a Receber "), this), 0, 0);
+    head_->addWidget(new QLabel(receivedCaption, this), 1, 0);
+    received_ = moneyEdit(this, name, chars);
+    head_->addWidget(received_, 1, 1);
+    receivedPanel_ = amountLabel(panel);
+    receivedPanel_->hide();
+    head_->addWidget(receivedPanel_, 1, 1);
+    head_->addWidget(new QLabel(changeCaption, this), 2, 0);
+    changeLabel_ = amountLabel("LBLTROCO");
+    head_->addWidget(changeLabel_, 2, 1);
+    received_->setText(amountText(received));
+    changeLabel_->setText(amountText(Money()));
+}
+
+void SplitDialog::showReceived(const Money& received, const Money& change)
+{
+    means_->setEnabled(true);
+    received_->setText(amountText(received));
+    receivedPanel_->setText(received_->text());
+    received_->hide();
+    receivedPanel_->show();
+    changeLabel_->setText(amountText(change));
+    showAmounts();
+}
+
+void SplitDialog::addCashPanel()
+{
+    QGridLayout* cash = addPanel(Means::Cash, "PNLDINHEIRO", "BBNCONFIRMADINHEIRO", "BBNCANCELADINHEIRO");
+    cash->addWidget(new QLabel(QStringLiteral("Valor em Dinheiro"), this), 0, 0);
+    valueEdit(Means::Cash) = moneyEdit(this, "EDTVDINHEIRO", 8);
+    cash->addWidget(valueEdit(Means::Cash), 0, 1);
+}
+
+QGridLayout* SplitDialog::addChequePanel(const QString& valueCaption)
+{
+    QGridLayout* cheque = addPanel(Means::Cheque, "PNLCHEQUE", "BBNCONFIRMACHEQUE", "BBNCANCELACHEQUE");
+    cheque->addWidget(new QLabel(QStringLiteral("Vencimento"), this), 0, 0);
+    due_ = edit(this, "EDTVENCIMENTO", 10);
+    due_->setInputMask(QStringLiteral("99/99/0000;_"));
+    cheque->addWidget(due_, 0, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Banco"), this), 1, 0);
+    bank_ = edit(this, "EDTBANCO", 3);
+    cheque->addWidget(bank_, 1, 1);
+    cheque->addWidget(new QLabel(QStringLiteral("Agência"), this), 1, 2);
+    agency_ = edit(this, "EDTAGENCIA", 5);
+    cheque->addWidget(agency_, 1, 3);
+    cheque->addWidget(new QLabel(QStringLiteral("Nº do Cheque"), this), 2, 0);
+    chequeNumber_ = edit(this, "EDTNCHEQUE", 10);
+    cheque->addWidget(chequeNumber_, 2, 1);
+    cheque->addWidget(new QLabel(valueCaption, this), 2, 2);
+    valueEdit(Means::Cheque) = moneyEdit(this, "EDTVCHEQUE", 8);
+    cheque->addWidget(valueEdit(Means::Cheque), 2, 3);
+    for (QLineEdit* e : {bank_, agency_, chequeNumber_})
+        ui::upperCaseAsTyped(e);
+    return cheque;
+}
+
+void SplitDialog::clearCheque()
+{
+    for (QLineEdit* e : {due_, bank_, agency_, chequeNumber_})
+        e->clear();
+}
+
+void SplitDialog::required(QLineEdit* field, const QString& detail, Field kind, QWidget* next)
+{
+    if (field->text().trimmed().isEmpty()) {
+        tell(Refusal{MENSAGENS(12), detail, kind});
+        return;
+    }
+    next->setFocus();
+}
+
+void SplitDialog::showAmounts()
+{
+    for (Means m : kAllMeans)
+        if (partLabel(m))
+            partLabel(m)->setText(amountText(split_.part(m)));
+    balanceLabel_->setText(amountText(split_.allocated()));
 }
 
 QLabel* SplitDialog::amountLabel(const char* name)
@@ -152,12 +236,21 @@ QGridLayout* SplitDialog::addPanel(Means m, const char* panel, const char* confi
 
 bool SplitDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == received_ && event->type() == QEvent::MouseButtonDblClick) {
+        receivedEnter();
+        return true;
+    }
     auto* field = qobject_cast<QLineEdit*>(watched);
     if (!field || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (ui::isEnter(*key))
         return enterIn(field);
+    // A due date takes digits, "/" and spaces.
+    if (field == due_ && ui::typesText(*key)) {
+        const QString t = key->text();
+        return !(t.size() == 1 && (t[0].isDigit() || t == QLatin1String("/") || t == QLatin1String(" ")));
+    }
     if (field->property("money").toBool()) {
         const qsizetype kept = field->text().size() - field->selectedText().size();
         if (ui::typesText(*key) && kept >= field->property("typedChars").toInt())
@@ -169,6 +262,31 @@ bool SplitDialog::eventFilter(QObject* watched, QEvent* event)
 
 bool SplitDialog::enterIn(QLineEdit* field)
 {
+    if (field == received_) {
+        receivedEnter();
+        return true;
+    }
+    if (field == due_) {
+        if (const std::optional<QDate> d = SupplySplit::dueDate(due_->text())) {
+            due_->setText(d->toString(kDateFormat));
+            bank_->setFocus();
+        } else {
+            tell(Refusal{MENSAGENS(12), chequeDetails_.dueDate, Field::DueDate, false, chequeDetails_.keepDueDate});
+        }
+        return true;
+    }
+    if (field == bank_) {
+        required(bank_, QStringLiteral("Banco!"), Field::Bank, agency_);
+        return true;
+    }
+    if (field == agency_) {
+        required(agency_, chequeDetails_.agency, Field::Agency, chequeNumber_);
+        return true;
+    }
+    if (field == chequeNumber_) {
+        required(chequeNumber_, chequeDetails_.number, Field::ChequeNumber, valueEdit(Means::Cheque));
+        return true;
+    }
     for (Means m : kAllMeans) {
         if (field == values_[int(m)]) {
             enterValue(m);
@@ -192,6 +310,14 @@ void SplitDialog::enterValue(Means m)
 
 QLineEdit* SplitDialog::fieldOf(Field f)
 {
+    switch (f) {
+    case Field::Received: return received_;
+    case Field::DueDate: return due_;
+    case Field::Bank: return bank_;
+    case Field::Agency: return agency_;
+    case Field::ChequeNumber: return chequeNumber_;
+    default: break;
+    }
     if (f == Field::Value && split_.openMeans())
         return values_[int(*split_.openMeans())];
     return nullptr;
@@ -248,40 +374,11 @@ TFRMVALORSUPRIMENTO::TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, 
     : SplitDialog(split, form.windowClass, form.caption, parent), supply_(split), db_(c)
 {
     changeGuard_ = QStringLiteral("Valor");
-    auto* head = static_cast<QGridLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
-    head->addWidget(new QLabel(QStringLiteral("Valor a Receber "), this), 0, 0);
-    head->addWidget(new QLabel(QStringLiteral("Valor a Recebido"), this), 1, 0);
-    received_ = moneyEdit(this, form.received, form.receivedChars);
-    head->addWidget(received_, 1, 1);
-    receivedPanel_ = amountLabel(form.receivedPanel);
-    receivedPanel_->hide();
-    head->addWidget(receivedPanel_, 1, 1);
-    head->addWidget(new QLabel(QStringLiteral("Valor a Troco "), this), 2, 0);
-    changeLabel_ = amountLabel("LBLTROCO");
-    head->addWidget(changeLabel_, 2, 1);
-
-    QGridLayout* cash = addPanel(Means::Cash, "PNLDINHEIRO", "BBNCONFIRMADINHEIRO", "BBNCANCELADINHEIRO");
-    cash->addWidget(new QLabel(QStringLiteral("Valor em Dinheiro"), this), 0, 0);
-    valueEdit(Means::Cash) = moneyEdit(this, "EDTVDINHEIRO", 8);
-    cash->addWidget(valueEdit(Means::Cash), 0, 1);
-
-    QGridLayout* cheque = addPanel(Means::Cheque, "PNLCHEQUE", "BBNCONFIRMACHEQUE", "BBNCANCELACHEQUE");
-    cheque->addWidget(new QLabel(QStringLiteral("Vencimento"), this), 0, 0);
-    due_ = edit(this, "EDTVENCIMENTO", 10);
-    due_->setInputMask(QStringLiteral("99/99/0000;_"));
-    cheque->addWidget(due_, 0, 1);
-    cheque->addWidget(new QLabel(QStringLiteral("Banco"), this), 1, 0);
-    bank_ = edit(this, "EDTBANCO", 3);
-    cheque->addWidget(bank_, 1, 1);
-    cheque->addWidget(new QLabel(QStringLiteral("Agência"), this), 1, 2);
-    agency_ = edit(this, "EDTAGENCIA", 5);
-    cheque->addWidget(agency_, 1, 3);
-    cheque->addWidget(new QLabel(QStringLiteral("Nº do Cheque"), this), 2, 0);
-    chequeNumber_ = edit(this, "EDTNCHEQUE", 10);
-    cheque->addWidget(chequeNumber_, 2, 1);
-    cheque->addWidget(new QLabel(QStringLiteral("Valor em Cheque"), this), 2, 2);
-    valueEdit(Means::Cheque) = moneyEdit(this, "EDTVCHEQUE", 8);
-    cheque->addWidget(valueEdit(Means::Cheque), 2, 3);
+    chequeDetails_ = {QStringLiteral("Data de Vencimento"), false, QStringLiteral("Agência"), QStringLiteral("Nº do Cheque")};
+    addReceived(QStringLiteral("Valor a Recebido"), QStringLiteral("Valor a Troco "), form.received, form.receivedPanel,
+                form.receivedChars, split.received());
+    addCashPanel();
+    addChequePanel(QStringLiteral("Valor em Cheque"));
 
     QGridLayout* card = addPanel(Means::Card, "PNLCARTAO", "BBNCONFIRMACARTAO", "BBNCANCELACARTAO");
     cards_ = new QComboBox(this);
@@ -297,13 +394,7 @@ TFRMVALORSUPRIMENTO::TFRMVALORSUPRIMENTO(SupplySplit& split, db::Connection& c, 
     card->addWidget(new QLabel(QStringLiteral("Parcelas"), this), 2, 2);
     instalments_ = edit(this, "EDTNPARCELAS", 2);
     card->addWidget(instalments_, 2, 3);
-    for (QLineEdit* e : {bank_, agency_, chequeNumber_, cardNumber_})
-        ui::upperCaseAsTyped(e);
-
-    totalLabel_->setText(amountText(split.total()));
-    received_->setText(amountText(split.received()));
-    changeLabel_->setText(amountText(Money()));
-    received_->installEventFilter(this); // a double click takes the amount too
+    ui::upperCaseAsTyped(cardNumber_);
 }
 
 void TFRMVALORSUPRIMENTO::showEvent(QShowEvent* event)
@@ -332,10 +423,6 @@ void TFRMVALORSUPRIMENTO::showEvent(QShowEvent* event)
 
 bool TFRMVALORSUPRIMENTO::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == received_ && event->type() == QEvent::MouseButtonDblClick) {
-        receivedEnter();
-        return true;
-    }
     if (watched == cards_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert)
@@ -345,12 +432,6 @@ bool TFRMVALORSUPRIMENTO::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
-    }
-    if (watched == due_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString t = key->text();
-        if (ui::typesText(*key) && !ui::isEnter(*key) && !(t.size() == 1 && (t[0].isDigit() || t == QLatin1String("/") || t == QLatin1String(" "))))
-            return true;
     }
     if (watched == instalments_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -370,31 +451,14 @@ void TFRMVALORSUPRIMENTO::receivedEnter()
     box(Means::Cash)->setFocus();
 }
 
-// The amount taken: shown in the money mask over its field, with the change.
-void TFRMVALORSUPRIMENTO::receivedTaken()
-{
-    means_->setEnabled(true);
-    received_->setText(amountText(supply_.received()));
-    receivedPanel_->setText(received_->text());
-    received_->hide();
-    receivedPanel_->show();
-    changeLabel_->setText(amountText(supply_.change()));
-    showAmounts();
-}
+void TFRMVALORSUPRIMENTO::receivedTaken() { showReceived(supply_.received(), supply_.change()); }
 
 QLineEdit* TFRMVALORSUPRIMENTO::fieldOf(Field f)
 {
-    switch (f) {
-    case Field::Received: return received_;
-    case Field::DueDate: return due_;
-    case Field::Bank: return bank_;
-    case Field::Agency: return agency_;
-    case Field::ChequeNumber: return chequeNumber_;
-    case Field::CardNumber: return cardNumber_;
-    case Field::Instalments: return instalments_;
-    case Field::Value:
-    case Field::Description: break;
-    }
+    if (f == Field::CardNumber)
+        return cardNumber_;
+    if (f == Field::Instalments)
+        return instalments_;
     return SplitDialog::fieldOf(f);
 }
 
@@ -403,10 +467,8 @@ void TFRMVALORSUPRIMENTO::tickClicked(Means m, bool on)
     if (!on) {
         const bool confirmedCheque = m == Means::Cheque && supply_.openMeans() != Means::Cheque;
         supply_.untick(m);
-        if (confirmedCheque) {
-            for (QLineEdit* e : {due_, bank_, agency_, chequeNumber_})
-                e->clear();
-        }
+        if (confirmedCheque)
+            clearCheque();
         showAmounts();
         return;
     }
@@ -457,30 +519,8 @@ void TFRMVALORSUPRIMENTO::confirmClicked(Means m)
 
 bool TFRMVALORSUPRIMENTO::enterIn(QLineEdit* field)
 {
-    auto required = [this](QLineEdit* e, const QString& detail, QWidget* next) {
-        if (e->text().trimmed().isEmpty()) {
-            tell(Refusal{MENSAGENS(12), detail, e == bank_ ? Field::Bank : e == agency_ ? Field::Agency : e == chequeNumber_ ? Field::ChequeNumber : Field::CardNumber});
-            return;
-        }
-        next->setFocus();
-    };
-    if (field == received_) {
-        receivedEnter();
-    } else if (field == due_) {
-        if (const std::optional<QDate> d = SupplySplit::dueDate(due_->text())) {
-            due_->setText(d->toString(kDateFormat));
-            bank_->setFocus();
-        } else {
-            tell(Refusal{MENSAGENS(12), QStringLiteral("Data de Vencimento"), Field::DueDate});
-        }
-    } else if (field == bank_) {
-        required(bank_, QStringLiteral("Banco!"), agency_);
-    } else if (field == agency_) {
-        required(agency_, QStringLiteral("Agência"), chequeNumber_);
-    } else if (field == chequeNumber_) {
-        required(chequeNumber_, QStringLiteral("Nº do Cheque"), valueEdit(Means::Cheque));
-    } else if (field == cardNumber_) {
-        required(cardNumber_, QStringLiteral("Nº do Cartão"), valueEdit(Means::Card));
+    if (field == cardNumber_) {
+        required(cardNumber_, QStringLiteral("Nº do Cartão"), Field::CardNumber, valueEdit(Means::Card));
     } else if (field == valueEdit(Means::Card)) {
         if (!typedAmount(field->text()))
             tell(Refusal{MENSAGENS(12), QStringLiteral("Valor"), Field::Value});
@@ -502,13 +542,6 @@ bool TFRMVALORSUPRIMENTO::enterIn(QLineEdit* field)
     return true;
 }
 
-void TFRMVALORSUPRIMENTO::showAmounts()
-{
-    for (Means m : kMeans)
-        partLabel(m)->setText(amountText(supply_.part(m)));
-    balanceLabel_->setText(amountText(supply_.allocated()));
-}
-
 // ---------------------------------------------------------------- withdrawal
 
 TFRMVALORSANGRIA::TFRMVALORSANGRIA(WithdrawalSplit& split, QWidget* parent)
@@ -528,7 +561,6 @@ TFRMVALORSANGRIA::TFRMVALORSANGRIA(WithdrawalSplit& split, QWidget* parent)
         valueEdit(m) = moneyEdit(this, edits[int(m)], 8);
         g->addWidget(valueEdit(m), 0, 1);
     }
-    totalLabel_->setText(amountText(split.total()));
     showAmounts();
     box(Means::Cash)->setFocus();
 }

@@ -19,10 +19,12 @@ class Connection;
 
 namespace qv::cashregister {
 
-// What the two split dialogs share: the three means with their boxes and
-// labels, one panel per means of which one is open at a time, the money keys
-// of every amount field, and the dialog's Cancela. The split itself is the
-// posting window's; the dialog closes as soon as it is complete.
+// What the split dialogs share: the means with their boxes and labels, one
+// panel per means of which one is open at a time, the money keys of every
+// amount field, and the dialog's Cancela; for the dialogs that take a
+// received amount, that amount with its change and the cash and cheque
+// panels. The split itself is the posting window's; the dialog closes as
+// soon as it is complete.
 class SplitDialog : public QDialog {
     Q_OBJECT
 protected:
@@ -40,6 +42,20 @@ protected:
                 const QList<MeansBox>& boxes = cashBoxes());
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The amount received under the total, a panel over it once taken, and the change.
+    void addReceived(const QString& receivedCaption, const QString& changeCaption, const char* name, const char* panel,
+                     int chars, const Money& received);
+    // The received amount taken: shown in the money mask over its field, with the change.
+    void showReceived(const Money& received, const Money& change);
+    // Enter or a double click in the received amount.
+    virtual void receivedEnter() {}
+    void addCashPanel();
+    // The cheque panel: due date, bank, agency, number and value; returns its grid.
+    QGridLayout* addChequePanel(const QString& valueCaption);
+    void clearCheque();
+    // Enter in a field that must not be empty: on to the next one, or refused with that detail.
+    void required(QLineEdit* field, const QString& detail, Field kind, QWidget* next);
 
     // A money field: digits and one comma, at most `chars` typed, refused past 13.
     QLineEdit* moneyEdit(QWidget* parent, const char* name, int chars);
@@ -67,7 +83,8 @@ protected:
     void closePanel(Means m);
     // After a confirmed part: the labels, and the dialog closes once all is allocated.
     void confirmed(Means m);
-    virtual void showAmounts() = 0;
+    // Each means' part and what is allocated.
+    virtual void showAmounts();
 
     QCheckBox* box(Means m) const { return boxes_[int(m)]; }
     QLabel* partLabel(Means m) const { return labels_[int(m)]; }
@@ -80,6 +97,22 @@ protected:
     QLabel* balanceLabel_;
     QPushButton* cancel_;
     QString changeGuard_; // the detail of a field grown past 13 characters
+    // How a cheque's fields are refused: the due date's detail and whether
+    // the typed date stays, the agency's and the number's details.
+    struct ChequeDetails {
+        QString dueDate;
+        bool keepDueDate;
+        QString agency;
+        QString number;
+    };
+    ChequeDetails chequeDetails_;
+    QLineEdit* received_ = nullptr;
+    QLabel* receivedPanel_ = nullptr;
+    QLabel* changeLabel_ = nullptr;
+    QLineEdit* due_ = nullptr;
+    QLineEdit* bank_ = nullptr;
+    QLineEdit* agency_ = nullptr;
+    QLineEdit* chequeNumber_ = nullptr;
 
 private:
     QCheckBox* boxes_[kMeansCount]{};
@@ -115,21 +148,13 @@ protected:
     void confirmClicked(Means m) override;
     bool enterIn(QLineEdit* field) override;
     QLineEdit* fieldOf(Field f) override;
-    void showAmounts() override;
 
-    void receivedEnter();
+    void receivedEnter() override;
     void receivedTaken();
     SupplySplit::Cheque typedCheque();
 
     SupplySplit& supply_;
     db::Connection& db_;
-    QLineEdit* received_;
-    QLabel* receivedPanel_;
-    QLabel* changeLabel_;
-    QLineEdit* due_;
-    QLineEdit* bank_;
-    QLineEdit* agency_;
-    QLineEdit* chequeNumber_;
     QComboBox* cards_;
     QLineEdit* cardNumber_;
     QLineEdit* instalments_;

@@ -54,16 +54,9 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
     // The six means stay readable while a panel is open below them.
     means_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    head_->addWidget(new QLabel(QStringLiteral("Valor a Receber "), this), 0, 0);
-    head_->addWidget(new QLabel(QStringLiteral("Valor Recebido "), this), 1, 0);
-    received_ = moneyEdit(this, "EDTVRECEBIDO", 8);
-    head_->addWidget(received_, 1, 1);
-    receivedPanel_ = amountLabel("PNLVRECEBIDO");
-    receivedPanel_->hide();
-    head_->addWidget(receivedPanel_, 1, 1);
-    head_->addWidget(new QLabel(QStringLiteral("Valor Troco"), this), 2, 0);
-    changeLabel_ = amountLabel("LBLTROCO");
-    head_->addWidget(changeLabel_, 2, 1);
+    chequeDetails_ = {QStringLiteral("Data de Vencimento!"), true, QStringLiteral("Agência!"), QStringLiteral("Nº do Cheque!")};
+    addReceived(QStringLiteral("Valor Recebido "), QStringLiteral("Valor Troco"), "EDTVRECEBIDO", "PNLVRECEBIDO", 8,
+                split.received());
     auto* dependants = new QLabel(QStringLiteral("TITULAR mais DEPENDENTES"), this);
     dependants->setObjectName(QStringLiteral("LBLDEPENDENTE"));
     dependants->setVisible(includesDependants);
@@ -80,33 +73,13 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
     recurringAmount->setEnabled(false);
     meansGrid_->addWidget(recurringAmount, 5, 2);
 
-    QGridLayout* cash = addPanel(Means::Cash, "PNLDINHEIRO", "BBNCONFIRMADINHEIRO", "BBNCANCELADINHEIRO");
-    cash->addWidget(new QLabel(QStringLiteral("Valor em Dinheiro"), this), 0, 0);
-    valueEdit(Means::Cash) = moneyEdit(this, "EDTVDINHEIRO", 8);
-    cash->addWidget(valueEdit(Means::Cash), 0, 1);
-
-    QGridLayout* cheque = addPanel(Means::Cheque, "PNLCHEQUE", "BBNCONFIRMACHEQUE", "BBNCANCELACHEQUE");
-    cheque->addWidget(new QLabel(QStringLiteral("Vencimento"), this), 0, 0);
-    due_ = edit(this, "EDTVENCIMENTO", 10);
-    due_->setInputMask(QStringLiteral("99/99/0000;_"));
-    cheque->addWidget(due_, 0, 1);
+    addCashPanel();
+    QGridLayout* cheque = addChequePanel(QStringLiteral("Valor do Cheque"));
     chequeCount_ = new QLabel(QStringLiteral("0"), this);
     chequeCount_->setObjectName(QStringLiteral("LBLNUMCHEQUE"));
     chequeCount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cheque->addWidget(chequeCount_, 0, 2);
     cheque->addWidget(new QLabel(QStringLiteral("/ 30"), this), 0, 3);
-    cheque->addWidget(new QLabel(QStringLiteral("Banco"), this), 1, 0);
-    bank_ = edit(this, "EDTBANCO", 3);
-    cheque->addWidget(bank_, 1, 1);
-    cheque->addWidget(new QLabel(QStringLiteral("Agência"), this), 1, 2);
-    agency_ = edit(this, "EDTAGENCIA", 5);
-    cheque->addWidget(agency_, 1, 3);
-    cheque->addWidget(new QLabel(QStringLiteral("Nº do Cheque"), this), 2, 0);
-    chequeNumber_ = edit(this, "EDTNCHEQUE", 10);
-    cheque->addWidget(chequeNumber_, 2, 1);
-    cheque->addWidget(new QLabel(QStringLiteral("Valor do Cheque"), this), 2, 2);
-    valueEdit(Means::Cheque) = moneyEdit(this, "EDTVCHEQUE", 8);
-    cheque->addWidget(valueEdit(Means::Cheque), 2, 3);
 
     struct CardNames {
         Means means;
@@ -162,12 +135,8 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
     for (QPushButton* b : confirmOnAnyKey_)
         b->installEventFilter(this);
 
-    for (QLineEdit* e : {description_, bank_, agency_, chequeNumber_, creditNumber_, debitNumber_, creditInstalments_})
+    for (QLineEdit* e : {description_, creditNumber_, debitNumber_, creditInstalments_})
         ui::upperCaseAsTyped(e);
-
-    totalLabel_->setText(amountText(split.total()));
-    received_->setText(amountText(split.received()));
-    changeLabel_->setText(amountText(Money()));
 }
 
 void TFRMFORMARECEBIMENTOS::showEvent(QShowEvent* event)
@@ -182,10 +151,6 @@ void TFRMFORMARECEBIMENTOS::showEvent(QShowEvent* event)
 
 bool TFRMFORMARECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == received_ && event->type() == QEvent::MouseButtonDblClick) {
-        receivedEnter();
-        return true;
-    }
     if (event->type() != QEvent::KeyPress)
         return SplitDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -204,8 +169,6 @@ bool TFRMFORMARECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (!ui::isEnter(*key) && ui::typesText(*key)) {
-        if (watched == due_ && !keyIs(*key, QStringLiteral("/ ")))
-            return true;
         if (watched == chequeNumber_ && !keyIs(*key, QString()))
             return true;
         if ((watched == creditNumber_ || watched == debitNumber_) && !keyIs(*key, QStringLiteral("/ ")))
@@ -233,14 +196,8 @@ void TFRMFORMARECEBIMENTOS::receivedEnter()
 // The amount accepted is fixed: shown over its field, which takes no more keys.
 void TFRMFORMARECEBIMENTOS::receivedAccepted()
 {
-    means_->setEnabled(true);
-    received_->setText(amountText(forms_.received()));
     received_->setReadOnly(true);
-    receivedPanel_->setText(received_->text());
-    received_->hide();
-    receivedPanel_->show();
-    changeLabel_->setText(amountText(forms_.change()));
-    showAmounts();
+    showReceived(forms_.received(), forms_.change());
 }
 
 // ---------------------------------------------------------------- the means
@@ -251,8 +208,7 @@ void TFRMFORMARECEBIMENTOS::tickClicked(Means m, bool on)
         const bool booked = forms_.ticked(m) && forms_.openMeans() != m;
         forms_.untick(m);
         if (booked && m == Means::Cheque) {
-            for (QLineEdit* e : {due_, bank_, agency_, chequeNumber_})
-                e->clear();
+            clearCheque();
         } else if (booked && (m == Means::Card || m == Means::DebitCard)) {
             cardNumber(m)->clear();
         } else if (booked && m == Means::Pending) {
@@ -344,33 +300,9 @@ void TFRMFORMARECEBIMENTOS::chequeConfirmed(const Outcome& refused)
 
 // ---------------------------------------------------------------- Enter
 
-void TFRMFORMARECEBIMENTOS::required(QLineEdit* field, const QString& detail, Field kind, QWidget* next)
-{
-    if (field->text().trimmed().isEmpty()) {
-        tell(Refusal{MENSAGENS(12), detail, kind});
-        return;
-    }
-    next->setFocus();
-}
-
 bool TFRMFORMARECEBIMENTOS::enterIn(QLineEdit* field)
 {
-    if (field == received_) {
-        receivedEnter();
-    } else if (field == due_) {
-        if (const std::optional<QDate> d = cashregister::SupplySplit::dueDate(due_->text())) {
-            due_->setText(d->toString(kDateFormat));
-            bank_->setFocus();
-        } else {
-            tell(Refusal{MENSAGENS(12), QStringLiteral("Data de Vencimento!"), Field::DueDate, false, true});
-        }
-    } else if (field == bank_) {
-        required(bank_, QStringLiteral("Banco!"), Field::Bank, agency_);
-    } else if (field == agency_) {
-        required(agency_, QStringLiteral("Agência!"), Field::Agency, chequeNumber_);
-    } else if (field == chequeNumber_) {
-        required(chequeNumber_, QStringLiteral("Nº do Cheque!"), Field::ChequeNumber, valueEdit(Means::Cheque));
-    } else if (field == creditNumber_ || field == debitNumber_) {
+    if (field == creditNumber_ || field == debitNumber_) {
         const Means m = field == creditNumber_ ? Means::Card : Means::DebitCard;
         required(field, QStringLiteral("Nº do Cartão!"), Field::CardNumber, valueEdit(m));
     } else if (field == valueEdit(Means::Card) || field == valueEdit(Means::DebitCard)) {
@@ -400,24 +332,12 @@ QLineEdit* TFRMFORMARECEBIMENTOS::fieldOf(Field f)
 {
     const Means open = forms_.openMeans().value_or(Means::Cash);
     switch (f) {
-    case Field::Received: return received_;
-    case Field::DueDate: return due_;
-    case Field::Bank: return bank_;
-    case Field::Agency: return agency_;
-    case Field::ChequeNumber: return chequeNumber_;
     case Field::CardNumber: return cardNumber(open);
     case Field::Instalments: return instalments(open);
     case Field::Description: return description_;
-    case Field::Value: break;
+    default: break;
     }
     return SplitDialog::fieldOf(f);
-}
-
-void TFRMFORMARECEBIMENTOS::showAmounts()
-{
-    for (Means m : cashregister::kAllMeans)
-        partLabel(m)->setText(amountText(forms_.part(m)));
-    balanceLabel_->setText(amountText(forms_.allocated()));
 }
 
 } // namespace qv::receipts

@@ -24,28 +24,18 @@ protected:
     void confirmClicked(Means m) override;
     bool enterIn(QLineEdit* field) override;
     QLineEdit* fieldOf(Field f) override;
-    void showAmounts() override;
 
 private:
     static const QList<MeansBox>& formBoxes();
-    void receivedEnter();
+    void receivedEnter() override;
     void receivedAccepted();
     void chequeConfirmed(const Outcome& refused);
     void showCheque(const PaymentForms::ChequeEntry& cheque);
-    // Enter in a field that must not be empty: on to the next one, or refused with that detail.
-    void required(QLineEdit* field, const QString& detail, Field kind, QWidget* next);
     QComboBox* cardList(Means m) const { return m == Means::Card ? credit_ : debit_; }
     QLineEdit* cardNumber(Means m) const { return m == Means::Card ? creditNumber_ : debitNumber_; }
     QLineEdit* instalments(Means m) const { return m == Means::Card ? creditInstalments_ : debitInstalments_; }
 
     PaymentForms& forms_;
-    QLineEdit* received_;
-    QLabel* receivedPanel_;
-    QLabel* changeLabel_;
-    QLineEdit* due_;
-    QLineEdit* bank_;
-    QLineEdit* agency_;
-    QLineEdit* chequeNumber_;
     QLabel* chequeCount_;
     QComboBox* credit_;
     QLineEdit* creditNumber_;
