@@ -123,6 +123,13 @@ void CardSelectionWindow::build()
     }
     video_ = ui::glyphButton(this, QStringLiteral("BBNVIDEO"), QStringLiteral("Vídeo"), QStyle::SP_DesktopIcon);
     imprime_ = ui::glyphButton(this, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
+    range_ = std::make_unique<MemberRangePick>(
+        db_, MemberRangeFields{first_, last_, firstName_, lastName_}, grid_,
+        [this](const QString& m) {
+            const QString name = nameOf(m);
+            return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+        },
+        video_, imprime_);
     retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
     for (QToolButton* b : {video_, imprime_, retorna_})
         buttons->addWidget(b);
@@ -182,13 +189,8 @@ bool CardSelectionWindow::ABRE_TABELAS()
 void CardSelectionWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (opened_)
+    if (!openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
         return;
-    opened_ = true;
-    if (!ABRE_TABELAS()) {
-        QTimer::singleShot(0, this, &QDialog::reject);
-        return;
-    }
     if (kind_ == Kind::Members) {
         nomeReduzido_->setEnabled(type_ == CardType::Portrait);
         quadro_->setEnabled(type_ != CardType::Landscape);
@@ -273,15 +275,6 @@ QString CardSelectionWindow::nameOf(const QString& matricula)
     return name.isEmpty() ? QStringLiteral(" ") : name;
 }
 
-std::optional<QString> CardSelectionWindow::lastNumber()
-{
-    const QString table = grid_->list().table();
-    const QVariant v = db_.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM %1").arg(table));
-    if (v.isNull() || !v.isValid())
-        return std::nullopt;
-    return v.toString();
-}
-
 void CardSelectionWindow::fillNumber(int index, const QString& matricula, const QString& name)
 {
     edits_[index]->setText(matricula);
@@ -346,91 +339,12 @@ void CardSelectionWindow::gridDoubleClick()
         video_->setFocus();
         return;
     }
-    if (first_->isEnabled()) {
-        first_->setText(number);
-        firstName_->setText(name);
-        first_->setEnabled(false);
-        last_->setEnabled(true);
-        last_->setFocus();
-        return;
-    }
-    last_->setText(number);
-    lastName_->setText(name);
-    if (last_->text().toLongLong() < first_->text().toLongLong()) {
-        MENSAGEM(kInfo, MENSAGENS(17));
-        last_->clear();
-        lastName_->clear();
-        last_->setFocus();
-        return;
-    }
-    rangeChosen();
+    range_->pick(number, name);
 }
 
-void CardSelectionWindow::rangeChosen()
-{
-    last_->setEnabled(false);
-    grid_->setEnabled(false);
-    video_->setEnabled(true);
-    imprime_->setEnabled(true);
-    video_->setFocus();
-}
+void CardSelectionWindow::EDTCODIGOINICIALEnter() { range_->firstEnter(); }
 
-void CardSelectionWindow::EDTCODIGOINICIALEnter()
-{
-    try {
-        QString number = first_->text().trimmed();
-        number = number.isEmpty() ? grid_->list().first().value_or(QString()) : ui::padLeft(number, kMemberNumberWidth);
-        const QString name = number.isEmpty() ? QString() : nameOf(number);
-        if (name.isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(15));
-            first_->clear();
-            return;
-        }
-        first_->setText(number);
-        firstName_->setText(name);
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return;
-    }
-    first_->setEnabled(false);
-    last_->setEnabled(true);
-    last_->setFocus();
-}
-
-void CardSelectionWindow::EDTCODIGOFINALEnter()
-{
-    try {
-        const QString typed = last_->text().trimmed();
-        if (typed.isEmpty()) {
-            const auto number = lastNumber();
-            if (!number)
-                return;
-            last_->setText(*number);
-            lastName_->setText(nameOf(*number));
-            rangeChosen();
-            return;
-        }
-        const QString number = ui::padLeft(typed, kMemberNumberWidth);
-        if (number.toLongLong() < first_->text().toLongLong()) {
-            MENSAGEM(kInfo, MENSAGENS(17));
-            last_->clear();
-            return;
-        }
-        const QString name = nameOf(number);
-        if (name.isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(15));
-            last_->clear();
-            last_->setFocus();
-            return;
-        }
-        last_->setText(number);
-        lastName_->setText(name);
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return;
-    }
-    rangeChosen();
-}
+void CardSelectionWindow::EDTCODIGOFINALEnter() { range_->lastEnter(); }
 
 CardOptions CardSelectionWindow::options() const
 {
@@ -469,7 +383,7 @@ void CardSelectionWindow::VIDEO_IMPRESSORA(const QString& kind)
                 first_->setText(ui::padLeft(first_->text().trimmed(), kMemberNumberWidth));
             }
             if (last_->text().trimmed().isEmpty()) {
-                last_->setText(lastNumber().value_or(QString()));
+                last_->setText(range_->lastNumber().value_or(QString()));
                 lastName_->setText(nameOf(last_->text()));
             } else {
                 last_->setText(ui::padLeft(last_->text().trimmed(), kMemberNumberWidth));

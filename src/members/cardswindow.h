@@ -1,7 +1,9 @@
 #pragma once
 #include "members/cards.h"
+#include "members/memberpick.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -54,9 +56,7 @@ private:
     CardOptions options() const;
     // A member (employee) of the table by his number; empty name: none.
     QString nameOf(const QString& matricula);
-    std::optional<QString> lastNumber();
     void fillNumber(int index, const QString& matricula, const QString& name);
-    void rangeChosen();
     void reset(bool opening);
     void tableFailed(const QString& detail);
 
@@ -72,6 +72,7 @@ private:
     QLineEdit* last_;
     QLabel* firstName_;
     QLabel* lastName_;
+    std::unique_ptr<MemberRangePick> range_;
     QCheckBox* nomeReduzido_ = nullptr;
     QCheckBox* modalidade_ = nullptr;
     QCheckBox* limpaVencimento_ = nullptr;

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,6 +73,15 @@ TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
     connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(imprime_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
     connect(retorna, &QToolButton::clicked, this, &QDialog::reject);
+    range_ = std::make_unique<MemberRangePick>(
+        db_, f, grid_,
+        [this](const QString& m) -> std::optional<QString> {
+            const auto row = grid_->list().read(m);
+            if (!row)
+                return std::nullopt;
+            return row->value(QStringLiteral("NOME")).toString();
+        },
+        video_, imprime_);
 }
 
 bool TFRMALUNOCONTRATO::ABRE_TABELAS()
@@ -84,14 +92,8 @@ bool TFRMALUNOCONTRATO::ABRE_TABELAS()
 void TFRMALUNOCONTRATO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (opened_)
-        return;
-    opened_ = true;
-    if (!ABRE_TABELAS()) {
-        QTimer::singleShot(0, this, &QDialog::reject);
-        return;
-    }
-    reset();
+    if (openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
+        reset();
 }
 
 void TFRMALUNOCONTRATO::reset()
@@ -128,90 +130,16 @@ bool TFRMALUNOCONTRATO::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFRMALUNOCONTRATO::EDTCODIGOINICIALEnter()
-{
-    try {
-        const QString typed = first_->text().trimmed();
-        const QString number = typed.isEmpty() ? grid_->list().first().value_or(QString()) : ui::padLeft(typed, kMemberNumberWidth);
-        const auto row = number.isEmpty() ? std::nullopt : grid_->list().read(number);
-        if (!row) {
-            MENSAGEM(kInfo, MENSAGENS(15));
-            first_->clear();
-            return;
-        }
-        first_->setText(number);
-        firstName_->setText(row->value(QStringLiteral("NOME")).toString());
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return;
-    }
-    first_->setEnabled(false);
-    last_->setEnabled(true);
-    last_->setFocus();
-}
+void TFRMALUNOCONTRATO::EDTCODIGOINICIALEnter() { range_->firstEnter(); }
 
-void TFRMALUNOCONTRATO::setLast(const QString& number, const QString& name)
-{
-    last_->setText(number);
-    lastName_->setText(name);
-    last_->setEnabled(false);
-    grid_->setEnabled(false);
-    imprime_->setEnabled(true);
-    video_->setEnabled(true);
-    video_->setFocus();
-}
-
-void TFRMALUNOCONTRATO::EDTCODIGOFINALEnter()
-{
-    try {
-        const QString typed = last_->text().trimmed();
-        if (typed.isEmpty()) {
-            const QVariant v = db_.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM ALUNOS"));
-            if (v.isNull() || !v.isValid())
-                return;
-            setLast(v.toString(), grid_->list().read(v.toString()).value_or(MemberRow()).value(QStringLiteral("NOME")).toString());
-            return;
-        }
-        const QString number = ui::padLeft(typed, kMemberNumberWidth);
-        if (number.toLongLong() < first_->text().toLongLong()) {
-            MENSAGEM(kInfo, MENSAGENS(17));
-            last_->clear();
-            return;
-        }
-        const auto row = grid_->list().read(number);
-        if (!row) {
-            MENSAGEM(kInfo, MENSAGENS(15));
-            last_->clear();
-            last_->setFocus();
-            return;
-        }
-        setLast(number, row->value(QStringLiteral("NOME")).toString());
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-    }
-}
+void TFRMALUNOCONTRATO::EDTCODIGOFINALEnter() { range_->lastEnter(); }
 
 void TFRMALUNOCONTRATO::DBGCONSULTAALUNOSDblClick()
 {
     QApplication::beep();
     const QString number = grid_->currentNumber();
-    if (number.isEmpty())
-        return;
-    if (first_->isEnabled()) {
-        first_->setText(number);
-        firstName_->setText(grid_->currentName());
-        first_->setEnabled(false);
-        last_->setEnabled(true);
-        last_->setFocus();
-        return;
-    }
-    if (number.toLongLong() < first_->text().toLongLong()) {
-        MENSAGEM(kInfo, MENSAGENS(17));
-        last_->clear();
-        last_->setFocus();
-        return;
-    }
-    setLast(number, grid_->currentName());
+    if (!number.isEmpty())
+        range_->pick(number, grid_->currentName());
 }
 
 void TFRMALUNOCONTRATO::VIDEO_IMPRESSORA(const QString& kind)
@@ -269,14 +197,8 @@ bool TFRMMUDACONTRATO::ABRE_TABELAS()
 void TFRMMUDACONTRATO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (opened_)
-        return;
-    opened_ = true;
-    if (!ABRE_TABELAS()) {
-        QTimer::singleShot(0, this, &QDialog::reject);
-        return;
-    }
-    memo_->setFocus();
+    if (openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
+        memo_->setFocus();
 }
 
 void TFRMMUDACONTRATO::BBNGRAVAClick()

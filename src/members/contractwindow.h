@@ -1,7 +1,9 @@
 #pragma once
+#include "members/memberpick.h"
 #include "platform/db/connection.h"
 
 #include <QDialog>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -32,7 +34,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void setLast(const QString& number, const QString& name);
     void reset();
 
     db::Connection& db_;
@@ -44,6 +45,7 @@ private:
     QLabel* lastName_;
     QToolButton* video_;
     QToolButton* imprime_;
+    std::unique_ptr<MemberRangePick> range_;
 };
 
 // "ALTERA CONTRATO": the contract text, saved with Grava.

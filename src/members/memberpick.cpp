@@ -6,13 +6,16 @@
 #include "members/membernumbers.h"
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
+#include "platform/ui/entry.h"
 
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv::members {
@@ -82,6 +85,18 @@ bool openSteps(std::initializer_list<OpenStep> steps)
     return true;
 }
 
+bool openOnFirstShow(QDialog* dialog, bool& opened, const std::function<bool()>& open)
+{
+    if (opened)
+        return false;
+    opened = true;
+    if (!open()) {
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return false;
+    }
+    return true;
+}
+
 QLineEdit* memberNumberEdit(QWidget* parent, const QString& name)
 {
     auto* e = new QLineEdit(parent);
@@ -115,6 +130,108 @@ MemberRangeFields addMemberRange(QWidget* parent, QGridLayout* grid, int nameWid
     f.first->installEventFilter(owner);
     f.last->installEventFilter(owner);
     return f;
+}
+
+MemberRangePick::MemberRangePick(db::Connection& c, const MemberRangeFields& fields, MemberListGrid* grid, NameOf nameOf,
+                                 QWidget* preview, QWidget* print)
+    : c_(c), f_(fields), grid_(grid), nameOf_(std::move(nameOf)), preview_(preview), print_(print)
+{
+}
+
+std::optional<QString> MemberRangePick::lastNumber() const
+{
+    const QVariant v = c_.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM %1").arg(grid_->list().table()));
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
+void MemberRangePick::firstEnter()
+{
+    try {
+        const QString typed = f_.first->text().trimmed();
+        const QString number = typed.isEmpty() ? grid_->list().first().value_or(QString()) : ui::padLeft(typed, kMemberNumberWidth);
+        const std::optional<QString> name = number.isEmpty() ? std::nullopt : nameOf_(number);
+        if (!name) {
+            MENSAGEM(kInfo, MENSAGENS(15));
+            f_.first->clear();
+            return;
+        }
+        f_.first->setText(number);
+        f_.firstName->setText(*name);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return;
+    }
+    f_.first->setEnabled(false);
+    f_.last->setEnabled(true);
+    f_.last->setFocus();
+}
+
+void MemberRangePick::lastEnter()
+{
+    try {
+        const QString typed = f_.last->text().trimmed();
+        if (typed.isEmpty()) {
+            const auto number = lastNumber();
+            if (!number)
+                return;
+            f_.last->setText(*number);
+            f_.lastName->setText(nameOf_(*number).value_or(QString()));
+            chosen();
+            return;
+        }
+        const QString number = ui::padLeft(typed, kMemberNumberWidth);
+        if (number.toLongLong() < f_.first->text().toLongLong()) {
+            MENSAGEM(kInfo, MENSAGENS(17));
+            f_.last->clear();
+            return;
+        }
+        const std::optional<QString> name = nameOf_(number);
+        if (!name) {
+            MENSAGEM(kInfo, MENSAGENS(15));
+            f_.last->clear();
+            f_.last->setFocus();
+            return;
+        }
+        f_.last->setText(number);
+        f_.lastName->setText(*name);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return;
+    }
+    chosen();
+}
+
+void MemberRangePick::pick(const QString& matricula, const QString& name)
+{
+    if (f_.first->isEnabled()) {
+        f_.first->setText(matricula);
+        f_.firstName->setText(name);
+        f_.first->setEnabled(false);
+        f_.last->setEnabled(true);
+        f_.last->setFocus();
+        return;
+    }
+    if (matricula.toLongLong() < f_.first->text().toLongLong()) {
+        MENSAGEM(kInfo, MENSAGENS(17));
+        f_.last->clear();
+        f_.lastName->clear();
+        f_.last->setFocus();
+        return;
+    }
+    f_.last->setText(matricula);
+    f_.lastName->setText(name);
+    chosen();
+}
+
+void MemberRangePick::chosen()
+{
+    f_.last->setEnabled(false);
+    grid_->setEnabled(false);
+    preview_->setEnabled(true);
+    print_->setEnabled(true);
+    preview_->setFocus();
 }
 
 } // namespace qv::members

@@ -5,11 +5,13 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QDialog;
 class QObject;
 class QWidget;
 
@@ -39,6 +41,9 @@ struct OpenStep {
 };
 // The steps in order; "Abertura de tabela !" with the first that fails, and false.
 bool openSteps(std::initializer_list<OpenStep> steps);
+// The first show opens the tables (open()); when that fails the dialog closes.
+// True when the dialog goes on with this show.
+bool openOnFirstShow(QDialog* dialog, bool& opened, const std::function<bool()>& open);
 
 // A member number as those windows take it, and the label his name shows in.
 QLineEdit* memberNumberEdit(QWidget* parent, const QString& name);
@@ -53,5 +58,34 @@ struct MemberRangeFields {
     QLabel* lastName;
 };
 MemberRangeFields addMemberRange(QWidget* parent, QGridLayout* grid, int nameWidth, QObject* owner);
+
+// How such a range is chosen: Enter on the first number (empty: the list's
+// first), Enter on the last (empty: the table's highest), or a double click
+// on the list for the end still open. Once both ends stand, the range and the
+// list are closed and the preview and print buttons offered.
+class MemberRangePick {
+public:
+    // The name a number shows; none when no member has it.
+    using NameOf = std::function<std::optional<QString>(const QString& matricula)>;
+    MemberRangePick(db::Connection& c, const MemberRangeFields& fields, MemberListGrid* grid, NameOf nameOf,
+                    QWidget* preview, QWidget* print);
+
+    void firstEnter();
+    void lastEnter();
+    // The list's double click on a member.
+    void pick(const QString& matricula, const QString& name);
+    // The highest number of the list's table; throws db::DbError.
+    std::optional<QString> lastNumber() const;
+
+private:
+    void chosen();
+
+    db::Connection& c_;
+    MemberRangeFields f_;
+    MemberListGrid* grid_;
+    NameOf nameOf_;
+    QWidget* preview_;
+    QWidget* print_;
+};
 
 } // namespace qv::members
