@@ -70,11 +70,7 @@ void CardSelectionWindow::build()
     keyRing_ = new QFrame(members ? static_cast<QWidget*>(this) : group_);
     keyRing_->setObjectName(QStringLiteral("PNLCHAVEIRO"));
     auto* range = new QGridLayout(keyRing_);
-    const MemberRangeFields f = addMemberRange(keyRing_, range, 220, this);
-    first_ = f.first;
-    last_ = f.last;
-    firstName_ = f.firstName;
-    lastName_ = f.lastName;
+    ends_ = addMemberRange(keyRing_, range, 220, this);
     keyRing_->hide();
     if (members) {
         main->addWidget(group_);
@@ -124,7 +120,7 @@ void CardSelectionWindow::build()
     video_ = ui::glyphButton(this, QStringLiteral("BBNVIDEO"), QStringLiteral("Vídeo"), QStyle::SP_DesktopIcon);
     imprime_ = ui::glyphButton(this, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
     range_ = std::make_unique<MemberRangePick>(
-        db_, MemberRangeFields{first_, last_, firstName_, lastName_}, grid_,
+        db_, ends_, grid_,
         [this](const QString& m) {
             const QString name = nameOf(m);
             return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
@@ -218,12 +214,12 @@ void CardSelectionWindow::reset(bool opening)
     }
     const bool members = kind_ == Kind::Members;
     if (members) {
-        for (QLineEdit* e : {first_, last_}) {
+        for (QLineEdit* e : {ends_.first, ends_.last}) {
             e->clear();
             e->setEnabled(true);
         }
-        firstName_->clear();
-        lastName_->clear();
+        ends_.firstName->clear();
+        ends_.lastName->clear();
     }
     grid_->setEnabled(true);
     // Employee cards may be printed again at once from the same range.
@@ -232,7 +228,7 @@ void CardSelectionWindow::reset(bool opening)
         imprime_->setEnabled(false);
     }
     if (type_ == CardType::KeyRing)
-        (first_->isEnabled() ? first_ : last_->isEnabled() ? last_ : static_cast<QWidget*>(video_))->setFocus();
+        (ends_.first->isEnabled() ? ends_.first : ends_.last->isEnabled() ? ends_.last : static_cast<QWidget*>(video_))->setFocus();
     else
         edits_[0]->setFocus();
     try {
@@ -249,9 +245,9 @@ bool CardSelectionWindow::eventFilter(QObject* watched, QEvent* event)
         auto* edit = qobject_cast<QLineEdit*>(watched);
         if (edit) {
             if (ui::isEnter(*key)) {
-                if (edit == first_)
+                if (edit == ends_.first)
                     EDTCODIGOINICIALEnter();
-                else if (edit == last_)
+                else if (edit == ends_.last)
                     EDTCODIGOFINALEnter();
                 else
                     for (int i = 0; i < 5; ++i)
@@ -376,19 +372,19 @@ void CardSelectionWindow::VIDEO_IMPRESSORA(const QString& kind)
         const CardSettings settings = readCardSettings(db_);
         std::unique_ptr<report::Report> layout;
         if (type_ == CardType::KeyRing) {
-            if (first_->text().trimmed().isEmpty()) {
-                first_->setText(grid_->list().first().value_or(QString()));
-                firstName_->setText(nameOf(first_->text()));
+            if (ends_.first->text().trimmed().isEmpty()) {
+                ends_.first->setText(grid_->list().first().value_or(QString()));
+                ends_.firstName->setText(nameOf(ends_.first->text()));
             } else {
-                first_->setText(ui::padLeft(first_->text().trimmed(), kMemberNumberWidth));
+                ends_.first->setText(ui::padLeft(ends_.first->text().trimmed(), kMemberNumberWidth));
             }
-            if (last_->text().trimmed().isEmpty()) {
-                last_->setText(range_->lastNumber().value_or(QString()));
-                lastName_->setText(nameOf(last_->text()));
+            if (ends_.last->text().trimmed().isEmpty()) {
+                ends_.last->setText(range_->lastNumber().value_or(QString()));
+                ends_.lastName->setText(nameOf(ends_.last->text()));
             } else {
-                last_->setText(ui::padLeft(last_->text().trimmed(), kMemberNumberWidth));
+                ends_.last->setText(ui::padLeft(ends_.last->text().trimmed(), kMemberNumberWidth));
             }
-            const QString from = first_->text(), to = last_->text();
+            const QString from = ends_.first->text(), to = ends_.last->text();
             auto query = members ? memberKeyRings(db_, from, to) : employeeKeyRings(db_, from, to);
             if (members) {
                 try {

@@ -68,10 +68,7 @@ private:
     QLineEdit* edits_[5];
     QLabel* names_[5];
     QFrame* keyRing_;
-    QLineEdit* first_;
-    QLineEdit* last_;
-    QLabel* firstName_;
-    QLabel* lastName_;
+    MemberRangeFields ends_{};
     std::unique_ptr<MemberRangePick> range_;
     QCheckBox* nomeReduzido_ = nullptr;
     QCheckBox* modalidade_ = nullptr;

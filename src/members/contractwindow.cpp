@@ -45,13 +45,9 @@ TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
     auto* main = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral(" Intervalo de Alunos "), this);
     auto* range = new QGridLayout(group);
-    const MemberRangeFields f = addMemberRange(group, range, 240, this);
-    first_ = f.first;
-    last_ = f.last;
-    firstName_ = f.firstName;
-    lastName_ = f.lastName;
-    ui::upperCaseAsTyped(first_);
-    ui::upperCaseAsTyped(last_);
+    ends_ = addMemberRange(group, range, 240, this);
+    ui::upperCaseAsTyped(ends_.first);
+    ui::upperCaseAsTyped(ends_.last);
     main->addWidget(group);
 
     auto* bottom = new QHBoxLayout;
@@ -74,7 +70,7 @@ TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
     connect(imprime_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
     connect(retorna, &QToolButton::clicked, this, &QDialog::reject);
     range_ = std::make_unique<MemberRangePick>(
-        db_, f, grid_,
+        db_, ends_, grid_,
         [this](const QString& m) -> std::optional<QString> {
             const auto row = grid_->list().read(m);
             if (!row)
@@ -98,17 +94,17 @@ void TFRMALUNOCONTRATO::showEvent(QShowEvent* event)
 
 void TFRMALUNOCONTRATO::reset()
 {
-    for (QLineEdit* e : {first_, last_}) {
+    for (QLineEdit* e : {ends_.first, ends_.last}) {
         e->clear();
         e->setEnabled(true);
     }
-    firstName_->clear();
-    lastName_->clear();
-    last_->setEnabled(false);
+    ends_.firstName->clear();
+    ends_.lastName->clear();
+    ends_.last->setEnabled(false);
     grid_->setEnabled(true);
     video_->setEnabled(false);
     imprime_->setEnabled(false);
-    first_->setFocus();
+    ends_.first->setFocus();
     try {
         grid_->toFirst();
     } catch (const db::DbError& e) {
@@ -118,10 +114,10 @@ void TFRMALUNOCONTRATO::reset()
 
 bool TFRMALUNOCONTRATO::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == first_ || watched == last_) && event->type() == QEvent::KeyPress) {
+    if ((watched == ends_.first || watched == ends_.last) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (ui::isEnter(*key)) {
-            watched == first_ ? EDTCODIGOINICIALEnter() : EDTCODIGOFINALEnter();
+            watched == ends_.first ? EDTCODIGOINICIALEnter() : EDTCODIGOFINALEnter();
             return true;
         }
         if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
@@ -148,7 +144,7 @@ void TFRMALUNOCONTRATO::VIDEO_IMPRESSORA(const QString& kind)
     video_->setEnabled(false);
     try {
         ui::WaitCursor hourglass;
-        auto members = contractMembers(db_, first_->text(), last_->text());
+        auto members = contractMembers(db_, ends_.first->text(), ends_.last->text());
         members->setStreaming(true);
         const auto layout = contractReport(globals().NOME_ACADEMIA, contractText(db_));
         report::QueryRows rows(*members);

@@ -39,10 +39,7 @@ private:
     db::Connection& db_;
     bool opened_ = false;
     MemberListGrid* grid_;
-    QLineEdit* first_;
-    QLineEdit* last_;
-    QLabel* firstName_;
-    QLabel* lastName_;
+    MemberRangeFields ends_{};
     QToolButton* video_;
     QToolButton* imprime_;
     std::unique_ptr<MemberRangePick> range_;
