@@ -8,7 +8,6 @@
 #include "members/memberlistgrid.h"
 #include "members/membernumbers.h"
 #include "members/memberpick.h"
-#include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
@@ -459,17 +458,7 @@ void CardSelectionWindow::BBNOBSERVACAOClick()
 void CardSelectionWindow::BBNGRAVAClick()
 {
     observacaoPanel_->hide();
-    try {
-        settings::ParameterRow row(db_, settings::ParameterTable::Sacvar);
-        row.open();
-        row.setValue(QStringLiteral("OBSERVACAOCARTEIRA"), observacaoMemo_->toPlainText());
-        db::Transaction t(db_);
-        row.post();
-        t.commit();
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Controle"));
-    }
+    saveControlText(db_, QStringLiteral("OBSERVACAOCARTEIRA"), observacaoMemo_->toPlainText());
     observacao_->setEnabled(true);
     retorna_->setEnabled(true);
 }

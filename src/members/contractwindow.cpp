@@ -7,7 +7,6 @@
 #include "members/memberlistgrid.h"
 #include "members/membernumbers.h"
 #include "members/memberpick.h"
-#include "platform/db/transaction.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
@@ -199,20 +198,9 @@ void TFRMMUDACONTRATO::showEvent(QShowEvent* event)
 
 void TFRMMUDACONTRATO::BBNGRAVAClick()
 {
-    try {
-        settings::ParameterRow row(db_, settings::ParameterTable::Sacvar);
-        row.open();
-        row.setValue(kContrato, memo_->toPlainText());
-        db::Transaction t(db_);
-        row.post();
-        t.commit();
-    } catch (const db::DbError& e) {
-        // The text stays for another try.
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Controle"));
-        return;
-    }
-    accept();
+    // A failed write keeps the text for another try.
+    if (saveControlText(db_, kContrato, memo_->toPlainText()))
+        accept();
 }
 
 } // namespace qv::members

@@ -6,7 +6,9 @@
 #include "members/membernumbers.h"
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
+#include "settings/parameterrow.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -92,6 +94,23 @@ bool openOnFirstShow(QDialog* dialog, bool& opened, const std::function<bool()>&
     opened = true;
     if (!open()) {
         QTimer::singleShot(0, dialog, &QDialog::reject);
+        return false;
+    }
+    return true;
+}
+
+bool saveControlText(db::Connection& c, const QString& column, const QString& text)
+{
+    try {
+        settings::ParameterRow row(c, settings::ParameterTable::Sacvar);
+        row.open();
+        row.setValue(column, text);
+        db::Transaction t(c);
+        row.post();
+        t.commit();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Controle"));
         return false;
     }
     return true;

@@ -45,6 +45,10 @@ bool openSteps(std::initializer_list<OpenStep> steps);
 // True when the dialog goes on with this show.
 bool openOnFirstShow(QDialog* dialog, bool& opened, const std::function<bool()>& open);
 
+// One text of the control table (Sacvar) written in its own transaction; a
+// failure is logged and told ("Controle"), and false.
+bool saveControlText(db::Connection& c, const QString& column, const QString& text);
+
 // A member number as those windows take it, and the label his name shows in.
 QLineEdit* memberNumberEdit(QWidget* parent, const QString& name);
 QLabel* memberNameLabel(QWidget* parent, const QString& name, int minimumWidth);
