@@ -123,15 +123,18 @@ QList<MemberRow> memberRowsFrom(db::Connection& c, bool byName, const QString& k
     const db::Dialect& d = c.dialect();
     const QString column = byName ? d.nameKey(QStringLiteral("NOME")) : QStringLiteral("MATRICULA");
     const QString from = byName ? d.nameKey(QStringLiteral(":K")) : QStringLiteral(":K");
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %1, MATRICULA")
-                           .arg(column, from)
+    // "ORDER BY MATRICULA, MATRICULA" would make SQLite sort the index's rows again.
+    const QString order = byName ? column + QStringLiteral(", MATRICULA") : column;
+    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %3")
+                           .arg(column, from, order)
                        + d.limit(limit));
     // An empty key lists from the first row (a null text would bind NULL).
     q.bind(QStringLiteral(":K"), key.isEmpty() ? QStringLiteral("") : key);
     q.setStreaming(true).exec();
     QList<MemberRow> rows;
+    rows.reserve(limit);
     while (q.next())
-        rows.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME"))});
+        rows.append({q.value(0).toString(), q.value(1).toString()});
     return rows;
 }
 

@@ -42,6 +42,13 @@ const QString kGreen = QStringLiteral("QPushButton { background-color: rgb(0, 12
 const QString kRed = QStringLiteral("QPushButton { background-color: rgb(255, 0, 0); color: white; border: 1px outset gray; }");
 const int kMemberRows = 50;
 
+// Restyling a widget repolishes it even for the same sheet, at every look-up.
+void restyle(QWidget* w, const QString& sheet)
+{
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+}
+
 // The tables the desk reads, in the order the window opens them, with the
 // name it tells when one cannot be read.
 struct OpenedTable {
@@ -649,8 +656,8 @@ void TFRMRECEBIMENTOS::closeEvent(QCloseEvent* event)
 void TFRMRECEBIMENTOS::setSearchMode(bool byNumber)
 {
     numberMode_ = byNumber;
-    PNLMATRICULA->setStyleSheet(byNumber ? kGreen : kRed);
-    PNLNOME->setStyleSheet(byNumber ? kRed : kGreen);
+    restyle(PNLMATRICULA, byNumber ? kGreen : kRed);
+    restyle(PNLNOME, byNumber ? kRed : kGreen);
     EDTMATRICULA->setMaxLength(byNumber ? 10 : 35);
     EDTMATRICULA->setEnabled(true);
     {
@@ -667,17 +674,37 @@ void TFRMRECEBIMENTOS::PNLNOMEClick() { setSearchMode(false); }
 void TFRMRECEBIMENTOS::showMemberRows(const QString& key)
 {
     gridKey_ = key;
-    members_->removeRows(0, members_->rowCount());
+    QList<MemberRow> rows;
     try {
-        for (const MemberRow& row : memberRowsFrom(db_, !numberMode_, key, kMemberRows))
-            members_->appendRow({new QStandardItem(row.matricula), new QStandardItem(row.nome)});
+        rows = memberRowsFrom(db_, !numberMode_, key, kMemberRows);
     } catch (const db::DbError&) {
+        members_->setRowCount(0);
         return;
     }
-    if (members_->rowCount() > 0)
+    // The rows are rewritten in place, and the grid told once: a grid whose
+    // rows are taken away and added again measures every row header again,
+    // at each key typed.
+    members_->setRowCount(int(rows.size()));
+    {
+        const QSignalBlocker quiet(members_);
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString texts[] = {rows.at(i).matricula, rows.at(i).nome};
+            for (int column = 0; column < 2; ++column) {
+                if (QStandardItem* item = members_->item(i, column))
+                    item->setText(texts[column]);
+                else
+                    members_->setItem(i, column, new QStandardItem(texts[column]));
+            }
+        }
+    }
+    if (members_->rowCount() > 0) {
+        emit members_->dataChanged(members_->index(0, 0), members_->index(members_->rowCount() - 1, members_->columnCount() - 1));
+        // Standing on the first row again tells the photo and scrolls, as a new list does.
+        DBGALUNOS->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         DBGALUNOS->setCurrentIndex(members_->index(0, 0));
-    else if (GBooMostraFoto)
+    } else if (GBooMostraFoto) {
         MOSTRA_FOTO();
+    }
 }
 
 QString TFRMRECEBIMENTOS::currentGridMember() const
@@ -1265,8 +1292,8 @@ void TFRMRECEBIMENTOS::setAdjustButtons(bool available)
         b->setEnabled(available);
         b->setDown(false);
     }
-    PNLDESCONTO->setStyleSheet(available ? kGreen : QString());
-    PNLACRESCIMO->setStyleSheet(available ? kRed : QString());
+    restyle(PNLDESCONTO, available ? kGreen : QString());
+    restyle(PNLACRESCIMO, available ? kRed : QString());
 }
 
 bool TFRMRECEBIMENTOS::percentTyped() const { return sacvar_.isOn(QStringLiteral("DESCONTOACRESCIMO")); }

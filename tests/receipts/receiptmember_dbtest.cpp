@@ -1,6 +1,11 @@
 #include "platform/db/rows.h"
+#include "platform/media/camera.h"
 #include "receipts/receiptmember.h"
 #include "support/dbfixture.h"
+#include "receiptsfixture.h"
+
+#include <QImage>
+#include <QItemSelectionModel>
 
 using namespace qv;
 using namespace qv::receipts;
@@ -8,6 +13,7 @@ using namespace qv::receipts;
 namespace {
 
 using ReceiptMembers = test::DbTest;
+using test::ReceiptsWindow;
 
 // The desk's member grid finds and lists names as the member window does:
 // case and accents aside, ÁLVARO beside ALBERTO and not after ZÉLIA; members
@@ -46,6 +52,55 @@ TEST_F(ReceiptMembers, NamesAreFoundAndListedAsTheMemberWindowListsThem)
         EXPECT_EQ(first.value_or(QString()), c.first ? QString::fromUtf8(c.first) : QString());
         if (first) {
             EXPECT_EQ(numbers(*first), QString::fromLatin1(c.grid));
+        }
+    }
+}
+
+// The grid follows each typed number: its rows, the row it stands on, and
+// the photo of the member on that row, also when the grid keeps its number
+// of rows and only the member on its first row changes.
+TEST_F(ReceiptsWindow, TheMemberGridAndItsPhotoFollowTheTypedNumber)
+{
+    addMember(QStringLiteral("0000000201"), QStringLiteral("COM FOTO"));
+    addMember(QStringLiteral("0000000202"), QStringLiteral("FOTO VAZIA"));
+    for (int i = 300; i < 360; ++i)
+        addMember(QStringLiteral("0000000%1").arg(i), QStringLiteral("SOCIO %1").arg(i));
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    insert(QStringLiteral("FotosAlunos"), {{"MATRICULA", "0000000201"}, {"FOTO1", media::encodeJpeg(red)}});
+    insert(QStringLiteral("FotosAlunos"), {{"MATRICULA", "0000000202"}, {"FOTO1", QByteArray("")}});
+
+    auto w = open();
+    auto* grid = child<QTableView>(*w, QStringLiteral("DBGALUNOS"));
+    auto* photo = child<QLabel>(*w, QStringLiteral("Image1"));
+    auto* edit = child<QLineEdit>(*w, QStringLiteral("EDTMATRICULA"));
+    enum Photo { Shown, Hidden, AsBefore }; // a member without a photo row leaves the last one
+    const struct {
+        const char* typed;
+        int rows;
+        const char* first;
+        const char* last;
+        Photo photo;
+    } steps[] = {{"202", 50, "0000000202 FOTO VAZIA", "0000000348", Hidden}, {"201", 50, "0000000201 COM FOTO", "0000000347", Shown},
+                 {"202", 50, "0000000202 FOTO VAZIA", "0000000348", Hidden}, {"350", 10, "0000000350 SOCIO 350", "0000000359", Hidden},
+                 {"201", 50, "0000000201 COM FOTO", "0000000347", Shown},    {"2", 50, "0000000123 MARIA DA SILVA", "0000000346", AsBefore},
+                 {"99999", 0, "", "", AsBefore}};
+    for (const auto& s : steps) {
+        edit->setText(QString::fromLatin1(s.typed));
+        const QAbstractItemModel* m = grid->model();
+        ASSERT_EQ(m->rowCount(), s.rows) << s.typed;
+        if (s.rows > 0) {
+            EXPECT_EQ(m->index(0, 0).data().toString() + u' ' + m->index(0, 1).data().toString(), QString::fromLatin1(s.first));
+            EXPECT_EQ(m->index(s.rows - 1, 0).data().toString(), QString::fromLatin1(s.last)) << s.typed;
+            EXPECT_EQ(grid->currentIndex().row(), 0) << s.typed;
+            EXPECT_EQ(grid->selectionModel()->selectedRows().size(), 1) << s.typed;
+        }
+        if (s.photo != AsBefore) {
+            EXPECT_EQ(photo->isVisibleTo(w.get()), s.photo == Shown) << s.typed;
+        }
+        if (s.photo == Shown) {
+            EXPECT_FALSE(photo->pixmap().isNull()) << s.typed;
+            screenshot(*w, "38-member-grid.png");
         }
     }
 }

@@ -100,9 +100,36 @@ QString withoutZeros(const QString& matricula) { return QString::number(matricul
 QString gridFrom(const db::Dialect& d, bool byName)
 {
     const QString column = byName ? d.nameKey(QStringLiteral("NOME")) : QStringLiteral("MATRICULA");
-    return QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %1, MATRICULA")
-               .arg(column, byName ? d.nameKey(QStringLiteral(":K")) : QStringLiteral(":K"))
+    return QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %3")
+               .arg(column, byName ? d.nameKey(QStringLiteral(":K")) : QStringLiteral(":K"),
+                    byName ? column + QStringLiteral(", MATRICULA") : column)
            + d.limit(kReceiptRows);
+}
+
+// The window shows the photo of the member its grid stands on whenever the
+// grid's row changes (the sample member's photo stands in for the first row's).
+void photoRaw(RawSql& raw, const SampleMember& m)
+{
+    raw.rows(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M"), one(":M", m.matricula));
+}
+
+// The grid listed anew in a search mode, as clicking the mode does.
+void searchModeRaw(RawSql& raw, const SampleMember& m, bool byName)
+{
+    raw.rows(gridFrom(raw.connection().dialect(), byName), one(":K", QStringLiteral("")));
+    photoRaw(raw, m);
+}
+
+// "Cancela": the grid from its first row, the scratch lists emptied, the
+// photo shown again and the evaluation prices read afresh.
+void cancelRaw(RawSql& raw, const SampleMember& m)
+{
+    searchModeRaw(raw, m, false);
+    raw.rows(QStringLiteral("DELETE FROM %1").arg(receipts::TFRMRECEBIMENTOS::otherItemsTable()));
+    raw.rows(QStringLiteral("DELETE FROM %1").arg(receipts::TFRMRECEBIMENTOS::lockersTable()));
+    photoRaw(raw, m);
+    raw.rows(QStringLiteral("SELECT VALORFISICA FROM Sacvar"));
+    raw.rows(QStringLiteral("SELECT VALORFUNCIONAL FROM Sacvar"));
 }
 
 void openMember(receipts::TFRMRECEBIMENTOS* w, const SampleMember& m)
@@ -124,8 +151,9 @@ void openMemberRaw(RawSql& raw, const SampleMember& m)
     db::Connection& c = raw.connection();
     const db::Dialect& d = c.dialect();
     const db::Params member = one(":M", m.matricula);
+    cancelRaw(raw, m);
     raw.rows(gridFrom(d, false), one(":K", m.matricula));
-    raw.rows(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M"), member);
+    photoRaw(raw, m);
     raw.rows(QStringLiteral("SELECT MATRICULA, NOME, PLANOS, MODALIDADE, CONVENIO, ARMARIO, BOLSISTA, PENDENCIA, MENSAGEM, DESCONTO, "
                             "DATA_NASCIMENTO, DATA_CADASTRADO, DATA_MEDICA, DATA_FUNCIONAL, SAIDA, DIA_VENCIMENTO, TURMA_A, TURMA_B, "
                             "TURMA_C, TURMA_D, TURMA_E, TURMA_F FROM AlunosAtivos WHERE MATRICULA = :M AND SAIDA IS NULL"),
@@ -160,6 +188,7 @@ void openMemberRaw(RawSql& raw, const SampleMember& m)
     raw.rows(catalogue, one(":C", offer));
     raw.rows(QStringLiteral("SELECT * FROM RECEBE WHERE MATRICULA = :M AND ANO = :A ORDER BY ID") + d.limit(1),
              {{QStringLiteral(":M"), m.matricula}, {QStringLiteral(":A"), members::yearText(QDate::currentDate().year())}});
+    cancelRaw(raw, m);
 }
 
 // ------------------------------------------------------------ receipt posting
@@ -332,8 +361,9 @@ QList<DeskAction> deskActions(BenchContext& x)
                         typeMember(x.receiptsWindow, withoutZeros(x.member(i).matricula));
                     },
                     [&x](int i) {
-                        x.raw.rows(gridFrom(x.c.dialect(), false), one(":K", QStringLiteral("")));
+                        searchModeRaw(x.raw, x.member(i), false);
                         x.raw.rows(gridFrom(x.c.dialect(), false), one(":K", x.member(i).matricula));
+                        photoRaw(x.raw, x.member(i));
                     },
                     QString()});
     actions.append({QStringLiteral("receipts window: member by name prefix"), 50,
@@ -343,12 +373,13 @@ QList<DeskAction> deskActions(BenchContext& x)
                     },
                     [&x](int i) {
                         const db::Dialect& d = x.c.dialect();
-                        x.raw.rows(gridFrom(d, true), one(":K", QStringLiteral("")));
+                        searchModeRaw(x.raw, x.member(i), true);
                         x.raw.rows(QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA")
                                            .arg(d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameKey(QStringLiteral("NOME")))
                                        + d.limit(1),
                                    one(":N", typedName(x.member(i).nome)));
                         x.raw.rows(gridFrom(d, true), one(":K", x.member(i).nome));
+                        photoRaw(x.raw, x.member(i));
                     },
                     QString()});
     actions.append({QStringLiteral("receipts window: open member (lookup, panel, month grid)"), 50,
@@ -357,7 +388,7 @@ QList<DeskAction> deskActions(BenchContext& x)
                         openMember(x.receiptsWindow, x.member(i));
                     },
                     [&x](int i) {
-                        x.raw.rows(gridFrom(x.c.dialect(), false), one(":K", QStringLiteral("")));
+                        searchModeRaw(x.raw, x.member(i), false);
                         openMemberRaw(x.raw, x.member(i));
                     },
                     QString()});

@@ -307,6 +307,29 @@ QVariant toDatabaseValue(const QVariant& v)
     }
 }
 
+QDate isoDate(const QString& text)
+{
+    // Stored dates are read by the thousand in listings: the common shape is
+    // taken apart by hand, the format parser costing some 20,000 instructions.
+    const QString s = text.left(10);
+    auto digits = [&s](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t ch = s.at(i).unicode();
+            if (ch < u'0' || ch > u'9')
+                return -1;
+            n = n * 10 + (ch - u'0');
+        }
+        return n;
+    };
+    if (s.size() == 10 && s.at(4) == u'-' && s.at(7) == u'-') {
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (year > 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(s, QStringLiteral("yyyy-MM-dd"));
+}
+
 QDate dateFromDatabase(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
@@ -315,7 +338,7 @@ QDate dateFromDatabase(const QVariant& v)
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    return isoDate(v.toString());
 }
 
 QDateTime dateTimeFromDatabase(const QVariant& v)
@@ -328,7 +351,7 @@ QDateTime dateTimeFromDatabase(const QVariant& v)
         return v.toDate().startOfDay();
     QString s = v.toString().left(19);
     if (s.size() == 10)
-        return QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).startOfDay();
+        return isoDate(s).startOfDay();
     s[10] = u' ';
     return QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
@@ -368,6 +391,10 @@ Query& Query::exec()
     if (!(prepared_ ? q_.exec() : q_.exec(sql_)))
         throw DbError(errorText(q_.lastError()), sql_);
     record_ = q_.record();
+    names_.clear();
+    names_.reserve(record_.count());
+    for (int i = 0; i < record_.count(); ++i)
+        names_.append(record_.fieldName(i));
     return *this;
 }
 
@@ -388,6 +415,15 @@ bool Query::first()
 
 QVariant Query::value(const QString& column) const
 {
+    // The record's own search copies every field it passes, at every value
+    // read; a name without a table part is matched here the same way.
+    if (!column.contains(u'.')) {
+        for (int i = 0; i < names_.size(); ++i) {
+            const QString& name = names_.at(i);
+            if (name.size() == column.size() && (name == column || name.compare(column, Qt::CaseInsensitive) == 0))
+                return q_.value(i);
+        }
+    }
     const int i = record_.indexOf(column);
     if (i < 0)
         throw DbError(QStringLiteral("coluna inexistente: ") + column, sql_);

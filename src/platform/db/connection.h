@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -134,6 +135,7 @@ private:
     QString sql_;
     QSqlQuery q_;
     QSqlRecord record_;
+    QStringList names_; // record_'s column names, read once per run
     bool prepared_ = false;
 };
 
@@ -147,6 +149,8 @@ void addTextFunctions(sqlite3* handle);
 // a number, flags as 0/1.
 QVariant toDatabaseValue(const QVariant& value);
 QDate dateFromDatabase(const QVariant& value);
+// A stored date's text, "yyyy-MM-dd" with anything after it; invalid when it is no such date.
+QDate isoDate(const QString& text);
 QDateTime dateTimeFromDatabase(const QVariant& value);
 
 } // namespace qv::db

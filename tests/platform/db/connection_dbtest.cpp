@@ -151,6 +151,29 @@ TEST_F(Db, ValuesRoundTripExactly)
     EXPECT_EQ(q.money(QStringLiteral("VALOR")), Money());
 }
 
+// Stored dates are read by hand in their usual shape: every text reads as the
+// "yyyy-MM-dd" format reads it, calendar checks included.
+TEST(StoredDates, ReadAsTheirFormatReadsThem)
+{
+    for (const char* text : {"2026-02-28", "2024-02-29", "2026-02-29", "2026-02-30", "2026-13-01", "2026-00-10", "2026-04-00",
+                             "2026-04-31", "0000-01-01", "0001-01-01", "9999-12-31", "2026-03-08 23:59:58", "2026-03-08T00:00:00",
+                             "2026-3-08", "2026/03/08", "2026-03-8", "26-03-08", "abcd-ef-gh", "2026-0a-01", "", "2026"}) {
+        const QString s = QString::fromLatin1(text);
+        EXPECT_EQ(isoDate(s), QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"))) << text;
+    }
+}
+
+// Columns are found by name whatever its case, the first of equal names first.
+TEST_F(Db, ColumnsAreFoundByNameInAnyCase)
+{
+    insert(db(), QStringLiteral("01"), QStringLiteral("Ana"));
+    Query q(db(), QStringLiteral("SELECT NOME, CODIGO AS nome, CODIGO FROM Ensaio"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.text(QStringLiteral("nome")), QStringLiteral("Ana"));
+    EXPECT_EQ(q.text(QStringLiteral("Codigo")), QStringLiteral("01"));
+    EXPECT_THROW(q.value(QStringLiteral("VALOR")), DbError);
+}
+
 TEST_F(Db, SumsOfMoneyStayExact)
 {
     for (int i = 0; i < 30; ++i)
