@@ -1000,8 +1000,8 @@ void TFRMRECEBIMENTOS::BBNCANCELAClick()
     GBRECEBIMENTOS->hide();
     GBTITULARDEPENDENTES->hide();
     desk_->clear(Clock::today());
+    // Its new list stands on the first row, which shows that member's photo.
     INICIALIZAR();
-    MOSTRA_FOTO();
     RGMUDANCA->setEnabled(false);
     for (QRadioButton* b : {mudancaPlano_, mudancaMensalidade_}) {
         b->setAutoExclusive(false);

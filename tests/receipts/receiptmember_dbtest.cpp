@@ -105,4 +105,33 @@ TEST_F(ReceiptsWindow, TheMemberGridAndItsPhotoFollowTheTypedNumber)
     }
 }
 
+// "Cancela" lists the grid again from its first member and shows that
+// member's photo, read once.
+TEST_F(ReceiptsWindow, CancelReadsTheFirstMembersPhotoOnce)
+{
+    if (engine() != db::Engine::SQLite)
+        GTEST_SKIP() << "the statements run are traced on SQLite";
+    QImage red(4, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    insert(QStringLiteral("FotosAlunos"), {{"MATRICULA", "0000000123"}, {"FOTO1", media::encodeJpeg(red)}});
+    for (int i = 300; i < 360; ++i)
+        addMember(QStringLiteral("0000000%1").arg(i), QStringLiteral("SOCIO %1").arg(i));
+    auto w = open();
+    test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    ASSERT_EQ(w->receipt().MATRICULA_ATUAL, QStringLiteral("0000000123"));
+    auto* grid = child<QTableView>(*w, QStringLiteral("DBGALUNOS"));
+    box(*w, "CBMENSAL")->setChecked(true);
+    auto* photo = child<QLabel>(*w, QStringLiteral("Image1"));
+    photo->clear();
+
+    const QStringList ran = test::sqliteStatements(db(), [&] { QMetaObject::invokeMethod(w.get(), "BBNCANCELAClick"); });
+    EXPECT_EQ(ran.filter(QStringLiteral("FotosAlunos")).size(), 1) << ran.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(grid->isVisibleTo(w.get()));
+    EXPECT_EQ(grid->model()->rowCount(), 50);
+    EXPECT_TRUE(photo->isVisibleTo(w.get()));
+    EXPECT_FALSE(photo->pixmap().isNull());
+    grid->scrollToBottom();
+    screenshot(*grid, "38-grid-header.png");
+}
+
 } // namespace

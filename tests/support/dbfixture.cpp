@@ -184,19 +184,35 @@ void DbTest::TearDown()
 
 std::unique_ptr<db::Connection> DbTest::openConnection(const QString& purpose) { return db::Connection::open(link_, purpose); }
 
-int sqliteFullScanSteps(db::Connection& c, const std::function<void()>& run)
+namespace {
+
+// `each` with every statement SQLite finished on c while `run` ran.
+void eachSqliteStatement(db::Connection& c, const std::function<void()>& run, const std::function<void(sqlite3_stmt*)>& each)
 {
-    static int scanned = 0;
-    const auto profile = [](unsigned, void*, void* statement, void*) {
-        scanned += sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_FULLSCAN_STEP, 0);
+    const auto profile = [](unsigned, void* context, void* statement, void*) {
+        (*static_cast<const std::function<void(sqlite3_stmt*)>*>(context))(static_cast<sqlite3_stmt*>(statement));
         return 0;
     };
     sqlite3* h = *static_cast<sqlite3* const*>(c.database().driver()->handle().data());
-    sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, profile, nullptr);
-    scanned = 0;
+    sqlite3_trace_v2(h, SQLITE_TRACE_PROFILE, profile, const_cast<std::function<void(sqlite3_stmt*)>*>(&each));
     run();
     sqlite3_trace_v2(h, 0, nullptr, nullptr);
+}
+
+} // namespace
+
+int sqliteFullScanSteps(db::Connection& c, const std::function<void()>& run)
+{
+    int scanned = 0;
+    eachSqliteStatement(c, run, [&](sqlite3_stmt* s) { scanned += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0); });
     return scanned;
+}
+
+QStringList sqliteStatements(db::Connection& c, const std::function<void()>& run)
+{
+    QStringList texts;
+    eachSqliteStatement(c, run, [&](sqlite3_stmt* s) { texts << QString::fromUtf8(sqlite3_sql(s)); });
+    return texts;
 }
 
 void damageTable(const QString& file, const QString& table)

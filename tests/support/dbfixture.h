@@ -68,6 +68,8 @@ private:
 // The steps SQLite's statements took through whole tables or indexes while
 // `run` ran on c: what shows a look-up that reads everything.
 int sqliteFullScanSteps(db::Connection& c, const std::function<void()>& run);
+// The statements SQLite ran on c while `run` ran, in their order.
+QStringList sqliteStatements(db::Connection& c, const std::function<void()>& run);
 
 // Overwrites a page in the middle of a table's rows in an embedded database,
 // as a bad disk sector leaves it. The table must fill a few pages.

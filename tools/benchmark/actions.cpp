@@ -120,14 +120,13 @@ void searchModeRaw(RawSql& raw, const SampleMember& m, bool byName)
     photoRaw(raw, m);
 }
 
-// "Cancela": the grid from its first row, the scratch lists emptied, the
-// photo shown again and the evaluation prices read afresh.
+// "Cancela": the grid from its first row with its photo, the scratch lists
+// emptied and the evaluation prices read afresh.
 void cancelRaw(RawSql& raw, const SampleMember& m)
 {
     searchModeRaw(raw, m, false);
     raw.rows(QStringLiteral("DELETE FROM %1").arg(receipts::TFRMRECEBIMENTOS::otherItemsTable()));
     raw.rows(QStringLiteral("DELETE FROM %1").arg(receipts::TFRMRECEBIMENTOS::lockersTable()));
-    photoRaw(raw, m);
     raw.rows(QStringLiteral("SELECT VALORFISICA FROM Sacvar"));
     raw.rows(QStringLiteral("SELECT VALORFUNCIONAL FROM Sacvar"));
 }

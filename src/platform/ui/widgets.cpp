@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <utility>
+
 namespace qv::ui {
 
 void upperCaseAsTyped(QLineEdit* e)
@@ -81,6 +83,52 @@ Qt::Alignment GridColumn::alignmentOf(const QVariant& value) const
 
 namespace {
 
+// Row numbers measured once for each number of rows: Qt forgets the header's
+// size when the grid is shown again, and measuring every row's label again
+// was most of showing a grid again.
+class RowHeader : public QHeaderView {
+public:
+    explicit RowHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+
+    QSize sizeHint() const override
+    {
+        if (!measured_.isValid() || measuredRows_ != count()) {
+            measured_ = QHeaderView::sizeHint();
+            measuredRows_ = count();
+        }
+        return measured_;
+    }
+
+    void setModel(QAbstractItemModel* model) override
+    {
+        if (model == this->model())
+            return;
+        for (const QMetaObject::Connection& c : std::exchange(watched_, {}))
+            disconnect(c);
+        forget();
+        QHeaderView::setModel(model);
+        if (!model)
+            return;
+        watched_ = {connect(model, &QAbstractItemModel::headerDataChanged, this, &RowHeader::forget),
+                    connect(model, &QAbstractItemModel::modelReset, this, &RowHeader::forget)};
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            forget();
+        return QHeaderView::event(e);
+    }
+
+private:
+    void forget() { measured_ = QSize(); }
+
+    mutable QSize measured_;
+    mutable int measuredRows_ = -1;
+    QList<QMetaObject::Connection> watched_;
+};
+
 // Each title in its column's colour.
 class TitleHeader : public QHeaderView {
 public:
@@ -138,6 +186,10 @@ QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridC
         heads << c.caption;
     model->setHorizontalHeaderLabels(heads);
     grid->setHorizontalHeader(new TitleHeader(columns, grid));
+    auto* rows = new RowHeader(grid);
+    rows->setSectionsClickable(grid->verticalHeader()->sectionsClickable());
+    rows->setHighlightSections(grid->verticalHeader()->highlightSections());
+    grid->setVerticalHeader(rows);
     grid->setModel(model);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,6 +1,8 @@
 #include "platform/ui/widgets.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QImage>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -58,6 +60,57 @@ TEST(Grid, RightAlignedEdit)
                 leftmostInk = std::min(leftmostInk, x);
     EXPECT_GT(leftmostInk, shot.width() * 3 / 4);
     EXPECT_LT(leftmostInk, shot.width());
+}
+
+// The rows' headers, counting each time a row number is measured.
+class MeasuredRows : public QIdentityProxyModel {
+public:
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Vertical && role == Qt::SizeHintRole)
+            ++measured;
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+    mutable int measured = 0;
+};
+
+// Row numbers are measured again when the rows or their headers change, not
+// each time the grid is hidden and shown, and always show in full.
+TEST(Grid, RowNumbersShowInFullAsTheRowsChange)
+{
+    QWidget window;
+    const QList<GridColumn> columns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}};
+    QStandardItemModel* model = nullptr;
+    QTableView* grid = readOnlyGrid(&window, QStringLiteral("DBGTESTE"), columns, model);
+    MeasuredRows rows;
+    rows.setSourceModel(model);
+    grid->setModel(&rows);
+    QHeaderView* header = grid->verticalHeader();
+    window.resize(300, 200);
+    grid->resize(300, 200);
+    window.show();
+    const auto hideAndShow = [&] {
+        grid->hide();
+        QApplication::processEvents();
+        grid->show();
+        QApplication::processEvents();
+    };
+    const auto fits = [&](const QString& label) { return header->width() >= header->fontMetrics().horizontalAdvance(label) + 4; };
+
+    for (const int count : {9, 50, 120}) {
+        while (model->rowCount() < count)
+            model->appendRow(gridRow(columns, [](const QString&) { return QVariant(QStringLiteral("0000000001")); }));
+        hideAndShow();
+        EXPECT_TRUE(fits(QString::number(count))) << count;
+        rows.measured = 0;
+        for (int i = 0; i < 3; ++i)
+            hideAndShow();
+        EXPECT_EQ(rows.measured, 0) << count;
+        EXPECT_TRUE(fits(QString::number(count))) << count;
+    }
+    model->setVerticalHeaderItem(0, new QStandardItem(QStringLiteral("UM RÓTULO LONGO")));
+    hideAndShow();
+    EXPECT_TRUE(fits(QStringLiteral("UM RÓTULO LONGO")));
 }
 
 } // namespace
