@@ -54,21 +54,10 @@ protected:
     // failed posting left them as they were.
     QStringList snapshot(const QStringList& more = {})
     {
-        QStringList rows;
         QStringList tables{QStringLiteral("Caixa"),       QStringLiteral("CaixaControle"), QStringLiteral("LancamentoDiario"),
                            QStringLiteral("Sangria"),     QStringLiteral("Sequencial1"),   QStringLiteral("Suprimento"),
                            QStringLiteral("Formarecebe"), QStringLiteral("RecebimentoDiario")};
-        for (const QString& table : tables + more) {
-            db::Query q(db(), QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
-            q.exec();
-            while (q.next()) {
-                QStringList cells{table};
-                for (int i = 0; i < q.record().count(); ++i)
-                    cells << q.value(i).toString();
-                rows << cells.join(u'|');
-            }
-        }
-        return rows;
+        return test::tableRows(db(), tables + more);
     }
 
     GlobalsOverride globals_;

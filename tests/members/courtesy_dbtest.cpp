@@ -44,21 +44,7 @@ protected:
     }
     void cashOpenedOn(const QDate& d) { db::insertRow(db(), QStringLiteral("Caixa"), {{"DATAABERTURA", d}, {"PDR", 1}}); }
     // Every row of both payment tables, as text, to tell that nothing changed.
-    QStringList snapshot()
-    {
-        QStringList out;
-        for (const char* table : {"RECEB", "RECEBE"}) {
-            db::Query q(db(), QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(QLatin1String(table)));
-            q.exec();
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << q.value(i).toString();
-                out << QLatin1String(table) + u':' + row.join(u'|');
-            }
-        }
-        return out;
-    }
+    QStringList snapshot() { return test::tableRows(db(), {QStringLiteral("RECEB"), QStringLiteral("RECEBE")}); }
     void paidWithMoney(int month)
     {
         ensureYearRow(db(), kMember, 2024, QStringLiteral("01"));

@@ -60,21 +60,10 @@ protected:
 
     QStringList snapshot(std::initializer_list<const char*> tables)
     {
-        QStringList out;
-        for (const char* table : tables) {
-            qv::db::Query q(db(), QStringLiteral("SELECT * FROM ") + QLatin1String(table));
-            q.exec();
-            QStringList rows;
-            while (q.next()) {
-                QStringList cols;
-                for (int i = 0; i < q.record().count(); ++i)
-                    cols << q.value(i).toString();
-                rows << QLatin1String(table) + u' ' + cols.join(u'|');
-            }
-            rows.sort();
-            out += rows;
-        }
-        return out;
+        QStringList names;
+        for (const char* table : tables)
+            names << QString::fromLatin1(table);
+        return qv::test::tableRows(db(), names);
     }
 
     // Each write refused in turn: the posting fails, names the table, and

@@ -103,21 +103,10 @@ protected:
     // Every row of every table a save may touch, one text each.
     QStringList snapshot()
     {
-        QStringList out;
-        for (const char* table : kTables) {
-            db::Query q(db(), QStringLiteral("SELECT * FROM ") + QLatin1String(table));
-            q.exec();
-            QStringList rows;
-            while (q.next()) {
-                QStringList cols;
-                for (int i = 0; i < q.record().count(); ++i)
-                    cols << q.value(i).toString();
-                rows << QLatin1String(table) + u' ' + cols.join(u'|');
-            }
-            rows.sort();
-            out += rows;
-        }
-        return out;
+        QStringList tables;
+        for (const char* table : kTables)
+            tables << QString::fromLatin1(table);
+        return test::tableRows(db(), tables);
     }
 
     // A new member as the window hands it over: page 2 visited, fee type 001

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QSqlDriver>
+#include <QSqlRecord>
 #include <sqlite3.h>
 #include <QFile>
 
@@ -200,6 +201,25 @@ void eachSqliteStatement(db::Connection& c, const std::function<void()>& run, co
 }
 
 } // namespace
+
+QStringList tableRows(db::Connection& c, const QStringList& tables)
+{
+    QStringList out;
+    for (const QString& table : tables) {
+        db::Query q(c, QStringLiteral("SELECT * FROM ") + table);
+        q.exec();
+        QStringList rows;
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << q.value(i).toString();
+            rows << table + u' ' + cols.join(u'|');
+        }
+        rows.sort();
+        out += rows;
+    }
+    return out;
+}
 
 int sqliteFullScanSteps(db::Connection& c, const std::function<void()>& run)
 {

@@ -71,6 +71,10 @@ int sqliteFullScanSteps(db::Connection& c, const std::function<void()>& run);
 // The statements SQLite ran on c while `run` ran, in their order.
 QStringList sqliteStatements(db::Connection& c, const std::function<void()>& run);
 
+// Every row of the tables, one text each ("table v1|v2|..."), each table's rows
+// sorted: what a failed write must leave exactly as it found.
+QStringList tableRows(db::Connection& c, const QStringList& tables);
+
 // Overwrites a page in the middle of a table's rows in an embedded database,
 // as a bad disk sector leaves it. The table must fill a few pages.
 void damageTable(const QString& file, const QString& table);
