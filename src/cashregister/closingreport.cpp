@@ -245,7 +245,7 @@ bool ItemisedData::any() const
     return false;
 }
 
-ItemisedData loadItemised(db::Connection& c, const ItemisedSelection& s)
+ItemisedData RELATORIO_DESCRIMINADO(db::Connection& c, const ItemisedSelection& s)
 {
     ItemisedData data;
     for (Q query : itemisedQueries(s)) {

@@ -78,17 +78,18 @@ public:
     bool any() const;
 
 private:
-    friend ItemisedData loadItemised(db::Connection& c, const ItemisedSelection& s);
+    friend ItemisedData RELATORIO_DESCRIMINADO(db::Connection& c, const ItemisedSelection& s);
     QHash<ItemisedQuery, Rows> rows_;
 };
 
 // Runs the selection's queries. Throws db::DbError.
-ItemisedData loadItemised(db::Connection& c, const ItemisedSelection& s);
+ItemisedData RELATORIO_DESCRIMINADO(db::Connection& c, const ItemisedSelection& s);
 
-// How the report is headed and what its payment-forms section closes with.
+// How the report is headed and what its payment-forms section closes with:
+// the operator closing's report window or the back office's reprint.
 struct ItemisedLayout {
-    enum class Kind { Closing, Conference };
-    Kind kind = Kind::Closing;
+    enum class Kind { TFRMIMPDESCRIMINDADO, TFRMREIMPDESCRIMINDADO };
+    Kind kind = Kind::TFRMIMPDESCRIMINDADO;
     bool simulated = false;
     QString operatorText; // code " - " name
     QString dayText;      // dd/mm/yyyy

@@ -114,7 +114,7 @@ public:
 
     QString title(bool ownTitle = false) const
     {
-        if (how_.kind == ItemisedLayout::Kind::Closing && how_.simulated)
+        if (how_.kind == ItemisedLayout::Kind::TFRMIMPDESCRIMINDADO && how_.simulated)
             return QStringLiteral("Relatório Fechamento de Operador(SIMULADO)");
         return ownTitle ? QStringLiteral("Relatório de Fechamento de Operador Descriminado")
                         : QStringLiteral("Relatório Fechamento de Operador Descriminado");
@@ -193,7 +193,7 @@ void paymentForms(Sections& sections, const ItemisedData& data, const ItemisedLa
 {
     if (!data.hasRows(Q::Caixa))
         return;
-    const bool closing = how.kind == ItemisedLayout::Kind::Closing;
+    const bool closing = how.kind == ItemisedLayout::Kind::TFRMIMPDESCRIMINDADO;
     const auto forms = [&data](const char* kind) {
         return data.moneyWhere(Q::FormaRecebeDinChe, QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(kind), QStringLiteral("VALOR"));
     };
@@ -295,7 +295,7 @@ QVariant meansAmount(const report::Row& row)
 
 report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelection& s, const ItemisedLayout& how)
 {
-    const bool closing = how.kind == ItemisedLayout::Kind::Closing;
+    const bool closing = how.kind == ItemisedLayout::Kind::TFRMIMPDESCRIMINDADO;
     Sections sec(data, how, closing ? QStringLiteral("Relatório de Fechamento") : QStringLiteral("Relatório Descriminado"));
     const QList<Col> movement{number(), {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 100},
                               amount(QStringLiteral("Valor"), QStringLiteral("VALOR"), 30), user()};
@@ -449,7 +449,7 @@ std::pair<ItemisedSelection, ItemisedLayout> closingReportFor(db::Connection& c,
     s.groupPlans = settings::setting(c, settings::ParameterTable::Sacvar2, QStringLiteral("Agrupar_Plano")).isOn();
     s.receivedIn = true;
     ItemisedLayout how;
-    how.kind = ItemisedLayout::Kind::Closing;
+    how.kind = ItemisedLayout::Kind::TFRMIMPDESCRIMINDADO;
     how.simulated = simulated;
     how.row = row;
     how.operatorText = row.operador + QStringLiteral(" - ") + operatorName(c, row.operador).value_or(QString());
@@ -466,7 +466,7 @@ void showItemisedClosingReport(db::Connection& c, QWidget* owner, bool simulated
         const auto what = closingReportFor(c, globals().NUMERO_PDR, simulated);
         if (!what)
             return;
-        const ItemisedData data = loadItemised(c, what->first);
+        const ItemisedData data = RELATORIO_DESCRIMINADO(c, what->first);
         report::output().preview(itemisedDocument(data, what->first, what->second), owner);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());

@@ -120,7 +120,7 @@ std::optional<ConferenceData> conferenceData(db::Connection& c, const QDate& day
     return data;
 }
 
-report::Document registerConference(const ConferenceData& data, const QString& dayText, int pdr)
+report::Document TFRMREIMPCONFERENCIA::registerLayout(const ConferenceData& data, const QString& dayText, int pdr)
 {
     report::Report r(QStringLiteral("Relatório de Conferência Movimento de Caixa"));
     report::listingPage(r, QString());
@@ -160,7 +160,7 @@ report::Document registerConference(const ConferenceData& data, const QString& d
     return r.layout(source);
 }
 
-report::Document receptionistConference(const ConferenceData& data, const QString& dayText)
+report::Document TFRMREIMPCONFERENCIA::receptionistLayout(const ConferenceData& data, const QString& dayText)
 {
     report::Report r(QStringLiteral("Relatório de Conferência Movimento de Caixa"));
     report::listingPage(r, QString());

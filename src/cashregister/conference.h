@@ -31,10 +31,13 @@ struct ConferenceData {
 // None when the workstation opened no register that day. Throws db::DbError.
 std::optional<ConferenceData> conferenceData(db::Connection& c, const QDate& day, int pdr, bool perReceptionist);
 
+// The conference's two print layouts.
+namespace TFRMREIMPCONFERENCIA {
 // "Relatório de Conferência Movimento de Caixa": one block per register,
 // the day's totals once its last register is closed.
-report::Document registerConference(const ConferenceData& data, const QString& dayText, int pdr);
+report::Document registerLayout(const ConferenceData& data, const QString& dayText, int pdr);
 // The receipts of the day per receptionist, less their withdrawals.
-report::Document receptionistConference(const ConferenceData& data, const QString& dayText);
+report::Document receptionistLayout(const ConferenceData& data, const QString& dayText);
+} // namespace TFRMREIMPCONFERENCIA
 
 } // namespace qv::cashregister

@@ -175,7 +175,7 @@ bool TFRMRECONFERENCIA::run(const QDate& day, const QString& kind)
     if (!data)
         return false;
     const QString dayText = formatDate(day);
-    report::previewOrPrint(byReceptionist ? receptionistConference(*data, dayText) : registerConference(*data, dayText, pdr), kind, this);
+    report::previewOrPrint(byReceptionist ? TFRMREIMPCONFERENCIA::receptionistLayout(*data, dayText) : TFRMREIMPCONFERENCIA::registerLayout(*data, dayText, pdr), kind, this);
     return true;
 }
 
@@ -259,11 +259,11 @@ bool TFRMRECONFERENCIADESCRIMINADO::run(const QDate& day, const QString& kind)
     s.feesAndPlansApart = feesAndPlans_->isChecked();
     s.changes = changes_->isChecked();
     s.formsByMember = formsByMember_->isChecked();
-    const ItemisedData data = loadItemised(db_, s);
+    const ItemisedData data = RELATORIO_DESCRIMINADO(db_, s);
     if (!data.any())
         return false;
     ItemisedLayout how;
-    how.kind = ItemisedLayout::Kind::Conference;
+    how.kind = ItemisedLayout::Kind::TFRMREIMPDESCRIMINDADO;
     how.operatorText = operators_->currentText();
     how.dayText = date_->text();
     report::previewOrPrint(itemisedDocument(data, s, how), kind, this);

@@ -43,7 +43,7 @@ QString pendingReportSql(const db::Dialect& d, const PendingFilter& f)
     return sql;
 }
 
-std::unique_ptr<report::Report> pendingReport()
+std::unique_ptr<report::Report> TFRMREIMPPENDENCIARECEBIMENTOS()
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Relatório de Pendência de Recebimentos"));
     r->landscape().margins(10);
@@ -127,7 +127,7 @@ void TFRMREPENDENCIARECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
     try {
         db::Query q(db_, pendingReportSql(db_.dialect(), filter()));
         report::QueryRows rows(q);
-        const auto r = pendingReport();
+        const auto r = TFRMREIMPPENDENCIARECEBIMENTOS();
         wait.release();
         report::previewOrPrint(*r, rows, kind, this);
     } catch (const db::DbError& e) {

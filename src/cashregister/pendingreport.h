@@ -26,7 +26,7 @@ struct PendingFilter {
 // The report's query: one row per debtor, the description, receptionist and
 // user of the newest debt row of the member's debt date (none when there is none).
 QString pendingReportSql(const db::Dialect& d, const PendingFilter& filter);
-std::unique_ptr<report::Report> pendingReport();
+std::unique_ptr<report::Report> TFRMREIMPPENDENCIARECEBIMENTOS();
 
 // The selection window.
 class TFRMREPENDENCIARECEBIMENTOS : public QDialog {

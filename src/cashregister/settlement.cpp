@@ -30,7 +30,8 @@ void chequeRows(db::Posting& p, const CashPosting& x, const SettlementSplit& spl
     // One time for the list, each cheque a second after the one before.
     const QTime first = Clock::now().time();
     int i = 0;
-    for (const ListedCheque& ch : split.cheques()) {
+    const QList<ListedCheque>& CHEQUES_BAIXA = split.cheques(); // the accepted cheques, in the order given
+    for (const ListedCheque& ch : CHEQUES_BAIXA) {
         db::Values v = paymentForm(x, "C", kSettlementForms, ch.value);
         v.removeIf([](const Column& c) { return c.first == QLatin1String("HORA"); });
         v << Column{QStringLiteral("HORA"), first.addSecs(++i).toString(QStringLiteral("hh:mm:ss"))}

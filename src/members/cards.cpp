@@ -356,75 +356,97 @@ void memberPortraitBack(Band& b, const Face& f, const CardOptions& o, const Card
     barcode(b, f, f.w - 6, 18, s.coded);
 }
 
+std::unique_ptr<Report> card(const QString& title)
+{
+    auto r = std::make_unique<Report>(title);
+    r->font(QStringLiteral("Arial"), 7);
+    return r;
+}
+
 } // namespace
+
+std::unique_ptr<Report> TFRMIMPCARTALUN(CardType type, const CardOptions& o, const CardSettings& s,
+                                        const QHash<QString, CardBackLines>& back, const QDate& today)
+{
+    auto r = card(QStringLiteral("Carteira do Aluno"));
+    const bool plain95 = type != CardType::Landscape55x75;
+    double faceW = 95.1, faceH = 49.7, bandH = 51.6;
+    if (plain95) {
+        r->margins(9.9, 3.8, 9.9, 5.1);
+    } else {
+        r->margins(9.9, 9.9, 9.9, 5.1);
+        faceW = 76.4;
+        faceH = 52.9;
+        bandH = 53.9;
+    }
+    Band& b = r->detail(bandH);
+    const Face front{0, 0, faceW, faceH};
+    const Face rear{faceW, 0, faceW, faceH};
+    memberLandscapeFront(b, front, o, s, plain95);
+    if (!plain95 && o.quadro) {
+        monthBoxes(b, rear.x + 3, rear.y + 4, rear.w - 6, rear.h - 8, 4);
+    } else if (!plain95 && o.quadroAtividades) {
+        activitiesBack(b, rear, back, today, o, s, 4);
+    } else {
+        background(b, rear, s.landscapeBackground);
+        observationAndPlan(b, rear, 1.5, o, s, px(16));
+        barcode(b, rear, 52, 14, s.coded);
+    }
+    frame(b, front);
+    frame(b, rear);
+    return r;
+}
+
+std::unique_ptr<Report> TFRMIMPCARTALUNRETRATO(const CardOptions& o, const CardSettings& s,
+                                               const QHash<QString, CardBackLines>& back, const QDate& today)
+{
+    auto r = card(QStringLiteral("Carteira do Aluno"));
+    r->landscape();
+    const bool boxes = o.quadro || o.quadroAtividades;
+    r->margins(boxes ? 5 : 10);
+    r->columns(2);
+    Band& b = r->detail(boxes ? 86.9 : 83.3);
+    const Face front{1, 0, 58.2, 82.6};
+    const Face rear{59.2, 0, 58.2, 82.6};
+    memberPortraitFront(b, front, o, s);
+    if (o.quadro)
+        monthBoxes(b, rear.x + 3, rear.y + 4, rear.w - 6, rear.h - 8, 3);
+    else if (o.quadroAtividades)
+        activitiesBack(b, rear, back, today, o, s, 3);
+    else
+        memberPortraitBack(b, rear, o, s);
+    frame(b, front);
+    frame(b, rear);
+    return r;
+}
+
+std::unique_ptr<Report> TFRMIMPCARTALUNCHAVEIRO(const CardSettings& s)
+{
+    auto r = card(QStringLiteral("Carteira do Aluno"));
+    r->margins(10, 23, 10, 10);
+    r->columns(3);
+    Band& b = r->detail(36.7);
+    const Face f{0.8, 0.7, 57.2, 35.2};
+    logo(b, f.x + 2, f.y + 2, 20, 14, s);
+    b.field(f.x + 24, f.y + 5, f.w - 26, 6, QStringLiteral("MATRICULA")).name(QStringLiteral("QRDBTMATRICULA")).size(11).bold();
+    barcode(b, f, 50, 16, s.coded);
+    frame(b, f);
+    return r;
+}
 
 std::unique_ptr<Report> memberCardReport(CardType type, const CardOptions& o, const CardSettings& s,
                                          const QHash<QString, CardBackLines>& back, const QDate& today)
 {
-    auto r = std::make_unique<Report>(QStringLiteral("Carteira do Aluno"));
-    r->font(QStringLiteral("Arial"), 7);
     switch (type) {
     case CardType::Landscape:
-    case CardType::Landscape55x75: {
-        const bool plain95 = type == CardType::Landscape;
-        double faceW = 95.1, faceH = 49.7, bandH = 51.6;
-        if (plain95) {
-            r->margins(9.9, 3.8, 9.9, 5.1);
-        } else {
-            r->margins(9.9, 9.9, 9.9, 5.1);
-            faceW = 76.4;
-            faceH = 52.9;
-            bandH = 53.9;
-        }
-        Band& b = r->detail(bandH);
-        const Face front{0, 0, faceW, faceH};
-        const Face rear{faceW, 0, faceW, faceH};
-        memberLandscapeFront(b, front, o, s, plain95);
-        if (!plain95 && o.quadro) {
-            monthBoxes(b, rear.x + 3, rear.y + 4, rear.w - 6, rear.h - 8, 4);
-        } else if (!plain95 && o.quadroAtividades) {
-            activitiesBack(b, rear, back, today, o, s, 4);
-        } else {
-            background(b, rear, s.landscapeBackground);
-            observationAndPlan(b, rear, 1.5, o, s, px(16));
-            barcode(b, rear, 52, 14, s.coded);
-        }
-        frame(b, front);
-        frame(b, rear);
+    case CardType::Landscape55x75:
+        return TFRMIMPCARTALUN(type, o, s, back, today);
+    case CardType::Portrait:
+        return TFRMIMPCARTALUNRETRATO(o, s, back, today);
+    case CardType::KeyRing:
         break;
     }
-    case CardType::Portrait: {
-        r->landscape();
-        const bool boxes = o.quadro || o.quadroAtividades;
-        r->margins(boxes ? 5 : 10);
-        r->columns(2);
-        Band& b = r->detail(boxes ? 86.9 : 83.3);
-        const Face front{1, 0, 58.2, 82.6};
-        const Face rear{59.2, 0, 58.2, 82.6};
-        memberPortraitFront(b, front, o, s);
-        if (o.quadro)
-            monthBoxes(b, rear.x + 3, rear.y + 4, rear.w - 6, rear.h - 8, 3);
-        else if (o.quadroAtividades)
-            activitiesBack(b, rear, back, today, o, s, 3);
-        else
-            memberPortraitBack(b, rear, o, s);
-        frame(b, front);
-        frame(b, rear);
-        break;
-    }
-    case CardType::KeyRing: {
-        r->margins(10, 23, 10, 10);
-        r->columns(3);
-        Band& b = r->detail(36.7);
-        const Face f{0.8, 0.7, 57.2, 35.2};
-        logo(b, f.x + 2, f.y + 2, 20, 14, s);
-        b.field(f.x + 24, f.y + 5, f.w - 26, 6, QStringLiteral("MATRICULA")).name(QStringLiteral("QRDBTMATRICULA")).size(11).bold();
-        barcode(b, f, 50, 16, s.coded);
-        frame(b, f);
-        break;
-    }
-    }
-    return r;
+    return TFRMIMPCARTALUNCHAVEIRO(s);
 }
 
 // ---------------------------------------------------------------- employees
@@ -480,12 +502,10 @@ void employeeLandscapeFront(Band& b, const Face& f, const CardSettings& s)
 
 } // namespace
 
-std::unique_ptr<Report> employeeCardReport(CardType type, const CardSettings& s)
+std::unique_ptr<Report> TFRMREIMPCARTFUNC(CardType type, const CardSettings& s)
 {
-    auto r = std::make_unique<Report>(QStringLiteral("Carteira do Funcionário"));
-    r->font(QStringLiteral("Arial"), 7);
-    switch (type) {
-    case CardType::Landscape55x75: {
+    auto r = card(QStringLiteral("Carteira do Funcionário"));
+    if (type == CardType::Landscape55x75) {
         r->margins(10, 10, 10, 5);
         Band& b = r->detail(54.2);
         const Face whole{0, 0, 153.8, 52.9};
@@ -494,54 +514,70 @@ std::unique_ptr<Report> employeeCardReport(CardType type, const CardSettings& s)
         employeeLandscapeFront(b, front, s);
         barcode(b, Face{front.w, 0, whole.w - front.w, whole.h}, whole.w - front.w - 4, 20, s.coded);
         frame(b, whole);
-        break;
+        return r;
     }
-    case CardType::Landscape: {
-        r->margins(9.9, 9.9, 9.9, 5.1);
-        Band& b = r->detail(51.3);
-        const Face front{0, 0, 95.1, 50.0};
-        const Face rear{95.1, 0, 95.1, 50.0};
-        background(b, front, s.landscapeBackground);
-        employeeLandscapeFront(b, front, s);
-        background(b, rear, s.landscapeBackground);
-        barcode(b, rear, 60, 20, s.coded);
-        frame(b, front);
-        frame(b, rear);
-        break;
-    }
-    case CardType::Portrait: {
-        r->landscape();
-        r->margins(10);
-        r->columns(2);
-        Band& b = r->detail(82.7);
-        const Face front{1, 0, 58.2, 82.6};
-        const Face rear{59.2, 0, 58.2, 82.6};
-        background(b, front, s.portraitBackground);
-        logo(b, front.x + front.w / 2 - 15, 2, 30, 14, s);
-        b.picture(front.x + front.w / 2 - 12, 17, 24, 29, QStringLiteral("FOTO1")).name(QStringLiteral("QRIMAGEFOTO"));
-        b.field(front.x + 1, 47, front.w - 2, 5, QStringLiteral("NOME")).name(QStringLiteral("QRDBTNOME")).center().size(px(9)).bold();
-        b.label(front.x + 1, 53, front.w - 2, 5, QStringLiteral("Cargo")).center().size(px(16)).bold();
-        b.field(front.x + 1, 58.5, front.w - 2, 6, QStringLiteral("CARGO")).name(QStringLiteral("QRDBTCARGO")).center().size(px(16)).bold();
-        academyLines(b, front.x + 1, front.h - 13, front.w - 2, s, px(8), 3.5);
-        background(b, rear, s.portraitBackground);
-        barcode(b, rear, rear.w - 6, 18, s.coded);
-        frame(b, front);
-        frame(b, rear);
-        break;
-    }
-    case CardType::KeyRing: {
-        r->margins(10);
-        r->columns(4);
-        Band& b = r->detail(51.3);
-        const Face f{1, 1, 36.7, 48.0};
-        logo(b, f.x + 3, f.y + 2, f.w - 6, 16, s);
-        b.field(f.x + 1, f.y + 20, f.w - 2, 6, QStringLiteral("MATRICULA")).name(QStringLiteral("QRDBTMATRICULA")).center().size(10).bold();
-        barcode(b, f, f.w - 3, 18, s.coded);
-        frame(b, f);
-        break;
-    }
-    }
+    r->margins(9.9, 9.9, 9.9, 5.1);
+    Band& b = r->detail(51.3);
+    const Face front{0, 0, 95.1, 50.0};
+    const Face rear{95.1, 0, 95.1, 50.0};
+    background(b, front, s.landscapeBackground);
+    employeeLandscapeFront(b, front, s);
+    background(b, rear, s.landscapeBackground);
+    barcode(b, rear, 60, 20, s.coded);
+    frame(b, front);
+    frame(b, rear);
     return r;
+}
+
+std::unique_ptr<Report> TFRMREIMPFUNCCARTRET(const CardSettings& s)
+{
+    auto r = card(QStringLiteral("Carteira do Funcionário"));
+    r->landscape();
+    r->margins(10);
+    r->columns(2);
+    Band& b = r->detail(82.7);
+    const Face front{1, 0, 58.2, 82.6};
+    const Face rear{59.2, 0, 58.2, 82.6};
+    background(b, front, s.portraitBackground);
+    logo(b, front.x + front.w / 2 - 15, 2, 30, 14, s);
+    b.picture(front.x + front.w / 2 - 12, 17, 24, 29, QStringLiteral("FOTO1")).name(QStringLiteral("QRIMAGEFOTO"));
+    b.field(front.x + 1, 47, front.w - 2, 5, QStringLiteral("NOME")).name(QStringLiteral("QRDBTNOME")).center().size(px(9)).bold();
+    b.label(front.x + 1, 53, front.w - 2, 5, QStringLiteral("Cargo")).center().size(px(16)).bold();
+    b.field(front.x + 1, 58.5, front.w - 2, 6, QStringLiteral("CARGO")).name(QStringLiteral("QRDBTCARGO")).center().size(px(16)).bold();
+    academyLines(b, front.x + 1, front.h - 13, front.w - 2, s, px(8), 3.5);
+    background(b, rear, s.portraitBackground);
+    barcode(b, rear, rear.w - 6, 18, s.coded);
+    frame(b, front);
+    frame(b, rear);
+    return r;
+}
+
+std::unique_ptr<Report> TFRMIMPCARTFUNCCHAVEIRO(const CardSettings& s)
+{
+    auto r = card(QStringLiteral("Carteira do Funcionário"));
+    r->margins(10);
+    r->columns(4);
+    Band& b = r->detail(51.3);
+    const Face f{1, 1, 36.7, 48.0};
+    logo(b, f.x + 3, f.y + 2, f.w - 6, 16, s);
+    b.field(f.x + 1, f.y + 20, f.w - 2, 6, QStringLiteral("MATRICULA")).name(QStringLiteral("QRDBTMATRICULA")).center().size(10).bold();
+    barcode(b, f, f.w - 3, 18, s.coded);
+    frame(b, f);
+    return r;
+}
+
+std::unique_ptr<Report> employeeCardReport(CardType type, const CardSettings& s)
+{
+    switch (type) {
+    case CardType::Landscape:
+    case CardType::Landscape55x75:
+        return TFRMREIMPCARTFUNC(type, s);
+    case CardType::Portrait:
+        return TFRMREIMPFUNCCARTRET(s);
+    case CardType::KeyRing:
+        break;
+    }
+    return TFRMIMPCARTFUNCCHAVEIRO(s);
 }
 
 } // namespace qv::members

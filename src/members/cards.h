@@ -72,8 +72,15 @@ CardBackLines cardBackLines(db::Connection& c, const QString& matricula);
 // "06:00 a 07:00  Seg  Qua" for a class.
 QString classTimes(const QTime& from, const QTime& to, const bool weekdays[7]);
 
-// The member card layout of a type and its options. back holds the lines of
-// the "Atividades" layouts by member number; today dates the renewal line.
+// The member card layouts: the landscape types, the portrait one and the
+// key-ring tag; memberCardReport picks the one of a type. back holds the
+// lines of the "Atividades" layouts by member number; today dates the
+// renewal line.
+std::unique_ptr<report::Report> TFRMIMPCARTALUN(CardType type, const CardOptions& options, const CardSettings& settings,
+                                                const QHash<QString, CardBackLines>& back, const QDate& today);
+std::unique_ptr<report::Report> TFRMIMPCARTALUNRETRATO(const CardOptions& options, const CardSettings& settings,
+                                                       const QHash<QString, CardBackLines>& back, const QDate& today);
+std::unique_ptr<report::Report> TFRMIMPCARTALUNCHAVEIRO(const CardSettings& settings);
 std::unique_ptr<report::Report> memberCardReport(CardType type, const CardOptions& options, const CardSettings& settings,
                                                  const QHash<QString, CardBackLines>& back, const QDate& today);
 
@@ -81,6 +88,10 @@ std::unique_ptr<report::Report> memberCardReport(CardType type, const CardOption
 // of codes for the key-ring tags.
 CardRows employeeCards(db::Connection& c, const QStringList& numbers);
 std::unique_ptr<db::Query> employeeKeyRings(db::Connection& c, const QString& first, const QString& last);
+// The employee card layouts, as the members' ones.
+std::unique_ptr<report::Report> TFRMREIMPCARTFUNC(CardType type, const CardSettings& settings);
+std::unique_ptr<report::Report> TFRMREIMPFUNCCARTRET(const CardSettings& settings);
+std::unique_ptr<report::Report> TFRMIMPCARTFUNCCHAVEIRO(const CardSettings& settings);
 std::unique_ptr<report::Report> employeeCardReport(CardType type, const CardSettings& settings);
 
 } // namespace qv::members

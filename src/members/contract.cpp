@@ -14,7 +14,7 @@ std::unique_ptr<db::Query> contractMembers(db::Connection& c, const QString& fir
     return q;
 }
 
-std::unique_ptr<report::Report> contractReport(const QString& academy, const QString& contractText)
+std::unique_ptr<report::Report> TFRMIMPCONTRATO(const QString& academy, const QString& contractText)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Contrato"));
     r->margins(10).font(QStringLiteral("Arial"), 9);

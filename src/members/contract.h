@@ -15,6 +15,6 @@ namespace qv::members {
 std::unique_ptr<db::Query> contractMembers(db::Connection& c, const QString& first, const QString& last);
 
 // The contract layout; the text is printed as stored, line by line.
-std::unique_ptr<report::Report> contractReport(const QString& academy, const QString& contractText);
+std::unique_ptr<report::Report> TFRMIMPCONTRATO(const QString& academy, const QString& contractText);
 
 } // namespace qv::members

@@ -145,7 +145,7 @@ void TFRMALUNOCONTRATO::VIDEO_IMPRESSORA(const QString& kind)
         ui::WaitCursor hourglass;
         auto members = contractMembers(db_, ends_.first->text(), ends_.last->text());
         members->setStreaming(true);
-        const auto layout = contractReport(globals().NOME_ACADEMIA, contractText(db_));
+        const auto layout = TFRMIMPCONTRATO(globals().NOME_ACADEMIA, contractText(db_));
         report::QueryRows rows(*members);
         hourglass.release();
         report::previewOrPrint(*layout, rows, kind, this);

@@ -232,6 +232,22 @@ void ATUALIZA_ALUNO(db::Posting& p, const QString& matricula, bool PBooInativa, 
         p.step(QStringLiteral("MarkintingOnLine"), [&] { queueMemberEmail(c, MemberEmail::Evasao, email, receber); });
 }
 
+// The member leaves: under the months rule his dependants lose the family
+// discount first; the days rule and the partner network skip that step.
+void SITUACAO_SAIDA_INADIMPLENCIA(db::Posting& p, const ExitPass& pass, const MemberWork& w, const ClassCodes& codes,
+                                  PortalQueue& portal)
+{
+    db::Connection& c = p.db();
+    if (w.decision.chain == ExitChain::DefaultInactivate)
+        p.step(QStringLiteral("AlunosDependentes"), [&] { PROCURADEPENDENTES(c, w.matricula, false); });
+    MemberRow exiting = w.row;
+    exiting.insert(QStringLiteral("SAIDA"), pass.D);
+    p.step(QStringLiteral("EntradaSaida"), [&] { ControleEntradaSaida(c, exiting, QDate(), pass.D, false); });
+    p.step(QStringLiteral("Turma"), [&] { BAIXA_TURMA(c, codes); });
+    ATUALIZA_ALUNO(p, w.matricula, true, pass.D);
+    INATIVA_ALUNO(p, w.matricula, portal, Inactivation::batch(pass.D));
+}
+
 void apply(db::Posting& p, const ExitPass& pass, const MemberWork& w, PortalQueue& portal)
 {
     db::Connection& c = p.db();
@@ -251,16 +267,8 @@ void apply(db::Posting& p, const ExitPass& pass, const MemberWork& w, PortalQueu
         ATUALIZA_ALUNO(p, w.matricula, false, pass.D);
     }
     const bool leaving = w.decision.chain != ExitChain::None;
-    if (leaving) {
-        if (w.decision.chain == ExitChain::DefaultInactivate)
-            p.step(QStringLiteral("AlunosDependentes"), [&] { PROCURADEPENDENTES(c, w.matricula, false); });
-        MemberRow exiting = w.row;
-        exiting.insert(QStringLiteral("SAIDA"), pass.D);
-        p.step(QStringLiteral("EntradaSaida"), [&] { ControleEntradaSaida(c, exiting, QDate(), pass.D, false); });
-        p.step(QStringLiteral("Turma"), [&] { BAIXA_TURMA(c, codes); });
-        ATUALIZA_ALUNO(p, w.matricula, true, pass.D);
-        INATIVA_ALUNO(p, w.matricula, portal, Inactivation::batch(pass.D));
-    }
+    if (leaving)
+        SITUACAO_SAIDA_INADIMPLENCIA(p, pass, w, codes, portal);
     if (w.yearRow)
         p.step(QStringLiteral("Recebe"), [&] { ensureYearRow(c, w.matricula, pass.D.year(), globals().FILIAL_ATUAL); });
     if (leaving)

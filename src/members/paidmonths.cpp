@@ -9,16 +9,18 @@ namespace {
 
 std::array<MonthColumns, 12> buildMonthColumns()
 {
-    // Paid-date column, then the abbreviation the other five columns use.
-    static const char* const kNames[12][2] = {{"JAN", "JAN"}, {"FEV", "FEV"}, {"MAR", "MAR"}, {"ABR", "ABR"},
-                                              {"MAI", "MAI"}, {"JUN", "JUN"}, {"JUL", "JUL"}, {"AGO", "AGO"},
-                                              {"SEP", "SET"}, {"OUT", "OUT"}, {"NOV", "NOV"}, {"DEZ", "DEZ"}};
+    // Paid-date column, value column, then the abbreviation the other four
+    // columns use (September's paid date is SEP, the others SET).
+    static const char* const kNames[12][3] = {
+        {"JAN", "VALOR_JAN", "JAN"}, {"FEV", "VALOR_FEV", "FEV"}, {"MAR", "VALOR_MAR", "MAR"}, {"ABR", "VALOR_ABR", "ABR"},
+        {"MAI", "VALOR_MAI", "MAI"}, {"JUN", "VALOR_JUN", "JUN"}, {"JUL", "VALOR_JUL", "JUL"}, {"AGO", "VALOR_AGO", "AGO"},
+        {"SEP", "VALOR_SET", "SET"}, {"OUT", "VALOR_OUT", "OUT"}, {"NOV", "VALOR_NOV", "NOV"}, {"DEZ", "VALOR_DEZ", "DEZ"}};
     std::array<MonthColumns, 12> out;
     for (int i = 0; i < 12; ++i) {
-        const QString abbr = QString::fromLatin1(kNames[i][1]);
+        const QString abbr = QString::fromLatin1(kNames[i][2]);
         out[i] = {i + 1,
                   QString::fromLatin1(kNames[i][0]),
-                  QStringLiteral("VALOR_") + abbr,
+                  QString::fromLatin1(kNames[i][1]),
                   abbr + QStringLiteral("_NumeroSequencial"),
                   abbr + QStringLiteral("_RECEPC"),
                   abbr + QStringLiteral("_OPE"),

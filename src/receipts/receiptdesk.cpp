@@ -274,7 +274,7 @@ bool ReceiptDesk::untickMonth(int position)
     if (mode_ == Mode::Plan)
         return r.untickPlanMonth(position);
     r.MES_ANO_POSICAO = monthKey(month, year, position);
-    return r.untickFeeMonth(position);
+    return r.DESCONTO_FIM(position);
 }
 
 bool ReceiptDesk::confirmGrid()

@@ -307,7 +307,7 @@ bool ReceiptInProgress::tickFeeMonth(int position, const MonthCharge& charge, co
     return true;
 }
 
-bool ReceiptInProgress::untickFeeMonth(int position)
+bool ReceiptInProgress::DESCONTO_FIM(int position)
 {
     GridMonth& m = grid.at(position - 1);
     if (!m.enabled || !m.ticked)

@@ -224,7 +224,7 @@ struct ReceiptInProgress {
     // Monthly-fee mode: the month charged as the rules valued it; unticking
     // gives back what it was charged and the month's manual adjustments.
     bool tickFeeMonth(int position, const MonthCharge& charge, const QString& panel);
-    bool untickFeeMonth(int position);
+    bool DESCONTO_FIM(int position);
 
     // The month's manual entry (GRAVA_DESCONTO_ACRESCIMO); its amounts
     // go back with the month when it is unticked.

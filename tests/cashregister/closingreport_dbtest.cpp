@@ -108,15 +108,15 @@ protected:
     {
         auto what = closingReportFor(db(), 1, simulated);
         EXPECT_TRUE(what.has_value());
-        return itemisedDocument(loadItemised(db(), what->first), what->first, what->second);
+        return itemisedDocument(RELATORIO_DESCRIMINADO(db(), what->first), what->first, what->second);
     }
     report::Document conference(const ItemisedSelection& s)
     {
         ItemisedLayout how;
-        how.kind = ItemisedLayout::Kind::Conference;
+        how.kind = ItemisedLayout::Kind::TFRMREIMPDESCRIMINDADO;
         how.operatorText = QStringLiteral("01 - ANA");
         how.dayText = QStringLiteral("11/12/2026");
-        return itemisedDocument(loadItemised(db(), s), s, how);
+        return itemisedDocument(RELATORIO_DESCRIMINADO(db(), s), s, how);
     }
     // The text laid out `offset` items after the nth (-1: last) caption, on any page.
     static QString after(const report::Document& d, const QString& caption, int nth = 0, int offset = 1)
@@ -145,7 +145,7 @@ QStringList column(const ItemisedData& data, Q q, const QString& name)
 
 TEST_F(ItemisedReport, QueriesKeepToTheOperatorAndDay)
 {
-    const ItemisedData data = loadItemised(db(), selection());
+    const ItemisedData data = RELATORIO_DESCRIMINADO(db(), selection());
     EXPECT_EQ(column(data, Q::Suprimento, QStringLiteral("DESCRICAO")), QStringList{QStringLiteral("TROCO")});
     EXPECT_EQ(column(data, Q::Matricula, QStringLiteral("NOME")), QStringList{QStringLiteral("ANA SOUZA")});
     EXPECT_EQ(column(data, Q::Mensal, QStringLiteral("MES")).size(), 5);
@@ -168,14 +168,14 @@ TEST_F(ItemisedReport, QueriesKeepToTheOperatorAndDay)
     ItemisedSelection other = selection();
     other.operador = QStringLiteral("03");
     other.changes = false;
-    EXPECT_FALSE(loadItemised(db(), other).any());
+    EXPECT_FALSE(RELATORIO_DESCRIMINADO(db(), other).any());
 }
 
 TEST_F(ItemisedReport, PlanMonthsFoldIntoOneLinePerReceipt)
 {
     ItemisedSelection s = selection();
     s.groupPlans = true;
-    const ItemisedData data = loadItemised(db(), s);
+    const ItemisedData data = RELATORIO_DESCRIMINADO(db(), s);
     EXPECT_EQ(column(data, Q::Mensal, QStringLiteral("MES")), (QStringList{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("**")}));
     EXPECT_EQ(column(data, Q::Mensal, QStringLiteral("NUMEROSEQUENCIAL")),
               (QStringList{QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("11")}));

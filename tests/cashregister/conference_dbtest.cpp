@@ -87,7 +87,7 @@ TEST_F(Conference, TheDayTotalsWaitForTheLastRegisterToClose)
     auto data = conferenceData(db(), kDay, 1, false);
     ASSERT_TRUE(data);
     ASSERT_EQ(data->registers.size(), 2);
-    report::Document open = registerConference(*data, QStringLiteral("11/12/2026"), 1);
+    report::Document open = TFRMREIMPCONFERENCIA::registerLayout(*data, QStringLiteral("11/12/2026"), 1);
     EXPECT_FALSE(open.texts().contains(QStringLiteral("TOTAL DO CAIXA")));
     EXPECT_EQ(after(open, QStringLiteral("Operador :")), QStringLiteral("01 ANA"));
     EXPECT_EQ(after(open, QStringLiteral("Data e Hora do Fechamento :")), QStringLiteral("11/12/2026 18:30"));
@@ -99,7 +99,7 @@ TEST_F(Conference, TheDayTotalsWaitForTheLastRegisterToClose)
 
     db().exec(QStringLiteral("UPDATE Caixa SET TERMINO = 1"));
     data = conferenceData(db(), kDay, 1, false);
-    const report::Document closed = registerConference(*data, QStringLiteral("11/12/2026"), 1);
+    const report::Document closed = TFRMREIMPCONFERENCIA::registerLayout(*data, QStringLiteral("11/12/2026"), 1);
     keep(closed, QStringLiteral("29-conferencia"));
     ASSERT_TRUE(closed.texts().contains(QStringLiteral("TOTAL DO CAIXA")));
     // The day: the first opening balance, both registers' sums.
@@ -123,7 +123,7 @@ TEST_F(Conference, ReceptionistsNetOfTheirWithdrawalsOnEveryWorkstation)
     withdrawal("01", 500, "FECHAMENTO DE OPERADOR");
     const auto data = conferenceData(db(), kDay, 1, true);
     ASSERT_TRUE(data);
-    const report::Document d = receptionistConference(*data, QStringLiteral("11/12/2026"));
+    const report::Document d = TFRMREIMPCONFERENCIA::receptionistLayout(*data, QStringLiteral("11/12/2026"));
     keep(d, QStringLiteral("29-conferencia-recepcionista"));
     const QStringList t = d.texts();
     EXPECT_TRUE(t.contains(QStringLiteral("Pendência")));

@@ -341,7 +341,7 @@ protected:
     {
         db::Query q(db(), pendingReportSql(db().dialect(), f));
         report::QueryRows rows(q);
-        return pendingReport()->layout(rows);
+        return TFRMREIMPPENDENCIARECEBIMENTOS()->layout(rows);
     }
 };
 

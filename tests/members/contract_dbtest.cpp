@@ -99,7 +99,7 @@ TEST_F(Contract, ALongTextGoesOnOverPagesOfTheSameMember)
         lines << QStringLiteral("Cláusula %1 do contrato.").arg(i);
     auto members = contractMembers(db(), QStringLiteral("0000000002"), QStringLiteral("0000000003"));
     report::QueryRows rows(*members);
-    const report::Document d = contractReport(QStringLiteral("ACADEMIA"), lines.join(u'\n'))->layout(rows);
+    const report::Document d = TFRMIMPCONTRATO(QStringLiteral("ACADEMIA"), lines.join(u'\n'))->layout(rows);
     ASSERT_GE(d.pageCount(), 4);
     EXPECT_EQ(names(d).first(), QStringLiteral("BRUNO"));
     EXPECT_EQ(names(d).last(), QStringLiteral("CARLA"));

@@ -80,7 +80,7 @@ TEST(ReceiptInProgress, TickingAndUntickingFeeMonthsGivesEveryTotalBack)
 
     // Unticked in another order than ticked.
     for (int p : {47, 13, 2, 14})
-        ASSERT_TRUE(r.untickFeeMonth(p));
+        ASSERT_TRUE(r.DESCONTO_FIM(p));
     EXPECT_EQ(totalsOf(r), before);
     for (int p : {2, 13, 14, 47}) {
         EXPECT_EQ(r.DESCONTO_PROMOCIONAL_MES.at(p - 1).discountAmount, 0);
@@ -97,7 +97,7 @@ TEST(ReceiptInProgress, PaidMonthsNeitherCountNorCharge)
     EXPECT_FALSE(r.tickPlanMonth(14));
     EXPECT_FALSE(r.untickPlanMonth(14));
     EXPECT_FALSE(r.tickFeeMonth(14, chargeOf("10"), QString()));
-    EXPECT_FALSE(r.untickFeeMonth(14));
+    EXPECT_FALSE(r.DESCONTO_FIM(14));
     EXPECT_EQ(r.MESES_MARCADOS, 0);
     EXPECT_EQ(r.VALOR_TOTAL_RECEBER, reais("300"));
     // A month cannot be counted twice.
