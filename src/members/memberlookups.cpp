@@ -1,6 +1,7 @@
 #include "members/memberlookups.h"
 
 #include "core/clock.h"
+#include "core/globals.h"
 #include "core/money.h"
 #include "members/alunoscopy.h"
 #include "members/membernumbers.h"
@@ -156,6 +157,19 @@ std::optional<Receptionist> findReceptionist(db::Connection& c, const QString& t
     if (!q.first())
         return std::nullopt;
     return Receptionist{q.text(QStringLiteral("CODIGO")), q.text(QStringLiteral("NOME"))};
+}
+
+QHash<QString, QString> currentUserRights(db::Connection& c, const QStringList& rights)
+{
+    QHash<QString, QString> out;
+    for (const QString& r : rights)
+        out.insert(r, QString());
+    db::Query q(c, QStringLiteral("SELECT %1 FROM Usuarios WHERE CODIGO = :C").arg(rights.join(QStringLiteral(", "))));
+    q.bind(QStringLiteral(":C"), globals().USUARIO_ATUAL.str());
+    if (q.first())
+        for (const QString& r : rights)
+            out.insert(r, q.text(r));
+    return out;
 }
 
 bool memberNumberTaken(db::Connection& c, const QString& matricula)

@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariantHash>
@@ -70,6 +71,10 @@ struct Receptionist {
     QString name;
 };
 std::optional<Receptionist> findReceptionist(db::Connection& c, const QString& typed);
+
+// The logged-in user's rights of those names (columns of Usuarios); empty
+// texts when the user has no row. Throws db::DbError.
+QHash<QString, QString> currentUserRights(db::Connection& c, const QStringList& rights);
 
 // A number the operator typed for a new member is already some member's.
 bool memberNumberTaken(db::Connection& c, const QString& matricula);

@@ -5,6 +5,7 @@
 #include "members/reactivationwindow.h"
 
 #include "cashregister/cashdesk.h"
+#include "cashregister/operatorclosingwindow.h"
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
@@ -21,6 +22,7 @@
 #include "members/visitorimport.h"
 #include "members/visitorpanel.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/helpwindow.h"
 #include "platform/ui/widgets.h"
 #include "shell/accesslocal.h"
 #include "shell/mainwindow.h"
@@ -30,6 +32,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,6 +42,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -85,9 +90,28 @@ const EditSpec kEdits[] = {
     {"DBEDTRADIO", "RADIO", 20, "0123456789 *"},
     {"DBEDTRESPONSAVEL", "RESPONSAVEL", 20, ""},
     {"DBEVALIDADE", "VALIDADE_BOLSA", 10, "0123456789"},
+    // The parents' panel.
+    {"DBEDTPAI", "PAI", 30, ""},
+    {"DBEDTPAI_NASCIMENTO", "PAI_NASCIMENTO", 10, "0123456789"},
+    {"DBEDTPAI_EMAIL", "PAI_EMAIL", 40, ""},
+    {"DBEDTMAE", "MAE", 30, ""},
+    {"DBEDTMAE_NASCIMENTO", "MAE_NASCIMENTO", 10, "0123456789"},
+    {"DBEDTMAE_EMAIL", "MAE_EMAIL", 40, ""},
 };
 
-bool isDateEdit(const QString& name) { return name == u"DBEDTDATA_NASCIMENTO" || name == u"DBEVALIDADE"; }
+bool isDateEdit(const QString& name)
+{
+    return name == u"DBEDTDATA_NASCIMENTO" || name == u"DBEVALIDADE" || name == u"DBEDTPAI_NASCIMENTO"
+           || name == u"DBEDTMAE_NASCIMENTO";
+}
+
+// Enter in the parents' panel: the next field, or "" to leave the panel.
+const std::pair<const char*, const char*> kParentsOrder[] = {
+    {"DBEDTPAI", "DBEDTPAI_NASCIMENTO"}, {"DBEDTPAI_NASCIMENTO", "DBEDTPAI_EMAIL"}, {"DBEDTPAI_EMAIL", "DBEDTMAE"},
+    {"DBEDTMAE", "DBEDTMAE_NASCIMENTO"}, {"DBEDTMAE_NASCIMENTO", "DBEDTMAE_EMAIL"}, {"DBEDTMAE_EMAIL", ""},
+};
+
+bool isInside(const QWidget* w, const QWidget* panel) { return w && (w == panel || panel->isAncestorOf(w)); }
 
 // The buttons that open a window of another part of the program; each stays
 // disabled until that window is registered.
@@ -273,10 +297,53 @@ void TFRMALUNOS::buildWindow()
     cep_ = ui::glyphButton(this, QStringLiteral("PNLCEP"), QStringLiteral("CEP"), QStyle::SP_FileDialogContentsView);
     cep_->setText(QStringLiteral("CEP"));
     cep_->setEnabled(false);
+    historicoButton_ = ui::glyphButton(this, QStringLiteral("SBHISTORICO"), QStringLiteral("Histórico"), QStyle::SP_FileDialogDetailedView);
+    historicoButton_->setText(QStringLiteral("Histórico"));
+    historicoButton_->setEnabled(false);
+    filiacaoButton_ = ui::glyphButton(this, QStringLiteral("SBFILIACAO"), QStringLiteral("Filiação"), QStyle::SP_DirHomeIcon);
+    filiacaoButton_->setText(QStringLiteral("Filiação"));
+    for (QToolButton* b : {historicoButton_, filiacaoButton_})
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     actions->addWidget(planLabel_, 1);
-    for (QToolButton* b : {confirma_, cancela_, proximo_, cep_})
+    for (QToolButton* b : {historicoButton_, filiacaoButton_, confirma_, cancela_, proximo_, cep_})
         actions->addWidget(b);
     main->addLayout(actions);
+
+    // Both panels lie over the form while shown.
+    historyPanel_ = new QFrame(this);
+    historyPanel_->setObjectName(QStringLiteral("PNLHISTORICO"));
+    static_cast<QFrame*>(historyPanel_)->setFrameShape(QFrame::Box);
+    historyPanel_->setAutoFillBackground(true);
+    auto* history = new QVBoxLayout(historyPanel_);
+    history->addWidget(new QLabel(QStringLiteral("Histórico"), historyPanel_));
+    historico_ = new QPlainTextEdit(historyPanel_);
+    historico_->setObjectName(QStringLiteral("DBMEMOHISTORICO"));
+    historico_->setToolTip(QStringLiteral("Duplo Click para fechar"));
+    historico_->viewport()->installEventFilter(this);
+    history->addWidget(historico_);
+    historyPanel_->setGeometry(0, 192, 600, 170);
+    historyPanel_->hide();
+
+    parentsPanel_ = new QFrame(this);
+    parentsPanel_->setObjectName(QStringLiteral("PNLFILIACAO"));
+    static_cast<QFrame*>(parentsPanel_)->setFrameShape(QFrame::Box);
+    parentsPanel_->setAutoFillBackground(true);
+    auto* parents = new QGridLayout(parentsPanel_);
+    const struct {
+        const char* caption;
+        const char* name;
+        int row, column, span;
+    } parentFields[] = {{"Pai", "DBEDTPAI", 0, 0, 2},        {"Nascimento", "DBEDTPAI_NASCIMENTO", 0, 2, 1},
+                        {"E-mail", "DBEDTPAI_EMAIL", 0, 3, 2}, {"Mãe", "DBEDTMAE", 2, 0, 2},
+                        {"Nascimento", "DBEDTMAE_NASCIMENTO", 2, 2, 1}, {"E-mail", "DBEDTMAE_EMAIL", 2, 3, 2}};
+    for (const auto& f : parentFields) {
+        QLineEdit* e = edit(f.name);
+        e->setParent(parentsPanel_);
+        parents->addWidget(new QLabel(QString::fromUtf8(f.caption), parentsPanel_), f.row, f.column);
+        parents->addWidget(e, f.row + 1, f.column, 1, f.span);
+    }
+    parentsPanel_->setGeometry(10, 192, 585, 110);
+    parentsPanel_->hide();
 
     const QList<ui::GridColumn> gridColumns = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
                                                {QStringLiteral("Nome"), QStringLiteral("NOME")}};
@@ -309,6 +376,14 @@ void TFRMALUNOS::buildWindow()
     connect(confirma_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCANCELAClick);
     connect(cep_, &QToolButton::clicked, this, &TFRMALUNOS::PNLCEPClick);
+    connect(historicoButton_, &QToolButton::clicked, this, &TFRMALUNOS::SBHISTORICOClick);
+    connect(filiacaoButton_, &QToolButton::clicked, this, &TFRMALUNOS::SBFILIACAOClick);
+    connect(qApp, &QApplication::focusChanged, this, &TFRMALUNOS::panelFocusChanged);
+    connect(bolsista_, &QCheckBox::clicked, this, [this] {
+        // A click acts as Enter, in a change only.
+        if (windowTitle() == kEdit)
+            scholarshipChosen(true);
+    });
     connect(proximo_, &QToolButton::clicked, this, &TFRMALUNOS::BBNPROXIMOClick);
     connect(buttons_.value(QStringLiteral("SBIMPORTACAO_VISITANTE")), &QToolButton::clicked, this,
             &TFRMALUNOS::SBIMPORTACAO_VISITANTEClick);
@@ -321,8 +396,17 @@ void TFRMALUNOS::buildWindow()
         connect(buttons_.value(button), &QToolButton::clicked, this, [this, button, window] {
             if (button == QLatin1String("SBCONSULTAR"))
                 setWindowTitle(kQuery);
+            // The cash desk may have moved on meanwhile (another window closed
+            // the operator): these windows open with the receipts button as it is now.
+            static const QStringList refreshing = {QStringLiteral("SBCONSULTAR"), QStringLiteral("SBETIQUETA"),
+                                                   QStringLiteral("SBCARTEIRA"), QStringLiteral("SBLIBERA")};
+            if (refreshing.contains(button))
+                refreshReceiptsButton();
             search_->hide();
+            const QPointer<TFRMALUNOS> self(this);
             openModal(window);
+            if (!self || closing_)
+                return;
             // The exit pass may have moved members out of the list.
             if (button == QLatin1String("SBSAIDADEALUNOS"))
                 returnToIdle(row_.value(QStringLiteral("MATRICULA")).toString());
@@ -492,7 +576,7 @@ void TFRMALUNOS::refreshReceiptsButton()
             exceptionlog::append(e.message());
         }
     }
-    b->setEnabled(open && !confirma_->isEnabled() && isBuilt(kReceipts));
+    b->setEnabled(open && !confirma_->isEnabled() && isBuilt(kReceipts) && !cashregister::operatorClosingConfirmed());
 }
 
 bool TFRMALUNOS::openModal(const QString& windowClass)
@@ -626,6 +710,7 @@ void TFRMALUNOS::showRow(const MemberRow& row)
     }
     estado_->setCurrentText(row.value(QStringLiteral("ESTADO")).toString());
     bolsista_->setChecked(row.value(QStringLiteral("BOLSISTA")).toInt() != 0);
+    historico_->setPlainText(row.value(QStringLiteral("HISTORICO")).toString());
     suspensionGroup_->showRow();
 }
 
@@ -644,6 +729,10 @@ MemberRow TFRMALUNOS::record() const
     r.insert(QStringLiteral("ESTADO"), estado_->currentText());
     r.insert(QStringLiteral("CONVENIO"), convenio_->currentText().section(u'-', 0, 0));
     r.insert(QStringLiteral("BOLSISTA"), bolsista_->isChecked() ? 1 : 0);
+    // An empty memo leaves a history that was never written as it was.
+    const QString history = historico_->toPlainText();
+    if (!history.isEmpty() || !r.value(QStringLiteral("HISTORICO")).isNull())
+        r.insert(QStringLiteral("HISTORICO"), history);
     suspensionGroup_->writeInto(r);
     return r;
 }
@@ -721,8 +810,87 @@ void TFRMALUNOS::setFieldsEnabled(bool enabled)
         w->setEnabled(enabled);
     cep_->setEnabled(enabled);
     cep_->setStyleSheet(enabled ? QStringLiteral("background-color: orange;") : QString());
+    historicoButton_->setEnabled(enabled);
+    historico_->setReadOnly(!enabled);
     grid_->setEnabled(!enabled);
     suspensionGroup_->setEditing(enabled);
+    applyScholarshipRight(enabled);
+}
+
+// The scholarship box and its validity follow the user's right; the
+// validity is typed only for a scholarship holder.
+void TFRMALUNOS::applyScholarshipRight(bool editing)
+{
+    bool allowed = false;
+    if (editing) {
+        try {
+            allowed = !isNao(currentUserRights(db_, {QStringLiteral("C_BOLSISTA")}).value(QStringLiteral("C_BOLSISTA")));
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+    }
+    bolsista_->setEnabled(allowed);
+    edits_.value(QStringLiteral("DBEVALIDADE"))->setEnabled(allowed);
+}
+
+void TFRMALUNOS::scholarshipChosen(bool moveFocus)
+{
+    QLineEdit* validity = edits_.value(QStringLiteral("DBEVALIDADE"));
+    if (bolsista_->isChecked()) {
+        validity->setEnabled(true);
+        if (moveFocus)
+            validity->setFocus();
+        return;
+    }
+    validity->setInputMask(QString());
+    validity->clear();
+    validity->setEnabled(false);
+    if (moveFocus && convenio_->isEnabled())
+        convenio_->setFocus();
+}
+
+// ---------------------------------------------------------------- panels
+
+void TFRMALUNOS::SBHISTORICOClick() { togglePanel(historyPanel_, historico_); }
+
+void TFRMALUNOS::SBFILIACAOClick() { togglePanel(parentsPanel_, edits_.value(QStringLiteral("DBEDTPAI"))); }
+
+void TFRMALUNOS::togglePanel(QWidget* panel, QWidget* first)
+{
+    if (panel->isVisible()) {
+        panel->hide();
+        return;
+    }
+    panel->show();
+    panel->raise();
+    if (first->isEnabled())
+        first->setFocus();
+}
+
+void TFRMALUNOS::hidePanels()
+{
+    historyPanel_->hide();
+    parentsPanel_->hide();
+}
+
+// A panel hides when the focus leaves it for another control of this window
+// (a message box meanwhile does not count); the parents' panel hands the
+// focus to the identity.
+void TFRMALUNOS::panelFocusChanged(QWidget* old, QWidget* now)
+{
+    if (!now || now->window() != window() || closing_)
+        return;
+    if (historyPanel_->isVisible() && isInside(old, historyPanel_) && !isInside(now, historyPanel_))
+        historyPanel_->hide();
+    if (parentsPanel_->isVisible() && isInside(old, parentsPanel_) && !isInside(now, parentsPanel_))
+        leaveParents();
+}
+
+void TFRMALUNOS::leaveParents()
+{
+    parentsPanel_->hide();
+    if (QLineEdit* identity = edits_.value(QStringLiteral("DBEDTIDENTIDADE")); identity->isEnabled())
+        identity->setFocus();
 }
 
 void TFRMALUNOS::SBINCLUIRClick()
@@ -744,6 +912,7 @@ void TFRMALUNOS::SBINCLUIRClick()
     pSTR_UTLIMAMATRICULA = automatic ? QString() : proposed;
     SAIDA_ANTERIOR = QDate();
     ARMARIO_ANTERIOR.clear();
+    BOLSISTA_ANTERIOR = false;
     suspension_ = SuspensionEdit();
     confirma_->setEnabled(true);
     cancela_->setEnabled(true);
@@ -1001,10 +1170,14 @@ void TFRMALUNOS::SBCONSULTAALUNOINATIVOClick()
     setMode(kInactive);
     cancela_->setEnabled(true);
     proximo_->setEnabled(true);
+    // The history of an inactive member is read, not written.
+    historicoButton_->setEnabled(true);
+    historico_->setReadOnly(true);
 }
 
 void TFRMALUNOS::BBNCANCELAClick()
 {
+    bolsista_->setChecked(BOLSISTA_ANTERIOR);
     returnToIdle(CONSULTA_INATIVOS ? QString() : row_.value(QStringLiteral("MATRICULA")).toString());
 }
 
@@ -1023,6 +1196,7 @@ void TFRMALUNOS::returnToIdle(const QString& at)
     }
     setWindowTitle(kIdle);
     hideHomonyms();
+    hidePanels();
     deletionAuthorisedBy_.clear();
     photoArea_->endEdit();
     visitor_.reset();
@@ -1049,6 +1223,7 @@ void TFRMALUNOS::rememberPrevious()
 {
     SAIDA_ANTERIOR = db::dateFromDatabase(row_.value(QStringLiteral("SAIDA")));
     ARMARIO_ANTERIOR = row_.value(QStringLiteral("ARMARIO")).toString();
+    BOLSISTA_ANTERIOR = row_.value(QStringLiteral("BOLSISTA")).toInt() != 0;
     // A suspended member keeps his suspension unless it is edited.
     suspension_ = SuspensionEdit();
     const QDate repasse = db::dateFromDatabase(row_.value(QStringLiteral("REPASSE")));
@@ -1143,7 +1318,8 @@ void TFRMALUNOS::SBRECEBIMENTOClick()
         b->setEnabled(false);
         return;
     }
-    b->setEnabled(true);
+    // A closing confirmed meanwhile turns the button off; this hand-over still goes on.
+    b->setEnabled(!cashregister::operatorClosingConfirmed());
     QString number = row_.value(QStringLiteral("MATRICULA")).toString();
     while (number.startsWith(u'0'))
         number.remove(0, 1);
@@ -1460,17 +1636,26 @@ void TFRMALUNOS::fieldEnter(const QString& name)
             firstEnabled({"BBNPROXIMO"});
         }
     } else if (name == QLatin1String("DBCBBOLSISTA")) {
-        if (bolsista_->isChecked()) {
-            edit("DBEVALIDADE")->setEnabled(true);
+        scholarshipChosen(false);
+        if (bolsista_->isChecked())
             edit("DBEVALIDADE")->setFocus();
-        } else {
-            edit("DBEVALIDADE")->clear();
-            edit("DBEVALIDADE")->setEnabled(false);
+        else
             firstEnabled({"BBNPROXIMO"});
-        }
     } else if (name == QLatin1String("DBEVALIDADE")) {
         if (dateEnter(e))
             firstEnabled({"BBNPROXIMO"});
+    } else {
+        for (const auto& [field, next] : kParentsOrder) {
+            if (name != QLatin1String(field))
+                continue;
+            if (isDateEdit(name) && !dateEnter(e))
+                return;
+            if (*next)
+                focusField(QString::fromLatin1(next));
+            else
+                leaveParents();
+            return;
+        }
     }
 }
 
@@ -1484,6 +1669,16 @@ bool TFRMALUNOS::eventFilter(QObject* watched, QEvent* event)
         }
         return ui::typesText(*key) && !ui::codeKeyAllowed(*key);
     }
+    if (watched == historico_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        historyPanel_->hide();
+        if (CONSULTA_INATIVOS)
+            cancela_->setFocus();
+        else
+            focusField(QStringLiteral("DBEDTIDENTIDADE"));
+        return true;
+    }
+    if (watched == bolsista_ && event->type() == QEvent::FocusOut && bolsista_->isEnabled())
+        scholarshipChosen(false);
     if (watched->objectName() == QLatin1String("Label15") && event->type() == QEvent::MouseButtonRelease) {
         BBNCANCELAClick();
         return true;
@@ -1514,9 +1709,31 @@ bool TFRMALUNOS::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+QWidget* TFRMAJUDAALUNOS()
+{
+    return new ui::HelpWindow(
+        QStringLiteral("TFRMAJUDAALUNOS"), QStringLiteral("Ajuda - ALUNOS"), QStringLiteral("Ajuda de Alunos"),
+        {QStringLiteral("Neste formulário são cadastrados todos os  ALUNOS de sua  academia:"),
+         QStringLiteral("Matrícula  - Número do ALUNO, dado pelo sistema ou digitado.   Ex.: 0000000124"),
+         QStringLiteral("Nome, Sexo  - Nome completo e sexo (M ou F) do ALUNO.   Ex.: CARLOS MENDES   M"),
+         QStringLiteral("CEP, Endereço, Bairro, Cidade, Estado  - Onde mora o ALUNO; o CEP preenche o resto.   "
+                        "Ex.: 20040-002"),
+         QStringLiteral("Nascimento, Identidade, CPF  - Documentos do ALUNO.   Ex.: 04/03/1990   529.982.247-25"),
+         QStringLiteral("Telefone, Celular, Rádio  - Como falar com o ALUNO.   Ex.: (021)2222-3333"),
+         QStringLiteral("Responsável  - Quem responde pelo ALUNO menor de idade.   Ex.: MARIA MENDES"),
+         QStringLiteral("Convênio  - Convênio que dá desconto ao ALUNO.   Ex.: 99-SEM CONVÊNIO"),
+         QStringLiteral("Bolsista, Validade  - ALUNO que não paga, e até quando.   Ex.: 31/12/2026"),
+         QStringLiteral("Trancamento, Prazo, Repasse  - Matrícula trancada e seus prazos.   Ex.: 15/03/2024   30 dias"),
+         QStringLiteral("Histórico  - Anotações sobre o ALUNO.   Ex.: Lesão no joelho direito"),
+         QStringLiteral("Filiação  - Pai e mãe, com nascimento e e-mail.   Ex.: JOSÉ MENDES   10/05/1960"),
+         QStringLiteral("Próximo  - Segunda página: plano ou mensalidade, atividades e turmas.   Ex.: MENSAL"),
+         QStringLiteral("Foto, Digital  - Foto e impressão digital do ALUNO para a catraca.")});
+}
+
 void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMALUNOS"), [](shell::WindowContext& c) { return new TFRMALUNOS(c); });
+    windows.add(QStringLiteral("TFRMAJUDAALUNOS"), [](shell::WindowContext&) { return TFRMAJUDAALUNOS(); });
     registerCardWindows(windows);
     registerDependantsWindow(windows);
     registerReactivationWindow(windows);

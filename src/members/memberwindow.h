@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
@@ -64,8 +65,12 @@ public:
     TFRMALUNOSPROXIMO* secondPage() const { return secondPage_; }
     // What the pages of this member edit share.
     MemberEdit& memberEdit() { return memberEdit_; }
-    // The receipts button as the cash register and the pending confirmation allow.
+    // The receipts button as the cash register, the pending confirmation and
+    // the operator closing allow.
     void refreshReceiptsButton();
+    // "Histórico" and "Filiação": the history memo and the parents' panel, shown or hidden.
+    void SBHISTORICOClick();
+    void SBFILIACAOClick();
 
     // The member the window stands on, as read.
     const MemberRow& current() const { return row_; }
@@ -114,6 +119,12 @@ private:
     void closeWindow();
     void returnToIdle(const QString& standOn);
     void rememberPrevious();
+    void applyScholarshipRight(bool editing);
+    void scholarshipChosen(bool moveFocus);
+    void togglePanel(QWidget* panel, QWidget* first);
+    void hidePanels();
+    void leaveParents();
+    void panelFocusChanged(QWidget* old, QWidget* now);
     std::optional<bool> deletionAllowed(QString* authorisedBy);
     void confirmImport(const QString& visitor);
     void fillFromVisitor();
@@ -132,6 +143,7 @@ private:
     QString deletionAuthorisedBy_;
     QDate SAIDA_ANTERIOR;
     QString ARMARIO_ANTERIOR;
+    bool BOLSISTA_ANTERIOR = false;
     SuspensionEdit suspension_;
     QStringList agreements_;
     QList<MemberRow> gridRows_;
@@ -158,6 +170,11 @@ private:
     QToolButton* cancela_ = nullptr;
     QToolButton* proximo_ = nullptr;
     QToolButton* cep_ = nullptr;
+    QToolButton* historicoButton_ = nullptr;
+    QToolButton* filiacaoButton_ = nullptr;
+    QWidget* historyPanel_ = nullptr;
+    QPlainTextEdit* historico_ = nullptr;
+    QWidget* parentsPanel_ = nullptr;
     QTableView* grid_ = nullptr;
     QStandardItemModel* model_ = nullptr;
     QTableView* homonymGrid_ = nullptr;

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "members/alunoscopy.h"
+#include "members/memberlookups.h"
 #include "platform/db/rows.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
@@ -107,12 +108,9 @@ void SuspensionGroup::setEditing(bool editing)
     QString suspend, repasse;
     if (editing) {
         try {
-            db::Query u(c_, QStringLiteral("SELECT C_TRANCAMENTO, C_REPASSE FROM Usuarios WHERE CODIGO = :C"));
-            u.bind(QStringLiteral(":C"), globals().USUARIO_ATUAL.str());
-            if (u.first()) {
-                suspend = u.text(QStringLiteral("C_TRANCAMENTO"));
-                repasse = u.text(QStringLiteral("C_REPASSE"));
-            }
+            const QHash<QString, QString> rights = currentUserRights(c_, {QStringLiteral("C_TRANCAMENTO"), QStringLiteral("C_REPASSE")});
+            suspend = rights.value(QStringLiteral("C_TRANCAMENTO"));
+            repasse = rights.value(QStringLiteral("C_REPASSE"));
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }

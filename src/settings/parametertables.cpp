@@ -90,8 +90,9 @@ const ColumnSpec kSacvar[] = {
     {"ROLETA", "nvarchar(4)", "NADA"},
     {"ACESSO_TEMPO", "nvarchar(5)", "1000"},
     {"ACESSO_PULSO", "nvarchar(5)", "700"},
-    {"PINPAD", "nvarchar(4)", "Nenhum"},
-    {"PADRAOTEC12", "nvarchar(3)", "Tec12"},
+    // Wide enough for "Nenhum" and "Mini Scan".
+    {"PINPAD", "nvarchar(10)", "Nenhum"},
+    {"PADRAOTEC12", "nvarchar(10)", "Tec12"},
     {"VALORMATRICULA", "money", "0"},
     {"VALORMEDICA", "money", "0"},
     {"VALORFUNCIONAL", "money", "0"},

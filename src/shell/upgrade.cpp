@@ -25,6 +25,16 @@ public:
         steps_.append(s);
         return *this;
     }
+    Builder& atWidth(int width)
+    {
+        steps_.last().markerWidth = width;
+        return *this;
+    }
+    Builder& pendingWhile(const char* query)
+    {
+        steps_.last().pendingSql = QString::fromUtf8(query);
+        return *this;
+    }
     Builder& add(const char* table, const char* column, const char* type, const QVariant& value = QVariant())
     {
         Change c = change(Change::Kind::AddColumn, table, column);
@@ -276,6 +286,16 @@ QList<Step> buildSteps()
         .add("SACVAR2", "Exclui_Turma_Agendamento", "nvarchar(7)");
     b.step(42, "SACVAR2", "Controle_Agendamento_Dia").add("SACVAR2", "Controle_Agendamento_Dia", "varchar(3)", kNao);
     b.step(43, "SACVAR2", "Atividade_Agendamento_Dia").add("SACVAR2", "Atividade_Agendamento_Dia", "nvarchar(20)");
+    // The reader's port and type were declared narrower than the values the
+    // access page stores; values cut by them are made whole again.
+    b.step(44, "SACVAR", "PADRAOTEC12")
+        .atWidth(10)
+        .pendingWhile("SELECT 1 FROM Sacvar WHERE PINPAD = 'Nenh' OR PADRAOTEC12 IN ('Tec', 'Min')")
+        .widen("SACVAR", "PINPAD", "nvarchar(4)", "nvarchar(10)")
+        .widen("SACVAR", "PADRAOTEC12", "nvarchar(3)", "nvarchar(10)")
+        .sql("UPDATE Sacvar SET PINPAD = 'Nenhum' WHERE PINPAD = 'Nenh'")
+        .sql("UPDATE Sacvar SET PADRAOTEC12 = 'Tec12' WHERE PADRAOTEC12 = 'Tec'")
+        .sql("UPDATE Sacvar SET PADRAOTEC12 = 'Mini Scan' WHERE PADRAOTEC12 = 'Min'");
     return b.steps_;
 }
 
@@ -476,14 +496,34 @@ bool markerPresent(db::Connection& c, const Step& step)
 {
     const db::Dialect& d = c.dialect();
     try {
-        return step.markerColumn.isEmpty() ? d.tableExists(c, step.markerTable)
-                                           : d.columnExists(c, step.markerTable, step.markerColumn);
+        if (step.markerColumn.isEmpty())
+            return d.tableExists(c, step.markerTable);
+        if (!d.columnExists(c, step.markerTable, step.markerColumn))
+            return false;
+        if (step.markerWidth > 0 && c.engine() == db::Engine::PostgreSQL) {
+            const int width = textWidth(c, step.markerTable, step.markerColumn);
+            if (width != 0 && width < step.markerWidth)
+                return false;
+        }
+        return step.pendingSql.isEmpty() || !c.scalar(step.pendingSql).isValid();
     } catch (const db::DbError&) {
         return false; // the step then runs and meets the cause itself
     }
 }
 
-bool isCurrent(db::Connection& c) { return markerPresent(c, steps().last()); }
+// The newest step that adds something proves every step before it; the
+// steps after it that only widen or mend prove nothing of the others.
+bool isCurrent(db::Connection& c)
+{
+    const QList<Step>& all = steps();
+    for (auto s = all.crbegin(); s != all.crend(); ++s) {
+        if (!markerPresent(c, *s))
+            return false;
+        if (s->markerWidth == 0 && s->pendingSql.isEmpty())
+            return true;
+    }
+    return true;
+}
 
 Result run(db::Connection& c, const std::function<void(int)>& beforeStep)
 {

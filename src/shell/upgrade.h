@@ -42,6 +42,11 @@ struct Step {
     int number = 0;
     QString markerTable;
     QString markerColumn; // empty: the table itself is the marker
+    // Above 0: the marker column must also be at least this wide (on an
+    // engine that keeps text widths).
+    int markerWidth = 0;
+    // Not empty: while this query finds a row the step is still to run.
+    QString pendingSql;
     QList<Change> changes;
 };
 
@@ -51,7 +56,8 @@ const QList<Step>& steps();
 // The characters "0" to "9" of the text, in their order.
 QString PegarNumeros(const QString& text);
 
-// True when the marker of the last step is there: the database is current.
+// True when the database is current: the marker of the newest step that
+// adds something is there, and so are those of the steps after it.
 bool isCurrent(db::Connection& c);
 bool markerPresent(db::Connection& c, const Step& step);
 

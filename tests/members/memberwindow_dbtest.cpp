@@ -1,4 +1,5 @@
 #include "cashregister/cashdesk.h"
+#include "cashregister/operatorclosingwindow.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "members/memberlookups.h"
@@ -13,6 +14,9 @@
 #include "support/widgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +87,18 @@ protected:
     QToolButton* button(const char* name) { return window_->findChild<QToolButton*>(QString::fromLatin1(name)); }
     QLineEdit* edit(const char* name) { return window_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     QString currentNumber() { return window_->current().value(QStringLiteral("MATRICULA")).toString(); }
+    void screenshot(const char* name)
+    {
+        if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())
+            window_->grab().save(QString::fromLocal8Bit(folder) + u'/' + QString::fromLatin1(name));
+    }
+    // A member whose record passes Confirma's checks.
+    void completeRecord(const char* number)
+    {
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET SEXO = 'M', ENDERECO = 'RUA A, 1', BAIRRO = 'CENTRO', "
+                                 "DATA_NASCIMENTO = :D WHERE MATRICULA = :M"),
+                  {{":D", QDate(1990, 3, 4)}, {":M", QString::fromLatin1(number)}});
+    }
 
     static constexpr std::pair<const char*, const char*> kMembers[] = {
         {"0000000001", "BRUNO COSTA"},   {"0000000002", "ALBERTO LIMA"}, {"0000000123", "JOÃO DA SILVA"},
@@ -598,6 +614,171 @@ TEST_F(MemberWindow, DeletionAnsweredNoOrYes)
         EXPECT_EQ(currentNumber() == QStringLiteral("0000000006"), kept);
         EXPECT_FALSE(currentNumber().isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- help, panels, scholarship
+
+TEST_F(MemberWindow, AjudaOpensTheHelpAndEscClosesIt)
+{
+    TFRMALUNOS& w = open();
+    test::activate(w);
+    QToolButton* ajuda = button("SBAJUDAALUNOS");
+    ASSERT_TRUE(ajuda->isEnabled());
+    QString title;
+    int lines = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* help = QApplication::activeModalWidget();
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->objectName(), QStringLiteral("TFRMAJUDAALUNOS"));
+        title = help->windowTitle();
+        lines = int(help->findChildren<QLabel*>().size());
+        if (const QByteArray folder = qgetenv("QV_SCREENS"); !folder.isEmpty())
+            help->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/52-member-help.png"));
+        QTest::keyClick(help, Qt::Key_Escape);
+    });
+    ajuda->setFocus();
+    test::press(Qt::Key_Return);
+    EXPECT_EQ(title, QStringLiteral("Ajuda - ALUNOS"));
+    EXPECT_GE(lines, 10);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(w.isVisible());
+}
+
+// Histórico and Filiação show and hide their panels; what is typed in a
+// change is written by Confirma and read again by a new window.
+TEST_F(MemberWindow, HistoryAndParentsTypedInAChangeAreKept)
+{
+    insert("Caixa", {{"OPERADOR", "05"}, {"DATAABERTURA", QDate(2024, 3, 15)}, {"ATIVO", 1}, {"PDR", 1}});
+    completeRecord("0000000001");
+    TFRMALUNOS& w = open();
+    test::activate(w);
+    w.standOn(QStringLiteral("0000000001"));
+    QWidget* history = w.findChild<QWidget*>(QStringLiteral("PNLHISTORICO"));
+    QWidget* parents = w.findChild<QWidget*>(QStringLiteral("PNLFILIACAO"));
+    EXPECT_FALSE(button("SBHISTORICO")->isEnabled());
+    EXPECT_TRUE(button("SBFILIACAO")->isEnabled());
+
+    test::click(w, "SBALTERAR");
+    ASSERT_TRUE(button("SBHISTORICO")->isEnabled());
+    button("SBHISTORICO")->setFocus();
+    test::press(Qt::Key_Return);
+    ASSERT_TRUE(history->isVisible());
+    EXPECT_EQ(test::focused(), QStringLiteral("DBMEMOHISTORICO"));
+    test::keys(QStringLiteral("LESAO NO JOELHO"));
+    screenshot("52-member-history.png");
+    button("SBHISTORICO")->setFocus();
+    EXPECT_FALSE(history->isVisible()) << "leaving the memo hides it";
+
+    button("SBFILIACAO")->setFocus();
+    test::press(Qt::Key_Return);
+    ASSERT_TRUE(parents->isVisible());
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTPAI"));
+    test::keys(QStringLiteral("JOSE MENDES"));
+    test::press(Qt::Key_Return);
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTPAI_NASCIMENTO"));
+    test::keys(QStringLiteral("10051960"));
+    test::press(Qt::Key_Return);
+    test::press(Qt::Key_Return);
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTMAE"));
+    test::keys(QStringLiteral("ANA MENDES"));
+    screenshot("52-member-parents.png");
+    test::press(Qt::Key_Return);
+    test::press(Qt::Key_Return);
+    test::press(Qt::Key_Return);
+    EXPECT_FALSE(parents->isVisible());
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTIDENTIDADE"));
+
+    messages().clear();
+    test::click(w, "BBNCONFIRMA");
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(u'|').toStdString();
+    for (const char* table : {"AlunosAtivos", "ALUNOS"}) {
+        const QString where = QStringLiteral(" FROM %1 WHERE MATRICULA = '0000000001'").arg(QLatin1String(table));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT PAI") + where).toString(), QStringLiteral("JOSE MENDES")) << table;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT MAE") + where).toString(), QStringLiteral("ANA MENDES")) << table;
+        EXPECT_EQ(db::dateFromDatabase(db().scalar(QStringLiteral("SELECT PAI_NASCIMENTO") + where)), QDate(1960, 5, 10));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT HISTORICO") + where).toString(), QStringLiteral("LESAO NO JOELHO"));
+    }
+
+    // Another day, another window: the parents are there.
+    w.close();
+    window_.reset();
+    TFRMALUNOS& again = open();
+    again.standOn(QStringLiteral("0000000001"));
+    test::click(again, "SBFILIACAO");
+    EXPECT_EQ(edit("DBEDTPAI")->text(), QStringLiteral("JOSE MENDES"));
+    EXPECT_EQ(edit("DBEDTPAI_NASCIMENTO")->text(), QStringLiteral("10/05/1960"));
+    EXPECT_FALSE(edit("DBEDTPAI")->isEnabled()) << "read only while idle";
+    test::click(again, "SBFILIACAO");
+    EXPECT_FALSE(again.findChild<QWidget*>(QStringLiteral("PNLFILIACAO"))->isVisible());
+    EXPECT_EQ(again.findChild<QPlainTextEdit*>(QStringLiteral("DBMEMOHISTORICO"))->toPlainText(), QStringLiteral("LESAO NO JOELHO"));
+
+    // Cancela drops what was typed and hides the panels.
+    test::click(again, "SBALTERAR");
+    test::click(again, "SBFILIACAO");
+    edit("DBEDTPAI")->setText(QStringLiteral("OUTRO"));
+    test::click(again, "BBNCANCELA");
+    EXPECT_FALSE(again.findChild<QWidget*>(QStringLiteral("PNLFILIACAO"))->isVisible());
+    EXPECT_EQ(edit("DBEDTPAI")->text(), QStringLiteral("JOSE MENDES"));
+}
+
+TEST_F(MemberWindow, ScholarshipFollowsTheRightAndCancelaRestoresIt)
+{
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET BOLSISTA = 1, VALIDADE_BOLSA = :D WHERE MATRICULA = '0000000002'"),
+              {{":D", QDate(2026, 12, 31)}});
+    insert("Usuarios", {{"CODIGO", "03"}, {"NOME", "RECEPÇÃO"}, {"SENHA", "123"}, {"C_BOLSISTA", QStringLiteral("Não")}});
+    insert("Usuarios", {{"CODIGO", "04"}, {"NOME", "GERÊNCIA"}, {"SENHA", "123"}, {"C_BOLSISTA", QStringLiteral("Sim")}});
+    auto box = [this] { return window_->findChild<QCheckBox*>(QStringLiteral("DBCBBOLSISTA")); };
+
+    globals().USUARIO_ATUAL = QStringLiteral("03");
+    TFRMALUNOS& w = open();
+    w.standOn(QStringLiteral("0000000002"));
+    test::click(w, "SBALTERAR");
+    EXPECT_FALSE(box()->isEnabled());
+    EXPECT_FALSE(edit("DBEVALIDADE")->isEnabled());
+    EXPECT_TRUE(edit("DBEDTENDERECO")->isEnabled());
+    test::click(w, "BBNCANCELA");
+    w.close();
+    window_.reset();
+
+    globals().USUARIO_ATUAL = QStringLiteral("04");
+    TFRMALUNOS& again = open();
+    test::activate(again);
+    again.standOn(QStringLiteral("0000000002"));
+    test::click(again, "SBALTERAR");
+    ASSERT_TRUE(box()->isEnabled());
+    EXPECT_EQ(edit("DBEVALIDADE")->text(), QStringLiteral("31/12/2026"));
+    box()->click(); // off: the validity goes with it
+    EXPECT_FALSE(box()->isChecked());
+    EXPECT_EQ(edit("DBEVALIDADE")->text(), QString());
+    EXPECT_FALSE(edit("DBEVALIDADE")->isEnabled());
+    test::click(again, "BBNCANCELA");
+    EXPECT_TRUE(box()->isChecked());
+    EXPECT_EQ(edit("DBEVALIDADE")->text(), QStringLiteral("31/12/2026"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT BOLSISTA FROM AlunosAtivos WHERE MATRICULA = '0000000002'")).toInt(), 1);
+}
+
+// The receipts button is read again before the windows that refresh it: an
+// operator closing confirmed meanwhile turns it off.
+TEST_F(MemberWindow, ReceiptsButtonOffOnceTheOperatorClosingIsConfirmed)
+{
+    insert("Caixa", {{"PDR", 1}, {"DATAABERTURA", QDate(2024, 5, 17)}, {"ATIVO", 1}});
+    shell::FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"), [](shell::WindowContext&) { return new QWidget; });
+    cashregister::operatorClosingConfirmed() = false;
+    TFRMALUNOS& w = open();
+    ASSERT_TRUE(button("SBRECEBIMENTO")->isEnabled());
+    cashregister::operatorClosingConfirmed() = true;
+    test::onModal([&] { test::click(w, "SBCARTEIRA"); }, [](QDialog&) {});
+    EXPECT_FALSE(button("SBRECEBIMENTO")->isEnabled());
+    cashregister::operatorClosingConfirmed() = false;
+    // Contrato does not read it again.
+    test::onModal([&] { test::click(w, "SBCONTRATO"); }, [](QDialog&) {});
+    EXPECT_FALSE(button("SBRECEBIMENTO")->isEnabled());
+    test::onModal([&] { test::click(w, "SBLIBERA"); }, [](QDialog&) {});
+    EXPECT_TRUE(button("SBRECEBIMENTO")->isEnabled());
 }
 
 } // namespace

@@ -141,6 +141,35 @@ TEST_F(AccessPages, NenhumaStoresNoTurnstileAndRetornaDropsTheSubPagesChanges)
     EXPECT_EQ(stored(S, "TIPO_ROLETA").text(), QStringLiteral("N"));
 }
 
+TEST_F(AccessPages, TheReaderPortAndTypeAreStoredWhole)
+{
+    const struct {
+        const char* port;
+        const char* type;
+    } cases[] = {{"Nenhum", "Tec12"}, {"COM3", "Mini Scan"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        run("RGACESSO", [&](SettingsPage& access) {
+            chooseTurnstile(access, "RBNENHUMA", [&](SettingsPage& sub) {
+                sub.setText(QStringLiteral("DBRGPINPAD"), QString::fromLatin1(c.port));
+                sub.setText(QStringLiteral("DBRGTECMINI"), QString::fromLatin1(c.type));
+                test::click(sub, "BBNCONFIRMA");
+            });
+            test::click(access, "BBNCONFIRMA");
+        });
+        EXPECT_EQ(stored(S, "PINPAD").text(), QString::fromLatin1(c.port));
+        EXPECT_EQ(stored(S, "PADRAOTEC12").text(), QString::fromLatin1(c.type));
+        run("RGACESSO", [&](SettingsPage& access) {
+            chooseTurnstile(access, "RBNENHUMA", [&](SettingsPage& sub) {
+                EXPECT_EQ(checked(sub, "DBRGPINPAD"), QString::fromLatin1(c.port));
+                EXPECT_EQ(checked(sub, "DBRGTECMINI"), QString::fromLatin1(c.type));
+                test::click(sub, "BBNCONFIRMA");
+            });
+            test::click(access, "BBNRETORNA");
+        });
+    }
+}
+
 TEST_F(AccessPages, ToleranceAfterTheDueDateStaysWithinThe28th)
 {
     openConnection()->exec(QStringLiteral("UPDATE Sacvar SET VENCIMENTOFIXO = 20"));

@@ -83,17 +83,7 @@ protected:
     // What a modal window opened by action shows, handed to work.
     static void onModal(const std::function<void()>& action, const std::function<void(QDialog&)>& work)
     {
-        bool ran = false;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            ran = true;
-            work(*d);
-            if (d->isVisible())
-                d->reject();
-        });
-        action();
-        EXPECT_TRUE(ran);
+        test::onModal(action, work);
     }
 
     settings::Setting stored(settings::ParameterTable t, const char* column)

@@ -83,11 +83,14 @@ protected:
             db().exec(QStringLiteral("DROP TABLE %1").arg(t));
         tx.commit();
     }
-    // The database as it was just before the given step, empty.
+    // The database as it was just before the given step, empty but for the
+    // settings row every installation has.
     void rebuildAt(int step)
     {
         dropAllTables();
         db::ensureSchema(db(), upgrade::layoutBefore(step));
+        if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM Sacvar")).toInt() == 0)
+            insert("Sacvar", {{"ACADEMIA", "ACADEMIA"}});
     }
     void insert(const char* table, const db::Values& values) { db::insertRow(db(), QString::fromLatin1(table), values); }
     QVariant value(const QString& sql) { return db().scalar(sql); }
@@ -262,10 +265,41 @@ TEST_F(Upgrade, ADatabaseWithTheFirstTwentyStepsRunsTheRest)
     QList<int> expected{19};
     for (int n = 21; n <= 43; ++n)
         expected << n;
+    // Where text widths are kept, the reader settings are widened too.
+    if (engine() == db::Engine::PostgreSQL)
+        expected << 44;
     EXPECT_EQ(r.ran, expected);
     EXPECT_EQ(text("SELECT ENDERECO_LPT FROM Sacvar2"), "0999");
     EXPECT_EQ(text("SELECT TELEFONE FROM AlunosAtivos"), "0212122223333");
     EXPECT_EQ(text("SELECT PLANOS FROM AlunosAtivos"), "123");
+}
+
+// The reader's port and type were kept in columns too narrow for "Nenhum"
+// and "Mini Scan": widened, their cut values made whole, the others kept.
+TEST_F(Upgrade, TheReaderSettingsAreWidenedWithTheirValues)
+{
+    const struct {
+        const char* pinpad;
+        const char* tipo;
+        const char* pinpadAfter;
+        const char* tipoAfter;
+    } cases[] = {{"Nenh", "Tec", "Nenhum", "Tec12"}, {"COM2", "Min", "COM2", "Mini Scan"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pinpad);
+        rebuildAt(44);
+        db().exec(QStringLiteral("UPDATE Sacvar SET PINPAD = :P, PADRAOTEC12 = :T"),
+                  {{QStringLiteral(":P"), QString::fromLatin1(c.pinpad)}, {QStringLiteral(":T"), QString::fromLatin1(c.tipo)}});
+        EXPECT_FALSE(upgrade::isCurrent(db()));
+        const upgrade::Result r = upgrade::run(db());
+        ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
+        EXPECT_TRUE(r.ran.contains(44));
+        EXPECT_EQ(text("SELECT PINPAD FROM Sacvar"), QString::fromLatin1(c.pinpadAfter));
+        EXPECT_EQ(text("SELECT PADRAOTEC12 FROM Sacvar"), QString::fromLatin1(c.tipoAfter));
+        EXPECT_TRUE(upgrade::isCurrent(db()));
+        // Whole values fit the columns now, written past the program's own cut.
+        db().exec(QStringLiteral("UPDATE Sacvar SET PINPAD = 'Nenhum', PADRAOTEC12 = 'Mini Scan'"));
+        EXPECT_EQ(text("SELECT PINPAD || '/' || PADRAOTEC12 FROM Sacvar"), QStringLiteral("Nenhum/Mini Scan"));
+    }
 }
 
 TEST_F(Upgrade, AStepThatFailsIsRolledBackAndTheNextLoginStartsThere)

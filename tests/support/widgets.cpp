@@ -2,10 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace qv::test {
@@ -24,6 +26,21 @@ void click(QWidget& root, const char* button)
     auto* b = root.findChild<QAbstractButton*>(QString::fromLatin1(button));
     ASSERT_NE(b, nullptr) << button;
     b->click();
+}
+
+void onModal(const std::function<void()>& action, const std::function<void(QDialog&)>& work)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        ran = true;
+        work(*d);
+        if (d->isVisible())
+            d->reject();
+    });
+    action();
+    EXPECT_TRUE(ran);
 }
 
 void watchShownTexts(QLabel* label, QStringList* shown)

@@ -2,7 +2,9 @@
 #include <QString>
 #include <QStringList>
 #include <Qt>
+#include <functional>
 
+class QDialog;
 class QLabel;
 
 class QWidget;
@@ -14,6 +16,9 @@ namespace qv::test {
 void type(QWidget& root, const char* edit, const QString& text);
 // A click on the button of that object name.
 void click(QWidget& root, const char* button);
+// The modal dialog the action opens is handed to work, then closed unless
+// work closed it.
+void onModal(const std::function<void()>& action, const std::function<void(QDialog&)>& work);
 // Every text the label is shown with, from now on, appended to shown.
 void watchShownTexts(QLabel* label, QStringList* shown);
 
