@@ -87,6 +87,13 @@ BuiltQuery memberKind(const MovementChoice& c, const db::Dialect& d, const Membe
     return q;
 }
 
+// The orders inside a workstation (and an item): by member, by name, by receipt.
+std::array<QString, 3> dayOrders(const QString& item = QString())
+{
+    const QString prefix = QStringLiteral("M.PDR,") + (item.isEmpty() ? QString() : QStringLiteral("M.%1,M.DESCRICAO,").arg(item)) + QStringLiteral("%D,");
+    return {prefix + QStringLiteral("A.MATRICULA"), prefix + QStringLiteral("A.NOME"), prefix + QStringLiteral("M.NumeroSequencial")};
+}
+
 // Enrolment and the evaluations: the stored value is what was received; TOTAL
 // is the value before the discount.
 BuiltQuery paidItem(const MovementChoice& c, const db::Dialect& d, const QString& table, const QString& value,
@@ -100,13 +107,6 @@ BuiltQuery paidItem(const MovementChoice& c, const db::Dialect& d, const QString
     k.dateColumn = QStringLiteral("DATA_PAGTO");
     k.orders = dayOrders();
     return memberKind(c, d, k);
-}
-
-// The orders inside a workstation (and an item): by member, by name, by receipt.
-std::array<QString, 3> dayOrders(const QString& item = QString())
-{
-    const QString prefix = QStringLiteral("M.PDR,") + (item.isEmpty() ? QString() : QStringLiteral("M.%1,M.DESCRICAO,").arg(item)) + QStringLiteral("%D,");
-    return {prefix + QStringLiteral("A.MATRICULA"), prefix + QStringLiteral("A.NOME"), prefix + QStringLiteral("M.NumeroSequencial")};
 }
 
 // The orders of the kinds listed by day and member, with months.
