@@ -264,7 +264,7 @@ struct BusyDay {
 void closingReport(db::Connection& c, BusyDay& busy)
 {
     const auto [selection, how] = cashregister::closingReportFor(c, busy.of(c), false);
-    const cashregister::ItemisedData data = cashregister::loadItemised(c, selection);
+    const cashregister::ItemisedData data = cashregister::RELATORIO_DESCRIMINADO(c, selection);
     if (!data.hasRows(cashregister::ItemisedQuery::Mensal))
         throw std::runtime_error("operator closing: the busy day has no fee rows");
     const report::Document pages = cashregister::itemisedDocument(data, selection, how);
@@ -320,7 +320,7 @@ void pendingDebtReport(db::Connection& c)
 {
     db::Query q(c, cashregister::pendingReportSql(c.dialect(), {}));
     report::QueryRows rows(q);
-    const report::Document pages = cashregister::pendingReport()->layout(rows);
+    const report::Document pages = cashregister::TFRMREIMPPENDENCIARECEBIMENTOS()->layout(rows);
     (void)pages;
 }
 
