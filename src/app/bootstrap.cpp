@@ -10,6 +10,7 @@
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
 #include "gateway/gatewayschema.h"
+#include "gateway/gatewaywindows.h"
 #include "members/inactivationwindows.h"
 #include "members/membersschema.h"
 #include "members/memberwindow.h"
@@ -65,6 +66,7 @@ void registerAllWindows()
     receipts::registerWindows(shell::FunctionWindows::global());
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
+    gateway::registerWindows(shell::FunctionWindows::global());
     reports::registerWindows(shell::FunctionWindows::global());
 }
 

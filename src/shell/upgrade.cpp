@@ -286,9 +286,17 @@ QList<Step> buildSteps()
         .add("SACVAR2", "Exclui_Turma_Agendamento", "nvarchar(7)");
     b.step(42, "SACVAR2", "Controle_Agendamento_Dia").add("SACVAR2", "Controle_Agendamento_Dia", "varchar(3)", kNao);
     b.step(43, "SACVAR2", "Atividade_Agendamento_Dia").add("SACVAR2", "Atividade_Agendamento_Dia", "nvarchar(20)");
+    // Bill ids of workstations 10 and on have 16 characters; databases whose
+    // links were made 15 wide would cut them and lose the match.
+    b.step(44, "SACVAR2", "galaxUrl")
+        .add("SACVAR2", "galaxUrl", "varchar(255)")
+        .widen("FORMARECEBE", "IdGalax", "varchar(15)", "varchar(20)")
+        .widen("RECEB", "IdGalax", "varchar(15)", "varchar(20)")
+        .widen("RecebAtividade", "IdGalax", "varchar(15)", "varchar(20)")
+        .widen("RecorrenteDependentes", "IdGalax", "nvarchar(15)", "nvarchar(20)");
     // The reader's port and type were declared narrower than the values the
     // access page stores; values cut by them are made whole again.
-    b.step(44, "SACVAR", "PADRAOTEC12")
+    b.step(45, "SACVAR", "PADRAOTEC12")
         .atWidth(10)
         .pendingWhile("SELECT 1 FROM Sacvar WHERE PINPAD = 'Nenh' OR PADRAOTEC12 IN ('Tec', 'Min')")
         .widen("SACVAR", "PINPAD", "nvarchar(4)", "nvarchar(10)")
