@@ -14,6 +14,7 @@
 #include "members/inactivationwindows.h"
 #include "members/membersschema.h"
 #include "members/memberwindow.h"
+#include "memberstatus/statuswindow.h"
 #include "receipts/receiptsschema.h"
 #include "reports/reportswindows.h"
 #include "receipts/receiptswindow.h"
@@ -68,6 +69,7 @@ void registerAllWindows()
     staff::registerWindows(shell::FunctionWindows::global());
     gateway::registerWindows(shell::FunctionWindows::global());
     reports::registerWindows(shell::FunctionWindows::global());
+    memberstatus::registerWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app
