@@ -23,6 +23,7 @@
 #include "shell/login.h"
 #include "shell/mainwindow.h"
 #include "shop/shopschema.h"
+#include "shop/shopwindow.h"
 #include "settings/parametertables.h"
 #include "settings/settingshub.h"
 #include "shell/functionwindows.h"
@@ -64,6 +65,7 @@ void registerAllWindows()
     receipts::registerWindows(shell::FunctionWindows::global());
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
+    shop::registerWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app
