@@ -58,7 +58,7 @@ bool SalePosting::posting(db::Posting& p)
     });
     cashregister::CashPosting x;
     if (!cashregister::beginPosting(p, perReceptionist_, sale_.receptionistCode, x))
-        return p.refuse();
+        return false; // told after the rollback
     number_ = x.number;
     x.matricula = sale_.MATRICULA_SHOP;
     const QDate day = x.reg.dataAbertura;
