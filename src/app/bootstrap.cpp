@@ -10,10 +10,12 @@
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
 #include "gateway/gatewayschema.h"
+#include "gateway/gatewaywindows.h"
 #include "members/inactivationwindows.h"
 #include "members/membersschema.h"
 #include "members/memberwindow.h"
 #include "receipts/receiptsschema.h"
+#include "reports/reportswindows.h"
 #include "receipts/receiptswindow.h"
 #include "reversals/reversalsschema.h"
 #include "settings/filialtable.h"
@@ -64,6 +66,8 @@ void registerAllWindows()
     receipts::registerWindows(shell::FunctionWindows::global());
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
+    gateway::registerWindows(shell::FunctionWindows::global());
+    reports::registerWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app
