@@ -12,6 +12,7 @@
 #include "shell/functionwindows.h"
 #include "shell/workstation.h"
 #include "shop/shoppaymentdialog.h"
+#include "shop/stockwindows.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -756,6 +757,7 @@ void registerWindows(shell::FunctionWindows& windows)
         }
         return w;
     });
+    registerStockWindows(windows);
 }
 
 } // namespace qv::shop
