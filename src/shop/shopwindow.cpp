@@ -749,14 +749,7 @@ bool TFRMSHOP::eventFilter(QObject* watched, QEvent* event)
 
 void registerWindows(shell::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMSHOP"), [](shell::WindowContext& c) -> QWidget* {
-        auto* w = new TFRMSHOP(c);
-        if (!w->FormShow()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
+    windows.add(QStringLiteral("TFRMSHOP"), openedWindow<TFRMSHOP>());
     registerStockWindows(windows);
 }
 

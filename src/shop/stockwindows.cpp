@@ -934,38 +934,10 @@ bool TFRMREMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
 
 void registerStockWindows(shell::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREABERTURABALANCO"), [](shell::WindowContext& c) -> QWidget* {
-        auto* w = new TFRMREABERTURABALANCO(c);
-        if (!w->FormShow()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
-    windows.add(QStringLiteral("TFRMRECONTAGEM"), [](shell::WindowContext& c) -> QWidget* {
-        auto* w = new TFRMRECONTAGEM(c);
-        if (!w->FormShow()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
-    windows.add(QStringLiteral("TFRMREMOVESTOQUE"), [](shell::WindowContext& c) -> QWidget* {
-        auto* w = new TFRMREMOVESTOQUE(c);
-        if (!w->FormShow()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
-    windows.add(QStringLiteral("TFRMREGERACALCULO"), [](shell::WindowContext& c) -> QWidget* {
-        auto* w = new TFRMREGERACALCULO(c);
-        if (!w->FormShow()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
+    windows.add(QStringLiteral("TFRMREABERTURABALANCO"), openedWindow<TFRMREABERTURABALANCO>());
+    windows.add(QStringLiteral("TFRMRECONTAGEM"), openedWindow<TFRMRECONTAGEM>());
+    windows.add(QStringLiteral("TFRMREMOVESTOQUE"), openedWindow<TFRMREMOVESTOQUE>());
+    windows.add(QStringLiteral("TFRMREGERACALCULO"), openedWindow<TFRMREGERACALCULO>());
 }
 
 } // namespace qv::shop

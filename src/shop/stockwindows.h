@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/functionwindows.h"
 #include "shop/stock.h"
 
 #include <QDialog>
@@ -10,12 +11,24 @@ class QPushButton;
 class QTableWidget;
 
 namespace qv::shell {
-class FunctionWindows;
 class TFRMSAPRINCIPAL;
-struct WindowContext;
 }
 
 namespace qv::shop {
+
+// The factory of a window that opens its tables in FormShow: none when it cannot.
+template <class W>
+shell::WindowFactory openedWindow()
+{
+    return [](shell::WindowContext& c) -> QWidget* {
+        auto* w = new W(c);
+        if (!w->FormShow()) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    };
+}
 
 // What the stock-count windows share: the main window and its connection,
 // and the count items set as the last count says when they close.
