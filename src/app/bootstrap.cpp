@@ -25,6 +25,7 @@
 #include "shell/login.h"
 #include "shell/mainwindow.h"
 #include "shop/shopschema.h"
+#include "shop/shopwindow.h"
 #include "settings/parametertables.h"
 #include "settings/settingshub.h"
 #include "shell/functionwindows.h"
@@ -66,6 +67,7 @@ void registerAllWindows()
     receipts::registerWindows(shell::FunctionWindows::global());
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
+    shop::registerWindows(shell::FunctionWindows::global());
     gateway::registerWindows(shell::FunctionWindows::global());
     reports::registerWindows(shell::FunctionWindows::global());
 }
