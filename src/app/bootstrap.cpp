@@ -26,6 +26,7 @@
 #include "shell/login.h"
 #include "shell/mainwindow.h"
 #include "shop/shopschema.h"
+#include "shop/shopwindow.h"
 #include "settings/parametertables.h"
 #include "settings/settingshub.h"
 #include "shell/functionwindows.h"
@@ -68,6 +69,7 @@ void registerAllWindows()
     reversals::registerWindows(shell::FunctionWindows::global());
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
+    shop::registerWindows(shell::FunctionWindows::global());
     gateway::registerWindows(shell::FunctionWindows::global());
     reports::registerWindows(shell::FunctionWindows::global());
 }

@@ -237,7 +237,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
     } catch (const std::exception& e) {
         // A workstation without a number must not take money: record why and stop.
         exceptionlog::append(QString::fromUtf8(e.what()));
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(64), QStringLiteral("PDR.txt"));
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(64), QStringLiteral("PDR.txt\n") + QString::fromUtf8(e.what()));
         return false;
     }
 
