@@ -88,6 +88,8 @@ TFRMESTORNO::TFRMESTORNO(shell::WindowContext& context, QWidget* parent)
     middle->addWidget(grid_, 1);
     main->addLayout(middle, 1);
     members::followSearch(panel_, grid_, this, [this](const QString& m) { choose(m); });
+    // Nothing is searched before a receptionist is accepted.
+    receptionist_.lock({search_, grid_});
     connect(panel_, &members::MemberSearchPanel::positioned, this,
             [this](const QString& m) { members::showMemberPhoto(db_, photo_, m); });
 
@@ -167,7 +169,6 @@ void TFRMESTORNO::showEvent(QShowEvent* event)
     }
     panel_->open(byNumber);
     searching();
-    search_->setEnabled(!receptionist_.on);
     if (receptionist_.on)
         receptionist_.edit->setFocus();
 }
@@ -188,7 +189,6 @@ void TFRMESTORNO::acceptReceptionist()
     const bool found = receptionist_.find(db_);
     if (!alive || !found)
         return;
-    search_->setEnabled(true);
     if (panel_->edit()->isEnabled())
         panel_->edit()->setFocus();
     else
