@@ -7,6 +7,7 @@
 #include "catalogue/catalogueschema.h"
 #include "catalogue/registers.h"
 #include "classes/classesschema.h"
+#include "classes/classeswindows.h"
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
 #include "gateway/gatewayschema.h"
@@ -70,6 +71,7 @@ void registerAllWindows()
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
     shop::registerWindows(shell::FunctionWindows::global());
+    classes::registerWindows(shell::FunctionWindows::global());
     gateway::registerWindows(shell::FunctionWindows::global());
     reports::registerWindows(shell::FunctionWindows::global());
 }

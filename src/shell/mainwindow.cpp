@@ -13,6 +13,7 @@
 #include "platform/ui/widgets.h"
 #include "printing/naofiscal.h"
 #include "shell/parametercopies.h"
+#include "platform/db/sidedatabase.h"
 #include "platform/db/timelimits.h"
 
 #include <QAction>
@@ -361,18 +362,11 @@ bool TFRMSAPRINCIPAL::FormShow()
         return false;
     }
     // The portal is optional: without its data link the portal features stay off.
-    const QString portalLink = saPath(QStringLiteral("Mirrowick.udl"));
-    if (QFileInfo::exists(portalLink)) {
+    if (db::sideDatabaseLinked(QStringLiteral("Mirrowick.udl"))) {
         QString portalError;
-        if (auto pl = db::DataLink::read(portalLink, &portalError)) {
-            try {
-                portal_ = db::Connection::open(*pl, QStringLiteral("portal"));
-            } catch (const db::DbError& e) {
-                exceptionlog::append(QStringLiteral("Mirrowick: ") + e.message());
-            }
-        } else {
-            exceptionlog::append(QStringLiteral("Mirrowick: ") + portalError);
-        }
+        portal_ = db::openSideDatabase(QStringLiteral("Mirrowick.udl"), QStringLiteral("portal"), &portalError);
+        if (!portal_)
+            exceptionlog::append(portalError);
     }
     return FormShow(ownedDb_.get());
 }
