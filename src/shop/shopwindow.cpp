@@ -12,6 +12,7 @@
 #include "shell/functionwindows.h"
 #include "shell/workstation.h"
 #include "shop/shoppaymentdialog.h"
+#include "shop/stockwindows.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -748,14 +749,8 @@ bool TFRMSHOP::eventFilter(QObject* watched, QEvent* event)
 
 void registerWindows(shell::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMSHOP"), [](shell::WindowContext& c) -> QWidget* {
-        auto* w = new TFRMSHOP(c);
-        if (!w->FormShow()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    });
+    windows.add(QStringLiteral("TFRMSHOP"), openedWindow<TFRMSHOP>());
+    registerStockWindows(windows);
 }
 
 } // namespace qv::shop
