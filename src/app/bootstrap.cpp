@@ -7,6 +7,7 @@
 #include "catalogue/catalogueschema.h"
 #include "catalogue/registers.h"
 #include "classes/classesschema.h"
+#include "finance/entrywindows.h"
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
 #include "gateway/gatewayschema.h"
@@ -64,6 +65,7 @@ void registerAllWindows()
     receipts::registerWindows(shell::FunctionWindows::global());
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
+    finance::registerWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app
