@@ -15,6 +15,7 @@
 #include "members/membersschema.h"
 #include "members/memberwindow.h"
 #include "receipts/receiptsschema.h"
+#include "reports/reportswindows.h"
 #include "receipts/receiptswindow.h"
 #include "reversals/reversalsschema.h"
 #include "settings/filialtable.h"
@@ -66,6 +67,7 @@ void registerAllWindows()
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
     finance::registerWindows(shell::FunctionWindows::global());
+    reports::registerWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

@@ -237,7 +237,7 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("RecebArmario"), kRecebArmario), "DATA")
                      .index(QStringLiteral("IX_RecebArmario_MATRICULA"),
                             {QStringLiteral("MATRICULA"), QStringLiteral("ARMARIO"), QStringLiteral("ANO"), QStringLiteral("MES")}));
-    registry.add(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade));
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade), "DATA"));
     registry.add(db::tableFromSpecs(QStringLiteral("Pendencia"), kPendencia)
                      .index(QStringLiteral("IX_PENDENCIA_MATRICULA"), {QStringLiteral("MATRICULA")}));
     registerItemTables(registry);

@@ -31,7 +31,7 @@ Band& pageOf(Report& report)
 
 } // namespace
 
-Band& listingPage(Report& report, const QString& first, const QString& last)
+Band& listingPage(Report& report, const QString& first, const QString& last, const QString& criteria)
 {
     Band& head = pageOf(report);
     // "01 à 02" read as one line, whatever the width of the codes.
@@ -39,6 +39,8 @@ Band& listingPage(Report& report, const QString& first, const QString& last)
     head.label(0, 14, firstWidth, 5, first).name(QStringLiteral("QRLBLINICIAL"));
     head.label(firstWidth, 14, 5, 5, QStringLiteral("à")).center();
     head.label(firstWidth + 5, 14, 60, 5, last).name(QStringLiteral("QRLBLFINAL"));
+    if (!criteria.isEmpty())
+        head.label(0, 19, report.width() - 62, 5, criteria).name(QStringLiteral("QRLBLCRITERIO"));
     return head;
 }
 
@@ -57,7 +59,8 @@ Band& listingColumns(Report& report, const QList<Column>& columns)
     for (const Column& c : columns) {
         const Qt::Alignment align = (c.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         heads.label(x, 1, c.width, kRowHeight, c.caption).align(align).bold();
-        Element& field = detail.field(x, 0, c.width, kRowHeight, c.field).align(align);
+        Element& field = c.text ? detail.expr(x, 0, c.width, kRowHeight, c.text).align(align)
+                                : detail.field(x, 0, c.width, kRowHeight, c.field).align(align);
         if (!c.mask.isEmpty())
             field.mask(c.mask);
         if (c.date)
@@ -66,6 +69,34 @@ Band& listingColumns(Report& report, const QList<Column>& columns)
     }
     heads.line(0, 6.5, report.width(), 6.5);
     return detail;
+}
+
+void listingTotals(Band& band, const QString& label, const QList<Column>& columns, const QString& sumMask, const QString& countMask)
+{
+    const double width = listingColumnLeft(columns, int(columns.size()));
+    band.line(0, 0.3, width - kGap, 0.3);
+    band.label(0, 1, 85, kRowHeight, label).bold();
+    band.count(86, 1, 16, kRowHeight).mask(countMask).right().bold();
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).total)
+            band.sum(listingColumnLeft(columns, i), 1, columns.at(i).width, kRowHeight, columns.at(i).field).mask(sumMask).right().bold();
+}
+
+Column opUsColumn(double width)
+{
+    Column c{QStringLiteral("Op/Us"), QString(), width};
+    c.text = [](const Context& x) {
+        return x.text(QStringLiteral("RECEPCIONISTA")).leftJustified(2) + u' ' + x.text(QStringLiteral("USUARIO"));
+    };
+    return c;
+}
+
+double listingColumnLeft(const QList<Column>& columns, int index)
+{
+    double x = 0;
+    for (int i = 0; i < index && i < columns.size(); ++i)
+        x += columns.at(i).width + kGap;
+    return x;
 }
 
 } // namespace qv::report

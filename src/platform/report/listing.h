@@ -17,14 +17,18 @@ struct Column {
     Qt::Alignment align = Qt::AlignLeft;
     QString mask = {}; // numbers: "#,##0.00"
     bool date = false; // dd/mm/yyyy
+    TextFn text = {};  // a computed text in place of the field ("Op/Us", a looked-up name)
+    bool total = false; // summed on the totals lines (listingTotals)
 };
 
 // The page header of a listing: the title centred (QRLBLTITULO), the
 // academy's name under it (QRLBLACADEMIA), the range first (QRLBLINICIAL)
 // "à" last (QRLBLFINAL), "Data :" and "Hora :" of the printing at the right;
 // and the page footer "Página: n". Returns the page header, for what a
-// listing adds to it.
-Band& listingPage(Report& report, const QString& first, const QString& last);
+// listing adds to it. A criteria text (the choices a management report was
+// run with: "Ordenado por Nome", "Sexo: Feminino") goes on a line of its own
+// under the range (QRLBLCRITERIO); none when empty.
+Band& listingPage(Report& report, const QString& first, const QString& last, const QString& criteria = QString());
 // The same with one criterion text (QRLBLCRITERIO) in place of the range.
 Band& listingPage(Report& report, const QString& criterion);
 
@@ -32,5 +36,17 @@ Band& listingPage(Report& report, const QString& criterion);
 // with a rule under the heads; returns the detail band. A column left out of
 // the list leaves no gap.
 Band& listingColumns(Report& report, const QList<Column>& columns);
+// Where listingColumns puts a column's left edge, for totals under it.
+double listingColumnLeft(const QList<Column>& columns, int index);
+
+// A totals line of a management listing (a group footer, the summary): a
+// rule, the label, the number of lines of its scope and the sums of the
+// columns marked total, each under its column.
+void listingTotals(Band& band, const QString& label, const QList<Column>& columns,
+                   const QString& sumMask = QStringLiteral("R$ ###,###,##0.00"),
+                   const QString& countMask = QStringLiteral("######0"));
+
+// "Op/Us": the receptionist's and the user's two-character codes of the row side by side.
+Column opUsColumn(double width = 14);
 
 } // namespace qv::report

@@ -1,0 +1,242 @@
+#include "platform/ui/periodedits.h"
+
+#include "core/clock.h"
+#include "core/dates.h"
+#include "core/messages.h"
+#include "platform/ui/entry.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+namespace qv::ui {
+
+bool dateKeyAllowed(const QKeyEvent& key)
+{
+    if (!typesText(key))
+        return true;
+    const QString t = key.text();
+    return t.size() == 1 && (t[0].isDigit() || t[0] == u'/' || t[0] == u' ');
+}
+
+QLineEdit* periodEdit(QWidget* parent, const QString& name, PeriodUnit unit)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setInputMask(unit == PeriodUnit::Day ? QStringLiteral("99/99/9999;_") : QStringLiteral("99/9999;_"));
+    e->setMaximumWidth(unit == PeriodUnit::Day ? 90 : 70);
+    return e;
+}
+
+// ---------------------------------------------------------------- period
+
+PeriodEdits::PeriodEdits(QLineEdit* first, QLineEdit* last, PeriodRules rules, QObject* parent)
+    : QObject(parent), first_(first), last_(last), rules_(std::move(rules))
+{
+    first_->installEventFilter(this);
+    last_->installEventFilter(this);
+}
+
+QDate PeriodEdits::dateOf(const QString& text, PeriodUnit unit)
+{
+    if (unit == PeriodUnit::Day)
+        return parseDate(text);
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{4})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return QDate();
+    const QDate d(m.captured(2).toInt(), m.captured(1).toInt(), 1);
+    return d.isValid() ? d : QDate();
+}
+
+QString PeriodEdits::textOf(const QDate& date, PeriodUnit unit)
+{
+    if (!date.isValid())
+        return QString();
+    return unit == PeriodUnit::Day ? formatDate(date) : date.toString(QStringLiteral("MM/yyyy"));
+}
+
+void PeriodEdits::setDefaults()
+{
+    const QDate today = Clock::today();
+    if (rules_.unit == PeriodUnit::Day)
+        setDates(QDate(today.year(), today.month(), 1), today);
+    else
+        setDates(today, today);
+}
+
+void PeriodEdits::setDates(const QDate& first, const QDate& last)
+{
+    first_->setText(textOf(first, rules_.unit));
+    last_->setText(textOf(last, rules_.unit));
+}
+
+bool PeriodEdits::rewrite(QLineEdit* edit)
+{
+    const QDate d = dateOf(edit->text(), rules_.unit);
+    if (!d.isValid()) {
+        MENSAGEM(kInfo, MENSAGENS(12), edit == first_ ? rules_.firstDetail : rules_.lastDetail);
+        if (rules_.clearRefused)
+            edit->clear();
+        edit->setFocus();
+        return false;
+    }
+    edit->setText(textOf(d, rules_.unit));
+    return true;
+}
+
+bool PeriodEdits::enter(QLineEdit* edit)
+{
+    if (!rewrite(edit))
+        return false;
+    if (edit == first_) {
+        last_->setFocus();
+    } else if (next) {
+        if (QWidget* w = next())
+            w->setFocus();
+    }
+    return true;
+}
+
+bool PeriodEdits::check()
+{
+    if (!rewrite(first_) || !rewrite(last_))
+        return false;
+    // Compared as yyyymmdd texts, as the dates are kept.
+    if (dateKey(dateOf(last_->text(), rules_.unit)) < dateKey(dateOf(first_->text(), rules_.unit))) {
+        MENSAGEM(kInfo, rules_.orderText, rules_.orderDetail);
+        if (rules_.clearRefused)
+            last_->clear();
+        last_->setFocus();
+        return false;
+    }
+    return true;
+}
+
+QDate PeriodEdits::first() const { return dateOf(first_->text(), rules_.unit); }
+
+QDate PeriodEdits::last() const
+{
+    const QDate d = dateOf(last_->text(), rules_.unit);
+    if (rules_.unit == PeriodUnit::Month && d.isValid())
+        return QDate(d.year(), d.month(), d.daysInMonth());
+    return d;
+}
+
+QString PeriodEdits::firstText() const { return first_->text(); }
+QString PeriodEdits::lastText() const { return last_->text(); }
+
+bool PeriodEdits::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == first_ || watched == last_) && event->type() == QEvent::FocusIn)
+        selectOnEntry(*static_cast<QLineEdit*>(watched), *event);
+    if ((watched == first_ || watched == last_) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isEnter(*key)) {
+            enter(static_cast<QLineEdit*>(watched));
+            return true;
+        }
+        if (!dateKeyAllowed(*key))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- month and year
+
+namespace {
+QLineEdit* shortEdit(QWidget* parent, const QString& name, int length)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(length);
+    e->setMaximumWidth(20 + 10 * length);
+    return e;
+}
+} // namespace
+
+QLineEdit* monthEdit(QWidget* parent, const QString& name) { return shortEdit(parent, name, 2); }
+
+QLineEdit* yearEdit(QWidget* parent, const QString& name) { return shortEdit(parent, name, 4); }
+
+MonthYearEdits::MonthYearEdits(QLineEdit* month, QLineEdit* year, const QString& emptyMonthDetail, QObject* parent)
+    : QObject(parent), month_(month), year_(year), emptyMonthDetail_(emptyMonthDetail)
+{
+    month_->installEventFilter(this);
+    year_->installEventFilter(this);
+    connect(month_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty() && text.toInt() > 12)
+            refuse(month_, QStringLiteral("Entre 1 a 12 meses"));
+    });
+}
+
+void MonthYearEdits::setDefaults()
+{
+    const QDate today = Clock::today();
+    month_->setText(today.toString(QStringLiteral("MM")));
+    year_->setText(today.toString(QStringLiteral("yyyy")));
+}
+
+bool MonthYearEdits::refuse(QLineEdit* edit, const QString& detail)
+{
+    MENSAGEM(kInfo, MENSAGENS(12), detail);
+    edit->clear();
+    edit->setFocus();
+    return false;
+}
+
+bool MonthYearEdits::enter(QLineEdit* edit)
+{
+    if (edit == month_) {
+        if (month_->text().isEmpty())
+            return refuse(month_, emptyMonthDetail_);
+        month_->setText(padLeft(month_->text(), 2));
+        year_->setFocus();
+        return true;
+    }
+    if (year_->text().isEmpty())
+        return refuse(year_, QStringLiteral("Ano"));
+    year_->setText(padLeft(year_->text(), 4));
+    if (next) {
+        if (QWidget* w = next())
+            w->setFocus();
+    }
+    return true;
+}
+
+bool MonthYearEdits::check()
+{
+    if (month_->text().isEmpty() || month_->text().toInt() < 1)
+        return refuse(month_, emptyMonthDetail_);
+    month_->setText(padLeft(month_->text(), 2));
+    if (year_->text().isEmpty() || year_->text().toInt() < 1)
+        return refuse(year_, QStringLiteral("Ano"));
+    year_->setText(padLeft(year_->text(), 4));
+    return true;
+}
+
+int MonthYearEdits::month() const { return month_->text().toInt(); }
+int MonthYearEdits::year() const { return year_->text().toInt(); }
+QString MonthYearEdits::monthText() const { return month_->text(); }
+QString MonthYearEdits::yearText() const { return year_->text(); }
+
+bool MonthYearEdits::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == month_ || watched == year_) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (isEnter(*key)) {
+                enter(static_cast<QLineEdit*>(watched));
+                return true;
+            }
+            if (typesText(*key) && !(key->text().size() == 1 && key->text()[0].isDigit()))
+                return true;
+        } else if (event->type() == QEvent::FocusOut && watched == month_ && month_->text().size() == 1) {
+            month_->setText(padLeft(month_->text(), 2));
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace qv::ui

@@ -1,0 +1,127 @@
+#pragma once
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
+class QWidget;
+
+// The period of a report window: two masked date edits (dd/mm/yyyy, or
+// mm/yyyy for a period of months), or a month and a year edit.
+//
+//   auto* first = ui::periodEdit(this, "EDTDATAINICIAL");
+//   auto* last = ui::periodEdit(this, "EDTDATAFINAL");
+//   period_ = new ui::PeriodEdits(first, last, {}, this);   // defaults: 1st of the month, today
+//   period_->next = [this] { return video_; };               // where Enter on the final date goes
+//   ...in VIDEO_IMPRESSORA:  if (!period_->check()) return;
+//   query.bind(":MINICIAL", period_->first()); ... period_->firstText() for the page header.
+
+namespace qv::ui {
+
+enum class PeriodUnit { Day, Month };
+
+// Digits, "/", space, Backspace and Enter: what a date edit takes.
+bool dateKeyAllowed(const QKeyEvent& key);
+
+// A masked date edit ("99/99/9999", or "99/9999" for months) with that object name.
+QLineEdit* periodEdit(QWidget* parent, const QString& name, PeriodUnit unit = PeriodUnit::Day);
+
+// How a window's period refuses what is typed. The end-before-start message
+// differs between windows, so it is told here.
+struct PeriodRules {
+    PeriodUnit unit = PeriodUnit::Day;
+    QString firstDetail = QStringLiteral("Data inicial");
+    QString lastDetail = QStringLiteral("Data final");
+    QString orderText = QStringLiteral("Dado INCORRETO !");
+    QString orderDetail = QStringLiteral("Data final Menor que Data inicial");
+    // A bad date (or a final one before the initial) is also cleared.
+    bool clearRefused = false;
+};
+
+// The two edits of a period: key filter, defaults, Enter (rewrites the date
+// and moves on, or refuses it) and the check of a run.
+class PeriodEdits : public QObject {
+    Q_OBJECT
+public:
+    PeriodEdits(QLineEdit* first, QLineEdit* last, PeriodRules rules = {}, QObject* parent = nullptr);
+
+    // Where Enter on the final edit moves the focus; none (or null): it stays.
+    std::function<QWidget*()> next;
+
+    // First day of the current month and today, or for months this month twice.
+    void setDefaults();
+    void setDates(const QDate& first, const QDate& last);
+
+    // Enter on one of the edits: true when its date stands (rewritten) and the
+    // focus moved on; false when refused (told, focus kept).
+    bool enter(QLineEdit* edit);
+    // What a run checks first: both dates rewritten, the final one not before
+    // the initial one. False when refused (told, the edit focused).
+    bool check();
+
+    // The first day of the period, and its last day (for months, the last day
+    // of the final month). Null while an edit holds no date.
+    QDate first() const;
+    QDate last() const;
+    // The texts as typed, for the page header.
+    QString firstText() const;
+    QString lastText() const;
+    QLineEdit* firstEdit() const { return first_; }
+    QLineEdit* lastEdit() const { return last_; }
+
+    // The date an edit's text stands for (a month: its first day); null when none.
+    static QDate dateOf(const QString& text, PeriodUnit unit);
+    static QString textOf(const QDate& date, PeriodUnit unit);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool rewrite(QLineEdit* edit);
+
+    QLineEdit* first_;
+    QLineEdit* last_;
+    PeriodRules rules_;
+};
+
+// The month and year edits EDTMES and EDTANO: digits, Backspace and Enter;
+// a month above 12 is refused while it is typed ("Entre 1 a 12 meses"); Enter
+// or leaving pads the month to 2 digits, Enter pads the year to 4.
+class MonthYearEdits : public QObject {
+    Q_OBJECT
+public:
+    // emptyMonthDetail: the detail when the month is left empty ("Mês", or "Nº de Meses").
+    MonthYearEdits(QLineEdit* month, QLineEdit* year, const QString& emptyMonthDetail = QStringLiteral("Mês"),
+                   QObject* parent = nullptr);
+
+    // Where Enter on the year moves the focus.
+    std::function<QWidget*()> next;
+
+    // The current month "mm" and year "yyyy".
+    void setDefaults();
+    bool enter(QLineEdit* edit);
+    // A run's check: a month of 1 to 12 and a year; false when refused (told, focused).
+    bool check();
+    int month() const;
+    int year() const;
+    QString monthText() const;
+    QString yearText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool refuse(QLineEdit* edit, const QString& detail);
+
+    QLineEdit* month_;
+    QLineEdit* year_;
+    QString emptyMonthDetail_;
+};
+
+// The month and year edits themselves (at most 2 and 4 characters).
+QLineEdit* monthEdit(QWidget* parent, const QString& name = QStringLiteral("EDTMES"));
+QLineEdit* yearEdit(QWidget* parent, const QString& name = QStringLiteral("EDTANO"));
+
+} // namespace qv::ui

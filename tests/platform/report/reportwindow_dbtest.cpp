@@ -1,0 +1,96 @@
+#include "platform/report/reportwindow.h"
+
+#include "core/exceptionlog.h"
+#include "platform/db/connection.h"
+#include "platform/report/listing.h"
+#include "platform/report/output.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+
+#include <QToolButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using qv::test::messages;
+
+namespace {
+
+class ReportRunTest : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        buttons = report::reportButtons(&window);
+    }
+    report::RunSettings settings() const { return {buttons.runButtons(), QStringLiteral("Mensalidade")}; }
+    // A listing of the users, with the management page header.
+    std::optional<report::Document> users(const QString& where, bool emptyReport = false)
+    {
+        db::Query q(db(), QStringLiteral("SELECT CODIGO, NOME FROM Usuarios WHERE ") + where + QStringLiteral(" ORDER BY CODIGO"));
+        report::Report r(QStringLiteral("Relatório de Usuários"));
+        report::listingPage(r, QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"), QStringLiteral("Ordenado por Código"));
+        report::listingColumns(r, {{QStringLiteral("Código"), QStringLiteral("CODIGO"), 20}, {QStringLiteral("Nome"), QStringLiteral("NOME"), 60}});
+        return report::layoutRows(r, q, emptyReport);
+    }
+    QWidget window;
+    report::ReportButtons buttons;
+    report::OutputOverride output;
+};
+
+TEST_F(ReportRunTest, PreviewsOrPrintsWhatWasFoundWithTheButtonsOffMeanwhile)
+{
+    bool offWhileBuilt = false;
+    const auto build = [&] {
+        offWhileBuilt = !buttons.video->isEnabled() && !buttons.print->isEnabled();
+        return users(QStringLiteral("1 = 1"));
+    };
+    EXPECT_EQ(report::runReport(&window, QStringLiteral("V"), settings(), build), report::RunOutcome::Shown);
+    EXPECT_TRUE(offWhileBuilt);
+    EXPECT_TRUE(buttons.video->isEnabled());
+    EXPECT_TRUE(buttons.print->isEnabled());
+    ASSERT_EQ(output->jobs.size(), 1u);
+    EXPECT_TRUE(output->jobs[0].previewed);
+    const QStringList texts = output->last().texts(0);
+    for (const char* t : {"Relatório de Usuários", "01/03/2024", "à", "31/03/2024", "Ordenado por Código", "Página: 1"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t << "\n" << texts.join(u'|').toStdString();
+    EXPECT_EQ(output->last().find(QStringLiteral("QRLBLCRITERIO")).size(), 1u);
+
+    EXPECT_EQ(report::runReport(&window, QStringLiteral("I"), settings(), build), report::RunOutcome::Shown);
+    ASSERT_EQ(output->jobs.size(), 2u);
+    EXPECT_FALSE(output->jobs[1].previewed);
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+TEST_F(ReportRunTest, NothingFoundIsToldWithTheWindowsDetail)
+{
+    EXPECT_EQ(report::runReport(&window, QStringLiteral("V"), settings(), [&] { return users(QStringLiteral("1 = 0")); }),
+              report::RunOutcome::Empty);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, "Nenhum resultado encontrado !");
+    EXPECT_EQ(messages().shown()[0].detail, "Mensalidade");
+    EXPECT_TRUE(output->jobs.empty());
+    EXPECT_TRUE(buttons.video->isEnabled());
+
+    // Where a report prints its empty listing.
+    const auto empty = users(QStringLiteral("1 = 0"), true);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->pageCount(), 1);
+}
+
+TEST_F(ReportRunTest, ADatabaseErrorGoesToTheLogAndNothingIsShown)
+{
+    test::LoggedErrors logged;
+    const auto build = [&]() -> std::optional<report::Document> {
+        db::Query q(db(), QStringLiteral("SELECT NOSUCHCOLUMN FROM Usuarios"));
+        report::Report r(QStringLiteral("x"));
+        return report::layoutRows(r, q);
+    };
+    EXPECT_EQ(report::runReport(&window, QStringLiteral("V"), settings(), build), report::RunOutcome::Failed);
+    EXPECT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(output->jobs.empty());
+    EXPECT_TRUE(buttons.video->isEnabled());
+}
+
+} // namespace
