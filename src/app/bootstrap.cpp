@@ -11,6 +11,7 @@
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
 #include "gateway/gatewayschema.h"
+#include "gateway/gatewaywindows.h"
 #include "members/inactivationwindows.h"
 #include "members/membersschema.h"
 #include "members/memberwindow.h"
@@ -67,6 +68,7 @@ void registerAllWindows()
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
     finance::registerWindows(shell::FunctionWindows::global());
+    gateway::registerWindows(shell::FunctionWindows::global());
     reports::registerWindows(shell::FunctionWindows::global());
 }
 

@@ -51,23 +51,26 @@ QDate nextWorkingDay(const QDate& day)
     return d;
 }
 
-Money cardNet(const Money& gross, const std::optional<CardOperator>& op)
+Money cardNet(const Money& gross, const std::optional<CardOperator>& op, CardNetRounding how)
 {
     if (!op || op->taxaAdm <= 0)
         return gross;
-    // G - G x fee / 100 in one exact step, then to the cent.
-    return gross.percent(100.0 - op->taxaAdm, 2, Rounding::HalfEven);
+    // G - G x fee / 100 in one exact step.
+    if (how == CardNetRounding::Cent)
+        return gross.percent(100.0 - op->taxaAdm, 2, Rounding::HalfEven);
+    // 104,85 at 2,99 %: 101,714985 is stored as 101,7150, whose half cent goes to 101,72.
+    return gross.percent(100.0 - op->taxaAdm, 4, Rounding::HalfEven).rounded(2, Rounding::HalfEven);
 }
 
 QList<CardInstalment> cardSchedule(const Money& gross, int instalments, const std::optional<CardOperator>& op,
-                                   const QDate& opening)
+                                   const QDate& opening, CardNetRounding how)
 {
     QList<CardInstalment> schedule;
     if (instalments < 1)
         return schedule;
     const int term = op ? op->diasPrazo : 0;
     const Money grossShare = gross.dividedBy(instalments, 4, Rounding::HalfEven);
-    const Money netShare = cardNet(gross, op).dividedBy(instalments, 4, Rounding::HalfEven);
+    const Money netShare = cardNet(gross, op, how).dividedBy(instalments, 4, Rounding::HalfEven);
     QDate due = opening;
     for (int i = 1; i <= instalments; ++i) {
         due = nextWorkingDay(due.addDays(term));

@@ -34,9 +34,14 @@ QString cardLine(const CardOperator& op);
 // A date on a Saturday or Sunday moved on to the next Monday.
 QDate nextWorkingDay(const QDate& day);
 
-// The card part net of the operator's fee, to the cent (halves to even); the
-// whole part when no operator or no fee.
-Money cardNet(const Money& gross, const std::optional<CardOperator>& op);
+// How the fee is taken off a card part: the cash register's splits round
+// G - G x fee / 100 once to the cent; a receipt first stores that amount to
+// 1/10000 and then rounds the stored amount to the cent. Halves go to even.
+enum class CardNetRounding { Cent, UnitThenCent };
+
+// The card part net of the operator's fee; the whole part when no operator or
+// no fee.
+Money cardNet(const Money& gross, const std::optional<CardOperator>& op, CardNetRounding how = CardNetRounding::Cent);
 
 struct CardInstalment {
     Money gross, net;  // the same for every instalment, to 1/10000
@@ -46,6 +51,6 @@ struct CardInstalment {
 
 // The instalments of a card part taken on the cash day `opening`.
 QList<CardInstalment> cardSchedule(const Money& gross, int instalments, const std::optional<CardOperator>& op,
-                                   const QDate& opening);
+                                   const QDate& opening, CardNetRounding how = CardNetRounding::Cent);
 
 } // namespace qv::cashregister

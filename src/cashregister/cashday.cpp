@@ -2,6 +2,7 @@
 
 #include "cashregister/receiptnumbers.h"
 #include "core/clock.h"
+#include "core/dates.h"
 #include "core/globals.h"
 #include "core/routines.h"
 #include "platform/db/transaction.h"
@@ -66,7 +67,7 @@ void ledger(db::Posting& p, const QDate& day, const QString& operador, const QSt
     db::Values v{{QStringLiteral("USUARIO"), usuario.isEmpty() ? g.USUARIO_ATUAL.str() : usuario},
                  {QStringLiteral("OPERADOR"), operador},
                  {QStringLiteral("DATA_PAGTO"), day},
-                 {QStringLiteral("HORA"), Clock::now()},
+                 {QStringLiteral("HORA"), timeOfDay(Clock::now().time())},
                  {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
                  {QStringLiteral("PDR"), g.NUMERO_PDR},
                  {QStringLiteral("NumeroSequencial"), number.value_or(receiptNumber())},
@@ -101,7 +102,7 @@ void dailyReceipt(db::Posting& p, const QDate& day, const Stamp& stamp, const ch
     db::Values v{{QStringLiteral("OPERADOR"), stamp.operador},
                  {QStringLiteral("USUARIO"), stamp.usuario},
                  {QStringLiteral("DATA_PAGTO"), day},
-                 {QStringLiteral("HORA"), Clock::now()},
+                 {QStringLiteral("HORA"), timeOfDay(Clock::now().time())},
                  {QStringLiteral("Valor"), value.toVariant()},
                  {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
                  {QStringLiteral("PDR"), g.NUMERO_PDR},
@@ -181,8 +182,8 @@ std::optional<QString> operatorRefusal(db::Connection& c, int pdr, const QDate& 
 db::PostingResult postOpening(db::Connection& c, const Opening& o)
 {
     return db::post(c, [&](db::Posting& p) {
-        if (!takeReceiptNumber(c))
-            return p.refuse();
+        if (!takeReceiptNumber(p))
+            return false;
         const LoginGlobals& g = globals();
         const QString code = o.operatorText.left(2);
         const QDateTime now = Clock::now();
@@ -267,8 +268,8 @@ QStringList pendingActivityUpdates(db::Connection& c)
 db::PostingResult postOperatorClosing(db::Connection& c, const HandOver& h)
 {
     return db::post(c, [&](db::Posting& p) {
-        if (!takeReceiptNumber(c))
-            return p.refuse();
+        if (!takeReceiptNumber(p))
+            return false;
         const LoginGlobals& g = globals();
         std::optional<CashRow> row;
         p.step(QStringLiteral("Caixa"), [&] { row = requireRegister(c); });
@@ -416,8 +417,8 @@ QStringList receptionistSummary(db::Connection& c, int pdr, const QDate& day)
 db::PostingResult postCashClosing(db::Connection& c)
 {
     return db::post(c, [&](db::Posting& p) {
-        if (!takeReceiptNumber(c))
-            return p.refuse();
+        if (!takeReceiptNumber(p))
+            return false;
         const LoginGlobals& g = globals();
         std::optional<CashRow> last;
         CashRow totals;

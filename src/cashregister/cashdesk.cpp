@@ -180,11 +180,14 @@ void installLoginServices(shell::LoginServices& services)
     };
 }
 
-bool receiptPrinterGoesOn(db::Connection& c)
+bool receiptPrinterGoesOn(db::Connection& c, PrinterQuestion which)
 {
     const LoginGlobals& g = globals();
-    if (g.CONTROLE_NUMEROVIAS == 0 || g.CONTROLE_TIPO_IMPRESSORA != 0 || g.ENDERECO_PORTA_IMPRESSORA == QLatin1String("0000")
-        || IMPRESSORA_PRONTA(g.ENDERECO_PORTA_IMPRESSORA, g.PORTA_IMPRESSORA)
+    const bool receipts = which == PrinterQuestion::Receipts;
+    // Tested in this order: the first that holds skips the question.
+    if (g.CONTROLE_NUMEROVIAS == 0 || (!receipts && g.CONTROLE_TIPO_IMPRESSORA != 0)
+        || g.ENDERECO_PORTA_IMPRESSORA == QLatin1String("0000") || IMPRESSORA_PRONTA(g.ENDERECO_PORTA_IMPRESSORA, g.PORTA_IMPRESSORA)
+        || (receipts && g.ENDERECO_PORTA_IMPRESSORA.isEmpty())
         || !settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("STATUS_IMPRESSORA")).isOn())
         return true;
     return MENSAGEM(QStringLiteral("?"), MENSAGENS(29)) == IDYES;

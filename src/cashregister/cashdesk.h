@@ -78,8 +78,11 @@ void installLoginServices(shell::LoginServices& services);
 
 // The receipt-printer question before a posting: asked only when copies are
 // printed on a receipt printer with a port to test, the test fails and the
-// setting STATUS_IMPRESSORA asks for it. False when the user declined.
-bool receiptPrinterGoesOn(db::Connection& c);
+// setting STATUS_IMPRESSORA asks for it. The cash windows never ask it of a
+// fiscal printer; the receipts desk asks it whatever the printer type, and
+// not for a port with no address. False when the user declined.
+enum class PrinterQuestion { CashWindows, Receipts };
+bool receiptPrinterGoesOn(db::Connection& c, PrinterQuestion which = PrinterQuestion::CashWindows);
 
 // The receptionist's stamp on the rows of a posting.
 bool perReceptionist(db::Connection& c); // CONTROLEPORRECEPCIONISTA

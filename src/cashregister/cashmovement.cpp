@@ -103,7 +103,7 @@ Voucher voucherFor(db::Connection& c, const CashMovement& m, const Means3& parts
 
 bool beginPosting(db::Posting& p, bool perReceptionist, const QString& receptionist, CashPosting& x)
 {
-    if (!takeReceiptNumber(p.db()))
+    if (!takeReceiptNumber(p))
         return false;
     p.step(QStringLiteral("Caixa"), [&] { x.reg = *requireRegister(p.db()); });
     x.stamp = stampFor(perReceptionist, receptionist);
@@ -138,7 +138,7 @@ db::PostingResult postSupply(db::Connection& c, const CashMovement& m, const Mon
     return db::post(c, [&](db::Posting& p) {
         CashPosting x;
         if (!beginPosting(p, m.perReceptionist, m.receptionist, x))
-            return p.refuse();
+            return false; // told after the rollback
         moveRegister(p, x.reg, "SUPRIMENTO", total, parts, 1);
         const QDate d0 = x.reg.dataAbertura;
         auto cashRow = [&](const Money& value) {
@@ -186,7 +186,7 @@ db::PostingResult postWithdrawal(db::Connection& c, const CashMovement& m, const
     return db::post(c, [&](db::Posting& p) {
         CashPosting x;
         if (!beginPosting(p, m.perReceptionist, m.receptionist, x))
-            return p.refuse();
+            return false; // told after the rollback
         moveRegister(p, x.reg, "SANGRIA", split.total(), parts, -1);
         const QDate d0 = x.reg.dataAbertura;
         const struct {

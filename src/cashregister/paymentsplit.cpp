@@ -1,5 +1,6 @@
 #include "cashregister/paymentsplit.h"
 
+#include "core/cardmask.h"
 #include "core/messages.h"
 #include "core/numbers.h"
 
@@ -291,7 +292,7 @@ Outcome SupplySplit::confirmCard(const Card& c)
     if (!part)
         return refused;
     cardCode_ = c.line.left(2);
-    cardNumber_ = c.number;
+    cardNumber_ = maskCardNumber(c.number);
     instalments_ = *count;
     allocate(*part);
     return std::nullopt;

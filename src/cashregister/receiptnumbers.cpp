@@ -34,30 +34,29 @@ std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c)
     return number;
 }
 
-std::optional<QString> drawNumber(db::Connection& c)
+std::optional<QString> drawNumber(db::Posting& p)
 {
     const LoginGlobals& g = globals();
     // Only a fiscal printer numbers the documents itself.
     if (g.CONTROLE_TIPO_IMPRESSORA == 1) {
         QString last = g.NUMERO_CUPOM_ATUAL;
         if (!NUMERO_CUPOM(last, g.CONTROLE_TIPO_IMPRESSORA)) {
-            QApplication::beep();
-            MENSAGEM(QStringLiteral("!"), QStringLiteral("Impressora com problema !"));
+            p.refuse(QStringLiteral("Impressora com problema !"), QString(), true);
             return std::nullopt;
         }
         return formatReceiptNumber(last.trimmed().toLongLong() + 1);
     }
     try {
-        return formatReceiptNumber(nextTableNumber(c, g.NUMERO_PDR));
+        return formatReceiptNumber(nextTableNumber(p.db(), g.NUMERO_PDR));
     } catch (const db::DbError&) {
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), shell::sequencialTable(g.NUMERO_PDR));
+        p.refuse(MENSAGENS(65), shell::sequencialTable(g.NUMERO_PDR));
         return std::nullopt;
     }
 }
 
-bool takeReceiptNumber(db::Connection& c)
+bool takeReceiptNumber(db::Posting& p)
 {
-    const std::optional<QString> number = drawNumber(c);
+    const std::optional<QString> number = drawNumber(p);
     if (number)
         globals().NUMERO_CUPOM_ATUAL = *number;
     return number.has_value();

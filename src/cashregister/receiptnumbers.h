@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/db/posting.h"
 
 #include <optional>
 
@@ -20,11 +21,13 @@ std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c);
 
 // The numbering step of a posting, right after its transaction began: with
 // a fiscal printer its coupon counter plus one, otherwise the workstation's
-// own table. Sets NUMERO_CUPOM_ATUAL. False after telling the user; the
-// posting must then roll back and close.
-bool takeReceiptNumber(db::Connection& c);
+// own table. Sets NUMERO_CUPOM_ATUAL. False when no number could be drawn:
+// the posting is then ended (p.refuse) with the message it shows after the
+// rollback, so no message box waits with the number table locked; the body
+// must return false without refusing again.
+bool takeReceiptNumber(db::Posting& p);
 // A number drawn the same way for a further document of a posting, which
-// keeps it apart and leaves NUMERO_CUPOM_ATUAL alone. None after telling the user.
-std::optional<QString> drawNumber(db::Connection& c);
+// keeps it apart and leaves NUMERO_CUPOM_ATUAL alone. None as above.
+std::optional<QString> drawNumber(db::Posting& p);
 
 } // namespace qv::cashregister

@@ -3,6 +3,7 @@
 #include "cashregister/cashday.h"
 #include "cashregister/cashmovement.h"
 #include "core/clock.h"
+#include "core/dates.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
@@ -28,7 +29,7 @@ int lowerDebt(db::Connection& c, const QString& table, const QString& matricula,
 void chequeRows(db::Posting& p, const CashPosting& x, const SettlementSplit& split)
 {
     // One time for the list, each cheque a second after the one before.
-    const QTime first = Clock::now().time();
+    const QTime first = secondsApartFrom(Clock::now().time(), int(split.cheques().size()));
     int i = 0;
     for (const ListedCheque& ch : split.cheques()) {
         db::Values v = paymentForm(x, "C", kSettlementForms, ch.value);
@@ -115,7 +116,7 @@ db::PostingResult postSettlement(db::Connection& c, const Settlement& s, const S
             return p.refuse(MENSAGENS(12), QStringLiteral("Nenhum Aluno selecionado"));
         CashPosting x;
         if (!beginPosting(p, s.perReceptionist, s.receptionist, x))
-            return p.refuse();
+            return false; // told after the rollback
         x.matricula = m;
         // The daily receipts and the ledger carry the register's operator and,
         // per receptionist, the receptionist as their user.

@@ -1,6 +1,7 @@
 #include "core/dates.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace qv {
 
@@ -27,6 +28,22 @@ QString formatDateTime(const QDateTime& value)
 QString dateKey(const QDate& date)
 {
     return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
+} // namespace qv
+
+namespace qv {
+
+QDateTime timeOfDay(const QTime& time)
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(time.hour(), time.minute(), time.second()));
+}
+
+QTime secondsApartFrom(const QTime& start, int n)
+{
+    const QTime whole(start.hour(), start.minute(), start.second());
+    const int latest = 24 * 3600 - 1 - std::max(n, 0);
+    return whole.msecsSinceStartOfDay() / 1000 > latest ? QTime(0, 0).addSecs(latest) : whole;
 }
 
 } // namespace qv

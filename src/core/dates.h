@@ -14,5 +14,12 @@ QString formatDate(const QDate& date);
 QString formatDateTime(const QDateTime& value);
 // "yyyymmdd", the form dates are compared in as texts.
 QString dateKey(const QDate& date);
+// A time of day as a date-time column holds it: to the second, on the empty
+// date 30/12/1899.
+QDateTime timeOfDay(const QTime& time);
+// The times of n rows stamped one second apart from a start (the cheques of a
+// receipt): the start, unless the last would pass midnight and sort before
+// the first; then the latest start that keeps them all on the same day.
+QTime secondsApartFrom(const QTime& start, int n);
 
 } // namespace qv

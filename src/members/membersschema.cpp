@@ -290,7 +290,10 @@ void registerSchema(db::SchemaRegistry& registry)
                                 {QStringLiteral("MATRICULA"), QStringLiteral("ANO")}, true));
     // The closings read an operator's fee rows of a cash day.
     registry.add(byMember("RECEB", kReceb, {QStringLiteral("ANO"), QStringLiteral("MES")})
-                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("DATA")), {QStringLiteral("DATA"), QStringLiteral("OPERADOR")}));
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("DATA")), {QStringLiteral("DATA"), QStringLiteral("OPERADOR")})
+                     // A reversal finds the members on a receipt's number.
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("NUMEROSEQUENCIAL")),
+                            {QStringLiteral("NumeroSequencial"), QStringLiteral("OPERADOR")}));
     registry.add(db::tableFromSpecs(QStringLiteral("Rj"), kRj)
                      .index(indexName(QStringLiteral("Rj"), QStringLiteral("CEP_LOG")), {QStringLiteral("CEP_LOG")}));
 }

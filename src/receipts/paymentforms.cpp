@@ -1,5 +1,6 @@
 #include "receipts/paymentforms.h"
 
+#include "core/cardmask.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
@@ -131,7 +132,7 @@ Outcome PaymentForms::confirmCard(Means m, const CardEntry& c)
     if (!part)
         return refused;
     allocate(*part);
-    cards_[index(m)] = {c.line.left(2), c.number, *count};
+    cards_[index(m)] = {c.line.left(2), maskCardNumber(c.number), *count};
     return std::nullopt;
 }
 

@@ -3,7 +3,9 @@
 #include "cashregister/cardschedule.h"
 #include "cashregister/cashday.h"
 #include "cashregister/receiptnumbers.h"
+#include "core/cardmask.h"
 #include "core/clock.h"
+#include "core/dates.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
@@ -116,9 +118,12 @@ db::PostingResult ReceiptPosting::post()
     documentNumbers_ = {};
     lockCharged_ = r_.TAG_TRANCAMENTO != 0;
     r_.LINHAS_DEPENDENTES.clear();
+    refusedBefore_ = Check::None;
     try {
-        if (dependantsRefused())
+        if (dependantsRefused()) {
+            refusedBefore_ = Check::Dependants;
             return db::PostingResult::Refused;
+        }
         plan_ = desk_.MPLANO_RECEBIMENTO.isEmpty() ? std::nullopt : findPlan(desk_.db(), desk_.MPLANO_RECEBIMENTO);
         fee_ = desk_.MMODALIDADE_RECEBIMENTO.isEmpty() ? std::nullopt : findFee(desk_.db(), desk_.MMODALIDADE_RECEBIMENTO);
         activitiesValue_ = desk_.feeSettings().dynamicFees ? desk_.CALCULA_ATIVIDADES() : Money();
@@ -129,6 +134,7 @@ db::PostingResult ReceiptPosting::post()
     }
     if (const std::optional<QString> refusal = catalogueRefusal(desk_, plan_, fee_)) {
         MENSAGEM(kInfo, QStringLiteral("Dado INCORRETO !"), *refusal);
+        refusedBefore_ = Check::PlanOrFee;
         return db::PostingResult::Refused;
     }
     // A refused step must not leave the receipt half posted in memory: the
@@ -154,8 +160,8 @@ bool ReceiptPosting::posting(db::Posting& p)
     number_ = 0;
     if (!r_.VALOR_RECEBIDO.isZero() || rescheduling(r_)) {
         if (!r_.VALOR_RECEBIDO.isZero()) {
-            if (!cashregister::takeReceiptNumber(c))
-                return p.refuse();
+            if (!cashregister::takeReceiptNumber(p))
+                return false;
             number_ = globals().NUMERO_CUPOM_ATUAL.toInt();
         }
         if (!CONFIRMA_RECEBE(p))
@@ -536,7 +542,11 @@ bool ReceiptPosting::TIPO_PAGAMENTO(db::Posting& p, int payer)
         simple("P", r.VALOR_PENDENCIA, "PENDENCIA");
     if (ticked(r, Means::Cheque) && r.VALOR_CHEQUE > Money()) {
         // The cheques of one receipt one second apart, so each row is told apart.
-        r.HORA_CHEQUE = Clock::now();
+        int written = 0;
+        for (int i = 0; i < r.QUANTIDADE_CHEQUES && i < int(r.CHEQUES.size()); ++i)
+            written += r.CHEQUES[i].value > Money() ? 1 : 0;
+        const QDateTime now = Clock::now();
+        r.HORA_CHEQUE = QDateTime(now.date(), secondsApartFrom(now.time(), written));
         for (int i = 0; i < r.QUANTIDADE_CHEQUES && i < int(r.CHEQUES.size()); ++i) {
             const Cheque& ch = r.CHEQUES[i];
             if (ch.value <= Money())
@@ -577,7 +587,7 @@ void ReceiptPosting::cardRows(db::Posting& p, const char* daily, const Money& to
     std::optional<cashregister::CardOperator> op;
     p.step(QStringLiteral("Formarecebe"), [&] { op = cashregister::cardOperator(p.db(), code); });
     const int term = op ? op->diasPrazo : 0;
-    QList<cashregister::CardInstalment> schedule = cashregister::cardSchedule(total, instalments, op, today_);
+    QList<cashregister::CardInstalment> schedule = cashregister::cardSchedule(total, instalments, op, today_, cashregister::CardNetRounding::UnitThenCent);
     const QDate firstCharge = QDate::fromString(r.VENCIMENTO_CARTAO_RECORRENTE, QStringLiteral("dd/MM/yyyy"));
     for (int k = 1; k <= schedule.size(); ++k) {
         cashregister::CardInstalment& i = schedule[k - 1];
@@ -596,7 +606,7 @@ void ReceiptPosting::cardRows(db::Posting& p, const char* daily, const Money& to
             v << Column{QStringLiteral("MATRICULA"), r.MATRICULA_ATUAL} << Column{QStringLiteral("DATA_VENCIMENTO"), i.due}
               << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("VALOR_RPS"), i.gross.toVariant()}
               << Column{QStringLiteral("VALOR_CARTAO"), i.gross.toVariant()} << Column{QStringLiteral("DATA_RPS"), rps}
-              << Column{QStringLiteral("NCHEQUE"), number}
+              << Column{QStringLiteral("NCHEQUE"), maskCardNumber(number)}
               << Column{QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant(0.0)};
             if (!code.isEmpty())
                 v << Column{QStringLiteral("CARTAO"), code};

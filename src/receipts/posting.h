@@ -85,6 +85,11 @@ public:
     // The transaction. Unless it committed, the receipt in progress is left
     // as it was before, so that a second confirmation posts the same.
     db::PostingResult post();
+    // What stopped the last post() before its transaction began, when it was
+    // refused there: the receipt stays on the window and can be confirmed
+    // again once that is mended.
+    enum class Check { None, Dependants, PlanOrFee };
+    Check refusedBeforeTransaction() const { return refusedBefore_; }
     // After the commit, a non-fiscal printer prints the receipt. False after
     // "Impressora com problema !"; the posting stays.
     bool printAfterCommit();
@@ -160,6 +165,7 @@ private:
     Money activitiesValue_;
     std::optional<double> agreement_;
     bool lockCharged_ = false; // the receipt prints the lock it charged
+    Check refusedBefore_ = Check::None;
     std::array<int, std::size_t(ReceiptDocument::kCount)> documentNumbers_{};
 };
 

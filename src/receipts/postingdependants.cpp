@@ -155,7 +155,7 @@ bool ReceiptPosting::dependantCoupons(db::Posting& p)
     if (!couponPerDependant(desk_, r))
         return true;
     const auto issue = [&](const QString& matricula, const char* operacao) -> std::optional<QString> {
-        const std::optional<QString> number = cashregister::drawNumber(p.db());
+        const std::optional<QString> number = cashregister::drawNumber(p);
         if (number)
             cashregister::ledger(p, today_, stamp_.operador, QString::fromLatin1(operacao), Money(), QString(), matricula, number->toInt());
         return number;
@@ -165,7 +165,7 @@ bool ReceiptPosting::dependantCoupons(db::Posting& p)
         for (qsizetype n = 1; n < r.PAGANTES.size(); ++n) {
             const std::optional<QString> number = issue(r.PAGANTES[n], "DEPENDENTE - PLANO");
             if (!number)
-                return p.refuse();
+                return false;
             DependantMonth line;
             line.matricula = r.PAGANTES[n];
             line.value = r.VALOR_PLANO_PAGANTE.value(n);
@@ -182,7 +182,7 @@ bool ReceiptPosting::dependantCoupons(db::Posting& p)
         }
         const std::optional<QString> number = issue(lines[i].matricula, "DEPENDENTE - MENSAL");
         if (!number)
-            return p.refuse();
+            return false;
         lines[i].receipt = *number;
     }
     return true;

@@ -133,9 +133,9 @@ bool ReceiptPosting::documents(db::Posting& p)
 
 bool ReceiptPosting::issue(db::Posting& p, D d)
 {
-    const std::optional<QString> number = cashregister::drawNumber(p.db());
+    const std::optional<QString> number = cashregister::drawNumber(p);
     if (!number)
-        return p.refuse();
+        return false;
     documentNumbers_[std::size_t(d)] = number->toInt();
     cashregister::ledger(p, today_, stamp_.operador, QString::fromLatin1(ledgerText(d, r_.TAG_FUNCIONAL != 0)), Money(), QString(),
                          r_.MATRICULA_ATUAL, number->toInt());

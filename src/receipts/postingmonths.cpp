@@ -37,8 +37,11 @@ Money ReceiptPosting::monthValue(int position, const Money& MVRECEBE) const
 {
     if (r_.TAG_TRANCAMENTO != 0)
         return MVRECEBE;
+    // A typed percentage leaves four decimals (10 % off 103,33 is 92,997); the
+    // month is posted at what its panel shows, 93,00.
     const MonthAdjustment& manual = r_.DESCONTO_ACRESCIMO_MES.at(position - 1);
-    return r_.charged.at(position - 1).value - Money::fromDouble(manual.discountAmount) + Money::fromDouble(manual.surchargeAmount);
+    return monthPanelValue(r_.charged.at(position - 1).value - Money::fromDouble(manual.discountAmount)
+                           + Money::fromDouble(manual.surchargeAmount));
 }
 
 bool ReceiptPosting::paidMonths(db::Posting& p, const Money& MVRECEBE)

@@ -30,6 +30,8 @@ Money centRounding(Money value) { return value.rounded(2, Rounding::HalfEven); }
 
 QString monthPanelText(Money value) { return value.format(QStringLiteral("R$###,##0.00")); }
 
+Money monthPanelValue(Money value) { return value.rounded(2, Rounding::HalfAwayFromZero); }
+
 namespace {
 
 // The panels round what they take or add to cents, a half cent away from zero.

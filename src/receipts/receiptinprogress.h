@@ -292,5 +292,8 @@ Money lockFee(Money value, bool percent, double percentage, Money fixed);
 
 // How the grid shows a fee month's value: "R$1.234,56".
 QString monthPanelText(Money value);
+// The amount that text stands for (cents, a half cent away from zero): what a
+// fee month is posted at.
+Money monthPanelValue(Money value);
 
 } // namespace qv::receipts

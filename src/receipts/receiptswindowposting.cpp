@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace qv::receipts {
@@ -57,7 +58,7 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
         MENSAGEM(kInfo, QStringLiteral("Valor receber não pode ser 0 (ZERO) !"));
         return false;
     }
-    if (!cashregister::receiptPrinterGoesOn(db_))
+    if (!cashregister::receiptPrinterGoesOn(db_, cashregister::PrinterQuestion::Receipts))
         return false;
     RESPOSTA = QStringLiteral("Sim");
     return true;
@@ -117,10 +118,14 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
                 return;
             }
         }
-        // A card part in no instalment cannot be divided.
+        // A card part in no instalment cannot be divided: split again.
         if (const std::optional<QString> detail = instalmentsRefusal(r)) {
+            const QPointer<TFRMRECEBIMENTOS> alive(this);
             MENSAGEM(kInfo, kIncorreto, *detail);
+            if (!alive)
+                return;
             keepReceipt();
+            BBNCONFIRMA->setFocus();
             return;
         }
     }
@@ -129,8 +134,21 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
     BBNCONFIRMA->setEnabled(false);
     ReceiptPosting posting(*desk_);
     posting.change = change;
-    if (posting.post() != db::PostingResult::Committed) {
+    const QPointer<TFRMRECEBIMENTOS> alive(this);
+    const db::PostingResult result = posting.post();
+    if (!alive)
+        return;
+    if (result != db::PostingResult::Committed) {
         BBNCONFIRMA->setEnabled(true);
+        // Refused before anything began: the receipt stays as typed.
+        if (const ReceiptPosting::Check fault = posting.refusedBeforeTransaction(); fault != ReceiptPosting::Check::None) {
+            keepReceipt();
+            QWidget* field = BBNCONFIRMA;
+            if (fault == ReceiptPosting::Check::PlanOrFee)
+                field = CBPLANO->isChecked() ? CBPLANO : CBMENSAL;
+            field->setFocus();
+            return;
+        }
         close();
         return;
     }

@@ -289,6 +289,8 @@ const ColumnSpec kSacvar2[] = {
     {"VERSAO_LEITOR", "int", "0"},
     {"LINK_BIOMETRIA", "nvarchar(20)", nullptr},
     {"CAMINHO_VIDEO", "nvarchar(500)", nullptr},
+    // The gateway's web-service address: https, or http on this machine.
+    {"galaxUrl", "varchar(255)", nullptr},
 };
 
 } // namespace

@@ -276,6 +276,14 @@ QList<Step> buildSteps()
         .add("SACVAR2", "Exclui_Turma_Agendamento", "nvarchar(7)");
     b.step(42, "SACVAR2", "Controle_Agendamento_Dia").add("SACVAR2", "Controle_Agendamento_Dia", "varchar(3)", kNao);
     b.step(43, "SACVAR2", "Atividade_Agendamento_Dia").add("SACVAR2", "Atividade_Agendamento_Dia", "nvarchar(20)");
+    // Bill ids of workstations 10 and on have 16 characters; databases whose
+    // links were made 15 wide would cut them and lose the match.
+    b.step(44, "SACVAR2", "galaxUrl")
+        .add("SACVAR2", "galaxUrl", "varchar(255)")
+        .widen("FORMARECEBE", "IdGalax", "varchar(15)", "varchar(20)")
+        .widen("RECEB", "IdGalax", "varchar(15)", "varchar(20)")
+        .widen("RecebAtividade", "IdGalax", "varchar(15)", "varchar(20)")
+        .widen("RecorrenteDependentes", "IdGalax", "nvarchar(15)", "nvarchar(20)");
     return b.steps_;
 }
 

@@ -100,7 +100,7 @@ TEST_F(CashMovements, ASupplyByCardWritesOneRowPerInstalmentAndTheGrossCardPart)
         EXPECT_EQ(cards.date(QStringLiteral("DATA_RPS")), invoice[i]);
         EXPECT_EQ(cards.date(QStringLiteral("DATA_PAGTO")), kThursday);
         EXPECT_EQ(cards.text(QStringLiteral("CARTAO")), QStringLiteral("07"));
-        EXPECT_EQ(cards.text(QStringLiteral("NCHEQUE")), QStringLiteral("4111111111111111"));
+        EXPECT_EQ(cards.text(QStringLiteral("NCHEQUE")), QStringLiteral("************1111")); // never the whole number
         EXPECT_DOUBLE_EQ(cards.value(QStringLiteral("TAXA_ADM")).toDouble(), 2.5);
         EXPECT_EQ(cards.integer(QStringLiteral("BaixaCartao")), 1);
         EXPECT_EQ(cards.text(QStringLiteral("OPERACAO")), QStringLiteral("SUPRIMENTO"));

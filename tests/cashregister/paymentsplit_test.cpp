@@ -52,6 +52,20 @@ TEST(CardSchedule, TheFeeComesOffAndTheInstalmentsShareTheRest)
     EXPECT_EQ(s[2].invoiceDate, QDate(2027, 2, 10));
 }
 
+// The cash windows round the net once; a receipt stores it to 1/10000 first,
+// so 104,85 at 2,99 % (101,714985) is 101,71 there and 101,72 on a receipt.
+TEST(CardSchedule, TheNetIsRoundedAsEachDeskSays)
+{
+    const CardOperator op{QStringLiteral("08"), QStringLiteral("MASTER"), 30, 2.99, QStringLiteral("C")};
+    EXPECT_EQ(cardNet(reais(104.85), op), reais(101.71));
+    EXPECT_EQ(cardNet(reais(104.85), op, CardNetRounding::UnitThenCent), reais(101.72));
+    const QList<CardInstalment> two = cardSchedule(reais(104.85), 2, op, kThursday, CardNetRounding::UnitThenCent);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[0].net, reais(50.86));
+    EXPECT_EQ(two[1].net, reais(50.86));
+    EXPECT_EQ(cardSchedule(reais(104.85), 2, op, kThursday)[0].net, Money::fromRaw(508550));
+}
+
 TEST(CardSchedule, TermsFeesAndOperatorsAsRegistered)
 {
     const CardOperator debit{QStringLiteral("02"), QStringLiteral("ELO"), 1, 15, QStringLiteral("D")};

@@ -25,11 +25,21 @@ protected:
     QVariant stored() { return db().scalar(QStringLiteral("SELECT NumeroSequencial FROM Sequencial4")); }
     QString take()
     {
-        db::Transaction tx(db());
-        EXPECT_TRUE(cashregister::takeReceiptNumber(db()));
-        tx.commit();
+        EXPECT_EQ(draw(), db::PostingResult::Committed);
         return globals().NUMERO_CUPOM_ATUAL;
     }
+    // A posting that only draws its number; the message of a failed draw is
+    // recorded with the transaction's depth when it was shown.
+    db::PostingResult draw(bool keep = true)
+    {
+        depthAtMessage_ = -1;
+        return db::post(db(), [&](db::Posting& p) {
+            if (!cashregister::takeReceiptNumber(p))
+                return false;
+            return keep;
+        });
+    }
+    int depthAtMessage_ = -1;
     GlobalsOverride state_;
 };
 
@@ -46,11 +56,8 @@ TEST_F(ReceiptNumbers, CountUpAndTurnAfterAMillion)
 TEST_F(ReceiptNumbers, RolledBackPostingGivesItsNumberBack)
 {
     take();
-    {
-        db::Transaction tx(db());
-        ASSERT_TRUE(cashregister::takeReceiptNumber(db()));
-        EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000002"));
-    } // the posting failed
+    EXPECT_EQ(draw(false), db::PostingResult::Refused); // the posting failed after its number
+    EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, QStringLiteral("000002"));
     EXPECT_EQ(stored().toInt(), 1);
     EXPECT_EQ(take(), QStringLiteral("000002"));
     EXPECT_EQ(*cashregister::NUMERO_SEQUENCIAL(db()), QStringLiteral("000003"));
@@ -69,17 +76,17 @@ TEST_F(ReceiptNumbers, FiscalPrinterNumbersWithItsCouponCounter)
     EXPECT_FALSE(stored().isValid()); // the workstation's table is not touched
 
     printer->failCall(printer::VirtualFiscalPrinter::Call::NumeroCupom, 0);
-    db::Transaction tx(db());
-    EXPECT_FALSE(cashregister::takeReceiptNumber(db()));
+    EXPECT_EQ(draw(), db::PostingResult::Refused);
     EXPECT_EQ(qv::test::messages().shown().last().text, QStringLiteral("Impressora com problema !"));
 }
 
 TEST_F(ReceiptNumbers, MissingTableIsReported)
 {
     globals().NUMERO_PDR = 9; // no Sequencial9
-    db::Transaction tx(db());
-    EXPECT_FALSE(cashregister::takeReceiptNumber(db()));
+    qv::test::messages().onPresent([this](const qv::MessageRequest&) { depthAtMessage_ = db().transactionDepth(); });
+    EXPECT_EQ(draw(), db::PostingResult::Refused);
     ASSERT_EQ(qv::test::messages().shown().size(), 1);
+    EXPECT_EQ(depthAtMessage_, 0) << "the message waits for the rollback";
     EXPECT_EQ(qv::test::messages().shown()[0].text, MENSAGENS(65));
     EXPECT_EQ(qv::test::messages().shown()[0].detail, QStringLiteral("Sequencial9"));
 }

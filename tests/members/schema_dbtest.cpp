@@ -88,7 +88,7 @@ const QList<TableCase> kTables = {
     {"MarkintingOnLine", 5, {}},
     {"AlunosExcluidos", 6, {"MATRICULA"}},
     {"RECEBE", 77, {"MATRICULA,ANO"}},
-    {"RECEB", 27, {"DATA,OPERADOR", "MATRICULA,ANO,MES"}},
+    {"RECEB", 27, {"DATA,OPERADOR", "MATRICULA,ANO,MES", "NUMEROSEQUENCIAL,OPERADOR"}},
     {"Rj", 7, {"CEP_LOG"}},
 };
 

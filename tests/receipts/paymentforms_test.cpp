@@ -327,4 +327,21 @@ TEST(PaymentOffer, OperatorsAndThePendingDebtAsOffered)
     }
 }
 
+// The dialog hands no whole card number to the posting; a code is kept.
+TEST_F(Forms, ACardNumberIsHandedOverMasked)
+{
+    open(Means::Card);
+    ASSERT_EQ(forms.confirmCard(Means::Card, {QStringLiteral("07 - VISA"), QStringLiteral("4111111111111111"), QStringLiteral("10"),
+                                              QStringLiteral("1")}),
+              std::nullopt);
+    open(Means::DebitCard);
+    ASSERT_EQ(forms.confirmCard(Means::DebitCard, {QStringLiteral("08 - ELO"), QStringLiteral("A1B2C3"), QStringLiteral("2,50"),
+                                                   QStringLiteral("1")}),
+              std::nullopt);
+    ReceiptInProgress r;
+    forms.handOver(r);
+    EXPECT_EQ(r.creditCardNumber, QStringLiteral("************1111"));
+    EXPECT_EQ(r.debitCardNumber, QStringLiteral("A1B2C3"));
+}
+
 } // namespace

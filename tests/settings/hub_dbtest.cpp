@@ -17,11 +17,11 @@ class Hub : public test::SettingsTest {};
 
 TEST_F(Hub, OffersThePagesThatAreBuilt)
 {
-    // The gateway's page belongs to the gateway, which adds it when it is built.
+    // The gateway's page is the gateway's, added when it registers.
     const QList<QRadioButton*> buttons = hub().findChildren<QRadioButton*>();
     EXPECT_EQ(buttons.size(), 12);
     for (QRadioButton* b : buttons)
-        EXPECT_EQ(b->isEnabled(), b->objectName() != QLatin1String("RBGALAXPAY")) << b->objectName().toStdString();
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 TEST_F(Hub, ATableThatCannotBeOpenedIsToldAndTheWindowCloses)

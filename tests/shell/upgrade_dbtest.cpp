@@ -260,7 +260,7 @@ TEST_F(Upgrade, ADatabaseWithTheFirstTwentyStepsRunsTheRest)
     // The step whose marker is the table it creates cannot tell an older
     // database by it, and runs again; its changes leave their results alone.
     QList<int> expected{19};
-    for (int n = 21; n <= 43; ++n)
+    for (int n = 21; n <= 44; ++n)
         expected << n;
     EXPECT_EQ(r.ran, expected);
     EXPECT_EQ(text("SELECT ENDERECO_LPT FROM Sacvar2"), "0999");
@@ -383,6 +383,44 @@ TEST_F(Upgrade, ReceptionistOfOlderFollowUpRows)
     ASSERT_TRUE(upgrade::run(db()).ok);
     for (const char* t : {"TeleAusentes", "TeleNovos", "TeleRetornos"})
         EXPECT_EQ(text(QStringLiteral("SELECT RECEPCIONISTA FROM %1").arg(QString::fromLatin1(t))), "01") << t;
+}
+
+// A bill id of workstation 12 has 16 characters: every table that links a
+// row to its bill keeps it whole, on a new database and on one whose links
+// were made 15 wide.
+TEST_F(Upgrade, GatewayLinksTakeTheWholeBillIdOfAWorkstationPastNine)
+{
+    const char* const tables[] = {"FORMARECEBE", "RECEB", "RecebAtividade", "RecorrenteDependentes"};
+    const QString id = QStringLiteral("1220240305140709");
+    auto width = [this](const char* table) {
+        return value(QStringLiteral("SELECT character_maximum_length FROM information_schema.columns WHERE table_schema = "
+                                    "current_schema() AND lower(table_name) = lower('%1') AND lower(column_name) = 'idgalax'")
+                         .arg(QString::fromLatin1(table)))
+            .toInt();
+    };
+    auto keptWhole = [&] {
+        for (const char* t : tables) {
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(t)));
+            insert(t, {{"IdGalax", id}, {"MATRICULA", "0000000001"}});
+            EXPECT_EQ(text(QStringLiteral("SELECT IdGalax FROM %1").arg(QString::fromLatin1(t))), id) << t;
+            if (engine() == db::Engine::PostgreSQL) {
+                EXPECT_EQ(width(t), 20) << t;
+            }
+        }
+    };
+    keptWhole();
+
+    rebuildAt(44);
+    insert("Sacvar2", {{"FILIAL", "01"}});
+    if (engine() == db::Engine::PostgreSQL) {
+        for (const char* t : tables)
+            EXPECT_EQ(width(t), 15) << t;
+    }
+    const upgrade::Result r = upgrade::run(db());
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
+    EXPECT_TRUE(r.ran.contains(44));
+    EXPECT_TRUE(db().dialect().columnExists(db(), QStringLiteral("Sacvar2"), QStringLiteral("galaxUrl")));
+    keptWhole();
 }
 
 TEST(UpgradeSteps, DigitsOfATelephone)

@@ -1,46 +1,13 @@
 #include "support/smtpserver.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <vector>
 
 namespace qv::test {
 
-struct SmtpServer::Client {
-    int fd = -1;
-    QByteArray in;
-    bool inData = false;
-    enum class Login { No, Plain, User, Password } login = Login::No;
-    Received current;
-    QString user, password;
-};
+SmtpServer::SmtpServer() : LoopbackServer("SMTP test server") { start(); }
 
-SmtpServer::SmtpServer()
-{
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 8) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        throw std::runtime_error("SMTP test server: no loopback port");
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { run(); });
-}
+SmtpServer::~SmtpServer() { stop(); }
 
-SmtpServer::~SmtpServer()
-{
-    stop_ = true;
-    thread_.join();
-    close(listener_);
-}
-
-QString SmtpServer::setting() const { return QStringLiteral("127.0.0.1 * %1").arg(port_); }
+QString SmtpServer::setting() const { return QStringLiteral("127.0.0.1 * %1").arg(port()); }
 
 QList<SmtpServer::Received> SmtpServer::received() const
 {
@@ -50,17 +17,7 @@ QList<SmtpServer::Received> SmtpServer::received() const
 
 namespace {
 
-void reply(int fd, const QByteArray& line)
-{
-    const QByteArray out = line + "\r\n";
-    qsizetype at = 0;
-    while (at < out.size()) {
-        const ssize_t n = ::send(fd, out.constData() + at, size_t(out.size() - at), MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        at += n;
-    }
-}
+void reply(int fd, const QByteArray& line) { net::sendAll(fd, line + "\r\n"); }
 
 QString between(const QByteArray& line, char open, char close)
 {
@@ -71,50 +28,18 @@ QString between(const QByteArray& line, char open, char close)
 
 } // namespace
 
-void SmtpServer::run()
+bool SmtpServer::accepted(Client& c)
 {
-    std::vector<Client> clients;
-    while (!stop_) {
-        std::vector<pollfd> fds{{listener_, POLLIN, 0}};
-        for (const Client& c : clients)
-            fds.push_back({c.fd, POLLIN, 0});
-        if (poll(fds.data(), fds.size(), 20) <= 0)
-            continue;
-        if (fds[0].revents & POLLIN) {
-            const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) {
-                ++connections_;
-                if (refuse_ == Refuse::Greeting) {
-                    reply(fd, "554 No SMTP service here");
-                    close(fd);
-                } else {
-                    reply(fd, "220 localhost ESMTP test");
-                    clients.emplace_back();
-                    clients.back().fd = fd;
-                }
-            }
-        }
-        for (size_t i = clients.size(); i-- > 0;) {
-            if (!(fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char buffer[65536];
-            const ssize_t n = recv(clients[i].fd, buffer, sizeof buffer, 0);
-            bool open = n > 0;
-            if (open) {
-                clients[i].in.append(buffer, n);
-                open = serve(clients[i]);
-            }
-            if (!open) {
-                close(clients[i].fd);
-                clients.erase(clients.begin() + qsizetype(i));
-            }
-        }
+    ++connections_;
+    if (refuse_ == Refuse::Greeting) {
+        reply(c.fd, "554 No SMTP service here");
+        return false;
     }
-    for (const Client& c : clients)
-        close(c.fd);
+    reply(c.fd, "220 localhost ESMTP test");
+    return true;
 }
 
-bool SmtpServer::serve(Client& c)
+bool SmtpServer::received(Client& c)
 {
     for (;;) {
         if (c.inData) {

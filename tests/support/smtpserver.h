@@ -4,32 +4,41 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/net/loopbackserver.h"
+
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 namespace qv::test {
+
+struct SmtpServerReceived {
+    QString from;
+    QStringList recipients;
+    QByteArray data; // as sent, dot-stuffing undone
+    QString user;    // who logged in, "" for nobody
+    QString password;
+};
+
+struct SmtpClient {
+    int fd = -1;
+    QByteArray in;
+    bool inData = false;
+    enum class Login { No, Plain, User, Password } login = Login::No;
+    SmtpServerReceived current;
+    QString user, password;
+};
 
 // An SMTP server on a loopback port, for tests that send e-mail. It keeps
 // every message it accepts and can be told to refuse at a stage, as a server
 // refuses a sender it does not relay for. Its thread ends with it.
-class SmtpServer {
+class SmtpServer : public net::LoopbackServer<SmtpClient> {
 public:
     enum class Refuse { Nothing, Greeting, Sender };
-    struct Received {
-        QString from;
-        QStringList recipients;
-        QByteArray data; // as sent, dot-stuffing undone
-        QString user;    // who logged in, "" for nobody
-        QString password;
-    };
+    using Received = SmtpServerReceived;
 
     SmtpServer();
-    ~SmtpServer();
-    SmtpServer(const SmtpServer&) = delete;
-    SmtpServer& operator=(const SmtpServer&) = delete;
+    ~SmtpServer() override;
 
-    quint16 port() const { return port_; }
     // "127.0.0.1 * <port>", as the settings name a server.
     QString setting() const;
     void setRefuse(Refuse refuse) { refuse_ = refuse; }
@@ -40,19 +49,14 @@ public:
     int connections() const { return connections_; }
 
 private:
-    struct Client;
-    void run();
-    bool serve(Client& c); // false: the client is done
-
-    int listener_ = -1;
-    quint16 port_ = 0;
+    using Client = SmtpClient;
+    bool accepted(Client& c) override;
+    bool received(Client& c) override; // false: the client is done
     std::atomic<Refuse> refuse_{Refuse::Nothing};
     std::atomic<bool> auth_{false};
     std::atomic<int> connections_{0};
-    std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     QList<Received> received_;
-    std::thread thread_;
 };
 
 } // namespace qv::test

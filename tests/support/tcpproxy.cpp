@@ -1,5 +1,7 @@
 #include "support/tcpproxy.h"
 
+#include "platform/net/loopbackserver.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QtEndian>
@@ -148,15 +150,7 @@ bool refuseLogin(Peer& p)
 
 TcpProxy::TcpProxy(const db::DataLink& server, Mode mode) : server_(server), mode_(mode)
 {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 16) != 0
-        || getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
-        throw std::runtime_error("no loopback port for the proxy");
-    port_ = ntohs(a.sin_port);
+    listener_ = net::listenOnLoopback(port_, "proxy");
     thread_ = std::thread(&TcpProxy::run, this);
 }
 

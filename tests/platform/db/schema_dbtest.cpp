@@ -24,7 +24,7 @@ TEST_F(Schema, NewDatabaseHasTheParameterTablesWithOneRowEach)
 
     Query s2(c, QStringLiteral("SELECT * FROM Sacvar2"));
     ASSERT_TRUE(s2.first());
-    EXPECT_EQ(s2.record().count(), 153);
+    EXPECT_EQ(s2.record().count(), 154);
     EXPECT_EQ(s2.text(QStringLiteral("FILIAL")), QStringLiteral("01"));
     // The first values of the columns later versions added.
     EXPECT_EQ(s2.text(QStringLiteral("Impressora_80")), QStringLiteral("Sim"));

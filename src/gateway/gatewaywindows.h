@@ -1,0 +1,18 @@
+#pragma once
+#include "settings/settingspage.h"
+
+namespace qv::shell {
+class FunctionWindows;
+}
+
+namespace qv::gateway {
+
+// "GalaxPay" (TFRMCONFIGGALAXPAY): the payment gateway's address and
+// credentials, its automatic synchronisation and the contract e-mail, with a
+// connection test.
+settings::PageConfig galaxPayPage();
+
+// The gateway's windows, and its page of the settings window.
+void registerWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::gateway

@@ -1,0 +1,372 @@
+#include "platform/net/galaxpay.h"
+
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "platform/net/http.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+
+namespace qv::net::galaxpay {
+namespace {
+
+struct OperationInfo {
+    Operation op;
+    const char* name;
+    Test test;
+};
+
+const OperationInfo kOperations[] = {
+    {Operation::getCustomerInfo, "getCustomerInfo", Test::TrimmedTrue},
+    {Operation::createCustomer, "createCustomer", Test::TrimmedTrue},
+    {Operation::updateCustomer, "updateCustomer", Test::TrimmedTrue},
+    {Operation::getOperatorList, "getOperatorList", Test::NotFalse},
+    {Operation::getCardBrandsByOperator, "getCardBrandsByOperator", Test::NotFalse},
+    {Operation::createPaymentBill, "createPaymentBill", Test::True},
+    {Operation::getPaymentBillInfo, "getPaymentBillInfo", Test::True},
+    {Operation::getPaymentBillsByCustomer, "getPaymentBillsByCustomer", Test::True},
+    {Operation::getTransactionsByPaymentBill, "getTransactionsByPaymentBill", Test::True},
+    {Operation::chargeBackTransaction, "chargeBackTransaction", Test::NotFalse},
+    {Operation::cancelTransaction, "cancelTransaction", Test::NotFalse},
+    {Operation::cancelPaymentBill, "cancelPaymentBill", Test::NotFalse},
+    {Operation::getTransactions, "getTransactions", Test::True},
+    {Operation::getAllStatusTransaction, "getAllStatusTransaction", Test::True},
+};
+
+const OperationInfo& infoOf(Operation op)
+{
+    for (const OperationInfo& i : kOperations)
+        if (i.op == op)
+            return i;
+    return kOperations[0];
+}
+
+// A JSON string as the service reads it: UTF-8, quotes, backslashes and
+// control characters escaped.
+QByteArray jsonString(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        switch (c) {
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        default:
+            if (c < 0x20)
+                out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+            else
+                out += ch;
+        }
+    }
+    out += u'"';
+    return out.toUtf8();
+}
+
+QString leafText(const QJsonValue& v)
+{
+    switch (v.type()) {
+    case QJsonValue::String: return v.toString();
+    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)) && qAbs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'f', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    default: return QString();
+    }
+}
+
+Row rowOf(const QJsonObject& o)
+{
+    QHash<QString, QString> values;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+        values.insert(it.key(), leafText(it.value()));
+    return Row(std::move(values));
+}
+
+QByteArray header(const char* name) { return QByteArray(name); }
+
+} // namespace
+
+QString operationName(Operation op) { return QString::fromLatin1(infoOf(op).name); }
+
+int defaultTimeoutMs(Operation op)
+{
+    switch (op) {
+    case Operation::createPaymentBill:
+    case Operation::getPaymentBillInfo: return kPostingTimeoutMs;
+    case Operation::getPaymentBillsByCustomer: return kBillsByCustomerTimeoutMs;
+    default: return kDefaultTimeoutMs;
+    }
+}
+
+// ---------------------------------------------------------------- Fields
+
+Fields& Fields::add(const QString& key, const QString& value)
+{
+    entries_.append({key, value, nullptr});
+    return *this;
+}
+
+Fields& Fields::add(const QString& key, const Fields& object)
+{
+    entries_.append({key, QString(), std::make_shared<const Fields>(object)});
+    return *this;
+}
+
+const Fields::Entry* Fields::find(const QString& key) const
+{
+    for (const Entry& e : entries_)
+        if (e.key == key)
+            return &e;
+    return nullptr;
+}
+
+QStringList Fields::keys() const
+{
+    QStringList out;
+    for (const Entry& e : entries_)
+        out << e.key;
+    return out;
+}
+
+QString Fields::text(const QString& key) const
+{
+    const Entry* e = find(key);
+    return e && !e->object ? e->text : QString();
+}
+
+std::optional<Fields> Fields::object(const QString& key) const
+{
+    const Entry* e = find(key);
+    if (!e || !e->object)
+        return std::nullopt;
+    return *e->object;
+}
+
+QByteArray Fields::toJson() const
+{
+    QByteArray out = "{";
+    bool first = true;
+    for (const Entry& e : entries_) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += jsonString(e.key) + ':' + (e.object ? e.object->toJson() : jsonString(e.text));
+    }
+    return out + '}';
+}
+
+Fields body(const Account& account, const std::optional<Fields>& request)
+{
+    Fields auth;
+    auth.add(QStringLiteral("galaxId"), account.galaxId.trimmed()).add(QStringLiteral("galaxHash"), account.galaxHash.trimmed());
+    Fields root;
+    root.add(QStringLiteral("Auth"), auth);
+    if (request)
+        root.add(QStringLiteral("Request"), *request);
+    return root;
+}
+
+// ---------------------------------------------------------------- answers
+
+std::optional<Answer> Answer::parse(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    Answer a;
+    a.root_ = doc.object();
+    a.top_ = rowOf(a.root_);
+    return a;
+}
+
+QList<Row> Answer::rows(const QString& path) const
+{
+    static const QRegularExpression segment(QStringLiteral("^([^\\[\\]]+)(?:\\[(\\d+)\\])?$"));
+    QJsonValue at = root_;
+    for (const QString& part : path.split(u'.')) {
+        const QRegularExpressionMatch m = segment.match(part);
+        if (!m.hasMatch() || !at.isObject())
+            return {};
+        at = at.toObject().value(m.captured(1));
+        if (m.hasCaptured(2)) {
+            if (!at.isArray())
+                return {};
+            at = at.toArray().at(m.captured(2).toInt());
+        }
+    }
+    QList<Row> out;
+    if (at.isArray()) {
+        for (const QJsonValue& e : at.toArray())
+            out << (e.isObject() ? rowOf(e.toObject()) : Row());
+    } else if (at.isObject()) {
+        out << rowOf(at.toObject());
+    }
+    return out;
+}
+
+Test testOf(Operation op) { return infoOf(op).test; }
+
+bool passes(Operation op, const QString& type)
+{
+    switch (testOf(op)) {
+    case Test::True: return type == QLatin1String("True");
+    case Test::TrimmedTrue: return type.trimmed() == QLatin1String("True");
+    case Test::NotFalse: return type != QLatin1String("False");
+    }
+    return false;
+}
+
+QString refusalField(Operation op)
+{
+    return op == Operation::chargeBackTransaction || op == Operation::cancelTransaction ? QStringLiteral("massage")
+                                                                                        : QStringLiteral("message");
+}
+
+// ---------------------------------------------------------------- calls
+
+Outcome Client::call(Operation op, const std::optional<Fields>& request, int timeoutMs) const
+{
+    return send(op, body(account_, request).toJson(), timeoutMs);
+}
+
+Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs) const
+{
+    PostRequest r;
+    QString base = account_.address.trimmed();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    r.url = base.isEmpty() ? QString() : base + QStringLiteral("/webservice/") + operationName(op);
+    r.contentType = "application/json";
+    r.headers = {{header("Accept"), "application/json, text/plain; q=0.9, text/html;q=0.8,"},
+                 {header("Accept-Charset"), "UTF-8, *;q=0.8"}};
+    r.body = requestBody;
+    r.timeoutMs = timeoutMs > 0 ? timeoutMs : defaultTimeoutMs(op);
+
+    Outcome out;
+    const PostReply reply = post(r);
+    std::optional<Answer> answer;
+    if (reply.transportFailed) {
+        out.failure = reply.failure;
+    } else if (!(reply.status >= 200 && reply.status < 300) && reply.status != 500) {
+        // A proxy's or server's error page is no answer of the service.
+        out.failure = QStringLiteral("HTTP %1").arg(reply.status);
+    } else if (!(answer = Answer::parse(reply.body))) {
+        out.failure = QStringLiteral("HTTP %1: resposta que não é JSON").arg(reply.status);
+    }
+    if (!answer) {
+        out.kind = Outcome::Kind::TransportFailure;
+        // The body stays out of the log: it carries the key and card data.
+        exceptionlog::append(QStringLiteral("GalaxPay %1: %2").arg(operationName(op), out.failure));
+        return out;
+    }
+    out.answer = *answer;
+    if (passes(op, out.answer[QStringLiteral("type")])) {
+        out.kind = Outcome::Kind::Accepted;
+    } else {
+        out.kind = Outcome::Kind::Refused;
+        out.message = out.answer[refusalField(op)];
+    }
+    return out;
+}
+
+void tell(const Outcome& outcome)
+{
+    if (outcome.accepted())
+        return;
+    MENSAGEM(QStringLiteral("!"), QStringLiteral("Rider Urar"),
+             outcome.transportFailed() ? QStringLiteral("Falha na Conexão!") : outcome.message);
+}
+
+Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope)
+{
+    Outcome list = client.call(Operation::getTransactionsByPaymentBill,
+                               Fields().add(QStringLiteral("integrationId"), billId));
+    if (!list.accepted())
+        return list;
+    Outcome last = list;
+    for (const Row& t : list.answer.rows(QStringLiteral("transactions"))) {
+        const int instalment = t[QStringLiteral("installmentNumber")].trimmed().toInt();
+        const bool inScope = scope.kind == Scope::Kind::WholeBill || scope.instalments.contains(instalment);
+        if (!inScope)
+            continue;
+        const QString status = t[QStringLiteral("status")].trimmed();
+        std::optional<Operation> op;
+        if (status == QLatin1String("captured"))
+            op = Operation::chargeBackTransaction;
+        else if (status == QLatin1String("notSend"))
+            op = Operation::cancelTransaction;
+        if (op) {
+            last = client.call(*op, Fields().add(QStringLiteral("transactionInternalId"),
+                                                 t[QStringLiteral("internalId")].trimmed()));
+            if (!last.accepted())
+                return last;
+        }
+        if (scope.kind == Scope::Kind::FirstOfInstalment)
+            break;
+    }
+    return last;
+}
+
+// ---------------------------------------------------------------- values
+
+Fields customerRequest(Operation op, const QString& matricula, const QString& cpf, const QString& name,
+                       const QString& email, const QString& storedMobile)
+{
+    Fields f;
+    f.add(op == Operation::createCustomer ? QStringLiteral("integrationId") : QStringLiteral("customerIntegrationId"),
+          matricula.trimmed())
+        .add(QStringLiteral("document"), cpf.trimmed())
+        .add(QStringLiteral("name"), name.trimmed())
+        .add(QStringLiteral("email"), email.trimmed())
+        .add(QStringLiteral("phone"), phone(storedMobile));
+    return f;
+}
+
+QString phone(const QString& storedMobile) { return storedMobile.mid(1, 13).trimmed(); }
+
+QString billId(int workstation, const QDate& opening, const QTime& at)
+{
+    return QString::number(workstation) + opening.toString(QStringLiteral("yyyyMMdd")) + at.toString(QStringLiteral("HHmmss"));
+}
+
+QDate dateOf(const QString& serviceDate)
+{
+    const QString t = serviceDate.trimmed();
+    if (t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return QDate();
+    bool y = false, m = false, d = false;
+    const QDate date(t.mid(0, 4).toInt(&y), t.mid(5, 2).toInt(&m), t.mid(8, 2).toInt(&d));
+    return y && m && d ? date : QDate();
+}
+
+QString dateText(const QString& serviceDate)
+{
+    const QDate d = dateOf(serviceDate);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString serviceDate(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+std::optional<Money> amountOf(const QString& serviceAmount)
+{
+    QString t = serviceAmount.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    t.replace(u'.', u',');
+    return Money::parse(t);
+}
+
+} // namespace qv::net::galaxpay

@@ -1,0 +1,195 @@
+#pragma once
+#include "core/money.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <memory>
+#include <optional>
+
+// The GalaxPay web service as the desk uses it: every call a POST of
+// {"Auth": {...}, "Request": {...}} to <address>/webservice/<operation>, the
+// answer read as rows of texts and judged by its "type". Each caller builds
+// its own Client: nothing is kept between calls.
+
+namespace qv::net::galaxpay {
+
+enum class Operation {
+    getCustomerInfo,
+    createCustomer,
+    updateCustomer,
+    getOperatorList,
+    getCardBrandsByOperator,
+    createPaymentBill,
+    getPaymentBillInfo,
+    getPaymentBillsByCustomer,
+    getTransactionsByPaymentBill,
+    chargeBackTransaction,
+    cancelTransaction,
+    cancelPaymentBill,
+    getTransactions,
+    getAllStatusTransaction,
+};
+QString operationName(Operation op);
+
+// Time-outs: the two calls of the receipt posting wait long, the member's
+// bill list less, everything else the default.
+constexpr int kDefaultTimeoutMs = 60'000;
+constexpr int kPostingTimeoutMs = 3'000'000;
+constexpr int kBillsByCustomerTimeoutMs = 300'000;
+int defaultTimeoutMs(Operation op);
+
+// Where the service is and the academy's credentials there.
+struct Account {
+    QString address;   // base address; empty: every call fails as a transport failure
+    QString galaxId;
+    QString galaxHash;
+};
+
+// A JSON object written with its keys in the order they were added (the
+// service reads them so) and every leaf a string.
+class Fields {
+public:
+    Fields& add(const QString& key, const QString& value);
+    Fields& add(const QString& key, const Fields& object);
+    bool isEmpty() const { return entries_.isEmpty(); }
+    QStringList keys() const;
+    // A leaf's text; "" for a missing key or an object.
+    QString text(const QString& key) const;
+    std::optional<Fields> object(const QString& key) const;
+    QByteArray toJson() const;
+
+private:
+    struct Entry {
+        QString key;
+        QString text;
+        std::shared_ptr<const Fields> object; // set: an object, not a text
+    };
+    const Entry* find(const QString& key) const;
+    QList<Entry> entries_;
+};
+
+// The whole body of a call: Auth with the trimmed credentials, then the
+// request when there is one.
+Fields body(const Account& account, const std::optional<Fields>& request);
+
+// One row of an answer: field -> text. A missing field reads "", true/false
+// read "True"/"False", numbers as written.
+class Row {
+public:
+    Row() = default;
+    explicit Row(QHash<QString, QString> values) : values_(std::move(values)) {}
+    QString operator[](const QString& field) const { return values_.value(field); }
+    bool has(const QString& field) const { return values_.contains(field); }
+
+private:
+    QHash<QString, QString> values_;
+};
+
+class Answer {
+public:
+    // None when the body is not a JSON object.
+    static std::optional<Answer> parse(const QByteArray& body);
+    // The top-level row.
+    const Row& top() const { return top_; }
+    QString operator[](const QString& field) const { return top_[field]; }
+    // The elements of a list as rows, by its path: "operators",
+    // "paymentBill.transactions", "paymentBills[0].transactions". A path that
+    // leads nowhere gives no row.
+    QList<Row> rows(const QString& path) const;
+
+private:
+    QJsonObject root_;
+    Row top_;
+};
+
+// How an operation judges its answer's "type".
+enum class Test {
+    True,        // success only for "True"
+    TrimmedTrue, // the same after trimming (the customer calls)
+    NotFalse,    // refused only by "False"; anything else, nothing included, passes
+};
+Test testOf(Operation op);
+bool passes(Operation op, const QString& type);
+// The field that carries a refusal's text: "massage" for the two
+// transaction calls, "message" for the others.
+QString refusalField(Operation op);
+
+struct Outcome {
+    enum class Kind { Accepted, Refused, TransportFailure };
+    Kind kind = Kind::TransportFailure;
+    Answer answer;   // as read, also for a refusal
+    QString message; // a refusal's text
+    QString failure; // a transport failure's cause (for the log)
+
+    bool accepted() const { return kind == Kind::Accepted; }
+    bool refused() const { return kind == Kind::Refused; }
+    bool transportFailed() const { return kind == Kind::TransportFailure; }
+};
+
+class Client {
+public:
+    explicit Client(Account account) : account_(std::move(account)) {}
+    const Account& account() const { return account_; }
+
+    // Sends the operation with the request (none: Auth alone). timeoutMs 0:
+    // the operation's own time-out.
+    Outcome call(Operation op, const std::optional<Fields>& request = std::nullopt, int timeoutMs = 0) const;
+    // Sends a body prepared beforehand, as it is.
+    Outcome send(Operation op, const QByteArray& body, int timeoutMs = 0) const;
+
+private:
+    Account account_;
+};
+
+// "Rider Urar" with the refusal's text, or with "Falha na Conexão!" for a
+// transport failure; nothing for an accepted call.
+void tell(const Outcome& outcome);
+
+// Which of a bill's transactions a charge back or cancellation acts on.
+struct Scope {
+    enum class Kind {
+        WholeBill,        // every transaction
+        Instalments,      // those whose installmentNumber is listed
+        FirstOfInstalment // the first whose installmentNumber is the one given
+    };
+    Kind kind = Kind::WholeBill;
+    QList<int> instalments;
+
+    static Scope wholeBill() { return {}; }
+    static Scope listed(QList<int> numbers) { return {Kind::Instalments, std::move(numbers)}; }
+    static Scope firstOf(int number) { return {Kind::FirstOfInstalment, {number}}; }
+};
+
+// Reads the bill's transactions and charges back each "captured" one and
+// cancels each "notSend" one in the scope; others are left. Ends at the
+// first refusal or transport failure; accepted when every call was.
+Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope);
+
+// The customer calls' request: the member's number (as integrationId for
+// createCustomer, customerIntegrationId otherwise), CPF, name, e-mail and
+// mobile, trimmed.
+Fields customerRequest(Operation op, const QString& matricula, const QString& cpf, const QString& name,
+                       const QString& email, const QString& storedMobile);
+// The stored mobile ("021987654321") as the service takes it: without the
+// area code's leading 0, at most 13 characters, trimmed.
+QString phone(const QString& storedMobile);
+
+// A bill's id: the workstation, the register's opening day and the time of
+// the confirmation, "1220240305140709".
+QString billId(int workstation, const QDate& opening, const QTime& at);
+
+// The service's dates begin "yyyy-mm-dd"; its amounts use "." as decimal
+// point. Neither depends on the machine's locale.
+QDate dateOf(const QString& serviceDate);
+QString dateText(const QString& serviceDate); // "dd/mm/yyyy"; "" when not a date
+QString serviceDate(const QDate& date);       // "yyyy-mm-dd"
+std::optional<Money> amountOf(const QString& serviceAmount);
+
+} // namespace qv::net::galaxpay

@@ -1,0 +1,38 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// A blocking HTTP POST for the web services the desk calls while the user
+// waits: the call runs a local event loop until the answer, a failure or the
+// time-out.
+
+namespace qv::net {
+
+struct PostRequest {
+    QString url;
+    QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int timeoutMs = 60000;
+};
+
+// What came back. A transport failure (no connection, TLS, time-out, a reply
+// broken off) has no status; otherwise status and body are the server's, after
+// any redirects were followed.
+struct PostReply {
+    bool transportFailed = false;
+    QString failure; // why, for the log; never holds the request body
+    int status = 0;
+    QByteArray body;
+};
+
+// True for an https address, or a plain http one on this machine (a test
+// server or a local proxy); nothing else is ever called.
+bool addressAllowed(const QString& url);
+
+// Certificates are verified and nothing below TLS 1.2 is accepted.
+PostReply post(const PostRequest& request);
+
+} // namespace qv::net

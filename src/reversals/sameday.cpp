@@ -1,0 +1,261 @@
+#include "reversals/sameday.h"
+
+#include "core/dates.h"
+#include "core/messages.h"
+#include "members/paidmonths.h"
+#include "platform/db/dberror.h"
+
+#include <QHash>
+
+namespace qv::reversals {
+namespace {
+
+// The rows of the receipt in a table of the receipt: the member's, of the
+// cash day (a date-time column), by the operator, under the number.
+struct ReceiptRows {
+    const ReceiptKey& key;
+    int receipt;
+    db::Connection& c;
+
+    QString where(const QString& dateColumn, bool member = true, const QString& numberColumn = QStringLiteral("NumeroSequencial")) const
+    {
+        return QStringLiteral(" WHERE %1%2 AND OPERADOR = :OP AND %3 = :N")
+            .arg(member ? QStringLiteral("MATRICULA = :M AND ") : QString(),
+                 c.dialect().dayRange(dateColumn, QStringLiteral(":D0"), QStringLiteral(":D1")), numberColumn);
+    }
+    db::Params params(bool member = true) const
+    {
+        db::Params p{{QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)},
+                     {QStringLiteral(":OP"), key.operador}, {QStringLiteral(":N"), receipt}};
+        if (member)
+            p.append({QStringLiteral(":M"), key.matricula});
+        return p;
+    }
+};
+
+QString codeAndDescription(db::Connection& c, const QString& table, const QString& code)
+{
+    const QVariant d = c.scalar(QStringLiteral("SELECT DESCRICAO FROM %1 WHERE CODIGO = :C").arg(table), {{QStringLiteral(":C"), code}});
+    return code + u'-' + d.toString();
+}
+
+void clearAmounts(SameDayReversal& r)
+{
+    SameDayReversal cleared;
+    cleared.MATRICULA_ESTORNO = r.MATRICULA_ESTORNO;
+    cleared.DATA_CAIXA = r.DATA_CAIXA;
+    cleared.OPERADOR_ATUAL = r.OPERADOR_ATUAL;
+    cleared.DESCRICAO_PLANO = r.DESCRICAO_PLANO;
+    cleared.plan = r.plan;
+    r = cleared;
+}
+
+} // namespace
+
+bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
+{
+    clearAmounts(r);
+    const ReceiptKey key = r.key();
+    {
+        db::Query m(c, QStringLiteral("SELECT PLANOS, MODALIDADE FROM AlunosAtivos WHERE MATRICULA = :M"));
+        m.bind(QStringLiteral(":M"), key.matricula);
+        if (m.first()) {
+            const QString plan = m.text(QStringLiteral("PLANOS")).trimmed();
+            r.plan = !plan.isEmpty();
+            r.DESCRICAO_PLANO = r.plan ? codeAndDescription(c, QStringLiteral("Planos"), plan.left(3))
+                                       : codeAndDescription(c, QStringLiteral("Mensalidades"), m.text(QStringLiteral("MODALIDADE")));
+        }
+    }
+    // The last payment row, those without a gateway id first, gives the receipt.
+    db::Query pay(c, QStringLiteral("SELECT NumeroSequencial, IdGalax FROM Formarecebe WHERE MATRICULA = :M AND %1 AND OPERADOR = :OP "
+                                    "AND OPERACAO <> 'SHOP' AND OPERACAO <> 'BAIXA PENDENC' "
+                                    "ORDER BY CASE WHEN IdGalax IS NULL THEN 0 ELSE 1 END DESC, IdGalax DESC, ID DESC")
+                         .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":D0"), QStringLiteral(":D1")))
+                     + c.dialect().limit(1));
+    pay.bind(QStringLiteral(":M"), key.matricula);
+    pay.bind(QStringLiteral(":D0"), key.day);
+    pay.bind(QStringLiteral(":D1"), key.day.addDays(1));
+    pay.bind(QStringLiteral(":OP"), key.operador);
+    if (pay.first()) {
+        r.SEQUENCIAL_ESTORNADO = pay.integer(QStringLiteral("NumeroSequencial"));
+        r.IDGALAX_ESTORNO = pay.text(QStringLiteral("IdGalax"));
+        const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
+        const struct {
+            const char *table, *column;
+            Money *value, *discount;
+        } items[] = {{"Matricula", "VALOR_MATRICULA", &r.VALOR_MATRICULA, &r.DESCONTO_MATRICULA},
+                     {"Medica", "VALOR_MEDICA", &r.VALOR_MEDICA, &r.DESCONTO_MEDICA},
+                     {"Funcional", "VALOR_FUNCIONAL", &r.VALOR_FUNCIONAL, &r.DESCONTO_FUNCIONAL},
+                     {"ReavaliacaoFuncional", "VALOR_REAVALIACAO", &r.VALOR_REAVALIACAO, &r.DESCONTO_REAVALIACAO},
+                     {"Nutricionista", "VALOR_NUTRICIONISTA", &r.VALOR_NUTRICIONISTA, &r.DESCONTO_NUTRICIONISTA}};
+        for (const auto& i : items) {
+            db::Query q(c, QStringLiteral("SELECT %1, DESCONTO FROM %2").arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table))
+                               + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
+            q.bind(rows.params());
+            if (q.first()) {
+                *i.value = q.money(QString::fromLatin1(i.column));
+                *i.discount = q.money(QStringLiteral("DESCONTO"));
+            }
+        }
+        const auto sum = [&](const QString& sql, const db::Params& params) { return Money::fromVariant(c.scalar(sql, params)); };
+        r.VALOR_ARMARIO = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM RecebArmario")
+                                  + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
+                              rows.params());
+        r.VALOR_OUTROS = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params());
+
+        // The receipt's month rows, the dependants' too.
+        db::Query months(c, QStringLiteral("SELECT MATRICULA, MODALIDADE, PLANO, DESCRICAO, VALOR, DESCONTO, ACRESCIMO FROM RECEB")
+                                + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" ORDER BY ID"));
+        months.bind(rows.params(false));
+        months.exec();
+        bool first = true;
+        while (months.next()) {
+            if (first) {
+                const QVariant fee = months.value(QStringLiteral("MODALIDADE"));
+                r.DESCRICAO_PLANO = (fee.isNull() ? months.text(QStringLiteral("PLANO")) : fee.toString()) + u'-'
+                                    + months.text(QStringLiteral("DESCRICAO"));
+                first = false;
+            }
+            r.DESCONTO_RECEB += months.money(QStringLiteral("DESCONTO"));
+            r.ACRESCIMO_RECEB += months.money(QStringLiteral("ACRESCIMO"));
+            if (months.text(QStringLiteral("MATRICULA")) != key.matricula)
+                r.VALOR_DEPENDENTES_RECEB += months.money(QStringLiteral("VALOR"));
+        }
+
+        // The member's paid months that carry the receipt.
+        db::Query years(c, QStringLiteral("SELECT * FROM RECEBE WHERE MATRICULA = :M ORDER BY ANO"));
+        years.bind(QStringLiteral(":M"), key.matricula);
+        years.exec();
+        const QString label = formatDate(key.day);
+        while (years.next()) {
+            for (const members::MonthColumns& m : members::allMonthColumns()) {
+                if (years.text(m.label).trimmed() == label && years.text(m.operatorCode) == key.operador
+                    && years.integer(m.receipt) == r.SEQUENCIAL_ESTORNADO) {
+                    ++r.MESES_ESTORNO;
+                    r.VALOR_MENSAL += years.money(m.value);
+                    r.MES_ANO = members::monthText(m.month) + u'/' + years.text(QStringLiteral("ANO"));
+                }
+            }
+        }
+    }
+    const Money items[] = {r.VALOR_MATRICULA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_MEDICA,
+                           r.VALOR_NUTRICIONISTA, r.VALOR_MENSAL, r.VALOR_OUTROS, r.VALOR_ARMARIO};
+    bool found = false;
+    for (const Money& m : items) {
+        found = found || !m.isZero();
+        r.VALOR_TOTAL += m;
+    }
+    if (!found) {
+        MENSAGEM(kInfo, QStringLiteral("Nenhum valor a ser ESTORNADO !"));
+        clearAmounts(r);
+    }
+    // A plan's months come off the register's plan total.
+    if (r.plan) {
+        r.VALOR_PLANO = r.VALOR_MENSAL;
+        r.VALOR_MENSAL = Money();
+    }
+    return found;
+}
+
+bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt, const Money& holderMonths, ReceiptDependants& d)
+{
+    // A flag left from an earlier receipt would reach this one's voucher.
+    d = ReceiptDependants();
+    const ReceiptRows rows{key, receipt, c};
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params()).toInt() == 0) {
+        MENSAGEM(kInfo, QStringLiteral("Recebido pelo Titular "), QStringLiteral("Reemissão ou Estorno  somente pelo Titular"));
+        return false;
+    }
+    // The other members on the receipt's number, on any day.
+    db::Query listed(c, QStringLiteral("SELECT MATRICULA FROM RECEB WHERE NumeroSequencial = :N AND OPERADOR = :OP AND MATRICULA <> :M "
+                                       "GROUP BY MATRICULA ORDER BY MATRICULA"));
+    listed.bind({{QStringLiteral(":N"), receipt}, {QStringLiteral(":OP"), key.operador}, {QStringLiteral(":M"), key.matricula}});
+    listed.exec();
+    while (listed.next())
+        d.PArrDependente << listed.text(QStringLiteral("MATRICULA"));
+    d.PBOO_PAGDEPEND = !d.PArrDependente.isEmpty();
+    if (d.PArrDependente.isEmpty())
+        return true;
+    // Their months of the cash day.
+    db::Query detail(c, QStringLiteral("SELECT MATRICULA, SUM(VALOR) AS VALOR, SUM(DESCONTO) AS DESCONTO, SUM(ACRESCIMO) AS ACRESCIMO, "
+                                       "SUM(VALOR_CADASTRO) AS VALOR_CADASTRO FROM RECEB")
+                            + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" AND MATRICULA <> :M GROUP BY MATRICULA ORDER BY MATRICULA"));
+    detail.bind(rows.params());
+    detail.exec();
+    const bool months = holderMonths > Money();
+    while (detail.next()) {
+        DependantEntry e;
+        e.matricula = detail.text(QStringLiteral("MATRICULA"));
+        e.valor = detail.money(QStringLiteral("VALOR"));
+        e.valorCadastro = detail.money(QStringLiteral("VALOR_CADASTRO"));
+        e.desconto = detail.money(QStringLiteral("DESCONTO"));
+        e.acrescimo = detail.money(QStringLiteral("ACRESCIMO"));
+        (months ? d.PCurTotalMensal : d.PCurTotalPlanos) += e.valor;
+        d.TABELA_DEPENDENTES << e;
+    }
+    return true;
+}
+
+void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptKey& key, int receipt)
+{
+    p.step(QStringLiteral("Recebe"), [&] {
+        for (const members::MonthColumns& m : members::allMonthColumns()) {
+            p.db().exec(QStringLiteral("UPDATE RECEBE SET %1 = '', %2 = '', %3 = '', %4 = '', %5 = 0, %6 = 0 "
+                                       "WHERE MATRICULA = :M AND %1 = :L AND %2 = :OP AND %6 = :N")
+                            .arg(m.label, m.operatorCode, m.user, m.receptionist, m.value, m.receipt),
+                        {{QStringLiteral(":M"), matricula},
+                         {QStringLiteral(":L"), formatDate(key.day)},
+                         {QStringLiteral(":OP"), key.operador},
+                         {QStringLiteral(":N"), receipt}});
+        }
+    });
+}
+
+void Exclusao_Pendentes(db::Posting& p, const ReceiptDependants& d, const ReceiptKey& key, int receipt)
+{
+    for (const DependantEntry& e : d.TABELA_DEPENDENTES)
+        emptyReceiptMonths(p, e.matricula, key, receipt);
+    const ReceiptRows rows{key, receipt, p.db()};
+    p.step(QStringLiteral("Recebe"),
+           [&] { p.db().exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA"), false), rows.params(false)); });
+    p.step(QStringLiteral("RecebAtividade"), [&] {
+        p.db().exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA"), false), rows.params(false));
+    });
+}
+
+void RETORNADEPENDENTES(db::Posting& p, const QString& holder)
+{
+    // Each dependant registered under the holder takes his registered discount.
+    const QString sql = QStringLiteral("UPDATE %1 SET DESCONTO = (SELECT MAX(D.DESCONTO) FROM AlunosDependentes D "
+                                       "WHERE D.MATRICULA = :H AND D.DEPENDENTE = %1.MATRICULA) "
+                                       "WHERE MATRICULA IN (SELECT DEPENDENTE FROM AlunosDependentes WHERE MATRICULA = :H)");
+    p.step(QStringLiteral("Alunos"), [&] {
+        for (const char* table : {"AlunosAtivos", "Alunos"})
+            p.db().exec(sql.arg(QString::fromLatin1(table)), {{QStringLiteral(":H"), holder}});
+    });
+}
+
+QStringList IMPRIMEDEPENDENTE(db::Connection& c, const ReceiptDependants& d)
+{
+    QStringList lines;
+    if ((!(d.PCurTotalPlanos > Money()) && !(d.PCurTotalMensal > Money())) || d.TABELA_DEPENDENTES.isEmpty())
+        return lines;
+    QStringList names;
+    db::Params params;
+    for (qsizetype i = 0; i < d.TABELA_DEPENDENTES.size(); ++i) {
+        names << QStringLiteral(":M%1").arg(i);
+        params.append({names.last(), d.TABELA_DEPENDENTES[i].matricula});
+    }
+    QHash<QString, QString> active;
+    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE MATRICULA IN (%1)").arg(names.join(QStringLiteral(", "))));
+    q.bind(params);
+    q.exec();
+    while (q.next())
+        active.insert(q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")));
+    for (const DependantEntry& e : d.TABELA_DEPENDENTES)
+        if (active.contains(e.matricula))
+            lines << e.matricula + u' ' + active.value(e.matricula);
+    return lines;
+}
+
+} // namespace qv::reversals

@@ -1,0 +1,96 @@
+#pragma once
+#include "core/money.h"
+#include "platform/db/connection.h"
+#include "platform/db/posting.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The same-day reversal and re-issue of a receipt: the receipt a member paid
+// on the open cash day, found with what it holds per kind, and the
+// dependants whose months the holder paid on it. No widget: the reversal
+// window and the earlier-day window call these with their own day and
+// operator.
+
+namespace qv::reversals {
+
+// Where a receipt was taken: the cash day, the operator of the register and
+// the member.
+struct ReceiptKey {
+    QString matricula;
+    QDate day;
+    QString operador;
+};
+
+// The reversal in progress of one member.
+struct SameDayReversal {
+    QString MATRICULA_ESTORNO;
+    QDate DATA_CAIXA;
+    QString OPERADOR_ATUAL;
+    int SEQUENCIAL_ESTORNADO = 0;
+    QString IDGALAX_ESTORNO;
+    Money VALOR_MATRICULA, VALOR_MEDICA, VALOR_FUNCIONAL, VALOR_REAVALIACAO, VALOR_NUTRICIONISTA;
+    Money DESCONTO_MATRICULA, DESCONTO_MEDICA, DESCONTO_FUNCIONAL, DESCONTO_REAVALIACAO, DESCONTO_NUTRICIONISTA;
+    Money VALOR_ARMARIO, VALOR_OUTROS;
+    Money VALOR_MENSAL; // the member's own months of the receipt
+    int MESES_ESTORNO = 0;
+    QString MES_ANO;    // mm/yyyy of the last of them
+    Money VALOR_PLANO;  // VALOR_MENSAL of a member with a plan
+    Money DESCONTO_RECEB, ACRESCIMO_RECEB;
+    Money VALOR_DEPENDENTES_RECEB; // the other members' months on the receipt
+    Money VALOR_TOTAL;
+    QString DESCRICAO_PLANO;
+    bool plan = false; // the member has a plan: the sixth caption reads "  Plano"
+
+    ReceiptKey key() const { return {MATRICULA_ESTORNO, DATA_CAIXA, OPERADOR_ATUAL}; }
+    // What the months panel and the total show: the dependants' months too.
+    Money monthsShown() const { return VALOR_MENSAL + VALOR_PLANO + VALOR_DEPENDENTES_RECEB; }
+    Money totalShown() const { return VALOR_TOTAL + VALOR_DEPENDENTES_RECEB; }
+};
+
+// PROCURA_RECEBIMENTOS: the member's last receipt of the day by that
+// operator (not a shop sale nor a debt settlement) and its amounts. False,
+// after "Nenhum valor a ser ESTORNADO !", when there is nothing to reverse;
+// the amounts are then cleared. Throws db::DbError.
+bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r);
+
+// One dependant whose months the holder paid on the receipt.
+struct DependantEntry {
+    QString matricula;
+    Money valor, valorCadastro, desconto, acrescimo;
+    QString coupon; // the number a re-issue drew for his copy
+};
+
+// What VERIFICA_DEPENDENTES found.
+struct ReceiptDependants {
+    QStringList PArrDependente;                   // on the receipt's number, any day
+    QList<DependantEntry> TABELA_DEPENDENTES;     // with months of the cash day
+    Money PCurTotalMensal, PCurTotalPlanos;
+    bool PBOO_PAGDEPEND = false;
+    int PIntTotalDep() const { return int(PArrDependente.size()); }
+};
+
+// VERIFICA_DEPENDENTES: the receipt's dependants and their amounts, added to
+// PCurTotalMensal when the holder paid months of his own, else to
+// PCurTotalPlanos. False, after "Recebido pelo Titular ", when the member has
+// no payment row on the receipt (it was taken through his holder). Every
+// dependant is counted, however many. Throws db::DbError.
+bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt, const Money& holderMonths, ReceiptDependants& d);
+
+// Inside a reversal: the dependants' months of the receipt emptied in RECEBE
+// (the row kept), then every RECEB and RecebAtividade row of the receipt gone.
+void Exclusao_Pendentes(db::Posting& p, const ReceiptDependants& d, const ReceiptKey& key, int receipt);
+// A member's months of the receipt emptied in his RECEBE rows (label,
+// operator, user and receptionist emptied, value and number 0).
+void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptKey& key, int receipt);
+// Inside a reversal: every dependant registered under the holder gets the
+// discount of his registration back, in AlunosAtivos and Alunos.
+void RETORNADEPENDENTES(db::Posting& p, const QString& holder);
+
+// IMPRIMEDEPENDENTE: the dependants' lines of a re-issued receipt, number,
+// blank and name, of those still active; none when no dependant paid.
+QStringList IMPRIMEDEPENDENTE(db::Connection& c, const ReceiptDependants& d);
+
+} // namespace qv::reversals

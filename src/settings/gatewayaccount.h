@@ -1,0 +1,14 @@
+#pragma once
+#include "platform/net/galaxpay.h"
+
+namespace qv::db {
+class Connection;
+}
+
+namespace qv::settings {
+
+// The gateway's address and the academy's credentials as Sacvar2 keeps them
+// now (throws db::DbError when the row cannot be read).
+net::galaxpay::Account gatewayAccount(db::Connection& db);
+
+} // namespace qv::settings
