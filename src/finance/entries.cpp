@@ -123,6 +123,7 @@ namespace {
 // The entry as it stands in the transaction: gone, or settled, is refused.
 bool stillOpen(db::Posting& p, const EntrySide& side, const QVariant& id, int refusal)
 {
+    db::lockTable(p.db(), side.table);
     const QVariant paid = p.db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(side.paidValue, side.table),
                                         {{QStringLiteral(":ID"), id}});
     if (!paid.isValid())
