@@ -1,5 +1,9 @@
 #include "finance/entrywindows.h"
 
+#include "finance/depositreport.h"
+#include "finance/depositwindows.h"
+#include "finance/settlementwindows.h"
+
 #include "core/dates.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
@@ -396,6 +400,10 @@ void registerWindows(shell::FunctionWindows& windows)
         windows.add(chart().windowClass, [chart](shell::WindowContext& c) { return new ui::RegisterWindow(c.db, chart()); });
     addRegister(windows, payablesRegister, payablesQuery);
     addRegister(windows, receivablesRegister, receivablesQuery);
+    registerSettlementWindows(windows);
+    registerDepositWindows(windows);
+    windows.add(QStringLiteral("TFRMRESUBDEPOSITOBANCARIO"),
+                [](shell::WindowContext& c) { return new TFRMRESUBDEPOSITOBANCARIO(c.db); });
 }
 
 } // namespace qv::finance

@@ -48,6 +48,20 @@ const ColumnSpec kAreceber[] = {
     {"VALOR_RECEBIDO", "money", nullptr},
 };
 
+const ColumnSpec kDeposito[] = {
+    {"ID", "identity", nullptr},
+    {"LANCAMENTO", "nvarchar(5)", nullptr},
+    {"DATA", "datetime", nullptr},
+    {"HISTORICO", "nvarchar(35)", nullptr},
+    {"NCONTA", "nvarchar(15)", nullptr},
+    {"BANCO", "nvarchar(3)", nullptr},
+    {"AGENCIA", "nvarchar(5)", nullptr},
+    {"VALOR_D", "money", nullptr},
+    {"VALOR_C", "money", nullptr},
+    {"USUARIO", "nvarchar(2)", nullptr},
+    {"FILIAL", "nvarchar(2)", nullptr},
+};
+
 const ColumnSpec kTransfCC[] = {
     {"ID", "identity", nullptr},
     {"LANCAMENTO", "nvarchar(15)", nullptr},
@@ -119,7 +133,14 @@ void registerSchema(db::SchemaRegistry& registry)
                      .index(QStringLiteral("IX_ARECEBER_LANCAMENTO"), {QStringLiteral("LANCAMENTO")})
                      .index(QStringLiteral("IX_ARECEBER_DATA"), {QStringLiteral("DATA")})
                      .index(QStringLiteral("IX_ARECEBER_DATA_RECEBIDO"), {QStringLiteral("DATA_RECEBIDO")}));
-    registry.add(db::tableFromSpecs(QStringLiteral("TransfCC"), kTransfCC));
+    registry.add(db::tableFromSpecs(QStringLiteral("Deposito"), kDeposito)
+                     .index(QStringLiteral("IX_DEPOSITO_LANCAMENTO"), {QStringLiteral("LANCAMENTO")})
+                     .index(QStringLiteral("IX_DEPOSITO_DATA"), {QStringLiteral("DATA")})
+                     .index(QStringLiteral("IX_DEPOSITO_NCONTA"), {QStringLiteral("NCONTA"), QStringLiteral("DATA")}));
+    registry.add(db::tableFromSpecs(QStringLiteral("TransfCC"), kTransfCC)
+                     .index(QStringLiteral("IX_TRANSFCC_LANCAMENTO"), {QStringLiteral("LANCAMENTO")})
+                     .index(QStringLiteral("IX_TRANSFCC_ORIGEM"), {QStringLiteral("Conta_Origem"), QStringLiteral("Data")})
+                     .index(QStringLiteral("IX_TRANSFCC_DESTINO"), {QStringLiteral("Conta_Destino"), QStringLiteral("Data")}));
     // One row per month.
     registry.add(db::tableFromSpecs(QStringLiteral("SaldoMes"), kSaldoMes)
                      .index(QStringLiteral("IX_SALDOMES_ANOMES"), {QStringLiteral("ANOMES")}, true));
