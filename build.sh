@@ -20,7 +20,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 packages=(build-essential cmake ninja-build ccache lld pkg-config
           qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
-          libgtest-dev libgmock-dev postgresql-client tzdata qt6-translations-l10n
+          libgtest-dev libgmock-dev postgresql-client libpq-dev tzdata qt6-translations-l10n
           libcurl4-openssl-dev libzint-dev libzbar-dev
           qt6-multimedia-dev)
 if [ "$what" = test ]; then packages+=(postgresql locales); fi

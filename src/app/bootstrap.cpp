@@ -7,6 +7,7 @@
 #include "catalogue/catalogueschema.h"
 #include "catalogue/registers.h"
 #include "classes/classesschema.h"
+#include "classes/classeswindows.h"
 #include "finance/entrywindows.h"
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
@@ -26,6 +27,7 @@
 #include "shell/login.h"
 #include "shell/mainwindow.h"
 #include "shop/shopschema.h"
+#include "shop/shopwindow.h"
 #include "settings/parametertables.h"
 #include "settings/settingshub.h"
 #include "shell/functionwindows.h"
@@ -68,6 +70,8 @@ void registerAllWindows()
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
     finance::registerWindows(shell::FunctionWindows::global());
+    shop::registerWindows(shell::FunctionWindows::global());
+    classes::registerWindows(shell::FunctionWindows::global());
     gateway::registerWindows(shell::FunctionWindows::global());
     reports::registerWindows(shell::FunctionWindows::global());
 }

@@ -11,6 +11,7 @@
 #include "shell/singleinstance.h"
 #include "shell/splash.h"
 #include "shell/startup.h"
+#include "shell/testconsole.h"
 
 int main(int argc, char** argv)
 {
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     int code = 0;
     {
         qv::shell::TFRMSAPRINCIPAL frame;
+        qv::shell::startTestConsole(frame);
         frame.showMaximized();
         frame.FormShow(); // when it fails, the login still runs to say why the program ends
         new TDMNAOFISCAL(&frame);

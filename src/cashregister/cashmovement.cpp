@@ -34,24 +34,41 @@ void dailyReceipt(db::Posting& p, const CashPosting& x, const char* kind, const 
     cashregister::dailyReceipt(p, x.reg.dataAbertura, x.stamp, kind, value, x.matricula);
 }
 
-void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, const Money& total, const Means3& parts, int sign)
+void moveRegister(db::Posting& p, const CashRow& reg, const RegisterMove& move)
 {
+    QStringList sets;
+    db::Params params{{QStringLiteral(":MID"), reg.id}};
+    auto add = [&](const QString& column, const Money& value, bool operatorCopy) {
+        const QString param = QStringLiteral(":V_%1").arg(params.size());
+        sets << QStringLiteral("%1 = COALESCE(%1, 0) + %2").arg(column, param);
+        if (operatorCopy)
+            sets << QStringLiteral("%1_OP = COALESCE(%1_OP, 0) + %2").arg(column, param);
+        params.append({param, value.toVariant()});
+    };
+    for (const auto& [column, value] : move.totals)
+        add(column, value, false);
+    const struct {
+        const char* column;
+        const Money& value;
+    } means[] = {{"DINHEIRO", move.cash}, {"CHEQUE", move.cheque}, {"CARTAO", move.card}, {"Recorrente", move.recurring},
+                 {"PENDENCIA", move.pending}};
+    for (const auto& m : means)
+        add(QString::fromLatin1(m.column), m.value, true);
     p.step(QStringLiteral("Caixa"), [&] {
-        const QString sql = QStringLiteral(
-            "UPDATE Caixa SET %1 = COALESCE(%1, 0) + :MTOTAL, "
-            "DINHEIRO = COALESCE(DINHEIRO, 0) + :MDINHEIRO, DINHEIRO_OP = COALESCE(DINHEIRO_OP, 0) + :MDINHEIRO, "
-            "CHEQUE = COALESCE(CHEQUE, 0) + :MCHEQUE, CHEQUE_OP = COALESCE(CHEQUE_OP, 0) + :MCHEQUE, "
-            "CARTAO = COALESCE(CARTAO, 0) + :MCARTAO, CARTAO_OP = COALESCE(CARTAO_OP, 0) + :MCARTAO "
-            "WHERE ID = :MID AND ATIVO = 1");
-        const int changed = p.db().exec(sql.arg(QString::fromLatin1(movement)),
-                                        {{QStringLiteral(":MTOTAL"), total.toVariant()},
-                                         {QStringLiteral(":MDINHEIRO"), (parts.cash * sign).toVariant()},
-                                         {QStringLiteral(":MCHEQUE"), (parts.cheque * sign).toVariant()},
-                                         {QStringLiteral(":MCARTAO"), (parts.card * sign).toVariant()},
-                                         {QStringLiteral(":MID"), reg.id}});
-        if (changed == 0)
+        const QString sql = QStringLiteral("UPDATE Caixa SET %1 WHERE ID = :MID AND ATIVO = 1").arg(sets.join(QStringLiteral(", ")));
+        if (p.db().exec(sql, params) == 0)
             throw db::DbError(QStringLiteral("Caixa: o operador não está aberto"));
     });
+}
+
+void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, const Money& total, const Means3& parts, int sign)
+{
+    RegisterMove move;
+    move.totals = {{QString::fromLatin1(movement), total}};
+    move.cash = parts.cash * sign;
+    move.cheque = parts.cheque * sign;
+    move.card = parts.card * sign;
+    moveRegister(p, reg, move);
 }
 
 namespace {
@@ -113,13 +130,19 @@ bool beginPosting(db::Posting& p, bool perReceptionist, const QString& reception
 
 void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, const SupplySplit& split)
 {
-    const std::optional<CardOperator> op = cardOperator(p.db(), split.cardCode());
-    for (const CardInstalment& i : cardSchedule(split.part(Means::Card), split.instalments(), op, x.reg.dataAbertura)) {
+    cardRows(p, x, operacao, split.part(Means::Card), split.instalments(), split.cardCode(), split.cardNumber());
+}
+
+void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, const Money& gross, int instalments,
+              const QString& code, const QString& number)
+{
+    const std::optional<CardOperator> op = cardOperator(p.db(), code);
+    for (const CardInstalment& i : cardSchedule(gross, instalments, op, x.reg.dataAbertura)) {
         db::Values v = paymentForm(x, "A", operacao, i.net);
         v << Column{QStringLiteral("VALOR_RPS"), i.gross.toVariant()} << Column{QStringLiteral("VALOR_CARTAO"), i.gross.toVariant()}
           << Column{QStringLiteral("DATA_RPS"), i.invoiceDate} << Column{QStringLiteral("DATA_VENCIMENTO"), i.due}
-          << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("NCHEQUE"), split.cardNumber()}
-          << Column{QStringLiteral("CARTAO"), split.cardCode()}
+          << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("NCHEQUE"), number}
+          << Column{QStringLiteral("CARTAO"), code}
           << Column{QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant()} << Column{QStringLiteral("BaixaCartao"), 1};
         p.insert(kFormarecebe, v);
     }

@@ -45,11 +45,23 @@ bool beginPosting(db::Posting& p, bool perReceptionist, const QString& reception
 db::Values paymentForm(const CashPosting& x, const char* kind, const QString& operacao, const Money& value);
 // The daily-receipt row of a means.
 void dailyReceipt(db::Posting& p, const CashPosting& x, const char* kind, const Money& value);
-// The register's row moved by the parts (a withdrawal gives them negative);
-// only while its operator is open.
+// What a posting moves in the register's row, as signed increments: the
+// totals of kinds (SUPRIMENTO, SHOP, MENSAL, ESTORNO...) and each means of
+// payment, which moves its operator's copy (_OP) by the same amount.
+struct RegisterMove {
+    QList<QPair<QString, Money>> totals;
+    Money cash, cheque, card, recurring, pending;
+};
+// The register's row moved in one UPDATE of increments, so that what another
+// posting wrote meanwhile is kept; only while its operator is open.
+void moveRegister(db::Posting& p, const CashRow& reg, const RegisterMove& move);
+// The same for one movement and the three means (a withdrawal gives them negative).
 void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, const Money& total, const Means3& parts, int sign);
 // The card part's payment forms, one per instalment.
 void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, const SupplySplit& split);
+// The same for a card part of that operator, card number and instalments.
+void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, const Money& gross, int instalments,
+              const QString& code, const QString& number);
 
 // The operation a withdrawal's payment forms carry: money sent to the office
 // is told apart from the other withdrawals.

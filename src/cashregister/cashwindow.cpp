@@ -47,6 +47,21 @@ void ReceptionistEntry::open(db::Connection& c)
     on = perReceptionist(c);
     caption->setVisible(on);
     edit->setVisible(on);
+    unlock(!on);
+}
+
+void ReceptionistEntry::lock(const QList<QWidget*>& controls)
+{
+    locked_.clear();
+    for (QWidget* w : controls)
+        locked_ << w;
+}
+
+void ReceptionistEntry::unlock(bool enabled)
+{
+    for (const QPointer<QWidget>& w : locked_)
+        if (w)
+            w->setEnabled(enabled);
 }
 
 bool ReceptionistEntry::find(db::Connection& c)
@@ -69,6 +84,7 @@ bool ReceptionistEntry::find(db::Connection& c)
     code = typed;
     name = *found;
     nameLabel->setText(*found);
+    unlock(true);
     return true;
 }
 

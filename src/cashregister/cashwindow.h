@@ -5,6 +5,7 @@
 #include <QList>
 #include <functional>
 #include <QPair>
+#include <QPointer>
 #include <QStringList>
 
 class QGridLayout;
@@ -44,12 +45,20 @@ public:
     bool find(db::Connection& c);
     // A key on the edit: Enter runs onEnter; true when the key is taken.
     bool key(QKeyEvent& key, const std::function<void()>& onEnter);
+    // The desk's controls that wait for a receptionist: open() disables them
+    // when the cash is kept per receptionist (enables them otherwise), and
+    // a code found enables them.
+    void lock(const QList<QWidget*>& controls);
 
     bool on = false;
     QString code, name;
     QLabel* caption = nullptr;
     QLineEdit* edit = nullptr;
     QLabel* nameLabel = nullptr;
+
+private:
+    void unlock(bool enabled);
+    QList<QPointer<QWidget>> locked_;
 };
 
 // What the cash-day windows share: the main window and connection they work

@@ -162,6 +162,52 @@ Outcome PaymentSplit::listCheque(const ListedCheque& c, bool zeroListed)
     return std::nullopt;
 }
 
+Outcome PaymentSplit::confirmTypedCheque(const TypedCheque& c, const QDate& cashDay)
+{
+    QDate due;
+    if (Outcome refused = checkCheque(c.dueDate, c.bank, c.agency, c.number, cashDay, QStringLiteral("!"), due))
+        return refused;
+    const std::optional<Money> value = typedAmount(c.value.isEmpty() ? QStringLiteral("0") : c.value);
+    if (!value)
+        return refusal(texts_.badValue);
+    return listCheque({due, c.bank.left(3), c.agency.left(5), c.number.left(10), *value});
+}
+
+Outcome PaymentSplit::pendingDescription(const QString& text)
+{
+    if (!text.trimmed().isEmpty())
+        return std::nullopt;
+    Refusal r;
+    r.text = MENSAGENS(12);
+    r.detail = QStringLiteral("Descrição");
+    r.field = Field::Description;
+    return r;
+}
+
+Outcome PaymentSplit::confirmPendingPart(const QString& description, const QString& value, QString& kept)
+{
+    if (open_ != Means::Pending)
+        return refusal(texts_.badValue);
+    if (Outcome refused = pendingDescription(description)) {
+        refused->keep = true;
+        return refused;
+    }
+    kept = description.left(30);
+    Outcome refused;
+    const std::optional<Money> part = confirmedPart(value, refused);
+    if (!part)
+        return refused;
+    allocate(*part);
+    return std::nullopt;
+}
+
+Outcome PaymentSplit::beyondMeans(Means m, const Money& part) const
+{
+    if (m == Means::Pending && pendingLimit_ && part > *pendingLimit_)
+        return refusal(QStringLiteral("Valor Pendência maior que o Limite!"), Field::Value, true);
+    return std::nullopt;
+}
+
 // ---------------------------------------------------------------- supply
 
 SupplySplit::SupplySplit()

@@ -60,6 +60,13 @@ struct ListedCheque {
     bool operator==(const ListedCheque&) const = default;
 };
 inline constexpr int kMaxCheques = 30;
+// A cheque of a list as its panel has it typed.
+struct TypedCheque {
+    QString dueDate; // dd/mm/yyyy
+    QString bank, agency, number;
+    QString value;
+    bool operator==(const TypedCheque&) const = default;
+};
 
 // The allocation every split shares. One means is open at a time (its panel
 // on the dialog): opening proposes the remaining amount, confirming allocates
@@ -96,11 +103,15 @@ public:
     const QList<ListedCheque>& cheques() const { return cheques_; }
     // The dialog's own cancel: the split stays incomplete.
     virtual void abandon() { allocated_ = Money(); }
+    // Enter in a pending debt's description: it must be filled.
+    static Outcome pendingDescription(const QString& text);
 
 protected:
     static int index(Means m) { return int(m); }
     // Above what the means may take; the remaining amount is checked before.
-    virtual Outcome beyondMeans(Means, const Money&) const { return std::nullopt; }
+    // A pending debt may not pass the limit set.
+    virtual Outcome beyondMeans(Means m, const Money& part) const;
+    void setPendingLimit(const Money& limit) { pendingLimit_ = limit; }
     Outcome refusal(const QString& detail, Field field = Field::Value, bool reset = false) const;
     // The part read from a confirm button: an empty field is 0.
     std::optional<Money> confirmedPart(const QString& text, Outcome& refused) const;
@@ -115,6 +126,11 @@ protected:
     // one back and unticks the cheque means. A cheque of 0 is refused unless
     // the split lists it (it then allocates nothing).
     Outcome listCheque(const ListedCheque& cheque, bool zeroListed = false);
+    // A typed cheque checked against the cash day and listed.
+    Outcome confirmTypedCheque(const TypedCheque& cheque, const QDate& cashDay);
+    // The open pending debt's part with its description (kept to 30
+    // characters), which must be filled.
+    Outcome confirmPendingPart(const QString& description, const QString& value, QString& kept);
     // Adds one more share to the open means' part (a list of cheques); the
     // means closes once the whole total is allocated.
     void allocateShare(const Money& share);
@@ -127,6 +143,7 @@ private:
     std::array<bool, kMeansCount> ticked_{};
     std::optional<Means> open_;
     QList<ListedCheque> cheques_;
+    std::optional<Money> pendingLimit_;
 };
 
 // The supply's split: a received amount first (the change shown when more is

@@ -99,6 +99,18 @@ const ColumnSpec kAgenda[] = {
 
 } // namespace
 
+void addClassTables(db::SchemaRegistry& registry)
+{
+    // Every look-up is of one client: a class by code, a day's bookings of a
+    // class, a member's bookings of a day.
+    registry.add(db::tableFromSpecs(QStringLiteral("AulasColetivas"), kAulasColetivas)
+                     .index(QStringLiteral("IX_AulasColetivas_Cliente"), {QStringLiteral("Cliente"), QStringLiteral("Codigo")}));
+    registry.add(db::tableFromSpecs(QStringLiteral("FrequenciaAula"), kFrequenciaAula)
+                     .index(QStringLiteral("IX_FrequenciaAula_Aula"),
+                            {QStringLiteral("Cliente"), QStringLiteral("Data"), QStringLiteral("Codigo_Aula")})
+                     .index(QStringLiteral("IX_FrequenciaAula_Matricula"), {QStringLiteral("Matricula"), QStringLiteral("Data")}));
+}
+
 void registerSchema(db::SchemaRegistry& registry)
 {
     // The exit pass asks for a member's accesses since a day.
@@ -106,8 +118,7 @@ void registerSchema(db::SchemaRegistry& registry)
                      .index(QStringLiteral("IX_Acesso_MATRICULA"), {QStringLiteral("MATRICULA"), QStringLiteral("DATA")}));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoDia"), kAcessoDia));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoFuncionarios"), kAcessoFuncionarios));
-    registry.add(db::tableFromSpecs(QStringLiteral("AulasColetivas"), kAulasColetivas));
-    registry.add(db::tableFromSpecs(QStringLiteral("FrequenciaAula"), kFrequenciaAula));
+    addClassTables(registry);
     registry.add(db::tableFromSpecs(QStringLiteral("LiberaGympass"), kLiberaGympass));
     registry.add(db::tableFromSpecs(QStringLiteral("Armario"), kArmario)
                      .index(QStringLiteral("IX_Armario_ARMARIO"), {QStringLiteral("ARMARIO")}));

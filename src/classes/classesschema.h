@@ -6,5 +6,7 @@ namespace qv::classes {
 // The access tables the turnstile program writes and this system reads, the
 // collective classes with their bookings, and the partner-network releases.
 void registerSchema(db::SchemaRegistry& registry);
+// The collective classes and their bookings alone: the portal database keeps them too.
+void addClassTables(db::SchemaRegistry& registry);
 
 } // namespace qv::classes

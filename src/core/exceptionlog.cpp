@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <utility>
 
 namespace qv {
@@ -31,14 +32,20 @@ void append(const QString& message)
     try {
         if (observer())
             observer()(message);
-        QFile f(path());
-        QDir().mkpath(QFileInfo(f).absolutePath()); // an error before the first start wrote the SA folder
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
         QString text = message;
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" | ")).replace(u'\n', QStringLiteral(" | ")).replace(u'\r', u' ');
-        const QString line = formatDateTime(Clock::now()) + u':' + text + QStringLiteral("\r\n");
-        f.write(line.toLocal8Bit());
+        const QString line = formatDateTime(Clock::now()) + u':' + text;
+        QFile f(path());
+        QDir().mkpath(QFileInfo(f).absolutePath()); // an error before the first start wrote the SA folder
+        const QByteArray bytes = (line + QStringLiteral("\r\n")).toLocal8Bit();
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size() && f.flush())
+            return;
+        // A folder that cannot be written (read-only, full) must not swallow the cause.
+        const QByteArray err = (line + QStringLiteral(" [") + f.fileName() + QStringLiteral(": ") + f.errorString()
+                                + QStringLiteral("]\n"))
+                                   .toLocal8Bit();
+        fwrite(err.constData(), 1, size_t(err.size()), stderr);
+        fflush(stderr);
     } catch (...) {
     }
 }

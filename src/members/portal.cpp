@@ -1,5 +1,6 @@
 #include "members/portal.h"
 
+#include "classes/classesschema.h"
 #include "core/globals.h"
 #include "core/routines.h"
 #include "shell/application.h"
@@ -105,6 +106,8 @@ db::SchemaRegistry portalSchema()
     db::SchemaRegistry r;
     r.add(db::tableFromSpecs(QStringLiteral("clientes"), clientes));
     r.add(db::tableFromSpecs(QStringLiteral("alunos"), alunos));
+    // Where the academy keeps its collective classes there.
+    classes::addClassTables(r);
     return r;
 }
 

@@ -32,7 +32,7 @@ void PaymentForms::start(const Money& total, const QDate& cashDay, const Money& 
 {
     PaymentSplit::start(total);
     cashDay_ = cashDay;
-    pendingLimit_ = pendingLimit;
+    setPendingLimit(pendingLimit);
     received_ = total;
     accepted_ = false;
     cards_ = {};
@@ -80,16 +80,7 @@ void PaymentForms::abandon()
     received_ = Money();
 }
 
-Outcome PaymentForms::confirmCheque(const ChequeEntry& c)
-{
-    QDate due;
-    if (Outcome refused = checkCheque(c.dueDate, c.bank, c.agency, c.number, cashDay_, QStringLiteral("!"), due))
-        return refused;
-    const std::optional<Money> value = cashregister::typedAmount(c.value.isEmpty() ? QStringLiteral("0") : c.value);
-    if (!value)
-        return refusal(texts().badValue);
-    return listCheque({due, c.bank.left(3), c.agency.left(5), c.number.left(kChequeNumberChars), *value});
-}
+Outcome PaymentForms::confirmCheque(const ChequeEntry& c) { return confirmTypedCheque(c, cashDay_); }
 
 PaymentForms::ChequeEntry PaymentForms::nextCheque() const
 {
@@ -136,39 +127,9 @@ Outcome PaymentForms::confirmCard(Means m, const CardEntry& c)
     return std::nullopt;
 }
 
-Outcome PaymentForms::pendingDescription(const QString& text)
-{
-    if (!text.trimmed().isEmpty())
-        return std::nullopt;
-    Refusal r;
-    r.text = MENSAGENS(12);
-    r.detail = QStringLiteral("Descrição");
-    r.field = Field::Description;
-    return r;
-}
-
 Outcome PaymentForms::confirmPending(const QString& description, const QString& value)
 {
-    if (openMeans() != Means::Pending)
-        return refusal(texts().badValue);
-    if (Outcome refused = pendingDescription(description)) {
-        refused->keep = true;
-        return refused;
-    }
-    description_ = description.left(30);
-    Outcome refused;
-    const std::optional<Money> part = confirmedPart(value, refused);
-    if (!part)
-        return refused;
-    allocate(*part);
-    return std::nullopt;
-}
-
-Outcome PaymentForms::beyondMeans(Means m, const Money& part) const
-{
-    if (m == Means::Pending && part > pendingLimit_)
-        return refusal(QStringLiteral("Valor Pendência maior que o Limite!"), Field::Value, true);
-    return std::nullopt;
+    return confirmPendingPart(description, value, description_);
 }
 
 void PaymentForms::handOver(ReceiptInProgress& r) const

@@ -43,12 +43,7 @@ public:
     void untick(Means m);
     void abandon() override;
 
-    struct ChequeEntry {
-        QString dueDate; // dd/mm/yyyy
-        QString bank, agency, number;
-        QString value;
-        bool operator==(const ChequeEntry&) const = default;
-    };
+    using ChequeEntry = cashregister::TypedCheque;
     // One cheque confirmed: stored and allocated; the cheque panel stays open
     // for the next one until the total is reached.
     Outcome confirmCheque(const ChequeEntry& cheque);
@@ -67,8 +62,7 @@ public:
     // Instalments other than 1 to 24: the field cleared, or kept as typed.
     static Refusal badInstalments(bool clear);
 
-    // Enter in the pending debt's description; then its confirmation.
-    static Outcome pendingDescription(const QString& text);
+    // The pending debt, with its description.
     Outcome confirmPending(const QString& description, const QString& value);
 
     // What the posting writes besides the parts.
@@ -81,16 +75,12 @@ public:
     // The split copied into the receipt in progress for the posting.
     void handOver(ReceiptInProgress& r) const;
 
-protected:
-    Outcome beyondMeans(Means m, const Money& part) const override;
-
 private:
     struct Card {
         QString code, number;
         int instalments = 1;
     };
     QDate cashDay_;
-    Money pendingLimit_;
     Money received_;
     bool accepted_ = false;
     std::array<Card, cashregister::kMeansCount> cards_{};

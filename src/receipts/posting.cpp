@@ -1,6 +1,7 @@
 #include "receipts/posting.h"
 
 #include "cashregister/cardschedule.h"
+#include "cashregister/cashmovement.h"
 #include "cashregister/cashday.h"
 #include "cashregister/receiptnumbers.h"
 #include "core/cardmask.h"
@@ -476,40 +477,22 @@ void ReceiptPosting::register_(db::Posting& p, const Money& card, const Money& r
 {
     const ReceiptInProgress& r = r_;
     // The means of payment are counted for the operator's closing as well.
-    const struct {
-        const char* column;
-        Money value;
-        bool operatorCopy;
-    } items[] = {{"MATRICULA", r.VALOR_MATRICULA, false},
-                 {"MEDICA", r.VALOR_MEDICA, false},
-                 {"REAVALIACAOFUNCIONAL", r.VALOR_REAVALIACAO, false},
-                 {"FUNCIONAL", r.VALOR_FUNCIONAL, false},
-                 {"NUTRICIONISTA", r.VALOR_NUTRICIONISTA, false},
-                 {"MENSAL", r.VALOR_MENSALIDADE, false},
-                 {"PLANO", r.VALOR_PLANO, false},
-                 {"OUTROS", r.TOTAL_OUTROS, false},
-                 {"ARMARIO", r.TOTAL_ARMARIO, false},
-                 {"DINHEIRO", r.VALOR_DINHEIRO, true},
-                 {"CHEQUE", r.VALOR_CHEQUE, true},
-                 {"CARTAO", card, true},
-                 {"Recorrente", recurring, true},
-                 {"PENDENCIA", r.VALOR_PENDENCIA, true}};
-    QStringList sets;
-    db::Params params{{QStringLiteral(":MID"), reg_.id}};
-    for (const auto& i : items) {
-        const QString name = QString::fromLatin1(i.column);
-        const QString param = QStringLiteral(":V_") + name.toUpper();
-        sets << QStringLiteral("%1 = COALESCE(%1, 0) + %2").arg(name, param);
-        if (i.operatorCopy)
-            sets << QStringLiteral("%1_OP = COALESCE(%1_OP, 0) + %2").arg(name, param);
-        params.append({param, i.value.toVariant()});
-    }
-    p.step(QStringLiteral("Caixa"), [&] {
-        // Only while the register's operator is open.
-        if (p.db().exec(QStringLiteral("UPDATE Caixa SET %1 WHERE ID = :MID AND ATIVO = 1").arg(sets.join(QStringLiteral(", "))), params)
-            == 0)
-            throw db::DbError(QStringLiteral("Caixa: o operador não está aberto"));
-    });
+    cashregister::RegisterMove move;
+    move.totals = {{QStringLiteral("MATRICULA"), r.VALOR_MATRICULA},
+                   {QStringLiteral("MEDICA"), r.VALOR_MEDICA},
+                   {QStringLiteral("REAVALIACAOFUNCIONAL"), r.VALOR_REAVALIACAO},
+                   {QStringLiteral("FUNCIONAL"), r.VALOR_FUNCIONAL},
+                   {QStringLiteral("NUTRICIONISTA"), r.VALOR_NUTRICIONISTA},
+                   {QStringLiteral("MENSAL"), r.VALOR_MENSALIDADE},
+                   {QStringLiteral("PLANO"), r.VALOR_PLANO},
+                   {QStringLiteral("OUTROS"), r.TOTAL_OUTROS},
+                   {QStringLiteral("ARMARIO"), r.TOTAL_ARMARIO}};
+    move.cash = r.VALOR_DINHEIRO;
+    move.cheque = r.VALOR_CHEQUE;
+    move.card = card;
+    move.recurring = recurring;
+    move.pending = r.VALOR_PENDENCIA;
+    cashregister::moveRegister(p, reg_, move);
 }
 
 // ---------------------------------------------------------------- payment forms and day totals

@@ -51,15 +51,7 @@ TFRMREMOVIMENTACAO::TFRMREMOVIMENTACAO(db::Connection& c, QWidget* parent)
 
     auto* right = new QVBoxLayout;
     auto* top = new QHBoxLayout;
-    auto* periodBox = new QGroupBox(QStringLiteral(" Período  "), this);
-    auto* periodGrid = new QGridLayout(periodBox);
-    QLineEdit* first = ui::periodEdit(periodBox, QStringLiteral("EDTDATAINICIAL"));
-    QLineEdit* last = ui::periodEdit(periodBox, QStringLiteral("EDTDATAFINAL"));
-    periodGrid->addWidget(new QLabel(QStringLiteral("Data Inicial"), periodBox), 0, 0);
-    periodGrid->addWidget(first, 1, 0);
-    periodGrid->addWidget(new QLabel(QStringLiteral("Data Final"), periodBox), 0, 1);
-    periodGrid->addWidget(last, 1, 1);
-    period_ = new ui::PeriodEdits(first, last, {}, this);
+    QGroupBox* periodBox = ui::periodGroup(this, period_, {}, QStringLiteral(" Período  "));
     top->addWidget(periodBox);
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por  "), kOrders);
     top->addWidget(ordenado_);
@@ -82,11 +74,7 @@ TFRMREMOVIMENTACAO::TFRMREMOVIMENTACAO(db::Connection& c, QWidget* parent)
     connect(grid_, &members::MemberListGrid::chosen, this, [this] { DBGCONSULTAAALUNOSDblClick(); });
     bottom->addWidget(grid_, 1);
     buttons_ = report::reportButtons(this);
-    auto* buttonColumn = new QVBoxLayout;
-    for (QToolButton* b : {buttons_.video, buttons_.print, buttons_.close})
-        buttonColumn->addWidget(b);
-    buttonColumn->addStretch();
-    bottom->addLayout(buttonColumn);
+    bottom->addLayout(buttons_.column());
     right->addLayout(bottom, 1);
     main->addLayout(right, 1);
 

@@ -1,6 +1,8 @@
 #include "reports/reportswindows.h"
 
 #include "reports/cashmovementwindow.h"
+#include "reports/dynamicreportwindow.h"
+#include "reports/incomewindows.h"
 #include "shell/functionwindows.h"
 
 namespace qv::reports {
@@ -8,6 +10,9 @@ namespace qv::reports {
 void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREMOVIMENTACAO"), [](shell::WindowContext& c) { return new TFRMREMOVIMENTACAO(c.db); });
+    windows.add(QStringLiteral("TFRMRESUBDINHEIRO"), [](shell::WindowContext& c) { return new TFRMRESUBDINHEIRO(c.db); });
+    windows.add(QStringLiteral("TFRMRELATORIODINAMICO"), [](shell::WindowContext& c) { return new TFRMRELATORIODINAMICO(c.db); });
+    windows.add(QStringLiteral("TFRMPREVISAOMENSAL"), [](shell::WindowContext& c) { return new TFRMPREVISAOMENSAL(c.db); });
 }
 
 } // namespace qv::reports

@@ -237,7 +237,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
     } catch (const std::exception& e) {
         // A workstation without a number must not take money: record why and stop.
         exceptionlog::append(QString::fromUtf8(e.what()));
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(64), QStringLiteral("PDR.txt"));
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(64), QStringLiteral("PDR.txt\n") + QString::fromUtf8(e.what()));
         return false;
     }
 
@@ -485,16 +485,18 @@ void TPDLGACESSO::afterGoodPassword()
     finish();
 }
 
-void TPDLGACESSO::setStockCountMenus()
+void TPDLGACESSO::setStockCountMenus() { applyStockCountMenus(main_, *db_); }
+
+void applyStockCountMenus(TFRMSAPRINCIPAL& main, db::Connection& c)
 {
-    main_.setItemAvailable(QStringLiteral("MNSUBREABERTUTABALANCO"), true);
-    main_.setItemEnabled(QStringLiteral("MNSUBRELANCAMENTPBALANCO"), false);
-    main_.setItemAvailable(QStringLiteral("MNSUBREFECHAMENTOBALANCO"), false);
-    db::Query b(*db_, QStringLiteral("SELECT BALANCO_ABERTO FROM Balanco ORDER BY ID DESC") + db_->dialect().limit(1));
+    main.setItemAvailable(QStringLiteral("MNSUBREABERTUTABALANCO"), true);
+    main.setItemEnabled(QStringLiteral("MNSUBRELANCAMENTPBALANCO"), false);
+    main.setItemAvailable(QStringLiteral("MNSUBREFECHAMENTOBALANCO"), false);
+    db::Query b(c, QStringLiteral("SELECT BALANCO_ABERTO FROM Balanco ORDER BY ID DESC") + c.dialect().limit(1));
     if (b.first() && b.integer(QStringLiteral("BALANCO_ABERTO")) == 1) {
-        main_.setItemAvailable(QStringLiteral("MNSUBREABERTUTABALANCO"), false);
-        main_.setItemEnabled(QStringLiteral("MNSUBRELANCAMENTPBALANCO"), true);
-        main_.setItemAvailable(QStringLiteral("MNSUBREFECHAMENTOBALANCO"), true);
+        main.setItemAvailable(QStringLiteral("MNSUBREABERTUTABALANCO"), false);
+        main.setItemEnabled(QStringLiteral("MNSUBRELANCAMENTPBALANCO"), true);
+        main.setItemAvailable(QStringLiteral("MNSUBREFECHAMENTOBALANCO"), true);
     }
 }
 

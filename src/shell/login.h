@@ -113,4 +113,9 @@ private:
 // Shows the login modally: at start-up and for a user change.
 void runLoginDialog(TFRMSAPRINCIPAL& main);
 
+// The stock-count items as the last count says: with none open only the
+// opening is offered; with one open the entry and the closing are. The login
+// and the stock-count windows set them. Throws db::DbError.
+void applyStockCountMenus(TFRMSAPRINCIPAL& main, db::Connection& c);
+
 } // namespace qv::shell

@@ -3,8 +3,11 @@
 #include "platform/db/datalink.h"
 #include "platform/db/schema.h"
 #include "shell/application.h"
+#include "core/paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <filesystem>
 
 namespace qv::shell {
@@ -91,6 +94,17 @@ std::unique_ptr<db::Connection> openMainDatabase(QString* error, const std::func
             *error = why;
     }
     return c;
+}
+
+QString saFolderProblem()
+{
+    const QString folder = saFolder();
+    QDir().mkpath(folder);
+    QTemporaryFile probe(folder + QStringLiteral("gravacao_XXXXXX"));
+    // A byte written and flushed: a full disk may still let the file be made.
+    if (probe.open() && probe.write("x", 1) == 1 && probe.flush())
+        return QString();
+    return QStringLiteral("A pasta %1 não aceita gravação: %2").arg(QDir::toNativeSeparators(folder), probe.errorString());
 }
 
 void markCleanEnd()

@@ -22,6 +22,9 @@ std::unique_ptr<db::Connection> openMainDatabase(QString* error = nullptr, const
 // is killed never gets here, and a note is used by one start only.
 void markCleanEnd();
 
+// Why the SA folder cannot take a new file (read-only, full); empty when it can.
+QString saFolderProblem();
+
 // The start-up's schema step: an older database is upgraded first, then
 // whatever it lacks (everything, for a new one) is created at its final
 // layout with its first rows. Every other workstation waits meanwhile, so

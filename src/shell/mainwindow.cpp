@@ -13,6 +13,8 @@
 #include "platform/ui/widgets.h"
 #include "printing/naofiscal.h"
 #include "shell/parametercopies.h"
+#include "platform/db/sidedatabase.h"
+#include "platform/db/timelimits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +33,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -41,6 +44,25 @@ namespace qv::shell {
 TFRMSAPRINCIPAL* TFRMSAPRINCIPAL::FRMSAPRINCIPAL = nullptr;
 
 namespace {
+
+// How long the heartbeat's probe may take on the main connection.
+constexpr int kProbeLimitMs = 10000;
+
+// Function windows the heartbeat has to close once no nested loop runs.
+bool closePending = false;
+
+// A handler below a nested event loop (a message box, a modal dialog)
+// resumes on its window when the loop returns: the windows close only once
+// every such loop has returned, never under a waiting handler.
+void closeSubWindows(QMdiArea* area)
+{
+    if (QThread::currentThread()->loopLevel() > 1) {
+        closePending = true;
+        return;
+    }
+    closePending = false;
+    area->closeAllSubWindows();
+}
 
 std::function<void(TFRMSAPRINCIPAL&)>& loginRunner()
 {
@@ -104,6 +126,7 @@ TFRMSAPRINCIPAL::TFRMSAPRINCIPAL(QWidget* parent)
     : QMainWindow(parent), users_([this] { return db_; })
 {
     FRMSAPRINCIPAL = this;
+    closePending = false;
     setObjectName(QStringLiteral("FRMSAPRINCIPAL"));
     setWindowTitle(QStringLiteral("Sistema Administrativo"));
     globals().resetOnCreate();
@@ -322,7 +345,8 @@ void TFRMSAPRINCIPAL::buildStatusBar()
 
 bool TFRMSAPRINCIPAL::FormShow()
 {
-    ownedDb_ = openMainDatabase(nullptr, [this] {
+    QString why;
+    ownedDb_ = openMainDatabase(&why, [this] {
         progress_->setText(QStringLiteral("Aguarde...Atualizando a Versão"));
         progress_->setVisible(true);
         QCoreApplication::processEvents();
@@ -331,23 +355,18 @@ bool TFRMSAPRINCIPAL::FormShow()
     if (!ownedDb_) {
         globals().resetOnShow(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(),
                               screen() ? screen()->geometry().width() : 1024);
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(6), databaseHint());
+        // A workstation's own folder that takes no file is no database or network fault: say what it is.
+        const QString folder = saFolderProblem();
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(6), folder.isEmpty() ? databaseHint() : folder + QStringLiteral("\n\r") + why);
         endProgram(1);
         return false;
     }
     // The portal is optional: without its data link the portal features stay off.
-    const QString portalLink = saPath(QStringLiteral("Mirrowick.udl"));
-    if (QFileInfo::exists(portalLink)) {
+    if (db::sideDatabaseLinked(QStringLiteral("Mirrowick.udl"))) {
         QString portalError;
-        if (auto pl = db::DataLink::read(portalLink, &portalError)) {
-            try {
-                portal_ = db::Connection::open(*pl, QStringLiteral("portal"));
-            } catch (const db::DbError& e) {
-                exceptionlog::append(QStringLiteral("Mirrowick: ") + e.message());
-            }
-        } else {
-            exceptionlog::append(QStringLiteral("Mirrowick: ") + portalError);
-        }
+        portal_ = db::openSideDatabase(QStringLiteral("Mirrowick.udl"), QStringLiteral("portal"), &portalError);
+        if (!portal_)
+            exceptionlog::append(portalError);
     }
     return FormShow(ownedDb_.get());
 }
@@ -796,6 +815,8 @@ void TFRMSAPRINCIPAL::Timer1Timer()
 {
     if (!timer_->isActive())
         return;
+    if (closePending)
+        closeSubWindows(mdi_);
     QLabel* footer = panels_[2];
     const int panelWidth = qMax(0, width() - 500);
     if (footer_.size() > panelWidth)
@@ -814,6 +835,8 @@ void TFRMSAPRINCIPAL::Timer1Timer()
                   + db_->dataLink().describe();
     } else {
         try {
+            // A stalled session of the main connection is found within seconds, not at the statement limit.
+            db::ShorterLimit soon(*db_, kProbeLimitMs);
             db::Query probe(*db_, QStringLiteral("SELECT ID FROM Eventos") + db_->dialect().limit(1));
             probe.exec();
         } catch (const db::DbError& e) {
@@ -824,7 +847,7 @@ void TFRMSAPRINCIPAL::Timer1Timer()
         return;
     exceptionlog::append(failure);
     timer_->stop();
-    mdi_->closeAllSubWindows();
+    closeSubWindows(mdi_);
     MENSAGEM(QStringLiteral("!"), MENSAGENS(6), databaseHint());
     ReSetBanco();
     QCoreApplication::processEvents();

@@ -42,26 +42,36 @@ int workstationNumber(db::Connection& c, const QString& folder)
         return n;
     }
     // The number is unique in ControlePDR: a workstation that loses the race
-    // to another simply takes the next one.
-    int number = 0;
+    // to another simply takes the next one. It is kept only once PDR.txt
+    // holds it, so that a folder that cannot take the file does not use up a
+    // number at every start.
     for (int attempt = 0;; ++attempt) {
-        number = c.scalar(QStringLiteral("SELECT MAX(PDR) FROM ControlePDR")).toInt() + 1;
+        db::Transaction tx(c);
+        const int number = c.scalar(QStringLiteral("SELECT MAX(PDR) FROM ControlePDR")).toInt() + 1;
         QString error;
         const bool registered = db::attempt(c, [&] {
             c.exec(QStringLiteral("INSERT INTO ControlePDR (PDR) VALUES (:P)"), {{QStringLiteral(":P"), number}});
         }, &error);
-        if (registered)
-            break;
-        if (attempt >= 20)
-            throw db::DbError(error);
+        if (!registered) {
+            tx.rollback();
+            if (attempt >= 20)
+                throw db::DbError(error);
+            continue;
+        }
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+            throw std::runtime_error(("não foi possível gravar " + path + ": " + f.errorString()).toStdString());
+        f.write(QByteArray::number(number) + "\r\n");
+        if (!f.commit())
+            throw std::runtime_error(("não foi possível gravar " + path + ": " + f.errorString()).toStdString());
+        try {
+            tx.commit();
+        } catch (...) {
+            QFile::remove(path);
+            throw;
+        }
+        return number;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw std::runtime_error(("não foi possível gravar " + path).toStdString());
-    f.write(QByteArray::number(number) + "\r\n");
-    if (!f.commit())
-        throw std::runtime_error(("não foi possível gravar " + path).toStdString());
-    return number;
 }
 
 PrinterConfig parsePrinterConfig(const QString& line)

@@ -5,6 +5,7 @@
 #include "platform/report/render.h"
 #include "platform/report/report.h"
 #include "support/dbfixture.h"
+#include "reports/documenttexts.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -90,15 +91,6 @@ protected:
             ++n;
         return n;
     }
-    static QStringList texts(const report::Document& d, const QString& band)
-    {
-        QStringList out;
-        for (const report::Page& p : d.pages())
-            for (const report::Item& i : p.items)
-                if (i.kind == report::Item::Kind::Text && i.band.startsWith(band))
-                    out << i.text;
-        return out;
-    }
 };
 
 TEST_F(CashMovementTest, WithdrawalsLeaveOutTheClosingAndTheOffice)
@@ -111,10 +103,10 @@ TEST_F(CashMovementTest, WithdrawalsLeaveOutTheClosingAndTheOffice)
     const auto d = run(choice(MovementKind::Sangria));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->title(), "Relatório de Sangria de Caixa");
-    EXPECT_EQ(texts(*d, QStringLiteral("detail")).count(QStringLiteral("TROCO")), 1);
-    const QStringList summary = texts(*d, QStringLiteral("summary"));
+    EXPECT_EQ(test::bandTexts(*d, QStringLiteral("detail")).count(QStringLiteral("TROCO")), 1);
+    const QStringList summary = test::bandTexts(*d, QStringLiteral("summary"));
     EXPECT_EQ(summary, QStringList({QStringLiteral("Total Geral de Sangrias : "), QStringLiteral("2"), QStringLiteral("R$ 15,00")}));
-    EXPECT_TRUE(texts(*d, QStringLiteral("groupFooter")).contains(QStringLiteral("R$ 10,00")));
+    EXPECT_TRUE(test::bandTexts(*d, QStringLiteral("groupFooter")).contains(QStringLiteral("R$ 10,00")));
 
     // Only the withdrawal of the closing: nothing to list.
     MovementChoice april = choice(MovementKind::Sangria);
@@ -131,13 +123,13 @@ TEST_F(CashMovementTest, EnrolmentShowsTheValueBeforeTheDiscountPerWorkstation)
     const auto d = run(choice(MovementKind::Matricula));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->orientation(), QPageLayout::Landscape);
-    const QStringList detail = texts(*d, QStringLiteral("detail"));
+    const QStringList detail = test::bandTexts(*d, QStringLiteral("detail"));
     for (const char* t : {"000011", "0000000005", "ANA", "R$ 100,00", "R$ 20,00", "R$ 80,00", "07 99"})
         EXPECT_TRUE(detail.contains(QString::fromUtf8(t))) << t << ": " << detail.join(u'|').toStdString();
-    const QStringList footers = texts(*d, QStringLiteral("groupFooter:PDR"));
+    const QStringList footers = test::bandTexts(*d, QStringLiteral("groupFooter:PDR"));
     EXPECT_EQ(footers.count(QStringLiteral("Total de Matrícula(s) por PDR : ")), 2);
     EXPECT_EQ(footers.count(QStringLiteral("1")), 2);
-    const QStringList summary = texts(*d, QStringLiteral("summary"));
+    const QStringList summary = test::bandTexts(*d, QStringLiteral("summary"));
     EXPECT_EQ(summary, QStringList({QStringLiteral("Total Geral de Matrículas : "), QStringLiteral("2"), QStringLiteral("R$ 200,00"),
                                     QStringLiteral("R$ 40,00"), QStringLiteral("R$ 160,00")}));
 }
@@ -152,21 +144,21 @@ TEST_F(CashMovementTest, APlanOfMonthsIsOneLineAFeeOneLinePerMonth)
 
     const auto plans = run(choice(MovementKind::Plano));
     ASSERT_TRUE(plans);
-    EXPECT_EQ(texts(*plans, QStringLiteral("detail")).count(QStringLiteral("ANA")), 1);
-    EXPECT_TRUE(texts(*plans, QStringLiteral("detail")).contains(QStringLiteral("R$ 300,00")));
-    EXPECT_EQ(texts(*plans, QStringLiteral("summary")).value(1), "1");
+    EXPECT_EQ(test::bandTexts(*plans, QStringLiteral("detail")).count(QStringLiteral("ANA")), 1);
+    EXPECT_TRUE(test::bandTexts(*plans, QStringLiteral("detail")).contains(QStringLiteral("R$ 300,00")));
+    EXPECT_EQ(test::bandTexts(*plans, QStringLiteral("summary")).value(1), "1");
 
     const auto fees = run(choice(MovementKind::Mensalidade));
     ASSERT_TRUE(fees);
-    const QStringList detail = texts(*fees, QStringLiteral("detail"));
+    const QStringList detail = test::bandTexts(*fees, QStringLiteral("detail"));
     EXPECT_EQ(detail.count(QStringLiteral("ANA")), 3);
     for (const char* month : {"03", "04", "05"})
         EXPECT_TRUE(detail.contains(QString::fromLatin1(month)));
-    const QStringList day = texts(*fees, QStringLiteral("groupFooter:DIA"));
+    const QStringList day = test::bandTexts(*fees, QStringLiteral("groupFooter:DIA"));
     EXPECT_EQ(day.mid(0, 3), QStringList({QStringLiteral("Total de Mensalidade(s) por Data : "), QStringLiteral("3"),
                                           QStringLiteral("R$ 270,00")}));
-    EXPECT_TRUE(texts(*fees, QStringLiteral("groupHeader:ITEM")).contains(QStringLiteral("MUSCULACAO")));
-    EXPECT_TRUE(texts(*fees, QStringLiteral("groupFooter:ITEM")).contains(QStringLiteral("Total de Mensalidade : ")));
+    EXPECT_TRUE(test::bandTexts(*fees, QStringLiteral("groupHeader:ITEM")).contains(QStringLiteral("MUSCULACAO")));
+    EXPECT_TRUE(test::bandTexts(*fees, QStringLiteral("groupFooter:ITEM")).contains(QStringLiteral("Total de Mensalidade : ")));
 }
 
 TEST_F(CashMovementTest, ReversalsNameTheShopAndTheDeletedMember)
@@ -183,13 +175,13 @@ TEST_F(CashMovementTest, ReversalsNameTheShopAndTheDeletedMember)
     c.sex = u'F'; // not applied to reversals
     const auto d = run(c);
     ASSERT_TRUE(d);
-    const QStringList detail = texts(*d, QStringLiteral("detail"));
+    const QStringList detail = test::bandTexts(*d, QStringLiteral("detail"));
     EXPECT_EQ(detail.count(QStringLiteral("SHOP SEM VÍNCULO COM ALUNO")), 2);
     EXPECT_TRUE(detail.contains(QStringLiteral("CARLA")));
     EXPECT_TRUE(detail.contains(QStringLiteral("MATRÍCULA EXCLUÍDA")));
     EXPECT_FALSE(detail.contains(QStringLiteral("R$ 99,00")));
     EXPECT_FALSE(detail.contains(QStringLiteral("000030"))); // reversals print no receipt number
-    EXPECT_EQ(texts(*d, QStringLiteral("summary")).value(1), "4");
+    EXPECT_EQ(test::bandTexts(*d, QStringLiteral("summary")).value(1), "4");
 }
 
 TEST_F(CashMovementTest, MemberRangeSexAndOrder)
@@ -214,7 +206,7 @@ TEST_F(CashMovementTest, MemberRangeSexAndOrder)
         c.firstNumber = QStringLiteral("0000000000");
         c.lastNumber = QStringLiteral("9999999999");
         QStringList out;
-        const QStringList detail = texts(*run(c), QStringLiteral("detail"));
+        const QStringList detail = test::bandTexts(*run(c), QStringLiteral("detail"));
         for (const QString& t : detail)
             if (t == QLatin1String("ZECA") || t == QLatin1String("ALICE") || t == QLatin1String("BETO"))
                 out << t;

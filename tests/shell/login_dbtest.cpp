@@ -145,6 +145,18 @@ TEST_F(Login, TwoWorkstationsStartingAtOnceGetDifferentNumbers)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(DISTINCT PDR) FROM ControlePDR")).toInt(), 10);
 }
 
+TEST_F(Login, AFolderThatCannotHoldTheNumberTakesNone)
+{
+    // A file where the folder should be: PDR.txt cannot be written there.
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(QStringLiteral("SA"));
+    writeFile(notAFolder, "x");
+    for (int start = 0; start < 2; ++start)
+        EXPECT_THROW(workstationNumber(db(), notAFolder), std::runtime_error);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ControlePDR")).toInt(), 0);
+    EXPECT_EQ(workstationNumber(db(), dir.path()), 1) << "the first number is still free";
+}
+
 TEST_F(Login, ReceiptPrinterFromConfigOrFromTheSettings)
 {
     writeFile(folder_.filePath(QStringLiteral("PDR.txt")), "1\r\n");

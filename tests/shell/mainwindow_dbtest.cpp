@@ -16,12 +16,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -551,6 +553,49 @@ TEST_F(Shell, HeartbeatGivesUpOnAServerThatStopsAnswering)
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(proxy.link().describe())) << logged.lines()[0].toStdString();
     EXPECT_TRUE(desk->ping(10000));
+    ASSERT_TRUE(main_->FormShow(&db()));
+}
+
+TEST_F(Shell, AWindowWaitingInABoxStillStandsWhenTheBoxReturnsAfterAnOutage)
+{
+    if (engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "needs a server that can stop answering";
+    qv::test::TcpProxy proxy(link());
+    auto desk = db::Connection::open(proxy.link(), QStringLiteral("desk"));
+    ASSERT_TRUE(main_->FormShow(desk.get()));
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    QPointer<QWidget> window = main_->openWindow(QStringLiteral("TFRMATIVIDADES"));
+    ASSERT_TRUE(window);
+    qv::test::LoggedErrors logged;
+    messages().onPresent([&](const MessageRequest& r) {
+        if (r.text == MENSAGENS(6))
+            proxy.setForwarding(true); // back before the user's OK
+    });
+
+    // A handler of the window waits in a box (a nested event loop, as the
+    // real box runs) while the server is gone and the heartbeat ticks.
+    bool stood = false;
+    QEventLoop mainLoop;
+    QTimer::singleShot(0, window, [&] {
+        QEventLoop box;
+        QTimer::singleShot(0, &box, [&] {
+            proxy.setForwarding(false);
+            main_->Timer1Timer();
+            QTimer::singleShot(100, &box, &QEventLoop::quit); // the box stays up a while after the tick
+        });
+        box.exec();
+        stood = window && window->isVisible();
+        mainLoop.quit();
+    });
+    mainLoop.exec();
+
+    EXPECT_TRUE(stood) << "the window went while its handler waited";
+    EXPECT_EQ(messages().count(MENSAGENS(6)), 1);
+    // Once the stack has unwound the heartbeat closes it.
+    main_->Timer1Timer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(childWindows(), 0);
+    EXPECT_FALSE(window);
     ASSERT_TRUE(main_->FormShow(&db()));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/db/connection.h"
 
+#include "platform/db/timelimits.h"
+
 #include "core/routines.h"
 
 #include <QAtomicInt>
@@ -10,24 +12,109 @@
 #include <QThread>
 #include <chrono>
 #include <condition_variable>
+#include <libpq-fe.h>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unordered_map>
 
 namespace qv::db {
 namespace {
 
 QAtomicInt g_serial;
 
-QString errorText(const QSqlError& e)
+constexpr int kDefaultStatementMs = 5 * 60 * 1000;
+constexpr int kDefaultLockMs = 15000;
+// The server's own limit is given this long to end a statement cleanly before
+// the client cuts the connection.
+constexpr int kClientGraceMs = 2000;
+
+QString errorText(const QSqlError& e, const QSqlDatabase& db)
 {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
     if (!e.driverText().isEmpty() && !t.contains(e.driverText()))
         t = e.driverText() + QStringLiteral(": ") + t;
+    // Qt refuses a statement on a closed connection without saying why.
+    if (t.isEmpty())
+        t = db.isOpen() ? QStringLiteral("erro desconhecido do banco de dados")
+                        : QStringLiteral("conexão com o banco de dados fechada");
     return t;
 }
+
+QString notAnswered(int limitMs)
+{
+    return QStringLiteral("o banco de dados não respondeu em %1 s; conexão encerrada").arg((limitMs + 999) / 1000);
+}
+
+// Cuts the sockets of statements that have run past their deadline. One
+// thread for the process, alive until it ends.
+class Watchdog {
+public:
+    static Watchdog& instance()
+    {
+        static Watchdog* w = new Watchdog; // never destroyed: its thread runs to the end
+        return *w;
+    }
+    quint64 arm(int fd, int ms)
+    {
+        std::lock_guard lock(m_);
+        const quint64 token = ++serial_;
+        armed_.emplace(token, Entry{fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), false});
+        cv_.notify_all();
+        return token;
+    }
+    void disarm(quint64 token)
+    {
+        std::lock_guard lock(m_);
+        armed_.erase(token);
+    }
+    bool fired(quint64 token)
+    {
+        std::lock_guard lock(m_);
+        const auto it = armed_.find(token);
+        return it != armed_.end() && it->second.fired;
+    }
+
+private:
+    struct Entry {
+        int fd;
+        std::chrono::steady_clock::time_point deadline;
+        bool fired;
+    };
+    Watchdog() { std::thread([this] { run(); }).detach(); }
+    void run()
+    {
+        std::unique_lock lock(m_);
+        for (;;) {
+            std::optional<std::chrono::steady_clock::time_point> next;
+            const auto now = std::chrono::steady_clock::now();
+            for (auto& [token, e] : armed_) {
+                if (e.fired)
+                    continue;
+                if (e.deadline <= now) {
+                    // The blocked call sees the connection end and returns.
+                    ::shutdown(e.fd, SHUT_RDWR);
+                    e.fired = true;
+                } else if (!next || e.deadline < *next) {
+                    next = e.deadline;
+                }
+            }
+            if (next)
+                cv_.wait_until(lock, *next);
+            else
+                cv_.wait(lock);
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::map<quint64, Entry> armed_;
+    quint64 serial_ = 0;
+};
 
 // Upper case for every letter, accented ones included, so that searches by
 // name ignore case on SQLite as they do on PostgreSQL.
@@ -51,6 +138,31 @@ void sqliteText(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 QString driverFor(Engine engine) { return engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"); }
 
+// What the layer keeps of each open connection besides the class's own.
+struct Session {
+    TimeLimits limits;
+    int socket = -1;     // PostgreSQL: the connection's socket, for the watchdog
+    int shorterMs = -1;  // a ShorterLimit's, -1 when none
+    bool lost = false;   // transactions cut off by a reconnection are still open
+};
+
+std::mutex& sessionsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::unordered_map<const Connection*, Session>& sessions()
+{
+    static std::unordered_map<const Connection*, Session> s;
+    return s;
+}
+template <typename F>
+auto withSession(const Connection& c, F&& f)
+{
+    std::lock_guard lock(sessionsMutex());
+    return f(sessions()[&c]);
+}
+
 } // namespace
 
 // The thread and connection of Connection::ping, shared with that thread: a
@@ -64,6 +176,7 @@ struct Prober {
     bool running = false;
     bool stop = false;
     bool answered = false;
+    bool opening = false; // setting up its connection: no answer is due yet
     quint64 done = 0;
     std::thread thread;
 
@@ -81,8 +194,21 @@ struct Prober {
             }
             bool ok = false;
             try {
-                if (!c)
+                if (!c) {
+                    {
+                        std::lock_guard lock(p->m);
+                        p->opening = true;
+                    }
+                    struct Opened {
+                        Prober& p;
+                        ~Opened()
+                        {
+                            std::lock_guard lock(p.m);
+                            p.opening = false;
+                        }
+                    } opened{*p};
                     c = Connection::open(p->link, QStringLiteral("probe"));
+                }
                 // Reads the file's first page on SQLite; a round trip to the server on PostgreSQL.
                 ok = c->scalar(c->engine() == Engine::SQLite ? QStringLiteral("SELECT COUNT(*) FROM sqlite_master")
                                                              : QStringLiteral("SELECT 1"))
@@ -111,7 +237,10 @@ void addTextFunctions(sqlite3* handle)
     sqlite3_create_function_v2(handle, "QV_PLAIN", 1, flags, nullptr, sqliteText<plainOf>, nullptr, nullptr, nullptr);
 }
 
-Connection::Connection(const DataLink& link, const QString& name) : link_(link), name_(name), dialect_(link.engine) {}
+Connection::Connection(const DataLink& link, const QString& name) : link_(link), name_(name), dialect_(link.engine)
+{
+    withSession(*this, [](Session& s) { s.limits = defaultTimeLimits(); });
+}
 
 std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString& purpose, CreateIfMissing create)
 {
@@ -124,7 +253,7 @@ std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString
     if (link.engine == Engine::SQLite) {
         db.setDatabaseName(link.file);
         // Another workstation may hold the write lock for a moment.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(timeLimits(*c).lockMs > 0 ? timeLimits(*c).lockMs : kDefaultLockMs));
     } else {
         db.setHostName(link.host);
         db.setPort(link.port);
@@ -133,12 +262,18 @@ std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString
         db.setPassword(link.password);
         // A network that drops without a word is noticed: idle connections are
         // probed, and data the server does not acknowledge ends the connection.
+        // The purpose names the session on the server (pg_stat_activity).
+        QString application = QStringLiteral("quorvale_");
+        for (const QChar ch : purpose)
+            if (ch.isLetterOrNumber() && ch.unicode() < 128)
+                application += ch;
         db.setConnectOptions(QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
-                                            "keepalives_count=3;tcp_user_timeout=30000"));
+                                            "keepalives_count=3;tcp_user_timeout=30000;application_name=")
+                             + application);
     }
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!db.open())
-        throw DbError(cannot + errorText(db.lastError()));
+        throw DbError(cannot + errorText(db.lastError(), db));
     try {
         c->configure();
     } catch (const DbError& e) {
@@ -160,8 +295,12 @@ void Connection::configure()
             try {
                 exec(QStringLiteral("PRAGMA journal_mode = WAL"));
                 break;
-            } catch (const DbError&) {
-                if (attempt == 150)
+            } catch (const DbError& e) {
+                // Only another desk's hold is waited for; a folder that cannot
+                // be written to is told at once.
+                const bool held = e.message().contains(QStringLiteral("locked"), Qt::CaseInsensitive)
+                                  || e.message().contains(QStringLiteral("busy"), Qt::CaseInsensitive);
+                if (!held || attempt == 150)
                     throw;
                 QThread::msleep(100);
             }
@@ -171,9 +310,124 @@ void Connection::configure()
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
             addTextFunctions(*static_cast<sqlite3* const*>(handle.data()));
     } else {
+        int socket = -1;
+        const QVariant handle = db.driver()->handle();
+        // The driver names the type by libpq's struct (pg_conn*), or by its typedef.
+        if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
+            socket = PQsocket(*static_cast<PGconn* const*>(handle.data()));
+        withSession(*this, [socket](Session& s) { s.socket = socket; });
         exec(QStringLiteral("SET datestyle TO ISO, DMY"));
         exec(QStringLiteral("SET client_min_messages TO warning"));
     }
+    setTimeLimits(*this, timeLimits(*this));
+}
+
+TimeLimits defaultTimeLimits()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("QUORVALE_DB_TIMEOUT_MS", &ok);
+    if (ok && ms > 0)
+        return {ms, ms};
+    return {kDefaultStatementMs, kDefaultLockMs};
+}
+
+TimeLimits timeLimits(const Connection& c)
+{
+    return withSession(c, [](Session& s) { return s.limits; });
+}
+
+void setTimeLimits(Connection& c, const TimeLimits& limits)
+{
+    withSession(c, [&](Session& s) { s.limits = limits; });
+    if (c.engine() == Engine::SQLite) {
+        // SQLite has no statement limit; waiting for another desk's write lock is bounded.
+        if (limits.lockMs > 0)
+            c.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(limits.lockMs));
+        return;
+    }
+    c.exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, limits.statementMs)));
+    c.exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, limits.lockMs)));
+}
+
+int clientLimitMs(const Connection& c)
+{
+    return withSession(c, [](Session& s) {
+        if (s.shorterMs >= 0)
+            return s.shorterMs;
+        return s.limits.statementMs > 0 ? s.limits.statementMs + kClientGraceMs : 0;
+    });
+}
+
+ShorterLimit::ShorterLimit(Connection& c, int limitMs) : c_(c), before_(withSession(c, [](Session& s) { return s.shorterMs; }))
+{
+    const int now = clientLimitMs(c);
+    withSession(c_, [&](Session& s) { s.shorterMs = now > 0 ? qMin(now, limitMs) : limitMs; });
+}
+
+ShorterLimit::~ShorterLimit()
+{
+    withSession(c_, [this](Session& s) { s.shorterMs = before_; });
+}
+
+bool lostTransaction(const Connection& c)
+{
+    return withSession(c, [](Session& s) { return s.lost; });
+}
+
+void setLostTransaction(const Connection& c, bool lost)
+{
+    withSession(c, [lost](Session& s) { s.lost = lost; });
+}
+
+QString lostTransactionText()
+{
+    return QStringLiteral("a conexão com o banco de dados foi refeita durante a transação; nada foi gravado");
+}
+
+UnlimitedTime::UnlimitedTime(Connection& c) : c_(c), before_(timeLimits(c))
+{
+    if (c_.engine() == Engine::PostgreSQL)
+        setTimeLimits(c_, {});
+}
+
+UnlimitedTime::~UnlimitedTime()
+{
+    if (c_.engine() != Engine::PostgreSQL)
+        return;
+    try {
+        setTimeLimits(c_, before_);
+    } catch (const DbError&) {
+        // A lost connection gets its limits back when it is made again.
+    }
+}
+
+StatementWatch::StatementWatch(const Connection& c, int limitMs)
+{
+    const int socket = withSession(c, [](Session& s) { return s.socket; });
+    if (c.engine() != Engine::PostgreSQL || socket < 0 || limitMs <= 0)
+        return;
+    limitMs_ = limitMs;
+    token_ = Watchdog::instance().arm(socket, limitMs);
+}
+
+StatementWatch::~StatementWatch()
+{
+    if (token_)
+        Watchdog::instance().disarm(token_);
+}
+
+bool StatementWatch::fired() const { return token_ && Watchdog::instance().fired(token_); }
+
+QString StatementWatch::why() const { return notAnswered(limitMs_); }
+
+bool watched(const Connection& c, const std::function<bool()>& call, QString* cut)
+{
+    StatementWatch watch(c, clientLimitMs(c));
+    if (call())
+        return true;
+    if (watch.fired() && cut)
+        *cut = watch.why();
+    return false;
 }
 
 Connection::~Connection()
@@ -199,6 +453,8 @@ Connection::~Connection()
         }
     }
     QSqlDatabase::removeDatabase(name_);
+    std::lock_guard lock(sessionsMutex());
+    sessions().erase(this);
 }
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_, false); }
@@ -217,7 +473,10 @@ bool Connection::ping(int deadlineMs)
     p.cv.notify_all();
     const quint64 awaited = p.done + 1;
     if (!p.cv.wait_until(lock, deadline, [&] { return p.done >= awaited; }))
-        return false;
+        // Opening its own connection on a slow link is no sign of a server
+        // gone: the deadline counts once it is open (a refused or timed-out
+        // opening answers false).
+        return p.opening;
     return p.answered;
 }
 
@@ -243,19 +502,25 @@ bool Connection::reconnect(QString* error)
 {
     QSqlDatabase db = database();
     db.close();
-    txDepth_ = 0;
+    withSession(*this, [](Session& s) { s.socket = -1; });
     if (!db.open()) {
         if (error)
-            *error = errorText(db.lastError());
+            *error = errorText(db.lastError(), db);
         return false;
     }
     try {
+        // Setting the new session up is no statement of the old transactions.
+        setLostTransaction(*this, false);
         configure();
     } catch (const DbError& e) {
         if (error)
             *error = e.message();
         return false;
     }
+    // Open transactions went with the old session; they still have to end
+    // in the code, and until they have, nothing runs (see lostTransaction).
+    if (txDepth_ > 0)
+        setLostTransaction(*this, true);
     return true;
 }
 
@@ -365,8 +630,10 @@ Query& Query::bind(const QString& name, const QVariant& value)
     // Statements are prepared only when they carry parameters: PostgreSQL
     // cannot prepare SET, DDL or PRAGMA-like statements.
     if (!prepared_) {
-        if (!q_.prepare(sql_))
-            throw DbError(errorText(q_.lastError()), sql_);
+        // Preparing is a round trip on PostgreSQL, and waits for the table's lock.
+        QString cut;
+        if (!watched(c_, [this] { return q_.prepare(sql_); }, &cut))
+            throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);
         prepared_ = true;
     }
     q_.bindValue(name.startsWith(u':') ? name : u':' + name, toDatabaseValue(value));
@@ -388,8 +655,11 @@ Query& Query::setStreaming(bool on)
 
 Query& Query::exec()
 {
-    if (!(prepared_ ? q_.exec() : q_.exec(sql_)))
-        throw DbError(errorText(q_.lastError()), sql_);
+    if (lostTransaction(c_))
+        throw DbError(lostTransactionText(), sql_);
+    QString cut;
+    if (!watched(c_, [this] { return prepared_ ? q_.exec() : q_.exec(sql_); }, &cut))
+        throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);
     record_ = q_.record();
     names_.clear();
     names_.reserve(record_.count());
@@ -400,10 +670,14 @@ Query& Query::exec()
 
 bool Query::next()
 {
-    if (q_.next())
+    // Rows of a streaming query are still coming from the server.
+    QString cut;
+    if (q_.isForwardOnly() ? watched(c_, [this] { return q_.next(); }, &cut) : q_.next())
         return true;
+    if (!cut.isEmpty())
+        throw DbError(cut, sql_);
     if (q_.lastError().type() != QSqlError::NoError)
-        throw DbError(errorText(q_.lastError()), sql_);
+        throw DbError(errorText(q_.lastError(), c_.database()), sql_);
     return false;
 }
 

@@ -31,6 +31,21 @@ QString decode(const QByteArray& bytes)
         return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
+    // UTF-16 saved without its mark: the text of a data link is plain
+    // letters, so every other byte is zero.
+    const qsizetype n = qMin<qsizetype>(bytes.size() & ~qsizetype(1), 256);
+    if (n >= 4) {
+        qsizetype zeroEven = 0, zeroOdd = 0;
+        for (qsizetype i = 0; i < n; i += 2) {
+            zeroEven += bytes[i] == '\0';
+            zeroOdd += bytes[i + 1] == '\0';
+        }
+        const qsizetype pairs = n / 2;
+        if (zeroOdd * 4 >= pairs * 3 && zeroEven == 0)
+            return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
+        if (zeroEven * 4 >= pairs * 3 && zeroOdd == 0)
+            return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes);
+    }
     return QString::fromUtf8(bytes);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/rows.h"
+#include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 
 #include <QRegularExpression>
@@ -226,8 +227,11 @@ QStringList ensureSchema(Connection& c, const SchemaRegistry& registry, QStringL
 
 SchemaLock::SchemaLock(Connection& c) : c_(c)
 {
-    if (c_.engine() == Engine::PostgreSQL)
+    // An upgrade may take long, and so may another desk's that this one waits for.
+    if (c_.engine() == Engine::PostgreSQL) {
+        setTimeLimits(c_, {});
         c_.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kSchemaLockKey));
+    }
     else
         tx_ = std::make_unique<Transaction>(c_);
 }
@@ -239,6 +243,8 @@ SchemaLock::~SchemaLock()
             tx_->commit();
         else
             c_.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kSchemaLockKey));
+        if (c_.engine() == Engine::PostgreSQL)
+            setTimeLimits(c_, defaultTimeLimits());
     } catch (const DbError&) {
         // A lost connection has let go of the lock with the session.
     }

@@ -1,5 +1,7 @@
 #include "platform/db/transaction.h"
 
+#include "platform/db/timelimits.h"
+
 #include <QSqlError>
 
 namespace qv::db {
@@ -7,9 +9,18 @@ namespace {
 
 void control(Connection& c, const QString& sql)
 {
+    if (lostTransaction(c))
+        throw DbError(lostTransactionText(), sql);
     QSqlQuery q(c.database());
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text(), sql);
+    QString cut;
+    if (!watched(c, [&] { return q.exec(sql); }, &cut)) {
+        QString why = q.lastError().text().trimmed();
+        if (!cut.isEmpty())
+            why = cut;
+        else if (why.isEmpty())
+            why = QStringLiteral("conexão com o banco de dados fechada");
+        throw DbError(why, sql);
+    }
 }
 
 } // namespace
@@ -32,6 +43,10 @@ void Transaction::commit()
 {
     if (!active_)
         throw DbError(QStringLiteral("transação já encerrada"));
+    if (lostTransaction(c_)) {
+        rollback();
+        throw DbError(lostTransactionText());
+    }
     try {
         control(c_, savepoint_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
     } catch (...) {
@@ -48,6 +63,14 @@ void Transaction::rollback()
         return;
     active_ = false;
     --c_.txDepth_;
+    if (lostTransaction(c_)) {
+        // Its session is gone, and the server has undone its work with it;
+        // once the outermost has ended, the connection is for use again.
+        if (c_.txDepth_ == 0)
+            setLostTransaction(c_, false);
+        return;
+    }
+    StatementWatch watch(c_, clientLimitMs(c_));
     QSqlQuery q(c_.database());
     if (savepoint_.isEmpty()) {
         q.exec(QStringLiteral("ROLLBACK"));

@@ -7,10 +7,20 @@
 #include "platform/ui/widgets.h"
 
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace qv::report {
 
 QList<QWidget*> ReportButtons::runButtons() const { return {video, print}; }
+
+QVBoxLayout* ReportButtons::column() const
+{
+    auto* c = new QVBoxLayout;
+    for (QToolButton* b : {video, print, close})
+        c->addWidget(b);
+    c->addStretch();
+    return c;
+}
 
 ReportButtons reportButtons(QWidget* parent, const QString& printHint, const QString& closeHint)
 {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace qv::db {
@@ -39,6 +40,8 @@ struct ReportButtons {
     QToolButton* print = nullptr;
     QToolButton* close = nullptr;
     QList<QWidget*> runButtons() const;
+    // The three in a column, as they stand at a report window's right.
+    QVBoxLayout* column() const;
 };
 ReportButtons reportButtons(QWidget* parent, const QString& printHint = QStringLiteral("Impressora"),
                             const QString& closeHint = QStringLiteral("Sair"));

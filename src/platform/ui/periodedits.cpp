@@ -6,6 +6,9 @@
 #include "platform/ui/entry.h"
 
 #include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -141,6 +144,20 @@ bool PeriodEdits::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+QGroupBox* periodGroup(QWidget* parent, PeriodEdits*& edits, const PeriodRules& rules, const QString& title)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(box);
+    QLineEdit* first = periodEdit(box, QStringLiteral("EDTDATAINICIAL"), rules.unit);
+    QLineEdit* last = periodEdit(box, QStringLiteral("EDTDATAFINAL"), rules.unit);
+    grid->addWidget(new QLabel(QStringLiteral("Data Inicial"), box), 0, 0);
+    grid->addWidget(first, 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Data Final"), box), 0, 1);
+    grid->addWidget(last, 1, 1);
+    edits = new PeriodEdits(first, last, rules, parent);
+    return box;
 }
 
 // ---------------------------------------------------------------- month and year

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QGroupBox;
 class QKeyEvent;
 class QLineEdit;
 class QWidget;
@@ -27,6 +28,9 @@ bool dateKeyAllowed(const QKeyEvent& key);
 
 // A masked date edit ("99/99/9999", or "99/9999" for months) with that object name.
 QLineEdit* periodEdit(QWidget* parent, const QString& name, PeriodUnit unit = PeriodUnit::Day);
+
+struct PeriodRules;
+class PeriodEdits;
 
 // How a window's period refuses what is typed. The end-before-start message
 // differs between windows, so it is told here.
@@ -85,6 +89,11 @@ private:
     QLineEdit* last_;
     PeriodRules rules_;
 };
+
+// The group " Período " of a report window: "Data Inicial" over
+// EDTDATAINICIAL beside "Data Final" over EDTDATAFINAL, and their PeriodEdits.
+QGroupBox* periodGroup(QWidget* parent, PeriodEdits*& edits, const PeriodRules& rules = {},
+                       const QString& title = QStringLiteral(" Período "));
 
 // The month and year edits EDTMES and EDTANO: digits, Backspace and Enter;
 // a month above 12 is refused while it is typed ("Entre 1 a 12 meses"); Enter

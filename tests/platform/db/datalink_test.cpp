@@ -37,6 +37,22 @@ TEST(DataLink, ReadsUtf16WithByteOrderMark)
     EXPECT_EQ(link->password, QStringLiteral("se;nhã"));
 }
 
+TEST(DataLink, ReadsUtf16SavedWithoutByteOrderMark)
+{
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("[oledb]\r\nProvider=PostgreSQL;User ID=recepção;Initial Catalog=quorvale;"
+                                        "Data Source=servidor;Port=5433\r\n");
+    for (const auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+        writeBytes(dir.filePath(QStringLiteral("Quorvale.udl")), QStringEncoder(encoding).encode(text));
+        QString error;
+        const auto link = DataLink::read(dir.filePath(QStringLiteral("Quorvale.udl")), &error);
+        ASSERT_TRUE(link) << error.toStdString();
+        EXPECT_EQ(link->host, QStringLiteral("servidor"));
+        EXPECT_EQ(link->user, QStringLiteral("recepção"));
+        EXPECT_EQ(link->port, 5433);
+    }
+}
+
 TEST(DataLink, ReadsUtf8AndResolvesTheSqliteFileBesideTheLink)
 {
     QTemporaryDir dir;

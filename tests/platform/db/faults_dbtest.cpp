@@ -1,5 +1,7 @@
 #include "platform/db/backup.h"
 #include "platform/db/schema.h"
+#include "platform/db/timelimits.h"
+#include "platform/db/transaction.h"
 #include "support/dbfixture.h"
 #include "support/tcpproxy.h"
 
@@ -64,6 +66,86 @@ TEST_F(Faults, ProbeAnswersWithinItsDeadlineWhenTheServerStopsAnswering)
     }
     proxy.setForwarding(true);
     EXPECT_TRUE(desk->ping(10000)) << "the server answers again";
+}
+
+TEST_F(Faults, AStatementTheServerNeverAnswersEndsAtItsLimit)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << kNoServer;
+    TcpProxy proxy(link());
+    auto desk = Connection::open(proxy.link(), QStringLiteral("desk"));
+    setTimeLimits(*desk, {500, 500});
+    proxy.setForwarding(false);
+    QElapsedTimer t;
+    t.start();
+    try {
+        desk->exec(QStringLiteral("SELECT 1"));
+        ADD_FAILURE() << "a statement nobody answered succeeded";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("não respondeu"))) << e.message().toStdString();
+    }
+    // The server's limit, then the client's grace.
+    EXPECT_LT(t.elapsed(), 500 + 2000 + 2000);
+    proxy.setForwarding(true);
+    ASSERT_TRUE(desk->reconnect());
+    EXPECT_EQ(desk->scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+    EXPECT_EQ(timeLimits(*desk).statementMs, 500) << "a new session gets the same limits";
+}
+
+TEST_F(Faults, AWaitForAnotherDesksLockEndsAtTheLockLimitWithNothingWritten)
+{
+    auto other = openConnection(QStringLiteral("other"));
+    Transaction holding(*other);
+    lockTable(*other, QStringLiteral("Operadores"));
+    other->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')"));
+
+    setTimeLimits(db(), {5000, 300});
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(
+        {
+            Transaction tx(db());
+            lockTable(db(), QStringLiteral("Operadores"));
+            db().exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('02', 'BETO')"));
+            tx.commit();
+        },
+        DbError);
+    EXPECT_LT(t.elapsed(), 3000);
+    holding.rollback();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Operadores")).toInt(), 0);
+    setTimeLimits(db(), defaultTimeLimits());
+}
+
+TEST_F(Faults, AReconnectionInTheMiddleOfATransactionKeepsItsRestUnwritten)
+{
+    auto desk = openConnection(QStringLiteral("desk"));
+    {
+        Transaction tx(*desk);
+        desk->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('01', 'ANA')"));
+        // The heartbeat reconnects while the posting's handler waits in a box.
+        ASSERT_TRUE(desk->reconnect());
+        EXPECT_THROW(desk->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('02', 'BETO')")), DbError);
+        EXPECT_THROW(Transaction{*desk}, DbError);
+        EXPECT_THROW(tx.commit(), DbError);
+    }
+    // Once that transaction has ended the connection works again.
+    EXPECT_EQ(desk->scalar(QStringLiteral("SELECT COUNT(*) FROM Operadores")).toInt(), 0);
+    Transaction tx(*desk);
+    desk->exec(QStringLiteral("INSERT INTO Operadores (CODIGO, NOME) VALUES ('03', 'CÉLIA')"));
+    tx.commit();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Operadores")).toInt(), 1);
+}
+
+TEST_F(Faults, AClosedConnectionSaysSo)
+{
+    auto desk = openConnection(QStringLiteral("desk"));
+    desk->database().close();
+    try {
+        desk->exec(QStringLiteral("SELECT COUNT(*) FROM Operadores"));
+        ADD_FAILURE() << "a closed connection ran a statement";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("conexão com o banco de dados fechada"));
+    }
 }
 
 TEST_F(Faults, ProbeOfADatabaseFileThatIsGoneCreatesNothing)

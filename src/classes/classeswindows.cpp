@@ -1,0 +1,21 @@
+#include "classes/classeswindows.h"
+
+#include "classes/portalcopywindow.h"
+#include "shell/functionwindows.h"
+#include "shell/mainwindow.h"
+
+namespace qv::classes {
+
+void registerWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMATUALIZARCADASTROALUNOSWEB"), [](shell::WindowContext& ctx) -> QWidget* {
+        auto* window = new TFRMATUALIZARCADASTROALUNOSWEB(ctx.db, ctx.main.ADOConnectionMirrowick(), &ctx.main);
+        if (!window->ABRE_TABELAS()) {
+            delete window;
+            return nullptr;
+        }
+        return window;
+    });
+}
+
+} // namespace qv::classes

@@ -1,0 +1,87 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+namespace qv::db {
+
+class Connection;
+
+// How long one statement may run and a lock may be waited for, in ms; 0 is
+// no limit. The default lets a busy day's longest report run; a statement
+// past it ends with an error and its transaction rolls back, so that a
+// server that stops answering never freezes the desk for good.
+struct TimeLimits {
+    int statementMs = 0;
+    int lockMs = 0;
+};
+// The defaults, or QUORVALE_DB_TIMEOUT_MS for both when it is set (tests
+// choose short ones).
+TimeLimits defaultTimeLimits();
+TimeLimits timeLimits(const Connection& c);
+// Sets a connection's limits, on the server as well; throws DbError.
+void setTimeLimits(Connection& c, const TimeLimits& limits);
+// How long the client waits for a statement before it cuts the connection:
+// a while after the server's own limit, which ends a statement cleanly.
+int clientLimitMs(const Connection& c);
+
+// Lifts the time limits of a connection while it lives (the schema upgrade,
+// which waits for another desk's and may take long on a large database).
+class UnlimitedTime {
+public:
+    explicit UnlimitedTime(Connection& c);
+    ~UnlimitedTime();
+    UnlimitedTime(const UnlimitedTime&) = delete;
+    UnlimitedTime& operator=(const UnlimitedTime&) = delete;
+
+private:
+    Connection& c_;
+    TimeLimits before_;
+};
+
+// A shorter client-side limit for the statements of a connection while it
+// lives (the heartbeat's probe, which must find a stalled session soon).
+class ShorterLimit {
+public:
+    ShorterLimit(Connection& c, int limitMs);
+    ~ShorterLimit();
+    ShorterLimit(const ShorterLimit&) = delete;
+    ShorterLimit& operator=(const ShorterLimit&) = delete;
+
+private:
+    Connection& c_;
+    int before_;
+};
+
+// Bounds one blocking call on a PostgreSQL connection from the client side:
+// a server whose process has stopped cannot apply its own statement_timeout,
+// so past the deadline the connection's socket is shut and the call returns
+// with an error. Does nothing on SQLite or without a limit.
+class StatementWatch {
+public:
+    StatementWatch(const Connection& c, int limitMs);
+    ~StatementWatch();
+    StatementWatch(const StatementWatch&) = delete;
+    StatementWatch& operator=(const StatementWatch&) = delete;
+    // True when the deadline passed and the connection was cut.
+    bool fired() const;
+    QString why() const;
+
+private:
+    quint64 token_ = 0;
+    int limitMs_ = 0;
+};
+
+// Runs one blocking call of a connection under a StatementWatch; false when
+// it failed, and then *cut says why when the watch ended it.
+bool watched(const Connection& c, const std::function<bool()>& call, QString* cut);
+
+// A reconnection while transactions were open in the code: their session is
+// gone and the server has undone their work. Until they have all ended every
+// statement is refused, so that the rest of such a posting is never written
+// on its own.
+bool lostTransaction(const Connection& c);
+void setLostTransaction(const Connection& c, bool lost);
+QString lostTransactionText();
+
+} // namespace qv::db

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace qv::shell {
+
+class TFRMSAPRINCIPAL;
+
+// For tests of the whole program as a process. When QUORVALE_TEST_CONSOLE is
+// set, each line of the standard input is one thing a person at the desk
+// does, and the program tells on its standard output what a person sees:
+//   menu NAME    picks the menu item or shortcut NAME of the main window
+//   type TEXT    types TEXT into the focused control
+//   enter        presses Enter there (a message box takes it as its answer)
+//   click NAME   clicks the button NAME of the window in front
+//   windows      writes "windows: " and the open function windows' names
+//   front        writes "front: " and the name of the window in front
+//   user         writes "user: " and the code of the user logged in
+// Every message box is written as "box: " and its text on one line.
+// Without the variable nothing changes.
+bool testConsoleWanted();
+void startTestConsole(TFRMSAPRINCIPAL& main);
+
+} // namespace qv::shell

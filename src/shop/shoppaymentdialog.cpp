@@ -1,0 +1,267 @@
+#include "shop/shoppaymentdialog.h"
+
+#include "cashregister/cardschedule.h"
+#include "cashregister/cashwindow.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/db/connection.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qv::shop {
+namespace {
+
+using cashregister::amountText;
+
+const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+
+} // namespace
+
+ShopOffer shopOffer(db::Connection& c, bool memberLinked)
+{
+    ShopOffer offer;
+    for (const cashregister::CardOperator& op : cashregister::cardOperators(c))
+        if (op.codigo != QLatin1String(cashregister::kRecurringCard))
+            offer.cardLines << cashregister::cardLine(op);
+    const QVariant right = c.scalar(QStringLiteral("SELECT C_PENDENCIA_BAIXA FROM Usuarios WHERE CODIGO = :U"),
+                                    {{QStringLiteral(":U"), globals().USUARIO_ATUAL.str()}});
+    offer.pending = memberLinked && right.toString() == QLatin1String("Sim");
+    return offer;
+}
+
+const QList<TFRMVALORSHOP::MeansBox>& TFRMVALORSHOP::shopBoxes()
+{
+    static const QList<MeansBox> boxes{{Means::Cash, "Dinheiro :", "CBDINHEIRO", "LBLDINHEIRO"},
+                                       {Means::Cheque, "Cheque :", "CBCHEQUE", "LBLCHEQUE"},
+                                       {Means::Card, "Cartão :", "CBCARTAO", "LBLCARTAO"},
+                                       {Means::Pending, "Pendência :", "CBPENDENCIA", "LBLPENDENCIA"}};
+    return boxes;
+}
+
+TFRMVALORSHOP::TFRMVALORSHOP(ShopPayment& split, const ShopOffer& offer, QWidget* parent)
+    : SplitDialog(split, QStringLiteral("TFRMVALORSHOP"), QStringLiteral("Shop"), parent, shopBoxes()), pay_(split)
+{
+    changeGuard_ = QStringLiteral("Valor!");
+    means_->setTitle(QStringLiteral(" Tipos de Recebimentos "));
+    chequeDetails_ = {QStringLiteral("Data de Vencimento!"), true, QStringLiteral("Agência!"), QStringLiteral("Nº do Cheque!")};
+    addReceived(QStringLiteral("Valor a Recebido "), QStringLiteral("Valor a Troco"), "EDTVSHOP", "PNLVSHOP", 8, split.received());
+
+    addCashPanel();
+    QGridLayout* cheque = addChequePanel(QStringLiteral("Valor R$"));
+    cheque->addWidget(new QLabel(QStringLiteral("Total Cheques"), this), 0, 2);
+    chequeCount_ = new QLabel(QStringLiteral("0"), this);
+    chequeCount_->setObjectName(QStringLiteral("LBLTOTALCHEQUES"));
+    cheque->addWidget(chequeCount_, 0, 3);
+
+    QGridLayout* card = addPanel(Means::Card, "PNLCARTAO", "BBNCONFIRMACARTAO", "BBNCANCELACARTAO");
+    card->addWidget(new QLabel(QStringLiteral("Cartão"), this), 0, 0);
+    cards_ = new QComboBox(this);
+    cards_->setObjectName(QStringLiteral("CMBCARTAO"));
+    ui::pickOnly(cards_);
+    cards_->installEventFilter(this);
+    cards_->addItems(offer.cardLines);
+    card->addWidget(cards_, 0, 1, 1, 3);
+    card->addWidget(new QLabel(QStringLiteral("Nº Cartão"), this), 1, 0);
+    cardNumber_ = edit(this, "EDTNCARTAO", 20);
+    card->addWidget(cardNumber_, 1, 1, 1, 3);
+    card->addWidget(new QLabel(QStringLiteral("Valor R$"), this), 2, 0);
+    valueEdit(Means::Card) = moneyEdit(this, "EDTVCARTAO", 8);
+    card->addWidget(valueEdit(Means::Card), 2, 1);
+    card->addWidget(new QLabel(QStringLiteral("Nº Parcelas"), this), 2, 2);
+    instalments_ = edit(this, "EDTNPARCELAS", 2);
+    card->addWidget(instalments_, 2, 3);
+    const bool anyCard = !offer.cardLines.isEmpty();
+    box(Means::Card)->setEnabled(anyCard);
+    partLabel(Means::Card)->setEnabled(anyCard);
+
+    QGridLayout* pending = addPanel(Means::Pending, "PNLPENDENCIA", "BBNCONFIRMAPENDENCIA", "BBNCANCELAPENDENCIA");
+    pending->addWidget(new QLabel(QStringLiteral("Descrição"), this), 0, 0);
+    description_ = edit(this, "EDTPENDENCIA", 30);
+    pending->addWidget(description_, 0, 1, 1, 3);
+    pending->addWidget(new QLabel(QStringLiteral("Valor R$"), this), 1, 0);
+    valueEdit(Means::Pending) = moneyEdit(this, "EDTVPENDENCIA", 8);
+    pending->addWidget(valueEdit(Means::Pending), 1, 1);
+    box(Means::Pending)->setEnabled(offer.pending);
+    partLabel(Means::Pending)->setEnabled(offer.pending);
+
+    for (QLineEdit* e : {description_, cardNumber_})
+        ui::upperCaseAsTyped(e);
+    resize(430, 340);
+}
+
+void TFRMVALORSHOP::showEvent(QShowEvent* event)
+{
+    SplitDialog::showEvent(event);
+    instalments_->setText(QString::number(pay_.instalments()));
+    showAmounts();
+    received_->setFocus();
+    received_->selectAll();
+}
+
+bool TFRMVALORSHOP::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == cards_) {
+            // A key in the operator list moves on to the card number.
+            if (ui::isEnter(*key) || ui::typesText(*key)) {
+                cardNumber_->setFocus();
+                return true;
+            }
+            return false;
+        }
+        if (watched == instalments_ && !ui::isEnter(*key) && ui::typesText(*key) && !ui::codeKeyAllowed(*key))
+            return true;
+    }
+    return SplitDialog::eventFilter(watched, event);
+}
+
+void TFRMVALORSHOP::receivedEnter()
+{
+    if (const Outcome refused = pay_.takeReceived(received_->text())) {
+        tell(refused);
+        return;
+    }
+    receivedTaken();
+    box(Means::Cash)->setFocus();
+}
+
+void TFRMVALORSHOP::receivedTaken()
+{
+    received_->setReadOnly(true);
+    showReceived(pay_.received(), pay_.change());
+}
+
+void TFRMVALORSHOP::tickClicked(Means m, bool on)
+{
+    if (!on) {
+        const bool booked = pay_.ticked(m) && pay_.openMeans() != m;
+        pay_.untick(m);
+        if (booked && m == Means::Cheque)
+            clearCheque();
+        else if (booked && m == Means::Card)
+            cardNumber_->clear();
+        else if (booked && m == Means::Pending)
+            description_->clear();
+        chequeCount_->setText(QString::number(pay_.cheques().size()));
+        showAmounts();
+        return;
+    }
+    // The first tick takes the amount handed over; every tick warns while it
+    // stays below the total, and goes on all the same.
+    if (!pay_.receivedTaken() && !pay_.takeReceived(received_->text()))
+        receivedTaken();
+    if (const Outcome warning = pay_.receivedWarning(received_->isReadOnly() ? pay_.received().toEditText() : received_->text()))
+        MENSAGEM(kInfo, warning->text, warning->detail);
+    if (const Outcome refused = pay_.tick(m)) {
+        box(m)->setChecked(false);
+        tell(refused);
+        return;
+    }
+    openPanel(m);
+    switch (m) {
+    case Means::Cheque:
+        due_->setText(pay_.cashDay().toString(kDateFormat));
+        chequeCount_->setText(QStringLiteral("0"));
+        due_->setFocus();
+        break;
+    case Means::Card: cards_->setFocus(); break;
+    case Means::Pending:
+        description_->clear();
+        description_->setFocus();
+        break;
+    default: break;
+    }
+}
+
+void TFRMVALORSHOP::confirmClicked(Means m)
+{
+    Outcome refused;
+    switch (m) {
+    case Means::Cash: refused = pay_.confirm(valueEdit(m)->text()); break;
+    case Means::Cheque:
+        chequeConfirmed(pay_.confirmCheque({due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(m)->text()}));
+        return;
+    case Means::Card:
+        refused = pay_.confirmCard({cards_->currentText(), cardNumber_->text(), valueEdit(m)->text(), instalments_->text()});
+        break;
+    case Means::Pending: refused = pay_.confirmPending(description_->text(), valueEdit(m)->text()); break;
+    case Means::DebitCard: return;
+    }
+    if (refused) {
+        tell(refused);
+        return;
+    }
+    valueEdit(m)->setText(amountText(pay_.part(m)));
+    confirmed(m);
+}
+
+void TFRMVALORSHOP::chequeConfirmed(const Outcome& refused)
+{
+    if (refused) {
+        tell(refused);
+        // The cheque past the thirtieth gave every cheque back.
+        if (!pay_.ticked(Means::Cheque)) {
+            closePanel(Means::Cheque);
+            box(Means::Cheque)->setChecked(false);
+            chequeCount_->setText(QStringLiteral("0"));
+        }
+        return;
+    }
+    chequeCount_->setText(QString::number(pay_.cheques().size()));
+    if (pay_.openMeans() != Means::Cheque) {
+        confirmed(Means::Cheque);
+        return;
+    }
+    // The next cheque keeps the due date typed.
+    showAmounts();
+    for (QLineEdit* e : {bank_, agency_, chequeNumber_})
+        e->clear();
+    valueEdit(Means::Cheque)->setText(amountText(pay_.remaining()));
+    due_->setFocus();
+}
+
+bool TFRMVALORSHOP::enterIn(QLineEdit* field)
+{
+    if (field == cardNumber_) {
+        required(field, QStringLiteral("Nº do Cartão!"), Field::CardNumber, valueEdit(Means::Card));
+    } else if (field == valueEdit(Means::Card)) {
+        if (ui::moneyEnter(*field, QStringLiteral("Valor")))
+            instalments_->setFocus();
+    } else if (field == instalments_) {
+        if (!cashregister::SupplySplit::instalmentCount(field->text()))
+            tell(Refusal{MENSAGENS(62), QString(), Field::Instalments, false, field->text().trimmed().isEmpty()});
+        else
+            enterValue(Means::Card);
+    } else if (field == description_) {
+        if (const Outcome refused = ShopPayment::pendingDescription(field->text()))
+            tell(refused);
+        else
+            valueEdit(Means::Pending)->setFocus();
+    } else {
+        return SplitDialog::enterIn(field);
+    }
+    return true;
+}
+
+QLineEdit* TFRMVALORSHOP::fieldOf(Field f)
+{
+    switch (f) {
+    case Field::CardNumber: return cardNumber_;
+    case Field::Instalments: return instalments_;
+    case Field::Description: return description_;
+    default: break;
+    }
+    return SplitDialog::fieldOf(f);
+}
+
+} // namespace qv::shop

@@ -1,0 +1,218 @@
+#include "shop/shopposting.h"
+
+#include "cashregister/cardschedule.h"
+#include "cashregister/cashday.h"
+#include "cashregister/cashmovement.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/routines.h"
+#include "platform/db/dberror.h"
+#include "receipts/feerules.h"
+#include "settings/parameterrow.h"
+
+#include <QApplication>
+
+namespace qv::shop {
+namespace {
+
+using Column = QPair<QString, QVariant>;
+using settings::ParameterTable;
+
+const QString kFormarecebe = QStringLiteral("Formarecebe");
+const QString kOperacao = QStringLiteral("SHOP");
+
+} // namespace
+
+Money Comissao(bool percent, const Money& total, double rate)
+{
+    receipts::FeeSettings s;
+    s.commissionIsPercent = percent;
+    return receipts::Comissao(s, total, rate);
+}
+
+SalePosting::SalePosting(db::Connection& c, const ShopSale& sale, const ShopPayment& payment)
+    : print(IMPRIME_VENDA_SHOP), db_(c), sale_(sale), pay_(payment)
+{
+}
+
+db::PostingResult SalePosting::post()
+{
+    LoginGlobals& g = globals();
+    const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
+    const db::PostingResult result = db::post(db_, [this](db::Posting& p) { return posting(p); });
+    if (result != db::PostingResult::Committed)
+        g.NUMERO_CUPOM_ATUAL = numberBefore;
+    return result;
+}
+
+bool SalePosting::posting(db::Posting& p)
+{
+    db::Connection& c = p.db();
+    bool commissionPercent = false;
+    double commissionRate = 0;
+    p.step(QStringLiteral("Controle2"), [&] {
+        perReceptionist_ = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
+        commissionPercent = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("COMISSAO_PERC_VALOR")).isOn();
+        commissionRate = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("COMISSAO_SHOP")).number();
+    });
+    cashregister::CashPosting x;
+    if (!cashregister::beginPosting(p, perReceptionist_, sale_.receptionistCode, x))
+        return false; // told after the rollback
+    number_ = x.number;
+    x.matricula = sale_.MATRICULA_SHOP;
+    const QDate day = x.reg.dataAbertura;
+    const Money cash = pay_.ticked(Means::Cash) ? pay_.part(Means::Cash) : Money();
+    const Money cheque = pay_.ticked(Means::Cheque) ? pay_.part(Means::Cheque) : Money();
+    const Money card = pay_.ticked(Means::Card) ? pay_.part(Means::Card) : Money();
+    const Money pending = pay_.ticked(Means::Pending) ? pay_.part(Means::Pending) : Money();
+
+    // The member's debt grows in the write itself, so that what another desk
+    // added meanwhile is kept; the first debt dates it.
+    if (pending > Money()) {
+        const db::Params params{{QStringLiteral(":M"), sale_.MATRICULA_SHOP}, {QStringLiteral(":D"), day},
+                                {QStringLiteral(":V"), pending.toVariant()}};
+        const QString sql = QStringLiteral("UPDATE %1 SET DATA_PENDENCIA = CASE WHEN COALESCE(PENDENCIA, 0) = 0 THEN :D "
+                                           "ELSE DATA_PENDENCIA END, PENDENCIA = COALESCE(PENDENCIA, 0) + :V WHERE MATRICULA = :M");
+        p.step(QStringLiteral("Alunos"), [&] {
+            c.exec(sql.arg(QStringLiteral("Alunos")), params);
+            if (c.exec(sql.arg(QStringLiteral("AlunosAtivos")), params) == 0)
+                throw db::DbError(QStringLiteral("AlunosAtivos: membro não encontrado"));
+        });
+        p.insert(QStringLiteral("Pendencia"), {{QStringLiteral("MATRICULA"), sale_.MATRICULA_SHOP},
+                                               {QStringLiteral("DATA"), day},
+                                               {QStringLiteral("VALOR"), pending.toVariant()},
+                                               {QStringLiteral("DESCRICAO"), pay_.description()},
+                                               {QStringLiteral("OPERADOR"), globals().OPERADOR_ATUAL.str()},
+                                               {QStringLiteral("USUARIO"), x.stamp.usuario},
+                                               {QStringLiteral("FILIAL"), globals().FILIAL_ATUAL},
+                                               {QStringLiteral("PDR"), globals().NUMERO_PDR},
+                                               {QStringLiteral("NumeroSequencial"), x.number},
+                                               {QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista}});
+    }
+
+    cashregister::RegisterMove move;
+    move.totals = {{QStringLiteral("SHOP"), sale_.SUBTOTAL_SHOP}};
+    move.cash = cash;
+    move.cheque = cheque;
+    move.card = card;
+    move.pending = pending;
+    cashregister::moveRegister(p, x.reg, move);
+
+    const auto onDay = [&](const char* kind, const Money& value, const QDate& due) {
+        db::Values v = cashregister::paymentForm(x, kind, kOperacao, value);
+        v << Column{QStringLiteral("VALOR_RPS"), value.toVariant()} << Column{QStringLiteral("DATA_RPS"), due}
+          << Column{QStringLiteral("DATA_VENCIMENTO"), due} << Column{QStringLiteral("DATA_TROCA"), due};
+        return v;
+    };
+    if (pay_.ticked(Means::Cash)) {
+        p.insert(kFormarecebe, onDay("D", cash, day));
+        cashregister::dailyReceipt(p, x, "DINHEIRO", cash);
+    }
+    if (pay_.ticked(Means::Cheque)) {
+        // The cheques one second apart, so that each row is told apart.
+        const QTime start = Clock::now().time();
+        int k = 0;
+        for (const cashregister::ListedCheque& ch : pay_.cheques()) {
+            db::Values v = onDay("C", ch.value, ch.dueDate);
+            v.removeIf([](const Column& col) { return col.first == QLatin1String("HORA"); });
+            v << Column{QStringLiteral("HORA"), start.addSecs(++k).toString(QStringLiteral("hh:mm:ss"))}
+              << Column{QStringLiteral("BANCO"), ch.bank} << Column{QStringLiteral("AGENCIA"), ch.agency}
+              << Column{QStringLiteral("NCHEQUE"), ch.number};
+            p.insert(kFormarecebe, v);
+        }
+        cashregister::dailyReceipt(p, x, "CHEQUE", cheque);
+    }
+    if (pay_.ticked(Means::Card)) {
+        cashregister::cardRows(p, x, kOperacao, card, pay_.instalments(), pay_.cardCode(), pay_.cardNumber());
+        std::optional<cashregister::CardOperator> op;
+        p.step(kFormarecebe, [&] { op = cashregister::cardOperator(c, pay_.cardCode()); });
+        cashregister::dailyReceipt(p, x, op && op->creditoDebito == QLatin1String("C") ? "CARTAO C" : "CARTAO D", card);
+    }
+    if (pay_.ticked(Means::Pending)) {
+        p.insert(kFormarecebe, onDay("P", pending, day));
+        cashregister::dailyReceipt(p, x, "PENDENCIA", pending);
+    }
+
+    const Money commission = Comissao(commissionPercent, sale_.SUBTOTAL_SHOP, commissionRate);
+    const LoginGlobals& g = globals();
+    int item = 0;
+    for (const SaleLine& line : sale_.ITENS_SHOP) {
+        ++item;
+        // Counted in the write itself, so that two desks selling the same
+        // product both take their part of the stock.
+        p.step(QStringLiteral("Produtos"), [&] {
+            if (c.exec(QStringLiteral("UPDATE Produtos SET SALDO = COALESCE(SALDO, 0) - :MQ, VENDAS = COALESCE(VENDAS, 0) + :MQ "
+                                      "WHERE CODIGO = :MCODIGO"),
+                       {{QStringLiteral(":MQ"), double(line.quantity)}, {QStringLiteral(":MCODIGO"), line.code()}})
+                == 0)
+                throw db::DbError(QStringLiteral("Produtos: produto não encontrado"));
+        });
+        p.insert(QStringLiteral("Vendas"), {{QStringLiteral("NUMEROSEQUENCIAL"), x.number},
+                                            {QStringLiteral("ITEM"), item},
+                                            {QStringLiteral("PRODUTO"), line.code()},
+                                            {QStringLiteral("DATA_VENDA"), day},
+                                            {QStringLiteral("QUANTIDADE"), double(line.quantity)},
+                                            {QStringLiteral("VALOR_UNITARIO"), line.unitPrice.toDouble()},
+                                            {QStringLiteral("DESCONTO"), line.discount.toDouble()},
+                                            {QStringLiteral("OPERADOR"), g.OPERADOR_ATUAL.str()},
+                                            {QStringLiteral("USUARIO"), x.stamp.usuario},
+                                            {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                                            {QStringLiteral("PDR"), g.NUMERO_PDR},
+                                            {QStringLiteral("MATRICULA"), sale_.MATRICULA_SHOP},
+                                            {QStringLiteral("RECEPCIONISTA"), x.stamp.recepcionista},
+                                            {QStringLiteral("COMISSAO_SHOP"), commission.toVariant()}});
+    }
+    cashregister::ledger(p, day, x.stamp.operador, kOperacao, sale_.SUBTOTAL_SHOP, QString(), sale_.MATRICULA_SHOP);
+    return true;
+}
+
+printing::ShopSale SalePosting::receipt() const
+{
+    LoginGlobals& g = globals();
+    printing::ShopSale s;
+    s.academy = cashregister::loginAcademy();
+    s.footer = g.CONTROLE_COMPLEMENTO2;
+    QString operatorText;
+    if (perReceptionist_) {
+        operatorText = sale_.receptionistCode + QStringLiteral(" - ") + sale_.receptionistName;
+    } else {
+        const QString op = g.OPERADOR_ATUAL.str();
+        operatorText = op + QStringLiteral(" - ") + cashregister::operatorName(db_, op).value_or(QString());
+    }
+    s.operatorText = RETIRA_ACENTOS(operatorText);
+    s.user = RETIRA_ACENTOS(cashregister::userLine(QStringLiteral(" - ")));
+    s.title = QStringLiteral("SHOP");
+    for (const SaleLine& l : sale_.ITENS_SHOP)
+        s.items.append({l.text, l.quantity, l.unitPrice, l.discount});
+    const auto part = [this](Means m) { return pay_.ticked(m) ? pay_.part(m) : Money(); };
+    s.cash = part(Means::Cash);
+    s.cheque = part(Means::Cheque);
+    s.card = part(Means::Card);
+    s.pending = part(Means::Pending);
+    s.total = sale_.SUBTOTAL_SHOP;
+    if (!sale_.MATRICULA_SHOP.isEmpty())
+        s.member = RETIRA_ACENTOS(sale_.MATRICULA_SHOP + QStringLiteral("-") + sale_.memberName);
+    s.message = sale_.message;
+    s.printer = cashregister::loginPrinter();
+    s.cnpj = g.CONTROLE_CNPJCPF;
+    s.sequence = g.NUMERO_CUPOM_ATUAL;
+    return s;
+}
+
+bool SalePosting::printAfterCommit()
+{
+    bool ok = false;
+    try {
+        ok = print(receipt());
+    } catch (const db::DbError&) {
+        ok = false;
+    }
+    if (ok)
+        return true;
+    QApplication::beep();
+    MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
+    return false;
+}
+
+} // namespace qv::shop

@@ -1,0 +1,48 @@
+#pragma once
+#include "core/money.h"
+#include "platform/db/posting.h"
+#include "printing/saledocuments.h"
+#include "shop/shoppayment.h"
+#include "shop/shopsale.h"
+
+#include <functional>
+
+// The posting of a shop sale: its receipt number, the member's pending debt,
+// the register's totals, a payment-form and a day-total row per means, the
+// stock and one sale row per line with the sale's commission, and the
+// ledger, in one transaction; the receipt printed after the commit.
+
+namespace qv::shop {
+
+// The sale's commission: a percentage of the total (to 1/10000, halves to
+// even) when the setting says so, otherwise the rate itself per sale.
+Money Comissao(bool percent, const Money& total, double rate);
+
+class SalePosting {
+public:
+    SalePosting(db::Connection& c, const ShopSale& sale, const ShopPayment& payment);
+
+    // The receipt's print; IMPRIME_VENDA_SHOP unless replaced.
+    std::function<bool(const printing::ShopSale&)> print;
+
+    // The transaction; Failed or Refused after telling the user.
+    db::PostingResult post();
+    // After the commit: the receipt. False after "Impressora com problema !";
+    // the sale stays posted.
+    bool printAfterCommit();
+
+    // What the receipt prints.
+    printing::ShopSale receipt() const;
+    int number() const { return number_; }
+
+private:
+    bool posting(db::Posting& p);
+
+    db::Connection& db_;
+    const ShopSale& sale_;
+    const ShopPayment& pay_;
+    bool perReceptionist_ = false;
+    int number_ = 0;
+};
+
+} // namespace qv::shop

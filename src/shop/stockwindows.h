@@ -1,0 +1,171 @@
+#pragma once
+#include "shell/functionwindows.h"
+#include "shop/stock.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace qv::shell {
+class TFRMSAPRINCIPAL;
+}
+
+namespace qv::shop {
+
+// The factory of a window that opens its tables in FormShow: none when it cannot.
+template <class W>
+shell::WindowFactory openedWindow()
+{
+    return [](shell::WindowContext& c) -> QWidget* {
+        auto* w = new W(c);
+        if (!w->FormShow()) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    };
+}
+
+// What the stock-count windows share: the main window and its connection,
+// and the count items set as the last count says when they close.
+class StockCountWindow : public QDialog {
+    Q_OBJECT
+protected:
+    StockCountWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption);
+    void done(int result) override;
+    // "Dado INCORRETO !" (or the text given) and the field focused; false.
+    bool refuse(const QString& detail, QWidget* focus, const QString& text = QString());
+    QPushButton* button(const char* name, const QString& caption);
+
+    shell::TFRMSAPRINCIPAL& main_;
+    db::Connection& db_;
+};
+
+// "Abertura de Balanço": a new count on a date, with its history.
+class TFRMREABERTURABALANCO : public StockCountWindow {
+    Q_OBJECT
+public:
+    explicit TFRMREABERTURABALANCO(shell::WindowContext& context);
+    bool FormShow();
+    void BBNCONFIRMAClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* date_;
+    QLineEdit* historico_;
+    QPushButton* confirm_;
+    QPushButton* leave_;
+};
+
+// "Lançamento de Estoque": the counted quantity of each product on the
+// count's date.
+class TFRMRECONTAGEM : public StockCountWindow {
+    Q_OBJECT
+public:
+    explicit TFRMRECONTAGEM(shell::WindowContext& context);
+    bool FormShow();
+    void EDTCODIGOEnter();
+    void EDTQUANTIDADEEnter();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showCounted(const QString& code);
+
+    QDate day_;
+    QLineEdit* code_;
+    QLabel* description_;
+    QLineEdit* quantity_;
+    QTableWidget* grid_;
+};
+
+// "Gera Calculo Balanço / Fechamento Balanço": each counted product's book
+// balance and difference, then the closing of the count.
+class TFRMREGERACALCULO : public StockCountWindow {
+    Q_OBJECT
+public:
+    explicit TFRMREGERACALCULO(shell::WindowContext& context);
+    bool FormShow();
+    void BBNCONFIRMAClick();
+    void BBNFECHABALANCOClick();
+
+private:
+    void showRows();
+
+    std::optional<StockCount> count_;
+    QTableWidget* grid_;
+    QPushButton* calculate_;
+    QPushButton* close_;
+    QPushButton* leave_;
+};
+
+// "Movimentação de Estoque": products in and out under one event, date and
+// history: purchases from a supplier, other entries, exits, and products
+// handed to an employee.
+class TFRMREMOVESTOQUE : public StockCountWindow {
+    Q_OBJECT
+public:
+    explicit TFRMREMOVESTOQUE(shell::WindowContext& context);
+    bool FormShow();
+    void eventChosen(int index);
+    void EDTHISTORICOEnter();
+    void EDTCODIGOEnter();
+    void BBNCONFIRMAClick();
+    void BBNNOVOEVENTOClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Event {
+        QString codigo, descricao;
+        bool credit = false;
+    };
+    void loadProducts();
+    void clearProduct();
+    void lockHeader(bool locked);
+    std::optional<Event> currentEvent() const;
+
+    QList<Event> events_;
+    QString group_; // the group the products are restricted to; empty: all
+    bool byName_ = false;
+    QString supplierCode_;
+    std::optional<double> productCost_;
+    Money productPrice_;
+    QComboBox* eventList_;
+    QLabel* type_;
+    QLineEdit* date_;
+    QLineEdit* historico_;
+    QLabel* supplierCaption_;
+    QLineEdit* supplier_;
+    QPushButton* supplierButton_;
+    QTableWidget* suppliers_;
+    QPushButton* employeeButton_;
+    QTableWidget* employees_;
+    QWidget* productBox_;
+    QLineEdit* code_;
+    QLabel* description_;
+    QLabel* balance_;
+    QLabel* lastCost_;
+    QLabel* groupLabel_;
+    QLineEdit* quantity_;
+    QLineEdit* cost_;
+    QLineEdit* price_;
+    QTableWidget* products_;
+    QPushButton* groupButton_;
+    QTableWidget* groups_;
+    QPushButton* newEvent_;
+    QPushButton* confirm_;
+    QPushButton* leave_;
+};
+
+void registerStockWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::shop

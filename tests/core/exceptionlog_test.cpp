@@ -1,0 +1,28 @@
+#include "core/exceptionlog.h"
+#include "support/dbfixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ExceptionLog, ACauseTheSaFolderCannotTakeGoesToStandardError)
+{
+    QTemporaryDir dir;
+    // A file where the SA folder should be: nothing can be written there.
+    const QString notAFolder = dir.filePath(QStringLiteral("SA"));
+    QFile f(notAFolder);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QByteArray before = qgetenv("QUORVALE_SA");
+    qputenv("QUORVALE_SA", notAFolder.toLocal8Bit());
+    qv::test::LoggedErrors watched;
+    testing::internal::CaptureStderr();
+    qv::exceptionlog::append(QStringLiteral("não foi possível gravar PDR.txt"));
+    const QString written = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    qputenv("QUORVALE_SA", before);
+    EXPECT_TRUE(written.contains(QStringLiteral(":não foi possível gravar PDR.txt"))) << written.toStdString();
+}
+
+} // namespace

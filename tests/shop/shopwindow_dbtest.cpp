@@ -1,0 +1,195 @@
+#include "shopfixture.h"
+
+#include "shop/shoppaymentdialog.h"
+#include "shop/shopwindow.h"
+#include "support/widgets.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace qv;
+using namespace qv::shop;
+using qv::test::click;
+using qv::test::kMember;
+using qv::test::messages;
+using qv::test::reais;
+using qv::test::type;
+
+namespace {
+
+class ShopWindow : public qv::test::ShopWindowTest {
+protected:
+    void SetUp() override
+    {
+        qv::test::ShopWindowTest::SetUp();
+        ask_ = TFRMSHOP::askPayment();
+        print_ = TFRMSHOP::printReceipt();
+        TFRMSHOP::printReceipt() = [this](const printing::ShopSale& s) {
+            printed.append(s);
+            return true;
+        };
+        db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("NOME"), QStringLiteral("GIL")}});
+    }
+    void TearDown() override
+    {
+        TFRMSHOP::askPayment() = ask_;
+        TFRMSHOP::printReceipt() = print_;
+        qv::test::ShopWindowTest::TearDown();
+    }
+    std::unique_ptr<TFRMSHOP> shopWindow()
+    {
+        auto w = window<TFRMSHOP>();
+        EXPECT_TRUE(w->FormShow());
+        return w;
+    }
+    // Runs the test's hands on the dialog the window shows modally.
+    static void whenModal(std::function<void(QDialog&)> hands)
+    {
+        QTimer::singleShot(0, [hands] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            hands(*d);
+            if (d->isVisible())
+                d->findChild<QPushButton*>(QStringLiteral("BBNCANCELA"))->click();
+        });
+    }
+    static QString text(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
+    QStringList listed(QWidget& w)
+    {
+        QStringList l;
+        auto* list = w.findChild<QListWidget*>(QStringLiteral("LBPRODUTOS"));
+        for (int i = 0; i < list->count(); ++i)
+            l << list->item(i)->text();
+        return l;
+    }
+    void shot(QWidget& w, const char* name)
+    {
+        if (engine() == db::Engine::SQLite && !qEnvironmentVariable("QV_SCREENS").isEmpty())
+            shoot(w, QString::fromLatin1(name));
+    }
+
+    std::function<void(ShopPayment&, const ShopOffer&, QWidget*)> ask_;
+    std::function<bool(const printing::ShopSale&)> print_;
+};
+
+TEST_F(ShopWindow, AKeyboardRunWithReceptionistDiscountAndChange)
+{
+    setSetting(settings::ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
+    setSetting(settings::ParameterTable::Sacvar, "DESCONTOSHOP", QStringLiteral("Sim"));
+    auto w = shopWindow();
+    // Nothing works before a receptionist is accepted.
+    EXPECT_FALSE(w->findChild<QLineEdit*>(QStringLiteral("EDTCODIGO"))->isEnabled());
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"))->isEnabled());
+    type(*w, "EDTRECEPCIONISTA", QStringLiteral("7"));
+    EXPECT_EQ(text(*w, "EDTRECEPCIONISTA"), QStringLiteral("07"));
+    EXPECT_EQ(label(*w, "LBLNOME"), QStringLiteral("GIL"));
+    EXPECT_TRUE(w->findChild<QLineEdit*>(QStringLiteral("EDTCODIGO"))->isEnabled());
+
+    type(*w, "EDTCODIGO", QStringLiteral("123"));
+    EXPECT_EQ(text(*w, "EDTCODIGO"), QStringLiteral("0000000000123"));
+    EXPECT_EQ(label(*w, "LBLDESCRICAO"), QStringLiteral("CAMISETA"));
+    EXPECT_EQ(label(*w, "LBLPRECOVENDA"), QStringLiteral("10,00"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("3"));
+    EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("30,00"));
+    click(*w, "BBNDESCONTO");
+    EXPECT_EQ(label(*w, "LBLDESCONTO"), QStringLiteral("%"));
+    type(*w, "EDTVALOR", QStringLiteral("10"));
+    EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("27,00"));
+    EXPECT_EQ(listed(*w), (QStringList{QStringLiteral(" Produtos Selecionados"), QString(), QStringLiteral("CAMISETA"),
+                                       QStringLiteral("3  X  10,00  =  30,00"), QStringLiteral(" "), QStringLiteral("DESCONTO  = 3,00")}));
+    EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("BBNDESCONTO"))->isEnabled());
+    shot(*w, "60-shop");
+
+    whenModal([this](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("TFRMVALORSHOP"));
+        EXPECT_EQ(label(d, "LBLTOTAL"), QStringLiteral("27,00"));
+        // No pending debt without a member.
+        EXPECT_FALSE(d.findChild<QCheckBox*>(QStringLiteral("CBPENDENCIA"))->isEnabled());
+        type(d, "EDTVSHOP", QStringLiteral("50"));
+        EXPECT_EQ(label(d, "LBLTROCO"), QStringLiteral("23,00"));
+        d.findChild<QCheckBox*>(QStringLiteral("CBDINHEIRO"))->click();
+        EXPECT_EQ(text(d, "EDTVDINHEIRO"), QStringLiteral("27,00"));
+        shot(d, "60-shop-pagamento");
+        QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), Qt::Key_Return);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    });
+    click(*w, "BBNCONFIRMA");
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].title, QStringLiteral("SHOP"));
+    EXPECT_EQ(printed[0].total, reais(27));
+    EXPECT_EQ(printed[0].operatorText, QStringLiteral("07 - GIL"));
+    EXPECT_EQ(value(QStringLiteral("SELECT RECEPCIONISTA FROM Vendas")).toString(), QStringLiteral("07"));
+    EXPECT_EQ(value(QStringLiteral("SELECT OPERADOR FROM LancamentoDiario WHERE OPERACAO = 'SHOP'")).toString(), QStringLiteral("07"));
+    // Ready for the next sale; the receptionist stays.
+    EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("0,00"));
+    EXPECT_EQ(listed(*w), QStringList{QStringLiteral(" Produtos Selecionados")});
+    EXPECT_EQ(text(*w, "EDTRECEPCIONISTA"), QStringLiteral("07"));
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(ShopWindow, StockRefusalsAndACancelledPaymentWriteNothing)
+{
+    setSetting(settings::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QStringLiteral("Não"));
+    db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 5 WHERE CODIGO = '0000000000123'"));
+    db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 0 WHERE CODIGO = '0000000000124'"));
+    auto w = shopWindow();
+    type(*w, "EDTCODIGO", QStringLiteral("124"));
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Venda não permitida estoque Zerado !!!"));
+    EXPECT_TRUE(text(*w, "EDTCODIGO").isEmpty());
+    messages().clear();
+    type(*w, "EDTCODIGO", QStringLiteral("999"));
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Produto Inexistente"));
+    messages().clear();
+    type(*w, "EDTCODIGO", QStringLiteral("123"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("3"));
+    type(*w, "EDTCODIGO", QStringLiteral("123"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("3"));
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Quantidade superior ao Saldo"));
+    type(*w, "EDTCODIGO", QStringLiteral("123"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("2"));
+    EXPECT_EQ(w->sale().count(), 2);
+    EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("50,00"));
+
+    const QStringList before = shopSnapshot();
+    whenModal([](QDialog&) {}); // cancelled
+    click(*w, "BBNCONFIRMA");
+    EXPECT_EQ(shopSnapshot(), before);
+    EXPECT_EQ(w->sale().count(), 0);
+    EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("0,00"));
+}
+
+TEST_F(ShopWindow, AMemberWithADebtIsWarnedOrRefusedAsTheSettingSays)
+{
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET PENDENCIA = 12.5"));
+    db::insertRow(db(), QStringLiteral("Pendencia"), {{QStringLiteral("MATRICULA"), kMember}, {QStringLiteral("DESCRICAO"), QStringLiteral("CAMISETA")},
+                                                      {QStringLiteral("VALOR"), 12.5}});
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        setSetting(settings::ParameterTable::Sacvar2, "ALUNO_PENDENCIA", refused ? QStringLiteral("Sim") : QStringLiteral("Não"));
+        auto w = shopWindow();
+        type(*w, "EDTCODIGO", QStringLiteral("123"));
+        type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
+        messages().clear();
+        click(*w, "BBNALUNO");
+        w->memberChosen(kMember);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Recebimento só poderá ser realizado após Baixa da Pendência !"));
+        EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Valor pendente R$ 12,50\rCAMISETA"));
+        EXPECT_EQ(w->sale().MATRICULA_SHOP, refused ? QString() : kMember);
+        EXPECT_EQ(w->sale().count(), refused ? 0 : 1);
+        // An unknown number clears the sale.
+        messages().clear();
+        w->memberChosen(QStringLiteral("0000009999"));
+        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula INCORRETA !")});
+        EXPECT_EQ(w->sale().count(), 0);
+    }
+}
+
+} // namespace
