@@ -20,6 +20,7 @@
 #include "reports/reportswindows.h"
 #include "receipts/receiptswindow.h"
 #include "reversals/reversalsschema.h"
+#include "reversals/samedaywindow.h"
 #include "settings/filialtable.h"
 #include "shell/maintenance.h"
 #include "staff/employeewindow.h"
@@ -67,6 +68,7 @@ void registerAllWindows()
     members::registerExitPassWindows(shell::FunctionWindows::global());
     members::installExitPass(shell::loginServices());
     receipts::registerWindows(shell::FunctionWindows::global());
+    reversals::registerWindows(shell::FunctionWindows::global());
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
     finance::registerWindows(shell::FunctionWindows::global());

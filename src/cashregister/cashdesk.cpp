@@ -185,7 +185,7 @@ bool receiptPrinterGoesOn(db::Connection& c, PrinterQuestion which)
     const LoginGlobals& g = globals();
     const bool receipts = which == PrinterQuestion::Receipts;
     // Tested in this order: the first that holds skips the question.
-    if (g.CONTROLE_NUMEROVIAS == 0 || (!receipts && g.CONTROLE_TIPO_IMPRESSORA != 0)
+    if (g.CONTROLE_NUMEROVIAS == 0 || (which == PrinterQuestion::CashWindows && g.CONTROLE_TIPO_IMPRESSORA != 0)
         || g.ENDERECO_PORTA_IMPRESSORA == QLatin1String("0000") || IMPRESSORA_PRONTA(g.ENDERECO_PORTA_IMPRESSORA, g.PORTA_IMPRESSORA)
         || (receipts && g.ENDERECO_PORTA_IMPRESSORA.isEmpty())
         || !settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("STATUS_IMPRESSORA")).isOn())

@@ -80,8 +80,9 @@ void installLoginServices(shell::LoginServices& services);
 // printed on a receipt printer with a port to test, the test fails and the
 // setting STATUS_IMPRESSORA asks for it. The cash windows never ask it of a
 // fiscal printer; the receipts desk asks it whatever the printer type, and
-// not for a port with no address. False when the user declined.
-enum class PrinterQuestion { CashWindows, Receipts };
+// not for a port with no address; the reversal windows whatever the printer
+// type and the address. False when the user declined.
+enum class PrinterQuestion { CashWindows, Receipts, Reversals };
 bool receiptPrinterGoesOn(db::Connection& c, PrinterQuestion which = PrinterQuestion::CashWindows);
 
 // The receptionist's stamp on the rows of a posting.

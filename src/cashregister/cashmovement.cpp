@@ -3,6 +3,7 @@
 #include "cashregister/cardschedule.h"
 #include "cashregister/cashday.h"
 #include "cashregister/receiptnumbers.h"
+#include "core/cardmask.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/routines.h"
@@ -141,7 +142,7 @@ void cardRows(db::Posting& p, const CashPosting& x, const QString& operacao, con
         db::Values v = paymentForm(x, "A", operacao, i.net);
         v << Column{QStringLiteral("VALOR_RPS"), i.gross.toVariant()} << Column{QStringLiteral("VALOR_CARTAO"), i.gross.toVariant()}
           << Column{QStringLiteral("DATA_RPS"), i.invoiceDate} << Column{QStringLiteral("DATA_VENCIMENTO"), i.due}
-          << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("NCHEQUE"), number}
+          << Column{QStringLiteral("DATA_TROCA"), i.due} << Column{QStringLiteral("NCHEQUE"), maskCardNumber(number)}
           << Column{QStringLiteral("CARTAO"), code}
           << Column{QStringLiteral("TAXA_ADM"), op ? QVariant(op->taxaAdm) : QVariant()} << Column{QStringLiteral("BaixaCartao"), 1};
         p.insert(kFormarecebe, v);

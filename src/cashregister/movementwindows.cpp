@@ -127,7 +127,6 @@ void CashMovementWindow::receptionistEnter()
 
 std::optional<Money> CashMovementWindow::checkedValue()
 {
-    value_->setText(value_->text().remove(u'.'));
     const std::optional<Money> value = typedAmount(value_->text());
     if (!value || value->isZero()) {
         MENSAGEM(kInfo, MENSAGENS(12), zeroValue());

@@ -1,5 +1,6 @@
 #include "cashregister/operatorclosingwindow.h"
 
+#include "cashregister/paymentsplit.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
@@ -51,14 +52,11 @@ const Shown kTurn[] = {
     {"Armário", "ARMARIO", &CashRow::armario},
     {"Sangria Fechamento", "SANGRIAFECHAMENTO", &CashRow::sangriaFechamento},
 };
-const Shown kMeans[] = {
+const Shown kShownMeans[] = {
     {"Dinheiro ", "DINHEIRO", &CashRow::dinheiro},     {"Cheque ", "CHEQUE", &CashRow::cheque},
     {"Cartão ", "CARTAO", &CashRow::cartao},           {"Pendência", "PENDENCIA", &CashRow::pendencia},
     {"Recorrente", "Recorrente", &CashRow::recorrente},
 };
-
-// A typed amount: the points dropped, the comma the decimal separator.
-std::optional<Money> typedAmount(const QString& text) { return Money::parse(QString(text).remove(u'.')); }
 
 } // namespace
 
@@ -279,7 +277,7 @@ TFRMSUBFECHAMENTODEOPERADOR::TFRMSUBFECHAMENTODEOPERADOR(shell::WindowContext& c
     auto* means = new QGroupBox(QStringLiteral("Total por Modalidades "), this);
     auto* mg = new QGridLayout(means);
     i = 0;
-    for (const Shown& s : kMeans) {
+    for (const Shown& s : kShownMeans) {
         amounts_.insert(QString::fromLatin1(s.name),
                         amountLabel(mg, i / 3, (i % 3) * 2, QString::fromUtf8(s.caption), QString::fromLatin1(s.name)));
         ++i;
@@ -391,7 +389,7 @@ void TFRMSUBFECHAMENTODEOPERADOR::refresh()
         ->setText(row.operador + QStringLiteral(" - ") + operatorName(db_, row.operador).value_or(QString()).left(20));
     for (const Shown& s : kTurn)
         amounts_[QString::fromLatin1(s.name)]->setText(amountText(row.*s.value));
-    for (const Shown& s : kMeans)
+    for (const Shown& s : kShownMeans)
         amounts_[QString::fromLatin1(s.name)]->setText(amountText(row.*s.value));
     amounts_[QStringLiteral("ESTORNO")]->setText(amountText(row.estorno));
     const Money balance = row.registerBalance();

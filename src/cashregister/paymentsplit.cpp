@@ -8,10 +8,11 @@ namespace qv::cashregister {
 
 std::optional<Money> typedAmount(const QString& text)
 {
-    const QString t = QString(text).remove(u'.').left(kAmountChars).trimmed();
-    if (t.isEmpty() || t == QLatin1String(","))
+    const QString t = text.trimmed();
+    // A longer text is refused rather than cut: no typed digit is dropped unseen.
+    if (t.isEmpty() || t == QLatin1String(",") || t.size() > kAmountChars)
         return std::nullopt;
-    const std::optional<Decimal> d = parseDecimal(t);
+    const std::optional<Decimal> d = parseTypedAmount(t);
     if (!d || d->mantissa < 0)
         return std::nullopt;
     return Money::fromDecimalChecked(*d, Rounding::HalfEven);

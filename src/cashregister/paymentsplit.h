@@ -14,9 +14,10 @@
 
 namespace qv::cashregister {
 
-// An amount as the cash windows read what was typed: the full stops dropped,
-// at most 13 characters, the comma the decimal separator, to 1/10000 (halves
-// to even). None for an empty text, "," alone or a text that is no amount.
+// An amount as every money field of the desk reads what was typed: the comma
+// the decimal separator, full stops as parseTypedAmount tells ("1.234,56",
+// "1.234", "12.5"), to 1/10000 (halves to even). None for an empty text, ","
+// alone, more than 13 characters or a text that is not one amount.
 std::optional<Money> typedAmount(const QString& text);
 // A money field refuses a text longer than this.
 inline constexpr int kAmountChars = 13;

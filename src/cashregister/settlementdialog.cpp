@@ -35,7 +35,9 @@ TFRMBAIXAPENDECIAVALOR::TFRMBAIXAPENDECIAVALOR(SettlementSplit& split, db::Conne
     auto* card = static_cast<QGridLayout*>(findChild<QFrame*>(QStringLiteral("PNLCARTAO"))->layout());
     cards_->hide();
     cardGrid_ = ui::readOnlyGrid(this, QStringLiteral("DBGCARTAO"), kCardColumns, cardRows_);
-    cardGrid_->setMaximumHeight(90);
+    // Room for the header and a few operators: a layout short of height
+    // would squash the grid to its title row.
+    cardGrid_->setFixedHeight(96);
     cardGrid_->installEventFilter(this);
     card->addWidget(cardGrid_, 0, 0, 1, 4);
 

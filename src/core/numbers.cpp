@@ -312,10 +312,28 @@ std::optional<Decimal> parseDecimal(const QString& typed)
 
 std::optional<double> parseNumber(const QString& typed)
 {
-    const auto d = parseDecimal(typed);
+    const auto d = parseTypedAmount(typed);
     if (!d)
         return std::nullopt;
     return d->toDouble();
+}
+
+std::optional<Decimal> parseTypedAmount(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    const int stop = t.indexOf(u'.');
+    if (stop < 0)
+        return parseDecimal(t);
+    const bool grouped = stop > 0 && t[0] != u'0';
+    if (grouped)
+        if (const auto d = parseDecimal(t))
+            return d;
+    if (t.count(u'.') != 1 || t.contains(u','))
+        return std::nullopt;
+    // Three digits after a lone full stop read as thousands or as decimals alike.
+    if (t.size() - stop - 1 == 3)
+        return std::nullopt;
+    return parseDecimal(QString(t).replace(u'.', u','));
 }
 
 std::optional<Decimal> readPlainDecimal(std::string_view s)

@@ -54,7 +54,14 @@ QString formatFloat(const QString& mask, double value);
 // three, an optional decimal comma. Blanks around it and a leading "R$" are
 // allowed. Anything else gives no value.
 std::optional<Decimal> parseDecimal(const QString& typed);
+// A typed number as parseTypedAmount reads it.
 std::optional<double> parseNumber(const QString& typed);
+// An amount as a cashier types it into a money field, where the keypad's
+// decimal key gives a full stop: full stops between groups of three digits
+// are thousands ("1.234,56", "1.234"); one full stop with no comma after it
+// and not before exactly three digits is the decimal comma ("12.5"). Anything
+// else ("1.23.4", "0.500") gives no value rather than another amount.
+std::optional<Decimal> parseTypedAmount(const QString& typed);
 
 // Reads a number as programs write it ("-12.5", "1.25e-07"): optional minus,
 // digits with an optional full stop, an optional exponent. None for anything

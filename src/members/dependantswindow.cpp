@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
@@ -42,14 +43,10 @@ const QList<ui::GridColumn>& dependantColumns()
 // A discount as typed with the decimal comma; none when it is no number.
 std::optional<double> typedDiscount(const QString& typed)
 {
-    QString t = typed.trimmed();
-    t.remove(u'.');
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok)
+    const std::optional<Decimal> d = parseTypedAmount(typed);
+    if (!d)
         return std::nullopt;
-    return v;
+    return d->toDouble();
 }
 
 void tell(const DependantRefusal& r) { MENSAGEM(kInfo, r.text, r.detail); }
@@ -231,10 +228,16 @@ void TFRMALUDEPEND::discountEdited(int row, const QString& typed)
         value ? edit_->setDiscount(row, *value) : DependantRefusal{MENSAGENS(12), QStringLiteral("Desconto")};
     if (refused)
         tell(*refused);
-    // The cell shows what the list keeps, as it is kept.
-    QTimer::singleShot(0, this, [this, row] {
+    // The cell shows what the list keeps, as it is kept; a refused discount
+    // is typed again in the same cell.
+    const bool again = refused.has_value();
+    QTimer::singleShot(0, this, [this, row, again] {
         showFamily();
-        dependants_->setCurrentIndex(model_->index(row, 2));
+        const QModelIndex cell = model_->index(row, 2);
+        dependants_->setCurrentIndex(cell);
+        dependants_->setFocus();
+        if (again && cell.isValid())
+            dependants_->edit(cell);
     });
 }
 

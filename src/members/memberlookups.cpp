@@ -6,6 +6,7 @@
 #include "members/membernumbers.h"
 #include "members/paidmonths.h"
 #include "platform/db/dialect.h"
+#include "platform/db/schema.h"
 
 #include <QSqlField>
 
@@ -49,10 +50,13 @@ MemberRow rowOf(const db::Query& q) { return rowOf(q, rowKeys(q)); }
 
 // ---------------------------------------------------------------- the list
 
-QString MemberList::orderKey(const QString& alias) const
+QString MemberList::nameKey(const QString& alias) const
 {
-    return order_ == MemberOrder::Number ? QString() : c_.dialect().nameKey(alias + QStringLiteral("NOME"));
+    const QString stored = db::plainKeyColumn(table_, QStringLiteral("NOME"));
+    return stored.isEmpty() ? c_.dialect().nameKey(alias + QStringLiteral("NOME")) : c_.dialect().codeOrder(alias + stored);
 }
+
+QString MemberList::orderKey(const QString& alias) const { return order_ == MemberOrder::Number ? QString() : nameKey(alias); }
 
 QString MemberList::andCondition() const
 {
@@ -95,11 +99,13 @@ std::optional<QString> MemberList::byNumber(const QString& typed) const
 std::optional<QString> MemberList::byNamePrefix(const QString& typed) const
 {
     const db::Dialect& d = c_.dialect();
+    const QString stored = db::plainKeyColumn(table_, QStringLiteral("NOME"));
+    const QString begins =
+        stored.isEmpty() ? d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")) : d.keyBegins(stored, QStringLiteral(":N"));
     db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE %2%4 ORDER BY %3, MATRICULA")
-                        .arg(table_, d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameKey(QStringLiteral("NOME")),
-                             andCondition())
+                        .arg(table_, begins, nameKey(QString()), andCondition())
                         + d.limit(1));
-    q.bind(QStringLiteral(":N"), typed);
+    q.bind(QStringLiteral(":N"), stored.isEmpty() ? typed : db::plainKey(typed));
     if (!q.first())
         return std::nullopt;
     return q.text(QStringLiteral("MATRICULA"));

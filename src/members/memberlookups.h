@@ -50,6 +50,8 @@ public:
     bool isEmpty() const;
 
 private:
+    // The name as lists order it: the table's stored key, else made in SQL.
+    QString nameKey(const QString& alias) const;
     QString orderKey(const QString& alias) const;
     // " AND (condition)" when the list has one.
     QString andCondition() const;

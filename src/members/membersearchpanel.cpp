@@ -43,9 +43,9 @@ MemberSearchPanel::MemberSearchPanel(db::Connection& c, QWidget* parent) : QFram
     numberPanel_->setObjectName(QStringLiteral("PNLMATRICULA"));
     namePanel_ = new QPushButton(QStringLiteral("Nome"), this);
     namePanel_->setObjectName(QStringLiteral("PNLNOME"));
-    for (QPushButton* p : {numberPanel_, namePanel_}) {
-        p->setFocusPolicy(Qt::NoFocus);
-    }
+    // Reached by Tab and pressed with Space or Enter; a click leaves the focus in the edit.
+    for (QPushButton* p : {numberPanel_, namePanel_})
+        p->setFocusPolicy(Qt::TabFocus);
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QStringLiteral("EDTPROCURA"));
     edit_->setMinimumWidth(260);

@@ -237,14 +237,17 @@ QString indexName(const QString& table, const QString& what)
 }
 
 // The look-ups of the member windows: number, name prefix and CPF. The
-// member lists page through the plain name and the number.
+// member lists page through the plain name and the number: a stored key the
+// program writes, so that the standard sqlite3 tool can check and read a copy
+// of the database (the earlier index of a function of ours goes).
 db::TableDef memberTable(const QString& name, bool uniqueNumber)
 {
     return db::tableFromSpecs(name, kMember)
+        .plainKey(kNameKeyColumn, QStringLiteral("NOME"), 35)
         .index(indexName(name, QStringLiteral("MATRICULA")), {QStringLiteral("MATRICULA")}, uniqueNumber)
         .index(indexName(name, QStringLiteral("NOME")), {QStringLiteral("NOME")})
-        .index({indexName(name, QStringLiteral("NOMEKEY")), {QStringLiteral("NOME"), QStringLiteral("MATRICULA")}, false,
-                &db::Dialect::nameKey})
+        .dropIndex(indexName(name, QStringLiteral("NOMEKEY")))
+        .index({indexName(name, kNameKeyColumn), {kNameKeyColumn, QStringLiteral("MATRICULA")}, false, &db::Dialect::codeOrder})
         .index(indexName(name, QStringLiteral("CPF")), {QStringLiteral("CPF")});
 }
 
@@ -300,7 +303,7 @@ void registerSchema(db::SchemaRegistry& registry)
 
 const QList<db::Column>& memberColumns()
 {
-    static const QList<db::Column> columns = db::tableFromSpecs(QStringLiteral("ALUNOS"), kMember).columns();
+    static const QList<db::Column> columns = memberTable(QStringLiteral("ALUNOS"), true).columns();
     return columns;
 }
 

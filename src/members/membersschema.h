@@ -12,4 +12,8 @@ void registerSchema(db::SchemaRegistry& registry);
 // The layout AlunosAtivos, AlunosInativos and ALUNOS share, in record order.
 const QList<db::Column>& memberColumns();
 
+// The stored plain key of NOME in those three tables, which name searches and
+// name order go through (db::TableDef::plainKey).
+inline const QString kNameKeyColumn = QStringLiteral("NOME_BUSCA");
+
 } // namespace qv::members

@@ -89,6 +89,17 @@ const EditSpec kEdits[] = {
 
 bool isDateEdit(const QString& name) { return name == u"DBEDTDATA_NASCIMENTO" || name == u"DBEVALIDADE"; }
 
+// The telephones show the area code in parentheses and a hyphen before the
+// last four digits; the row keeps the digits.
+QString phoneMask(const QString& name)
+{
+    if (name == u"DBEDTTELEFONE")
+        return QStringLiteral("(999)9999-9999;_");
+    if (name == u"DBEDTCELULAR")
+        return QStringLiteral("(999)99999-9999;_");
+    return QString();
+}
+
 // The buttons that open a window of another part of the program; each stays
 // disabled until that window is registered.
 const std::pair<const char*, const char*> kWindowButtons[] = {
@@ -621,7 +632,7 @@ void TFRMALUNOS::showRow(const MemberRow& row)
 {
     for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
         const QVariant v = row.value(columns_.value(it.key()));
-        it.value()->setInputMask(QString());
+        it.value()->setInputMask(phoneMask(it.key()));
         it.value()->setText(isDateEdit(it.key()) ? dateText(v) : v.toString());
     }
     estado_->setCurrentText(row.value(QStringLiteral("ESTADO")).toString());
@@ -637,6 +648,8 @@ MemberRow TFRMALUNOS::record() const
         if (isDateEdit(it.key())) {
             const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
             r.insert(columns_.value(it.key()), d.isValid() ? QVariant(d) : QVariant());
+        } else if (!phoneMask(it.key()).isEmpty()) {
+            r.insert(columns_.value(it.key()), QString(text).remove(u'(').remove(u')').remove(u'-'));
         } else {
             r.insert(columns_.value(it.key()), text);
         }
@@ -757,8 +770,8 @@ void TFRMALUNOS::SBINCLUIRClick()
     row_.insert(QStringLiteral("BOLSISTA"), 0);
     estado_->setCurrentText(estado);
     edits_.value(QStringLiteral("DBEDTCIDADE"))->setText(cidade);
-    edits_.value(QStringLiteral("DBEDTTELEFONE"))->setText(QStringLiteral("021        "));
-    edits_.value(QStringLiteral("DBEDTCELULAR"))->setText(QStringLiteral("021         "));
+    edits_.value(QStringLiteral("DBEDTTELEFONE"))->setText(QStringLiteral("021"));
+    edits_.value(QStringLiteral("DBEDTCELULAR"))->setText(QStringLiteral("021"));
     const int fixedDay = controle_.setting(QStringLiteral("VENCIMENTOFIXO")).integer();
     row_.insert(QStringLiteral("DIA_VENCIMENTO"), fixedDay >= 1 ? fixedDay : Clock::today().day());
     row_.insert(QStringLiteral("TELEFONECOM"), QStringLiteral("021        "));

@@ -1,6 +1,7 @@
 #include "receipts/receiptmember.h"
 
 #include "core/numbers.h"
+#include "members/membersschema.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
 #include "settings/parameterrow.h"
@@ -121,15 +122,15 @@ QList<HolderDependant> holderDependants(db::Connection& c, const QString& holder
 QList<MemberRow> memberRowsFrom(db::Connection& c, bool byName, const QString& key, int limit)
 {
     const db::Dialect& d = c.dialect();
-    const QString column = byName ? d.nameKey(QStringLiteral("NOME")) : QStringLiteral("MATRICULA");
-    const QString from = byName ? d.nameKey(QStringLiteral(":K")) : QStringLiteral(":K");
+    const QString column = byName ? d.codeOrder(members::kNameKeyColumn) : QStringLiteral("MATRICULA");
+    const QString from = QStringLiteral(":K");
     // "ORDER BY MATRICULA, MATRICULA" would make SQLite sort the index's rows again.
     const QString order = byName ? column + QStringLiteral(", MATRICULA") : column;
     db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %3")
                            .arg(column, from, order)
                        + d.limit(limit));
     // An empty key lists from the first row (a null text would bind NULL).
-    q.bind(QStringLiteral(":K"), key.isEmpty() ? QStringLiteral("") : key);
+    q.bind(QStringLiteral(":K"), key.isEmpty() ? QStringLiteral("") : byName ? db::plainKey(key) : key);
     q.setStreaming(true).exec();
     QList<MemberRow> rows;
     rows.reserve(limit);
@@ -142,9 +143,9 @@ std::optional<QString> firstNameFrom(db::Connection& c, const QString& typed)
 {
     const db::Dialect& d = c.dialect();
     db::Query q(c, QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA")
-                           .arg(d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameKey(QStringLiteral("NOME")))
+                           .arg(d.keyBegins(members::kNameKeyColumn, QStringLiteral(":N")), d.codeOrder(members::kNameKeyColumn))
                        + d.limit(1));
-    q.bind(QStringLiteral(":N"), typed);
+    q.bind(QStringLiteral(":N"), db::plainKey(typed));
     if (!q.first())
         return std::nullopt;
     return q.text(QStringLiteral("NOME"));

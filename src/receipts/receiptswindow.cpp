@@ -1,6 +1,7 @@
 #include "receipts/receiptswindow.h"
 
 #include "cashregister/cashdesk.h"
+#include "cashregister/paymentsplit.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -1300,12 +1301,7 @@ bool TFRMRECEBIMENTOS::percentTyped() const { return sacvar_.isOn(QStringLiteral
 
 std::optional<Money> TFRMRECEBIMENTOS::typedAmount(const QString& text) const
 {
-    if (text.trimmed().isEmpty() || text.trimmed() == QLatin1String(","))
-        return std::nullopt;
-    const std::optional<Money> n = Money::parse(text);
-    if (!n || n->isNegative())
-        return std::nullopt;
-    return n;
+    return cashregister::typedAmount(text);
 }
 
 bool TFRMRECEBIMENTOS::amountKey(QLineEdit* edit, int key, bool dropSecondComma)
@@ -1314,9 +1310,12 @@ bool TFRMRECEBIMENTOS::amountKey(QLineEdit* edit, int key, bool dropSecondComma)
         return true;
     if (key != ',' && key != '.')
         return false;
+    // A full stop stays as typed: thousands or the keypad's decimal comma,
+    // told when the amount is read. Nothing but digits after the comma.
+    if (key == '.')
+        return !edit->text().contains(QLatin1Char(','));
     if (dropSecondComma && edit->text().contains(QLatin1Char(',')))
         return false;
-    // A full stop is typed as the decimal comma.
     edit->insert(QStringLiteral(","));
     return false;
 }
@@ -1648,6 +1647,17 @@ bool TFRMRECEBIMENTOS::eventFilter(QObject* watched, QEvent* event)
     else
         passed = EDTEXTRAKeyPress(code);
     return !passed || code == 13;
+}
+
+// Esc that no field took closes the window as Sair does, while no receipt
+// is being made (Sair is then off and Esc keeps the receipt).
+void TFRMRECEBIMENTOS::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && BBNRETORNA->isEnabled()) {
+        BBNRETORNA->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TFRMRECEBIMENTOS::paymentForms()

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 
 namespace qv::settings {
 
@@ -183,6 +185,40 @@ SettingsPage::SettingsPage(TFRMREPARAMETRIZACAODOSISTEMA& hub, PageConfig config
     buildPage();
     if (config_.build)
         config_.build(*this);
+    orderTabs();
+}
+
+void SettingsPage::orderTabs()
+{
+    QList<QWidget*> chain;
+    for (const PageBox& box : config_.boxes) {
+        QGridLayout* grid = grids_.value(box.name);
+        if (!grid)
+            continue;
+        struct Placed {
+            int row, column, index;
+            QWidget* widget;
+        };
+        QList<Placed> placed;
+        for (int i = 0; i < grid->count(); ++i) {
+            QWidget* w = grid->itemAt(i)->widget();
+            if (!w || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &row, &column, &rows, &columns);
+            placed.append({row, column, i, w});
+        }
+        std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return std::tie(a.row, a.column, a.index) < std::tie(b.row, b.column, b.index);
+        });
+        for (const Placed& p : placed)
+            chain << p.widget;
+    }
+    for (QToolButton* b : {confirma_, retorna_})
+        if (b)
+            chain << b;
+    for (int i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 SettingsPage::~SettingsPage() { qDeleteAll(bound_); }
@@ -618,7 +654,8 @@ bool SettingsPage::keepable()
         const QString t = b->text().trimmed();
         if (!isTyped(b->field.kind) || t.isEmpty() || t == b->loaded)
             continue;
-        const bool ok = b->field.kind == Kind::Amount ? Money::parse(t).has_value() : parseNumber(t).has_value();
+        const std::optional<Decimal> typed = parseTypedAmount(t);
+        const bool ok = typed && (b->field.kind != Kind::Amount || typed->scale <= Money::kDecimals);
         if (!ok) {
             MENSAGEM(QStringLiteral("!"), MENSAGENS(12), b->field.label);
             focus(b->field.name);
@@ -641,9 +678,9 @@ void SettingsPage::store()
             if (n.isEmpty())
                 v = QVariant();
             else if (b->field.kind == Kind::Amount)
-                v = Money::parse(n)->toVariant();
+                v = Money::fromDecimal(*parseTypedAmount(n)).toVariant();
             else if (b->field.kind == Kind::Number)
-                v = *parseNumber(n);
+                v = parseTypedAmount(n)->toDouble();
             else
                 v = n.toLongLong();
         }

@@ -175,6 +175,9 @@ protected:
 private:
     struct Bound;
     void buildPage();
+    // Tab goes down each box, box after box in the order the page gives them,
+    // then to Confirma and Retorna.
+    void orderTabs();
     void loadField(Bound& b);
     void load();
     bool keepable();

@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -183,7 +184,9 @@ QMenu* TFRMSAPRINCIPAL::menuFor(QMenuBar* bar, const QStringList& path, QHash<QS
         const QString key = sofar.join(u'|');
         QMenu* m = menus.value(key);
         if (!m) {
-            m = parent ? parent->addMenu(caption) : bar->addMenu(caption);
+            const QString shown =
+                menuCaption(bar == principal_ ? MenuEntry::Bar::Principal : MenuEntry::Bar::Retaguarda, key);
+            m = parent ? parent->addMenu(shown) : bar->addMenu(shown);
             m->setObjectName(submenuName(sofar));
             menus.insert(key, m);
             for (const auto& named : kNamedSubmenus) {
@@ -254,7 +257,7 @@ void TFRMSAPRINCIPAL::buildMenus()
             continue;
         }
         QMenu* parent = menuFor(bar, path, menus);
-        QAction* act = parent->addAction(caption);
+        QAction* act = parent->addAction(menuCaption(e.bar, (path + QStringList{caption}).join(u'|')));
         act->setObjectName(item);
         act->setCheckable(true);
         items_.insert(item, act);
@@ -639,9 +642,26 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
         window->setAttribute(Qt::WA_DeleteOnClose);
         // A window without border icons keeps them off in its frame too.
         const bool bare = window->windowFlags() & Qt::CustomizeWindowHint;
+        // The size the window gave itself; the frame would otherwise shrink
+        // a window of fixed places to its title bar.
+        const std::optional<QSize> size = window->testAttribute(Qt::WA_Resized) ? std::optional(window->size()) : std::nullopt;
         QMdiSubWindow* sub = mdi_->addSubWindow(window, bare ? Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                                                              : Qt::WindowFlags());
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        if (size) {
+            // Nor does a window without a layout come back smaller than its
+            // controls when another one was maximised and closed.
+            if (!window->layout())
+                window->setMinimumSize(*size);
+            sub->resize(size->grownBy(sub->contentsMargins()));
+        }
+        // Ctrl+F4 closes a window from the keyboard; a frame with its system
+        // menu has the key already.
+        if (bare) {
+            auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), sub);
+            closeKey->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(closeKey, &QShortcut::activated, sub, &QMdiSubWindow::close);
+        }
         const MenuEntry* entry = &e;
         QPointer<QMdiSubWindow> frame(sub);
         connect(window, &QObject::destroyed, this, [this, entry, frame] {
@@ -766,6 +786,12 @@ void TFRMSAPRINCIPAL::showContextMenu(const QPoint& pos)
 
 void TFRMSAPRINCIPAL::Sair1Click()
 {
+    if (exitConfirmed())
+        close();
+}
+
+bool TFRMSAPRINCIPAL::exitConfirmed()
+{
     if (globals().JANELAS_ABERTAS < 1) {
         Lint_Fecha_Janelas_Invisiveis = 2;
     } else if (Lint_Fecha_Janelas_Invisiveis == 0) {
@@ -775,8 +801,7 @@ void TFRMSAPRINCIPAL::Sair1Click()
         if (MENSAGEM(QStringLiteral("?"), MENSAGENS(2)) == IDYES)
             Lint_Fecha_Janelas_Invisiveis = 2;
     }
-    if (Lint_Fecha_Janelas_Invisiveis == 2)
-        close();
+    return Lint_Fecha_Janelas_Invisiveis == 2;
 }
 
 void TFRMSAPRINCIPAL::releaseConnections()
@@ -789,6 +814,13 @@ void TFRMSAPRINCIPAL::releaseConnections()
 
 void TFRMSAPRINCIPAL::closeEvent(QCloseEvent* event)
 {
+    // Alt+F4 or the title bar's button ask what Sair asks: a window left open
+    // (a member being changed) is not lost unasked. A program already ending
+    // (the login refused) goes without a question.
+    if (!programEnding() && !exitConfirmed()) {
+        event->ignore();
+        return;
+    }
     hide();
     timer_->stop();
     mdi_->closeAllSubWindows();

@@ -60,6 +60,8 @@ public:
     void ReSetBanco();
     void Timer1Timer();
     void Sair1Click();
+    // The questions of Sair; true when the program may close.
+    bool exitConfirmed();
     void RetaguardaClick();
     void RetornaaomeupricipalClick();
 

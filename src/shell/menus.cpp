@@ -1,5 +1,7 @@
 #include "shell/menus.h"
 
+#include <QHash>
+
 namespace qv::shell {
 namespace {
 
@@ -148,7 +150,138 @@ const MenuEntry kEntries[] = {
     {Bar::Atalho, "Frequência de Turmas", "SBFRQUENCIATURMAS", "", "TFRMFREQUENCIATURMAS", Mode::Modal, false, "", MenuEntry::Invisible | MenuEntry::Hourglass, "", ""},
 };
 
+// Captions with the letter Alt reaches them by, keyed by bar ("P" front
+// desk, "R" back office) and path; the others show as the path names them.
+const std::pair<const char*, const char*> kMnemonics[] = {
+    {"P:Movimentação|Abertura de Caixa|Abertura de Operador", "Abertura de &Operador"},
+    {"P:Movimentação|Abertura de Caixa|Fechamento de Operador", "F&echamento de Operador"},
+    {"P:Movimentação|Baixa de Pendência", "&Baixa de Pendência"},
+    {"P:Movimentação|Fechamento de Caixa", "&Fechamento de Caixa"},
+    {"P:Movimentação|Recebimentos", "&Recebimentos"},
+    {"P:Movimentação|Reemissão / Estorno", "Reemissão / E&storno"},
+    {"P:Movimentação|Reemissão / Estorno|Recebimentos", "&Recebimentos"},
+    {"P:Movimentação|Reemissão / Estorno|Shop", "&Shop"},
+    {"P:Movimentação|Sangria de Caixa", "Sangria de &Caixa"},
+    {"P:Movimentação|Shop", "S&hop"},
+    {"P:Movimentação|Suprimento de Caixa", "&Suprimento de Caixa"},
+    {"P:Utilitários", "&Utilitários"},
+    {"P:Utilitários|Backup", "&Backup"},
+    {"P:Utilitários|Restauração do Backup", "&Restauração do Backup"},
+    {"R:Cadastro|Atividades", "&Atividades"},
+    {"R:Cadastro|Cartões", "&Cartões"},
+    {"R:Cadastro|Contas Correntes", "Contas Co&rrentes"},
+    {"R:Cadastro|Convênios", "Con&vênios"},
+    {"R:Cadastro|Eventos", "&Eventos"},
+    {"R:Cadastro|Fornecedores", "&Fornecedores"},
+    {"R:Cadastro|Grupos", "&Grupos"},
+    {"R:Cadastro|Mensalidades", "&Mensalidades"},
+    {"R:Cadastro|Operadores", "&Operadores"},
+    {"R:Cadastro|Outros Recebimentos", "Outros &Recebimentos"},
+    {"R:Cadastro|Planos", "&Planos"},
+    {"R:Cadastro|Produtos", "Pro&dutos"},
+    {"R:Cadastro|Turmas", "&Turmas"},
+    {"R:Controle de Estoque|Balanço|Abertura de Balanço", "&Abertura de Balanço"},
+    {"R:Controle de Estoque|Balanço|Fechamento de Balanço", "&Fechamento de Balanço"},
+    {"R:Controle de Estoque|Balanço|Lançamento|Lançamento de Estoque", "&Lançamento de Estoque"},
+    {"R:Controle de Estoque|Balanço|Lançamento|Mapa Contagem de Estoque", "&Mapa Contagem de Estoque"},
+    {"R:Controle de Estoque|Movimentação de Estoque", "&Movimentação de Estoque"},
+    {"R:Financeiro", "&Financeiro"},
+    {"R:Financeiro|Contas a Pagar", "&Contas a Pagar"},
+    {"R:Financeiro|Contas a Pagar|Baixa de Contas a Pagar", "&Baixa de Contas a Pagar"},
+    {"R:Financeiro|Contas a Pagar|Lançamentos de Contas a Pagar", "&Lançamentos de Contas a Pagar"},
+    {"R:Financeiro|Contas a Pagar|Plano de Contas a Pagar", "&Plano de Contas a Pagar"},
+    {"R:Financeiro|Contas a Receber", "Contas a &Receber"},
+    {"R:Financeiro|Contas a Receber|Baixa de Contas a Receber", "&Baixa de Contas a Receber"},
+    {"R:Financeiro|Contas a Receber|Lançamentos de Contas a Receber", "&Lançamentos de Contas a Receber"},
+    {"R:Financeiro|Contas a Receber|Plano de Contas a Receber", "&Plano de Contas a Receber"},
+    {"R:Financeiro|Controle de Cheques", "Controle &de Cheques"},
+    {"R:Financeiro|Controle de Cheques|Devolução de Cheques", "&Devolução de Cheques"},
+    {"R:Financeiro|Controle de Cheques|Observação no Cheque / Factory", "&Observação no Cheque / Factory"},
+    {"R:Financeiro|Depósitos Bancários", "&Depósitos Bancários"},
+    {"R:Financeiro|Fechamento de Mês", "&Fechamento de Mês"},
+    {"R:Financeiro|Mês de Cortesia", "&Mês de Cortesia"},
+    {"R:Financeiro|Saldo / Extrato Conta Corrente", "&Saldo / Extrato Conta Corrente"},
+    {"R:Financeiro|Transferência entre Contas Corrente", "&Transferência entre Contas Corrente"},
+    {"R:Gráficos|Faturamento Anual", "Faturamento &Anual"},
+    {"R:Gráficos|Faturamento Mensal", "Faturamento &Mensal"},
+    {"R:Gráficos|Frequência", "&Frequência"},
+    {"R:Gráficos|Frequência|Quantidade X Hora - Dia da Semana no Período", "Quantidade X Hora - &Dia da Semana no Período"},
+    {"R:Gráficos|Frequência|Quantidade X Hora - Período", "Quantidade X Hora - &Período"},
+    {"R:Gráficos|Total Alunos por Mensalidade / Planos", "&Total Alunos por Mensalidade / Planos"},
+    {"R:Marketing|Gestor de Marketing", "&Gestor de Marketing"},
+    {"R:Marketing|Gestor de Marketing|Configuração de Produtividade", "&Configuração de Produtividade"},
+    {"R:Marketing|Gestor de Marketing|Processos", "&Processos"},
+    {"R:Marketing|Gestor de Marketing|Relatórios de Tele-Marketing", "&Relatórios de Tele-Marketing"},
+    {"R:Marketing|Relatórios Marketing|Alunos Ausentes", "A&lunos Ausentes"},
+    {"R:Marketing|Relatórios Marketing|Alunos Novos / Retornos", "Alunos &Novos / Retornos"},
+    {"R:Marketing|Relatórios Marketing|Evasão de Alunos", "&Evasão de Alunos"},
+    {"R:Marketing|Relatórios Marketing|Inadimplentes por|Atividade", "&Atividade"},
+    {"R:Marketing|Relatórios Marketing|Inadimplentes por|Mensalidade / Plano", "&Mensalidade / Plano"},
+    {"R:Marketing|Relatórios Marketing|Presença de Alunos", "&Presença de Alunos"},
+    {"R:Marketing|Tele-Marketing", "&Tele-Marketing"},
+    {"R:Marketing|Tele-Marketing|Alunos Ausentes", "A&lunos Ausentes"},
+    {"R:Marketing|Tele-Marketing|Alunos Inadimplentes", "&Alunos Inadimplentes"},
+    {"R:Marketing|Tele-Marketing|Alunos Novos / Retornos", "Alunos &Novos / Retornos"},
+    {"R:Marketing|Tele-Marketing|Evasão de Alunos", "&Evasão de Alunos"},
+    {"R:Marketing|Tele-Marketing|Produtividade do Dia", "&Produtividade do Dia"},
+    {"R:Marketing|Tele-Marketing|Visitantes", "&Visitantes"},
+    {"R:Relatórios", "&Relatórios"},
+    {"R:Relatórios|Administrativos", "&Administrativos"},
+    {"R:Relatórios|Administrativos|Faturamento Mensal/Período", "&Faturamento Mensal/Período"},
+    {"R:Relatórios|Administrativos|Financeiro", "F&inanceiro"},
+    {"R:Relatórios|Administrativos|Financeiro|Cartão", "C&artão"},
+    {"R:Relatórios|Administrativos|Financeiro|Cheques Recebidos", "&Cheques Recebidos"},
+    {"R:Relatórios|Administrativos|Financeiro|Contas a Pagar / Receber", "Contas a &Pagar / Receber"},
+    {"R:Relatórios|Administrativos|Financeiro|Depósitos Bancários", "&Depósitos Bancários"},
+    {"R:Relatórios|Administrativos|Financeiro|Devolução de Cheques", "&Devolução de Cheques"},
+    {"R:Relatórios|Administrativos|Financeiro|Dinheiro", "D&inheiro"},
+    {"R:Relatórios|Administrativos|Movimentação de Caixa", "&Movimentação de Caixa"},
+    {"R:Relatórios|Administrativos|Mudança de Plano/Mensalidade", "M&udança de Plano/Mensalidade"},
+    {"R:Relatórios|Administrativos|Outros Recebimentos", "&Outros Recebimentos"},
+    {"R:Relatórios|Administrativos|Previsão de Faturamento Mensal", "P&revisão de Faturamento Mensal"},
+    {"R:Relatórios|Administrativos|Produtos Vendidos", "&Produtos Vendidos"},
+    {"R:Relatórios|Administrativos|Produtos Vendidos|Por Aluno", "Por &Aluno"},
+    {"R:Relatórios|Administrativos|Produtos Vendidos|Por Grupo", "Por &Grupo"},
+    {"R:Relatórios|Administrativos|Total de Pagantes", "&Total de Pagantes"},
+    {"R:Relatórios|Administrativos|Total de Pagantes|Atividades", "&Atividades"},
+    {"R:Relatórios|Administrativos|Total de Pagantes|Mensalidades/Planos", "&Mensalidades/Planos"},
+    {"R:Relatórios|Gerenciais", "&Gerenciais"},
+    {"R:Relatórios|Gerenciais|Avaliações", "&Avaliações"},
+    {"R:Relatórios|Gerenciais|Avaliações|Avaliações Agendadas", "A&valiações Agendadas"},
+    {"R:Relatórios|Gerenciais|Avaliações|Avaliações Feitas", "Avaliações &Feitas"},
+    {"R:Relatórios|Gerenciais|Conferência do Movimento de Caixa", "Con&ferência do Movimento de Caixa"},
+    {"R:Relatórios|Gerenciais|Conferência do Movimento de Caixa|Movimento de Caixa Descriminado", "Movimento de Caixa &Descriminado"},
+    {"R:Relatórios|Gerenciais|Controle de Acesso|Alunos / Funcionários", "&Alunos / Funcionários"},
+    {"R:Relatórios|Gerenciais|Estoque", "Es&toque"},
+    {"R:Relatórios|Gerenciais|Estoque|Movimentação de Estoque", "&Movimentação de Estoque"},
+    {"R:Relatórios|Gerenciais|Estoque|Posição de Estoque", "&Posição de Estoque"},
+    {"R:Relatórios|Gerenciais|Histórico de Trancamento", "&Histórico de Trancamento"},
+    {"R:Relatórios|Gerenciais|Inadimplentes|Atividades", "&Atividades"},
+    {"R:Relatórios|Gerenciais|Inadimplentes|Mensalidades/Planos/Armários", "&Mensalidades/Planos/Armários"},
+    {"R:Relatórios|Gerenciais|Migração Mensal / Plano / Mensal", "&Migração Mensal / Plano / Mensal"},
+    {"R:Relatórios|Gerenciais|Processos por Período", "Pr&ocessos por Período"},
+    {"R:Relatórios|Gerenciais|Produtividade Recepcionista", "Produtividade &Recepcionista"},
+    {"R:Relatórios|Gerenciais|Produtividade Recepcionista|Cadastro de Visitantes / Alunos", "&Cadastro de Visitantes / Alunos"},
+    {"R:Relatórios|Gerenciais|Produtividade Recepcionista|Importação de Visitantes", "&Importação de Visitantes"},
+    {"R:Relatórios|Gerenciais|Produtividade Recepcionista|Trancamento / Destrancamento", "&Trancamento / Destrancamento"},
+    {"R:Utilitários", "&Utilitários"},
+    {"R:Utilitários|Atualizar Cadastro de Alunos na Web", "&Atualizar Cadastro de Alunos na Web"},
+    {"R:Utilitários|Configuração do Sistema", "&Configuração do Sistema"},
+};
+
 } // namespace
+
+QString menuCaption(MenuEntry::Bar bar, const QString& path)
+{
+    const QString key = (bar == MenuEntry::Bar::Principal ? QStringLiteral("P:") : QStringLiteral("R:")) + path;
+    static const QHash<QString, QString> captions = [] {
+        QHash<QString, QString> h;
+        for (const auto& [k, caption] : kMnemonics)
+            h.insert(QString::fromUtf8(k), QString::fromUtf8(caption));
+        return h;
+    }();
+    return captions.value(key, path.section(u'|', -1));
+}
 
 const QList<MenuEntry>& menuEntries()
 {

@@ -46,5 +46,8 @@ struct MenuEntry {
 
 const QList<MenuEntry>& menuEntries();
 const MenuEntry* findMenuEntry(const QString& item);
+// The caption of the menu or item at this path ("Movimentação|Recebimentos"
+// shows as "&Recebimentos"): the last name of the path, with its Alt letter.
+QString menuCaption(MenuEntry::Bar bar, const QString& path);
 
 } // namespace qv::shell

@@ -126,7 +126,7 @@ std::optional<Money> typedNumber(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty() || t == QLatin1String(","))
         return std::nullopt;
-    const std::optional<Decimal> d = parseDecimal(t);
+    const std::optional<Decimal> d = parseTypedAmount(t);
     if (!d || d->mantissa < 0)
         return std::nullopt;
     return Money::fromDecimalChecked(*d, Rounding::HalfEven);

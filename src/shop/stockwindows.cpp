@@ -816,13 +816,13 @@ void TFRMREMOVESTOQUE::BBNCONFIRMAClick()
         refuse(QStringLiteral("Quantidade não pode ZERO (0)"), quantity_);
         return;
     }
-    const std::optional<Money> cost = typedNumber(QString(cost_->text()).remove(u'.'));
+    const std::optional<Money> cost = typedNumber(cost_->text());
     if (!cost || cost->isZero()) {
         cost_->clear();
         refuse(QStringLiteral("Custo não pode ZERO (0)"), cost_);
         return;
     }
-    const std::optional<Money> price = typedNumber(QString(price_->text()).remove(u'.'));
+    const std::optional<Money> price = typedNumber(price_->text());
     if (!price || price->isZero()) {
         price_->clear();
         refuse(QStringLiteral("Preço de Venda não pode ZERO (0)"), price_);
@@ -917,7 +917,7 @@ bool TFRMREMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
     if (watched == cost_ || watched == price_) {
         auto* field = static_cast<QLineEdit*>(watched);
         if (enter) {
-            const std::optional<Money> v = typedNumber(QString(field->text()).remove(u'.'));
+            const std::optional<Money> v = typedNumber(field->text());
             if (!v || v->isZero()) {
                 field->clear();
                 refuse(field == cost_ ? QStringLiteral("Custo não pode ZERO (0)") : QStringLiteral("Preço de Venda não pode ZERO (0)"), field);

@@ -100,9 +100,8 @@ Money hoursPay(const Money& rate, const HoursMinutes& hm, bool roundedParts)
 
 std::optional<Money> creditDebitValue(const QString& text)
 {
-    QString t = text.trimmed();
-    t.remove(u'.');
-    const std::optional<Money> value = Money::parse(t);
+    const std::optional<Decimal> typed = parseTypedAmount(text);
+    const std::optional<Money> value = typed && typed->scale <= Money::kDecimals ? Money::fromDecimalChecked(*typed) : std::nullopt;
     if (!value || !(*value > Money()))
         return std::nullopt;
     return value;

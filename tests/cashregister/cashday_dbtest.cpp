@@ -2,6 +2,8 @@
 
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/textpageprinter.h"
+#include "platform/printer/printerport.h"
+#include "platform/printer/printfast.h"
 #include "printing/naofiscal.h"
 #include "platform/printer/virtualfiscalprinter.h"
 
@@ -469,3 +471,22 @@ TEST_F(CashDay, TwoWorkstationsOpeningAtOnceEachGetTheirOwnRowsAndNumbers)
 }
 
 } // namespace
+
+// Without a parallel port the receipt printer's device is not there: the
+// opening's voucher is not printed, nothing of the opening stays, and no
+// plain file takes the device's place.
+TEST_F(CashDay, AMissingPrinterDeviceIsAPrinterFailure)
+{
+    const QString device = printer::portDevicePath(QStringLiteral("LPT1"));
+    if (QFile::exists(device))
+        GTEST_SKIP() << device.toStdString() << " exists on this machine";
+    QObject owner;
+    printing::createPrintFast1(&owner)->PrinterPort = QStringLiteral("LPT1");
+    globals().PORTA_IMPRESSORA = QStringLiteral("LPT1");
+    globals().CONTROLE_NUMEROVIAS = 1;
+    const QStringList before = snapshot();
+    EXPECT_EQ(open("01 - ANA", kDay), db::PostingResult::Refused);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(messages().sawText(QStringLiteral("Impressora com problema !")));
+    EXPECT_FALSE(QFile::exists(device));
+}

@@ -186,7 +186,7 @@ TEST_F(CashWindows, TheHandOverDialogTakesTheCashTyped)
     EXPECT_EQ(amount->text(), QStringLiteral("150,00")); // the whole cash again
     amount->clear();
     QTest::keyClicks(amount, QStringLiteral("100.5"));
-    EXPECT_EQ(amount->text(), QStringLiteral("100,5"));
+    EXPECT_EQ(amount->text(), QStringLiteral("100.5")); // the keypad's full stop, read as the comma
     QTest::keyClick(amount, Qt::Key_Return);
     EXPECT_TRUE(confirm->isEnabled());
     EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("LBLVALORSANGRIA"))->text(), QStringLiteral("150,50"));

@@ -187,6 +187,49 @@ TEST_F(MovementWindows, TheValueAndTheReceptionistAreCheckedBeforeAnything)
     EXPECT_EQ(count(QStringLiteral("Suprimento")), 0);
 }
 
+// What is typed into the supply's Valor is posted as typed: full stops
+// between thousands, the keypad's full stop as the comma; a text that is
+// not one amount is refused and nothing is posted at another amount.
+TEST_F(MovementWindows, TypedAmountsArePostedAsTyped)
+{
+    setting(QStringLiteral("SUPRIMENTO_CH_CARTAO"), QStringLiteral("Não"));
+    auto w = window<TFRMSUPRIMENTODECAIXA>();
+    struct Case {
+        const char* typed;
+        const char* shown; // after Enter; null: refused
+        double posted;
+    };
+    const Case cases[] = {
+        {"1.234,56", "1.234,56", 1234.56},
+        {"12.5", "12,50", 12.5},
+        {"1.234", "1.234,00", 1234},
+        {"1.23.4", nullptr, 0},
+        {"0.500", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages().clear();
+        db().exec(QStringLiteral("DELETE FROM Suprimento"));
+        type(*w, "EDTVALOR", QString::fromLatin1(c.typed));
+        if (!c.shown) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Dado INCORRETO !"));
+            EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Valor do Suprimento não pode ZERO (0)"));
+            EXPECT_TRUE(text(*w, "EDTVALOR").isEmpty());
+            setText(*w, "EDTVALOR", QString::fromLatin1(c.typed)); // typed again, straight to Confirma
+            setText(*w, "EDTDESCRICAO", QStringLiteral("TROCO"));
+            click(*w, "BBNCONFIRMA");
+            EXPECT_EQ(count(QStringLiteral("Suprimento")), 0);
+            continue;
+        }
+        EXPECT_TRUE(messages().shown().isEmpty());
+        EXPECT_EQ(text(*w, "EDTVALOR"), QString::fromLatin1(c.shown));
+        type(*w, "EDTDESCRICAO", QStringLiteral("TROCO"));
+        click(*w, "BBNCONFIRMA");
+        EXPECT_EQ(Money::fromVariant(db().scalar(QStringLiteral("SELECT VALOR FROM Suprimento"))), reais(c.posted));
+    }
+}
+
 TEST_F(MovementWindows, TheSupplySplitRefusesWhatIsNotThere)
 {
     SupplySplit split;
@@ -281,7 +324,7 @@ TEST_F(MovementWindows, TheWithdrawalSplitTakesNoMoreThanEachMeansHolds)
     EXPECT_EQ(text(d, "EDTVDINHEIRO"), QStringLiteral("2.000,00"));
     setText(d, "EDTVDINHEIRO", QString());
     QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), QStringLiteral("1500.5"));
-    EXPECT_EQ(text(d, "EDTVDINHEIRO"), QStringLiteral("1500,5"));
+    EXPECT_EQ(text(d, "EDTVDINHEIRO"), QStringLiteral("1500.5")); // the keypad's decimal key, read as the comma
     QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), Qt::Key_Return);
     EXPECT_EQ(split.part(Means::Cash), reais(1500.5));
     EXPECT_EQ(label(d, "LBLDINHEIRO"), QStringLiteral("99,50"));

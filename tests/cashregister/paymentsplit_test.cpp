@@ -21,7 +21,8 @@ TEST(TypedAmount, ReadsTheCashWindowsTexts)
         {"1.234,56", 1234.56},   {"1500,5", 1500.5}, {"0", 0.0},       {"0,00", 0.0},  {",5", 0.5},
         {"12,", 12.0},           {"", std::nullopt}, {",", std::nullopt}, {"1,2,3", std::nullopt},
         {"0,00015", 0.0002},     {"0,00025", 0.0002}, // to 1/10000, halves to even
-        {"12345678901234,99", 1234567890123.0},       // only the first 13 characters count
+        {"12345678901234,99", std::nullopt},          // longer than 13 characters: refused, no digit dropped unseen
+        {"12.5", 12.5},          {"1.234", 1234.0},  {"1.23.4", std::nullopt}, // the keypad's full stop, thousands
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

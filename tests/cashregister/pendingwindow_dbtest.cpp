@@ -165,4 +165,31 @@ TEST_F(PendingWindow, ChequesAreTakenOneByOneUntilTheSettledAmount)
     EXPECT_EQ(rows(*w), 2);
 }
 
+// The card part shows its operators: the grid keeps room for its rows, so
+// that the cashier sees which operator is charged.
+TEST_F(PendingWindow, TheCardOperatorsCanBeSeen)
+{
+    db::insertRow(db(), QStringLiteral("Cartao"),
+                  {{QStringLiteral("CODIGO"), QStringLiteral("08")}, {QStringLiteral("DESCRICAO"), QStringLiteral("ELO")},
+                   {QStringLiteral("DIAS_PRAZO"), 1}, {QStringLiteral("TAXA_ADM"), 1}, {QStringLiteral("CREDITO_DEBITO"), QStringLiteral("D")}});
+    auto w = window<TFPMBAIXAPENDENCIA>();
+    enter(*w, "EDTMATRICULA", QStringLiteral("11"));
+    whenModal([this](QDialog& d) {
+        enter(d, "EDTVBAIXA", QStringLiteral("150"));
+        d.findChild<QCheckBox*>(QStringLiteral("CBCARTAO"))->click();
+        auto* grid = d.findChild<QTableView*>(QStringLiteral("DBGCARTAO"));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_TRUE(grid->isVisible());
+        EXPECT_EQ(grid->model()->rowCount(), 2);
+        // Both operators' rows lie inside the grid's viewport.
+        for (int row = 0; row < 2; ++row) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+            EXPECT_TRUE(grid->viewport()->rect().contains(cell)) << row;
+        }
+        EXPECT_TRUE(d.rect().contains(QRect(grid->mapTo(&d, QPoint()), grid->size())));
+        shot(d, "30-baixa-pendencia-cartao");
+    });
+    click(*w, "BBNCONFIRMA");
+}
+
 } // namespace

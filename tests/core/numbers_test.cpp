@@ -135,4 +135,25 @@ TEST(Numbers, ReadsPlainNumbers)
     }
 }
 
+// An amount as typed at the desk: thousands between groups of three, the
+// keypad's full stop as the comma, and nothing read as another amount.
+TEST(Numbers, ReadsTypedAmounts)
+{
+    struct Case { const char* text; bool ok; double value; };
+    const Case cases[] = {
+        {"1.234,56", true, 1234.56}, {"12.5", true, 12.5},     {"1.234", true, 1234},      {"1.234.567,8", true, 1234567.8},
+        {",5", true, 0.5},           {".5", true, 0.5},        {"12", true, 12},           {"1234,56", true, 1234.56},
+        {"0.5", true, 0.5},          {"12.34", true, 12.34},   {"1.2345", true, 1.2345},
+        {"1.23.4", false, 0},        {"0.500", false, 0},      {"1234.567", false, 0},     {"12.5,3", false, 0},
+        {"1,2,3", false, 0},         {"", false, 0},           {"12.", true, 12},
+    };
+    for (const Case& c : cases) {
+        const auto d = qv::parseTypedAmount(QString::fromLatin1(c.text));
+        EXPECT_EQ(d.has_value(), c.ok) << c.text;
+        if (d && c.ok) {
+            EXPECT_DOUBLE_EQ(d->toDouble(), c.value) << c.text;
+        }
+    }
+}
+
 } // namespace

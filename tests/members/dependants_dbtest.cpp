@@ -2,8 +2,10 @@
 #include "members/dependants.h"
 #include "members/dependantswindow.h"
 #include "members/memberlistgrid.h"
+#include "members/membersearchpanel.h"
 #include "support/widgets.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <algorithm>
 #include <QLineEdit>
@@ -295,6 +297,57 @@ TEST_F(DependantsWindow, ANumberTakesOnlyItsOwnMember)
                                     QStringLiteral("07>04 7.5 99 01 ")}));
     EXPECT_FALSE(confirma->isEnabled());
     EXPECT_TRUE(window_->findChild<QLabel*>(QStringLiteral("LBLNOME"))->text().isEmpty());
+}
+
+// At the keyboard: the search mode is reached by Tab and switched with
+// Space; a refused discount leaves the cell in edit for the next try, and a
+// discount typed with the keypad's full stop is read with the comma.
+TEST_F(DependantsWindow, TheKeyboardSwitchesTheSearchAndStaysOnARefusedDiscount)
+{
+    setting("Sacvar", "PROCURAMATRICULANOME", "Sim");
+    setting("Sacvar", "DESCONTOACRESCIMO", "Sim");
+    open();
+    auto* search = window_->findChild<MemberSearchPanel*>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_TRUE(search->numberMode());
+    edit_->setFocus();
+    QTest::keyClick(edit_, Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), window_->findChild<QWidget*>(QStringLiteral("PNLNOME")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(search->numberMode());
+    EXPECT_EQ(QApplication::focusWidget(), edit_); // typing goes on in the edit
+    QTest::keyClick(edit_, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), window_->findChild<QWidget*>(QStringLiteral("PNLMATRICULA")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(search->numberMode());
+
+    type(QStringLiteral("7"));
+    type(QStringLiteral("4"));
+    auto* grid = window_->findChild<QTableView*>(QStringLiteral("DBGDEPENDENTES"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 2));
+    messages().clear();
+    QTest::keyClicks(grid, QStringLiteral("1")); // a key opens the cell's editor
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("00"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 2));
+    // The cell's editor is open again and has the focus.
+    EXPECT_TRUE(grid->indexWidget(grid->currentIndex()) || grid->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()));
+
+    messages().clear();
+    auto* editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("12.5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    test::settle();
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(window_->family().dependants()[0].desconto, 12.5);
 }
 
 } // namespace

@@ -600,4 +600,38 @@ TEST_F(MemberWindow, DeletionAnsweredNoOrYes)
     }
 }
 
+// The telephones take the whole number as the masks show it, the area code
+// in parentheses and a hyphen: the row keeps the digits and shows them again.
+TEST_F(MemberWindow, TelephonesKeepTheWholeNumber)
+{
+    setting("Sacvar", "CODIGOSEQ", "Sim");
+    TFRMALUNOS& w = open();
+    messages().clear();
+    test::click(w, "SBINCLUIR");
+    EXPECT_EQ(edit("DBEDTTELEFONE")->displayText(), QStringLiteral("(021)____-____"));
+    EXPECT_EQ(edit("DBEDTCELULAR")->displayText(), QStringLiteral("(021)_____-____"));
+    edit("DBEDTNOME")->setText(QStringLiteral("CARLOS MENDES"));
+    edit("DBEDTSEXO")->setText(QStringLiteral("M"));
+    edit("DBEDTDATA_NASCIMENTO")->setText(QStringLiteral("04/03/1990"));
+    for (const auto& [name, typed] : {std::pair{"DBEDTTELEFONE", "(021)2233-4455"}, std::pair{"DBEDTCELULAR", "(021)99876-5432"}}) {
+        QLineEdit* phone = edit(name);
+        phone->setFocus();
+        phone->setCursorPosition(0);
+        QTest::keyClicks(phone, QString::fromLatin1(typed));
+        EXPECT_EQ(phone->text(), QString::fromLatin1(typed));
+    }
+    w.memberEdit().MENSALIDADE_ALUNO = QStringLiteral("001");
+    w.memberEdit().secondPageVisited = true;
+    test::click(w, "BBNCONFIRMA");
+    EXPECT_TRUE(messages().texts().isEmpty()) << messages().texts().join(u'|').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TELEFONE FROM AlunosAtivos WHERE MATRICULA = '0000000124'")).toString(),
+              QStringLiteral("02122334455"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TELEFONE_CELULAR FROM AlunosAtivos WHERE MATRICULA = '0000000124'")).toString(),
+              QStringLiteral("021998765432"));
+    w.standOn(QStringLiteral("0000000001"));
+    w.standOn(QStringLiteral("0000000124"));
+    EXPECT_EQ(edit("DBEDTTELEFONE")->text(), QStringLiteral("(021)2233-4455"));
+    EXPECT_EQ(edit("DBEDTCELULAR")->text(), QStringLiteral("(021)99876-5432"));
+}
+
 } // namespace

@@ -273,7 +273,7 @@ TEST_F(PhotoWindow, AnImportedVisitorBecomesAMember)
     EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Visitante : CARLA DIAS\n\rDeseja fazer importação?")});
     EXPECT_EQ(w.windowTitle(), QStringLiteral("INCLUSÃO DE ALUNOS"));
     EXPECT_EQ(edit("DBEDTNOME")->text(), QStringLiteral("CARLA DIAS"));
-    EXPECT_EQ(edit("DBEDTCELULAR")->text(), QStringLiteral("011987654321"));
+    EXPECT_EQ(edit("DBEDTCELULAR")->text(), QStringLiteral("(011)98765-4321"));
     EXPECT_EQ(edit("DBEDTDATA_NASCIMENTO")->text(), QStringLiteral("06/05/1985"));
     EXPECT_FALSE(picture()->pixmap().isNull());
     screen(w, "memberwindow-imported");

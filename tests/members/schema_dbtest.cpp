@@ -1,9 +1,13 @@
+#include "members/memberlookups.h"
 #include "members/membersschema.h"
 #include "members/paidmonths.h"
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "support/dbfixture.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 using namespace qv;
@@ -61,7 +65,7 @@ protected:
         for (QString& k : keys) {
             k = k.trimmed();
             const auto m = innermost.match(k);
-            k = m.hasMatch() ? u'~' + m.captured(1).toUpper() : k.remove(u'"').toUpper();
+            k = m.hasMatch() ? u'~' + m.captured(1).toUpper() : k.remove(u'"').section(u' ', 0, 0).toUpper();
         }
         return keys;
     }
@@ -75,9 +79,9 @@ struct TableCase {
 };
 
 const QList<TableCase> kTables = {
-    {"AlunosAtivos", 74, {"CPF", "MATRICULA", "NOME", "PENDENCIA", "~NOME,MATRICULA"}},
-    {"AlunosInativos", 74, {"CPF", "MATRICULA", "NOME", "~NOME,MATRICULA"}},
-    {"ALUNOS", 74, {"CPF", "MATRICULA", "NOME", "PENDENCIA", "~NOME,MATRICULA"}},
+    {"AlunosAtivos", 75, {"CPF", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA", "PENDENCIA"}},
+    {"AlunosInativos", 75, {"CPF", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA"}},
+    {"ALUNOS", 75, {"CPF", "MATRICULA", "NOME", "NOME_BUSCA,MATRICULA", "PENDENCIA"}},
     {"MatriculaSequencial", 1, {}},
     {"AlunosAtividades", 3, {"MATRICULA"}},
     {"PlanoMensalidade", 4, {"MATRICULA"}},
@@ -153,6 +157,81 @@ TEST_F(MemberSchema, RowsThatMustNotBeDoubled)
     insert(QStringLiteral("AlunosInativos"), {{"MATRICULA", "0000000001"}});
     insert(QStringLiteral("AlunosInativos"), {{"MATRICULA", "0000000001"}});
     insert(QStringLiteral("RECEBE"), {{"MATRICULA", "0000000001"}, {"ANO", "2025"}});
+}
+
+// The plain name is a stored column the program writes with every name: no
+// index needs a function of the program, so the standard sqlite3 tool checks
+// and reads a copy of the database.
+class PlainNames : public MemberSchema {
+protected:
+    // What the standard tool answers to PRAGMA integrity_check on a copy.
+    QString standardCheck()
+    {
+        if (engine() != db::Engine::SQLite)
+            return QStringLiteral("ok");
+        const QString copy = QDir(saDir()).filePath(QStringLiteral("copia.db"));
+        QFile::remove(copy);
+        db().exec(QStringLiteral("VACUUM INTO '%1'").arg(copy));
+        QProcess tool;
+        tool.start(QStringLiteral("sqlite3"), {copy, QStringLiteral("PRAGMA integrity_check;")});
+        if (!tool.waitForFinished(30000))
+            return QStringLiteral("the sqlite3 tool did not run: ") + tool.errorString();
+        return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError()).trimmed();
+    }
+    QString stored(const QString& table, const QString& matricula)
+    {
+        return db().scalar(QStringLiteral("SELECT NOME_BUSCA FROM %1 WHERE MATRICULA = :M").arg(table),
+                           {{QStringLiteral(":M"), matricula}})
+            .toString();
+    }
+};
+
+TEST_F(PlainNames, TheKeyFollowsTheNameAndTheStandardToolChecksTheFile)
+{
+    for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS"}) {
+        const QString t = QString::fromLatin1(table);
+        insert(t, {{"MATRICULA", "0000000001"}, {"NOME", QStringLiteral("JOÃO DA CONCEIÇÃO")}});
+        EXPECT_EQ(stored(t, QStringLiteral("0000000001")), QStringLiteral("JOAO DA CONCEICAO")) << table;
+        db::updateRows(db(), t, {{"NOME", QStringLiteral("Álvaro Nunes")}}, QStringLiteral("MATRICULA = '0000000001'"));
+        EXPECT_EQ(stored(t, QStringLiteral("0000000001")), QStringLiteral("ALVARO NUNES")) << table;
+    }
+    members::MemberList list(db());
+    list.setOrder(members::MemberOrder::Name);
+    EXPECT_EQ(list.byNamePrefix(QStringLiteral("alvaro n")), std::optional<QString>(QStringLiteral("0000000001")));
+    EXPECT_EQ(list.byNamePrefix(QStringLiteral("ÁLVARO")), std::optional<QString>(QStringLiteral("0000000001")));
+    EXPECT_EQ(list.byNamePrefix(QStringLiteral("alvaro x")), std::nullopt);
+    EXPECT_EQ(standardCheck(), QStringLiteral("ok"));
+}
+
+// A database of the earlier layout, with its index of QV_PLAIN and no key
+// column, is turned into the current one at start-up, names filled in.
+TEST_F(PlainNames, AnEarlierDatabaseIsConverted)
+{
+    for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS"}) {
+        const QString t = QString::fromLatin1(table);
+        db().exec(QStringLiteral("DROP INDEX IX_%1_NOME_BUSCA").arg(t.toUpper()));
+        db().exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN NOME_BUSCA").arg(t));
+        db().exec(QStringLiteral("CREATE INDEX IX_%1_NOMEKEY ON %2 (%3, MATRICULA)")
+                      .arg(t.toUpper(), t, db().dialect().nameKey(QStringLiteral("NOME"))));
+        db().exec(QStringLiteral("INSERT INTO %1 (MATRICULA, NOME) VALUES ('0000000007', 'ZÉLIA MOURA')").arg(t));
+    }
+    if (engine() == db::Engine::SQLite) {
+        EXPECT_NE(standardCheck(), QStringLiteral("ok")) << "the earlier layout needs a function of the program";
+    }
+    QStringList left;
+    db::ensureSchema(db(), db::SchemaRegistry::global(), &left);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'|').toStdString();
+    for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS"}) {
+        SCOPED_TRACE(table);
+        const QString t = QString::fromLatin1(table);
+        EXPECT_EQ(stored(t, QStringLiteral("0000000007")), QStringLiteral("ZELIA MOURA"));
+        EXPECT_FALSE(lookupsOf(t).contains(QStringLiteral("~NOME,MATRICULA")));
+        EXPECT_TRUE(lookupsOf(t).contains(QStringLiteral("NOME_BUSCA,MATRICULA")));
+    }
+    members::MemberList list(db());
+    list.setOrder(members::MemberOrder::Name);
+    EXPECT_EQ(list.byNamePrefix(QStringLiteral("zelia")), std::optional<QString>(QStringLiteral("0000000007")));
+    EXPECT_EQ(standardCheck(), QStringLiteral("ok"));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -308,6 +309,57 @@ TEST_F(ReceiptsWindow, OpensFromItsMenuEntryAndGivesItBackOnClose)
     }
 }
 
+// The window opens at its own size with its fields in sight, and the
+// keyboard closes it: Esc as Sair, Ctrl+F4 as any window's frame; also once
+// another window was maximised and closed.
+TEST_F(ReceiptsWindow, OpensAtItsSizeAndClosesByKeyboard)
+{
+    shell::TFRMSAPRINCIPAL main;
+    main.resize(1024, 768);
+    main.show();
+    ASSERT_TRUE(main.FormShow(&db()));
+    main.setItemEnabled(QStringLiteral("MNRECEBIMENTOS"), true);
+    QMdiArea* area = main.frame();
+    ASSERT_NE(area, nullptr);
+    const auto open = [&]() -> QWidget* {
+        main.openEntry(QStringLiteral("MNRECEBIMENTOS"));
+        qv::test::settle();
+        return main.openWindow(QStringLiteral("TFRMRECEBIMENTOS"));
+    };
+    for (const char* how : {"Esc", "Ctrl+F4", "Esc after a maximised window", "Ctrl+F4 after a maximised window"}) {
+        SCOPED_TRACE(how);
+        QWidget* w = open();
+        ASSERT_NE(w, nullptr) << messages().texts().join(u'|').toStdString();
+        if (QString::fromLatin1(how).contains(QLatin1String("maximised"))) {
+            auto* other = new QWidget;
+            other->setAttribute(Qt::WA_DeleteOnClose);
+            area->addSubWindow(other)->showMaximized();
+            qv::test::settle();
+            other->parentWidget()->close();
+            qv::test::settle();
+            area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+            qobject_cast<QMdiSubWindow*>(w->parentWidget())->showNormal();
+            qv::test::settle();
+        }
+        EXPECT_EQ(w->size(), QSize(604, 415));
+        EXPECT_TRUE(w->isVisible());
+        auto* number = w->findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA"));
+        ASSERT_NE(number, nullptr);
+        EXPECT_TRUE(number->isVisible());
+        EXPECT_TRUE(w->rect().contains(number->geometry().translated(number->parentWidget()->mapTo(w, QPoint()))));
+        if (const QString keep = qEnvironmentVariable("QV_SCREENS"); !keep.isEmpty() && std::string(how) == "Esc")
+            w->grab().save(QDir(keep).filePath(QStringLiteral("recebimentos.png")));
+        number->setFocus();
+        if (QString::fromLatin1(how).startsWith(QLatin1String("Esc")))
+            QTest::keyClick(number, Qt::Key_Escape);
+        else
+            QTest::keyClick(number, Qt::Key_F4, Qt::ControlModifier);
+        qv::test::settle();
+        EXPECT_EQ(main.openWindow(QStringLiteral("TFRMRECEBIMENTOS")), nullptr);
+        EXPECT_TRUE(main.menuItem(QStringLiteral("MNRECEBIMENTOS"))->isEnabled());
+    }
+}
+
 TEST_F(ReceiptsWindow, AWorkstationWithoutARegisterCannotOpenIt)
 {
     globals().NUMERO_PDR = 3;
@@ -444,10 +496,14 @@ TEST_F(ReceiptsWindow, AMonthsDiscountShowsOnItsPanelAndGoesWithTheMonth)
     tickMonth(*w, "CBABRATUA");
     EXPECT_TRUE(button(*w, "PNLDESCONTO")->isEnabled());
     button(*w, "PNLDESCONTO")->click();
-    // A full stop is the decimal comma; letters and a second comma are dropped.
+    // A second comma and letters are dropped; a full stop with no comma after
+    // it is read as the decimal comma (the keypad's key).
     auto* edit = child<QLineEdit>(*w, QStringLiteral("EDTDESCACRE"));
-    QTest::keyClicks(edit, QStringLiteral("9.5a,0"));
+    QTest::keyClicks(edit, QStringLiteral("9,5a,0"));
     EXPECT_EQ(edit->text(), QStringLiteral("9,50"));
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("9.5a0"));
+    EXPECT_EQ(edit->text(), QStringLiteral("9.50"));
     screenshot(*w, "32-discount-panel.png");
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(labelText(*w, "PNLABRATUA"), QStringLiteral("R$85,50"));

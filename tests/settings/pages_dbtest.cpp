@@ -278,7 +278,7 @@ TEST_F(Pages, FineAndDiscountLieBetweenZeroAnd9999)
     };
     const Case cases[] = {
         {"DBEDTPERCENTUAL_MULTA", "99,99", "99,99", nullptr, "DBEDTPERCENTUAL_DESCONTO"},
-        {"DBEDTPERCENTUAL_MULTA", "12.5", "12,5", nullptr, "DBEDTPERCENTUAL_DESCONTO"},
+        {"DBEDTPERCENTUAL_MULTA", "12.5", "12.5", nullptr, "DBEDTPERCENTUAL_DESCONTO"}, // the keypad's decimal key, read as 12,5
         {"DBEDTPERCENTUAL_MULTA", "100", "0", "fine", nullptr},
         {"DBEDTPERCENTUAL_MULTA", "", "0", "fine", nullptr},
         {"DBEDTPERCENTUAL_MULTA", ",", "0", "fine", nullptr},

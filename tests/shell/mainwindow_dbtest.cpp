@@ -277,6 +277,29 @@ TEST_F(Shell, ExitTellsThenAsks)
     EXPECT_FALSE(main_->isVisible());
 }
 
+// Alt+F4 or the title bar's button: the questions of Sair, and No keeps
+// the program and its open windows.
+TEST_F(Shell, ClosingTheMainWindowAsksWhatSairAsks)
+{
+    forgetProgramEnding();
+    main_->openEntry(QStringLiteral("MnAtividades"));
+    EXPECT_FALSE(main_->close());
+    EXPECT_EQ(messages().texts(), (QStringList{MENSAGENS(1)}));
+    EXPECT_TRUE(main_->isVisible());
+
+    messages().answer(IDNO);
+    EXPECT_FALSE(main_->close());
+    EXPECT_EQ(messages().shown().last().text, MENSAGENS(2));
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
+
+    messages().answer(IDYES);
+    EXPECT_TRUE(main_->close());
+    EXPECT_FALSE(main_->isVisible());
+    EXPECT_EQ(programEnding(), std::optional<int>(0));
+    forgetProgramEnding();
+}
+
 TEST_F(Shell, ExitWithNothingOpenClosesAtOnce)
 {
     main_->Sair1Click();

@@ -120,7 +120,7 @@ private:
 // name ignore case on SQLite as they do on PostgreSQL.
 QString upperOf(const QString& t) { return t.toUpper(); }
 // Upper case without accents, as the name searches compare names.
-QString plainOf(const QString& t) { return RETIRA_ACENTOS(t).toUpper(); }
+QString plainOf(const QString& t) { return plainKey(t); }
 
 // A text function of SQL over one of those; NULL stays NULL.
 template <QString (*transform)(const QString&)>
@@ -231,7 +231,8 @@ void addTextFunctions(sqlite3* handle)
 {
     if (!handle)
         return;
-    // Harmless in the schema too: the member tables' indexes are made of QV_PLAIN.
+    // Older databases had indexes made of QV_PLAIN until their start-up
+    // turned them into stored key columns.
     const int flags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(handle, "QV_UPPER", 1, flags, nullptr, sqliteText<upperOf>, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(handle, "QV_PLAIN", 1, flags, nullptr, sqliteText<plainOf>, nullptr, nullptr, nullptr);

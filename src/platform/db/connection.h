@@ -140,8 +140,10 @@ private:
 };
 
 // The SQL functions every SQLite handle of ours has (QV_UPPER, QV_PLAIN):
-// Connection gives them to its own; a raw handle on a database file needs
-// them as well, since indexes of the member tables are made of QV_PLAIN.
+// Connection gives them to its own; a raw handle on a database file that has
+// not yet been upgraded needs them as well, since indexes of its member
+// tables were made of QV_PLAIN. No index or stored value of a current
+// database needs them: the standard sqlite3 tool checks and reads it.
 void addTextFunctions(sqlite3* handle);
 
 // Values as the database gets them: dates (and date-times at midnight) as

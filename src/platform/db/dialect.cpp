@@ -77,8 +77,32 @@ QString Dialect::nameKey(const QString& expr) const
 {
     if (engine_ == Engine::SQLite)
         return QStringLiteral("QV_PLAIN(%1)").arg(expr);
-    return QStringLiteral("upper(%1) COLLATE \"C\"").arg(translatedPlain(expr));
+    return codeOrder(plainText(expr));
 }
+
+QString Dialect::plainText(const QString& expr) const
+{
+    if (engine_ == Engine::SQLite)
+        return QStringLiteral("QV_PLAIN(%1)").arg(expr);
+    return QStringLiteral("upper(%1)").arg(translatedPlain(expr));
+}
+
+QString Dialect::codeOrder(const QString& expr) const
+{
+    // SQLite compares texts byte by byte, which in UTF-8 is code point order.
+    if (engine_ == Engine::SQLite)
+        return expr;
+    return expr + QStringLiteral(" COLLATE \"C\"");
+}
+
+QString Dialect::keyBegins(const QString& keyColumn, const QString& param) const
+{
+    const QString key = codeOrder(keyColumn);
+    const QString last = engine_ == Engine::SQLite ? QStringLiteral("char(1114111)") : QStringLiteral("chr(1114111)");
+    return QStringLiteral("(%1 >= %2 AND %1 < %2 || %3)").arg(key, param, last);
+}
+
+QString plainKey(const QString& text) { return RETIRA_ACENTOS(text).toUpper(); }
 
 QString Dialect::nameMatches(const QString& column, const QString& param) const
 {

@@ -40,6 +40,15 @@ public:
     // so that an index over it finds them at once.
     QString nameBegins(const QString& column, const QString& param) const;
     QString nameOrder(const QString& column) const { return nameKey(column); }
+    // The same key as SQL of the engine's own functions only, without the
+    // order (for filling a stored key column, see plainKey).
+    QString plainText(const QString& expr) const;
+    // A text expression compared code point by code point on both engines,
+    // as a stored key column is ordered and indexed.
+    QString codeOrder(const QString& expr) const;
+    // The rows whose stored key column begins with the key bound to param
+    // (plainKey of what was typed): a range of the column's index.
+    QString keyBegins(const QString& keyColumn, const QString& param) const;
     // Appended to a SELECT in place of TOP n.
     QString limit(int n) const;
     // A condition that few rows meet, such as a debt. SQLite, which keeps no
@@ -70,5 +79,8 @@ private:
 // The pattern of the names that begin with what was typed, or that hold it
 // anywhere; what is typed is matched as it stands, wildcards included.
 QString namePattern(const QString& typed, bool anywhere = false);
+// The accent-free upper-case key of a name, as nameKey makes it in SQL: what
+// a stored key column holds, and what is bound to compare with it.
+QString plainKey(const QString& text);
 
 } // namespace qv::db

@@ -2,6 +2,7 @@
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "core/printerfailure.h"
 #include "platform/db/transaction.h"
 
 #include <QApplication>
@@ -68,6 +69,11 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
         }
         tx.commit();
         return PostingResult::Committed;
+    } catch (const PrinterFailure&) {
+        // A document printed inside the posting that never reached its printer.
+        QApplication::beep();
+        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
+        return PostingResult::Refused;
     } catch (const StepFailed& f) {
         failedTable = f.table;
         if (!f.text.isEmpty())

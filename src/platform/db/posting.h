@@ -37,7 +37,8 @@ public:
     // shown after the rollback. Returns false for the body to return.
     bool refuse(const QString& text = QString(), const QString& detail = QString(), bool beep = false);
     // The document printed inside the transaction: not printed ends the
-    // posting with a beep and "Impressora com problema !".
+    // posting with a beep and "Impressora com problema !"; so does a
+    // qv::PrinterFailure thrown by the printing.
     bool printed(bool ok);
 
 private:

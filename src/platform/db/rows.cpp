@@ -2,6 +2,8 @@
 
 #include "platform/db/schema.h"
 
+#include <algorithm>
+
 namespace qv::db {
 
 QVariant fitToColumn(const QString& table, const QString& column, const QVariant& value)
@@ -16,8 +18,33 @@ QVariant fitToColumn(const QString& table, const QString& column, const QVariant
     return s.size() > c->width ? QVariant(s.left(c->width)) : value;
 }
 
-QVariant insertRow(Connection& c, const QString& table, const Values& values, const QString& identityColumn)
+namespace {
+
+// The values with the table's stored key columns kept in step with their
+// sources (TableDef::plainKey).
+Values withPlainKeys(const QString& table, const Values& values)
 {
+    const TableDef* t = SchemaRegistry::global().find(table);
+    if (!t || t->plainKeys().isEmpty())
+        return values;
+    Values out = values;
+    for (const TableDef::PlainKey& k : t->plainKeys()) {
+        const auto source = std::find_if(values.cbegin(), values.cend(), [&k](const auto& v) {
+            return v.first.compare(k.source, Qt::CaseInsensitive) == 0;
+        });
+        if (source == values.cend())
+            continue;
+        out.removeIf([&k](const auto& v) { return v.first.compare(k.key, Qt::CaseInsensitive) == 0; });
+        out.append({k.key, source->second.isNull() ? QVariant() : QVariant(plainKey(source->second.toString()))});
+    }
+    return out;
+}
+
+} // namespace
+
+QVariant insertRow(Connection& c, const QString& table, const Values& given, const QString& identityColumn)
+{
+    const Values values = withPlainKeys(table, given);
     QStringList cols, marks;
     for (int i = 0; i < values.size(); ++i) {
         cols << c.dialect().ident(values[i].first);
@@ -35,8 +62,9 @@ QVariant insertRow(Connection& c, const QString& table, const Values& values, co
     return QVariant();
 }
 
-int updateRows(Connection& c, const QString& table, const Values& values, const QString& where, const Params& params)
+int updateRows(Connection& c, const QString& table, const Values& given, const QString& where, const Params& params)
 {
+    const Values values = withPlainKeys(table, given);
     QStringList sets;
     for (int i = 0; i < values.size(); ++i)
         sets << QStringLiteral("%1 = :set%2").arg(c.dialect().ident(values[i].first)).arg(i);

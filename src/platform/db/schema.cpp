@@ -117,6 +117,33 @@ TableDef& TableDef::seed(std::function<void(Connection&)> writer)
     return *this;
 }
 
+TableDef& TableDef::plainKey(const QString& keyColumn, const QString& sourceColumn, int width)
+{
+    col(keyColumn, QStringLiteral("nvarchar(%1)").arg(width));
+    plainKeys_.append({keyColumn, sourceColumn});
+    return *this;
+}
+
+TableDef& TableDef::dropIndex(const QString& name)
+{
+    droppedIndexes_ << name;
+    return *this;
+}
+
+QString TableDef::plainKeyOf(const QString& sourceColumn) const
+{
+    for (const PlainKey& k : plainKeys_)
+        if (k.source.compare(sourceColumn, Qt::CaseInsensitive) == 0)
+            return k.key;
+    return QString();
+}
+
+QString plainKeyColumn(const QString& table, const QString& sourceColumn)
+{
+    const TableDef* t = SchemaRegistry::global().find(table);
+    return t ? t->plainKeyOf(sourceColumn) : QString();
+}
+
 const Column* TableDef::column(const QString& name) const
 {
     for (const Column& c : columns_)
@@ -195,6 +222,27 @@ const QString kSchemaLockKey = QStringLiteral("5860963513509694785");
 
 } // namespace
 
+namespace {
+
+// What an older database lacks of a table's layout beyond new indexes: the
+// stored key columns, filled from their sources in one statement, and the
+// indexes this layout dropped.
+void upgradeTable(Connection& c, const TableDef& t)
+{
+    const Dialect& d = c.dialect();
+    for (const QString& index : t.droppedIndexes())
+        c.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index));
+    for (const TableDef::PlainKey& k : t.plainKeys()) {
+        if (d.columnExists(c, t.name(), k.key))
+            continue;
+        const Column* col = t.column(k.key);
+        c.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t.name(), d.ident(k.key), sqlType(*col, d)));
+        c.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(t.name(), d.ident(k.key), d.plainText(d.ident(k.source))));
+    }
+}
+
+} // namespace
+
 QStringList ensureSchema(Connection& c, const SchemaRegistry& registry, QStringList* indexesLeftOut)
 {
     QStringList created;
@@ -205,6 +253,7 @@ QStringList ensureSchema(Connection& c, const SchemaRegistry& registry, QStringL
     QList<const TableDef*> seeded;
     for (const TableDef& t : registry.tables()) {
         if (c.dialect().tableExists(c, t.name())) {
+            upgradeTable(c, t);
             // Indexes declared after the table was made.
             for (const IndexDef& ix : t.indexes()) {
                 QString why;

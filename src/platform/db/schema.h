@@ -49,6 +49,14 @@ public:
     TableDef& index(const IndexDef& index);
     // Rows every new database starts with, written right after the table is created.
     TableDef& seed(std::function<void(Connection&)> writer);
+    // A column the program keeps equal to plainKey of another one: every
+    // insertRow and updateRows that writes the source writes the key too, and
+    // the start-up adds and fills it in an older database. Searches and lists
+    // by name go through it, so that no index needs a function of ours.
+    TableDef& plainKey(const QString& keyColumn, const QString& sourceColumn, int width);
+    // An index an older database may have that this layout no longer has;
+    // the start-up drops it.
+    TableDef& dropIndex(const QString& name);
 
     const QString& name() const { return name_; }
     const QList<Column>& columns() const { return columns_; }
@@ -56,6 +64,13 @@ public:
     const QStringList& primaryKeyColumns() const { return primaryKey_; }
     const QList<IndexDef>& indexes() const { return indexes_; }
     const std::function<void(Connection&)>& seeder() const { return seed_; }
+    struct PlainKey {
+        QString key, source;
+    };
+    const QList<PlainKey>& plainKeys() const { return plainKeys_; }
+    // The stored key column of a source column; empty when it has none.
+    QString plainKeyOf(const QString& sourceColumn) const;
+    const QStringList& droppedIndexes() const { return droppedIndexes_; }
 
     // CREATE TABLE (and CREATE INDEX) statements for the engine; a scratch
     // table is created connection-local.
@@ -69,6 +84,8 @@ private:
     QStringList primaryKey_;
     QList<IndexDef> indexes_;
     std::function<void(Connection&)> seed_;
+    QList<PlainKey> plainKeys_;
+    QStringList droppedIndexes_;
 };
 
 // A column as a data model lists it, with the value a new database's first
@@ -107,6 +124,10 @@ void insertFirstRow(Connection& c, const QString& table, const ColumnSpec (&spec
 // Parses a declared type; throws std::invalid_argument on an unknown one.
 Column parseColumn(const QString& name, const QString& declaredType);
 QString sqlType(const Column& column, const Dialect& dialect);
+
+// The stored key column of a registered table's source column (see
+// TableDef::plainKey); empty when it has none.
+QString plainKeyColumn(const QString& table, const QString& sourceColumn);
 
 // Every table known to this build. Each subsystem adds the tables it owns
 // from its registration function; the program and the test fixtures call all

@@ -43,6 +43,17 @@ QString portDevicePath(const QString& port)
     return name;
 }
 
+bool portFileMayBeCreated(const QString& port)
+{
+    const QString name = port.trimmed();
+    // A port given as a path is as explicit as a line of portas.txt; a device
+    // is never made, whoever names it.
+    const QString path = portDevicePath(name);
+    if (path.startsWith(QLatin1String("/dev/")))
+        return false;
+    return name.contains(u'/') || !lookUpPort(name).isEmpty();
+}
+
 QString defaultPrinterPort()
 {
     const QString configured = lookUpPort(QStringLiteral("PADRAO"));

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/printerfailure.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -9,9 +11,9 @@ namespace qv::printer {
 // A print job that cannot reach its printer: the port is not open, a write
 // failed, the spooler refused the page. The printing routines let it through
 // to the window, which reports "Impressora com problema !".
-class PrinterIoError : public std::runtime_error {
+class PrinterIoError : public PrinterFailure {
 public:
-    using std::runtime_error::runtime_error;
+    using PrinterFailure::PrinterFailure;
 };
 
 // A page-header item whose column is not a number.
@@ -25,6 +27,10 @@ public:
 // in portas.txt of the SA folder, one "NAME=path" a line; without an entry,
 // LPTn is the parallel-port printer device /dev/lp(n-1).
 QString portDevicePath(const QString& port);
+// Whether the port's file may be made when it is not there: only a file that
+// portas.txt names (or a port given as a path). A device that is missing (no parallel port, a printer
+// unplugged) is a printer that cannot print, never a new plain file.
+bool portFileMayBeCreated(const QString& port);
 
 // The port of the system's default printer: the entry PADRAO of portas.txt,
 // else "LPT1".

@@ -185,7 +185,10 @@ bool TPrintFast::IniciaImpr()
         target = portDevicePath(port_);
     }
     out_ = std::make_unique<QFile>(target);
-    if (!out_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!Preview && !portFileMayBeCreated(port_))
+        mode |= QIODevice::ExistingOnly;
+    if (!out_->open(mode)) {
         out_.reset();
         showPrinterBox(QStringLiteral("Impressora sendo utilizada ou não Pronta."), QString::fromLatin1(PRODUCT_NAME),
                        BoxIcon::Warning);

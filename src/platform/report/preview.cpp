@@ -124,7 +124,8 @@ QToolButton* PreviewDialog::button(const char* name, const QString& text, const 
     b->setObjectName(QLatin1String(name));
     b->setText(text);
     b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab like any button; a click leaves the focus where it was.
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 

@@ -42,13 +42,14 @@ bool moneyKey(QLineEdit& edit, QKeyEvent& key)
         return false;
     const QString t = key.text();
     if (t == QLatin1String(".") || t == QLatin1String(",")) {
-        // What stays of the text once the comma replaces the selection.
+        // What stays of the text once the key replaces the selection.
         QString kept = edit.text();
         if (edit.hasSelectedText())
             kept.remove(edit.selectionStart(), edit.selectedText().size());
-        if (!kept.contains(u','))
-            edit.insert(QStringLiteral(","));
-        return true; // "." is typed as ","; a second comma is ignored
+        // The full stop stays as typed: whether it groups thousands or is the
+        // keypad's decimal comma is told when the amount is read. Nothing
+        // comes after the comma but digits.
+        return kept.contains(u',');
     }
     return !(t.size() == 1 && t[0].isDigit());
 }

@@ -25,9 +25,10 @@ bool codeKeyAllowed(const QKeyEvent& key);
 // A code with zeros in front up to the width ("7" to "07").
 QString padLeft(const QString& code, int width);
 
-// The money keys: digits and one comma, "." typed as ","; true when the key
-// is dropped (a comma may have been typed in its place).
+// The money keys: digits, full stops and one comma, nothing after the comma
+// but digits; true when the key is dropped.
 bool moneyKey(QLineEdit& edit, QKeyEvent& key);
+// What the key allows is read by cashregister::typedAmount.
 // Enter on a money edit: "" or "," alone is refused with "Dado INCORRETO !".
 bool moneyEnter(QLineEdit& edit, const QString& detail);
 // A money or decimal text as a number ("R$ 1.234,50" included; "" is 0); none when it is not one.

@@ -1,0 +1,375 @@
+#include "reversals/samedaywindow.h"
+
+#include "cashregister/cashdesk.h"
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "members/memberlistgrid.h"
+#include "members/memberlookups.h"
+#include "members/memberpick.h"
+#include "members/membersearchpanel.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/helpwindow.h"
+#include "platform/ui/widgets.h"
+#include "settings/parameterrow.h"
+#include "shell/functionwindows.h"
+#include "shell/mainwindow.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::reversals {
+namespace {
+
+// The panels of the group "Recebimentos", in their order; the sixth names
+// the months of a fee or of a plan.
+const struct {
+    const char *name, *caption;
+} kPanels[9] = {{"PNLVALMAT", "  Matrícula"},    {"PNLVALMED", "  Médica"},  {"PNLVALFUN", "  Funcional"},
+                {"PNLVALFIS", "  Reavaliação"},  {"PNLVALNUT", "  Nutricionista"}, {"PNLVALMEN", "  Mensal"},
+                {"PNLVALARM", "  Armário"},      {"PNLVALOUT", "  Outros"},  {"PNLVALTOTAL", "  Total"}};
+
+QString panelText(const Money& m) { return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  "); }
+
+} // namespace
+
+ReversalPosting& LIBERADO_ESTORNO()
+{
+    static ReversalPosting posting;
+    return posting;
+}
+
+std::optional<bool> reversalAllowed(shell::TFRMSAPRINCIPAL& main, QWidget*)
+{
+    LoginGlobals& g = globals();
+    shell::UsersTable& users = main.TBLUSUARIOS();
+    if (!users.isOpen() && !users.open()) {
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Usuarios"));
+        return std::nullopt;
+    }
+    users.locate(g.USUARIO_ATUAL);
+    if (isNao(users.value(QStringLiteral("M_ESTORNOS"))))
+        main.MUDA_USUARIO();
+    return users.isOpen() && users.isPositioned() && isSim(users.value(QStringLiteral("M_ESTORNOS")));
+}
+
+TFRMESTORNO::TFRMESTORNO(shell::WindowContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
+{
+    setObjectName(QStringLiteral("TFRMESTORNO"));
+    setWindowTitle(QStringLiteral("Reemissão / Estorno Recebimentos"));
+    setFixedSize(438, 406);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 6);
+    main->addLayout(receptionist_.build(this, QStringLiteral("LBLRECEPCIONISTA")));
+
+    search_ = new QGroupBox(QStringLiteral("Aluno(a)"), this);
+    search_->setObjectName(QStringLiteral("GBPESQUISA"));
+    auto* searchLayout = new QVBoxLayout(search_);
+    searchLayout->setContentsMargins(4, 2, 4, 4);
+    panel_ = new members::MemberSearchPanel(db_, search_);
+    panel_->setTable(QStringLiteral("AlunosAtivos"));
+    panel_->setUnknownNumberRefusal(20, true);
+    panel_->hideReturn();
+    searchLayout->addWidget(panel_);
+    main->addWidget(search_);
+    // The member list and the receipt found take the same place, the photo beside them.
+    auto* middle = new QHBoxLayout;
+    grid_ = new members::MemberListGrid(db_, QStringLiteral("AlunosAtivos"), QStringLiteral("Nome"), this);
+    grid_->setObjectName(QStringLiteral("DBGALUNOS"));
+    middle->addWidget(grid_, 1);
+    main->addLayout(middle, 1);
+    members::followSearch(panel_, grid_, this, [this](const QString& m) { choose(m); });
+    // Nothing is searched before a receptionist is accepted.
+    receptionist_.lock({search_, grid_});
+    connect(panel_, &members::MemberSearchPanel::positioned, this,
+            [this](const QString& m) { members::showMemberPhoto(db_, photo_, m); });
+
+    found_ = new QGroupBox(QStringLiteral("Recebimentos"), this);
+    found_->setObjectName(QStringLiteral("GBRECEBIMENTOS"));
+    auto* values = new QGridLayout(found_);
+    for (int i = 0; i < 9; ++i) {
+        auto* caption = new QLabel(QString::fromUtf8(kPanels[i].caption), found_);
+        if (i == 5)
+            sixthCaption_ = caption;
+        values_[i] = new QLabel(found_);
+        values_[i]->setObjectName(QString::fromLatin1(kPanels[i].name));
+        values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        values_[i]->setFrameShape(QFrame::Panel);
+        values_[i]->setFrameShadow(QFrame::Sunken);
+        values_[i]->setMinimumWidth(120);
+        values->addWidget(caption, i, 0);
+        values->addWidget(values_[i], i, 1);
+    }
+    values_[8]->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    middle->addWidget(found_, 1);
+    middle->addWidget(members::memberPhotoBox(this, {65, 90}, photo_), 0, Qt::AlignTop);
+    found_->hide();
+
+    auto* actions = new QHBoxLayout;
+    auto* others = new QHBoxLayout;
+    confirma_ = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma Estorno"), QStyle::SP_DialogApplyButton);
+    cancela_ = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
+    reemissao_ = ui::glyphButton(this, QStringLiteral("BBNREEMISSAO"), QStringLiteral("Reemissão"), QStyle::SP_FileDialogDetailedView);
+    auto* ajuda = ui::glyphButton(this, QStringLiteral("BBNAJUDA"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton);
+    retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
+    for (QToolButton* b : {confirma_, cancela_, reemissao_, ajuda, retorna_}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setText(b->toolTip());
+        (b == ajuda || b == retorna_ ? others : actions)->addWidget(b);
+    }
+    others->insertStretch(0);
+    main->addLayout(actions);
+    main->addLayout(others);
+    connect(confirma_, &QToolButton::clicked, this, &TFRMESTORNO::BBNCONFIRMAClick);
+    connect(cancela_, &QToolButton::clicked, this, &TFRMESTORNO::BBNCANCELAClick);
+    connect(ajuda, &QToolButton::clicked, this, &TFRMESTORNO::BBNAJUDAClick);
+    connect(retorna_, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+bool TFRMESTORNO::ABRE_TABELAS()
+{
+    LoginGlobals& g = globals();
+    return members::openSteps({{"Caixa", [&] {
+                                    const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(db_, g.NUMERO_PDR);
+                                    if (!reg)
+                                        throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
+                                    r_.DATA_CAIXA = reg->dataAbertura;
+                                    r_.OPERADOR_ATUAL = reg->operador;
+                                    // The reversal is the register's operator's.
+                                    g.OPERADOR_ATUAL = reg->operador;
+                                }},
+                               {"AlunosAtivos", [&] { grid_->toFirst(); }}});
+}
+
+void TFRMESTORNO::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!members::openOnFirstShow(this, opened_, [this] {
+            if (ABRE_TABELAS())
+                return true;
+            MENSAGEM(kInfo, MENSAGENS(0));
+            return false;
+        }))
+        return;
+    bool byNumber = true;
+    try {
+        byNumber = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
+        receptionist_.open(db_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    panel_->open(byNumber);
+    searching();
+    if (receptionist_.on)
+        receptionist_.edit->setFocus();
+}
+
+bool TFRMESTORNO::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == receptionist_.edit && event->type() == QEvent::KeyPress)
+        return receptionist_.key(*static_cast<QKeyEvent*>(event), [this] { acceptReceptionist(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFRMESTORNO::acceptReceptionist()
+{
+    // An empty code is not looked up.
+    if (receptionist_.edit->text().trimmed().isEmpty())
+        return;
+    const QPointer<TFRMESTORNO> alive(this);
+    const bool found = receptionist_.find(db_);
+    if (!alive || !found)
+        return;
+    if (panel_->edit()->isEnabled())
+        panel_->edit()->setFocus();
+    else
+        confirma_->setFocus();
+}
+
+bool TFRMESTORNO::choose(const QString& matricula)
+{
+    r_.MATRICULA_ESTORNO = matricula;
+    bool found = false;
+    const QPointer<TFRMESTORNO> alive(this);
+    try {
+        found = PROCURA_RECEBIMENTOS(db_, r_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Formarecebe"));
+    }
+    if (!alive)
+        return false;
+    if (found)
+        showFound();
+    else
+        searching();
+    return found;
+}
+
+void TFRMESTORNO::showFound()
+{
+    const Money shown[9] = {r_.VALOR_MATRICULA, r_.VALOR_MEDICA,     r_.VALOR_FUNCIONAL, r_.VALOR_REAVALIACAO, r_.VALOR_NUTRICIONISTA,
+                            r_.monthsShown(),   r_.VALOR_ARMARIO,    r_.VALOR_OUTROS,    r_.totalShown()};
+    for (int i = 0; i < 9; ++i)
+        values_[i]->setText(panelText(shown[i]));
+    sixthCaption_->setText(r_.plan ? QStringLiteral("  Plano") : QStringLiteral("  Mensal"));
+    grid_->hide();
+    found_->show();
+    panel_->show();
+    QString name;
+    try {
+        if (const std::optional<members::MemberRow> row = grid_->list().read(r_.MATRICULA_ESTORNO))
+            name = row->value(QStringLiteral("NOME")).toString();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    panel_->edit()->setText(r_.MATRICULA_ESTORNO + QStringLiteral(" - ") + name);
+    panel_->edit()->setEnabled(false);
+    cancela_->setEnabled(true);
+    confirma_->setEnabled(true);
+    // A fiscal printer re-issues nothing.
+    reemissao_->setEnabled(globals().CONTROLE_TIPO_IMPRESSORA != 1);
+    retorna_->setEnabled(false);
+    cancela_->setFocus();
+}
+
+void TFRMESTORNO::searching()
+{
+    found_->hide();
+    grid_->show();
+    confirma_->setEnabled(false);
+    cancela_->setEnabled(false);
+    reemissao_->setEnabled(false);
+    retorna_->setEnabled(true);
+    panel_->edit()->setEnabled(true);
+    panel_->stayOpen();
+    try {
+        grid_->toFirst();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    if (isVisible() && search_->isEnabled())
+        panel_->edit()->setFocus();
+}
+
+void TFRMESTORNO::BBNCANCELAClick()
+{
+    const QString matricula = r_.MATRICULA_ESTORNO;
+    SameDayReversal fresh;
+    fresh.DATA_CAIXA = r_.DATA_CAIXA;
+    fresh.OPERADOR_ATUAL = r_.OPERADOR_ATUAL;
+    r_ = fresh;
+    searching();
+    members::showMemberPhoto(db_, photo_, matricula);
+}
+
+void TFRMESTORNO::BBNAJUDAClick()
+{
+    ui::HelpWindow help(QStringLiteral("TFRMAJUDAESTORNO"), QStringLiteral("Ajuda - Reemissão / Estorno"), QStringLiteral("Reemissão / Estorno"),
+                        {QStringLiteral("Matrícula: procura o aluno pelo número da matrícula."),
+                         QStringLiteral("Nome: procura o aluno pelo nome."),
+                         QStringLiteral("Obs.: A REEMISSÃO ou o ESTORNO devera ser realizado no mesmo dia "),
+                         QStringLiteral("em que foi feito o recebimento.")},
+                        this);
+    help.exec();
+}
+
+void TFRMESTORNO::BBNCONFIRMAClick()
+{
+    LoginGlobals& g = globals();
+    const QPointer<TFRMESTORNO> alive(this);
+    // 1. The receipt printer.
+    const bool printerGoesOn = cashregister::receiptPrinterGoesOn(db_, cashregister::PrinterQuestion::Reversals);
+    if (!alive || !printerGoesOn)
+        return;
+    // 2. The dependants on the receipt.
+    bool handled = false;
+    try {
+        handled = VERIFICA_DEPENDENTES(db_, r_.key(), r_.SEQUENCIAL_ESTORNADO, r_.VALOR_MENSAL, dependants_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Receb"));
+    }
+    if (!alive)
+        return;
+    if (!handled) {
+        BBNCANCELAClick();
+        return;
+    }
+    const Money total = r_.VALOR_TOTAL;
+    r_.VALOR_TOTAL += dependants_.PCurTotalPlanos + dependants_.PCurTotalMensal;
+    const auto keep = [&] { r_.VALOR_TOTAL = total; };
+    // 3. Who serves: the receptionist typed, or the register's operator.
+    bool served = false;
+    if (receptionist_.on) {
+        served = receptionist_.find(db_);
+    } else {
+        served = cashregister::operatorName(db_, r_.OPERADOR_ATUAL).has_value();
+        if (!served)
+            MENSAGEM(kInfo, MENSAGENS(8), QStringLiteral("Operador - Recepcionista"));
+    }
+    if (!alive)
+        return;
+    if (!served)
+        return keep();
+    // 4. The right, through another user when the current one lacks it.
+    const std::optional<bool> allowed = reversalAllowed(main_, this);
+    if (!alive)
+        return;
+    if (!allowed) {
+        close();
+        return;
+    }
+    if (!*allowed) {
+        // The user a switch left behind is restored, and the count stays.
+        ++g.JANELAS_ABERTAS;
+        main_.VOLTA_USUARIO();
+        main_.TBLUSUARIOS().close();
+        MENSAGEM(kInfo, MENSAGENS(4));
+        return keep();
+    }
+    // 5. and 6. The reversal, then the user of the login again.
+    ++g.JANELAS_ABERTAS;
+    const ReversalPosting& posting = LIBERADO_ESTORNO();
+    const bool posted = posting && posting(*this);
+    if (!alive)
+        return;
+    if (posting && !posted) {
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
+        main_.VOLTA_USUARIO();
+        main_.TBLUSUARIOS().close();
+        close();
+        return;
+    }
+    const bool back = main_.VOLTA_USUARIO();
+    shell::UsersTable& users = main_.TBLUSUARIOS();
+    if (!back) {
+        users.close();
+        MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("Usuarios"));
+        close();
+        return;
+    }
+    if (users.isOpen() && users.locate(g.USUARIO_ATUAL))
+        main_.setPanelText(0, QStringLiteral("Usuário: ") + users.name());
+    users.close();
+    if (posted)
+        BBNCANCELAClick();
+    else
+        keep();
+}
+
+void registerWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMESTORNO"), [](shell::WindowContext& c) { return new TFRMESTORNO(c); });
+}
+
+} // namespace qv::reversals

@@ -1,0 +1,87 @@
+#pragma once
+#include "cashregister/cashwindow.h"
+#include "reversals/sameday.h"
+
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QGroupBox;
+class QLabel;
+class QToolButton;
+
+namespace qv::shell {
+class FunctionWindows;
+class TFRMSAPRINCIPAL;
+struct WindowContext;
+} // namespace qv::shell
+
+namespace qv::members {
+class MemberListGrid;
+class MemberSearchPanel;
+} // namespace qv::members
+
+namespace qv::reversals {
+
+// The right M_ESTORNOS of the current user, or of a user who authorises
+// through the temporary user switch; the logged-in user is back afterwards.
+// None when the user table cannot be opened (told). Every reversal window
+// checks it when a reversal is confirmed.
+std::optional<bool> reversalAllowed(shell::TFRMSAPRINCIPAL& main, QWidget* parent);
+
+class TFRMESTORNO;
+// The reversal posting the confirmation runs (LIBERADO_ESTORNO); false after
+// a failed posting. Unset while the posting is not part of the program.
+using ReversalPosting = std::function<bool(TFRMESTORNO&)>;
+ReversalPosting& LIBERADO_ESTORNO();
+
+// "Reemissão / Estorno Recebimentos": a member's receipt of the cash day open
+// on this workstation, shown per kind, to reverse or re-issue.
+class TFRMESTORNO final : public QDialog {
+    Q_OBJECT
+public:
+    TFRMESTORNO(shell::WindowContext& context, QWidget* parent = nullptr);
+
+    bool ABRE_TABELAS();
+    // The receipt of the member chosen; the found state when there is one.
+    bool choose(const QString& matricula);
+    void BBNCONFIRMAClick();
+    void BBNCANCELAClick();
+    void BBNAJUDAClick();
+
+    const SameDayReversal& reversal() const { return r_; }
+    const ReceiptDependants& dependants() const { return dependants_; }
+    const QString& receptionist() const { return receptionist_.code; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void acceptReceptionist();
+    void showFound();
+    void searching();
+
+    shell::TFRMSAPRINCIPAL& main_;
+    db::Connection& db_;
+    bool opened_ = false;
+    SameDayReversal r_;
+    ReceiptDependants dependants_;
+    cashregister::ReceptionistEntry receptionist_;
+    QGroupBox* search_ = nullptr;
+    members::MemberSearchPanel* panel_ = nullptr;
+    members::MemberListGrid* grid_ = nullptr;
+    QLabel* photo_ = nullptr;
+    QGroupBox* found_ = nullptr;
+    std::array<QLabel*, 9> values_{};
+    QLabel* sixthCaption_ = nullptr;
+    QToolButton* confirma_ = nullptr;
+    QToolButton* cancela_ = nullptr;
+    QToolButton* reemissao_ = nullptr;
+    QToolButton* retorna_ = nullptr;
+};
+
+void registerWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::reversals

@@ -1,0 +1,132 @@
+#include "../cashregister/windowfixture.h"
+
+#include "members/alunoscopy.h"
+#include "members/paidmonths.h"
+#include "reversals/samedaywindow.h"
+#include "support/widgets.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qv::reversals;
+using qv::test::messages;
+
+namespace {
+
+const QDate kDay(2026, 12, 11);
+const QString kMember = QStringLiteral("0000000123");
+
+// The register of operator 01 open on 11/12/2026, receptionists required, and
+// a member who paid his December and an enrolment on receipt 5.
+class SameDayWindowTest : public qv::test::CashWindowTest {
+protected:
+    void SetUp() override
+    {
+        CashWindowTest::SetUp();
+        ASSERT_EQ(open("01 - ANA", kDay), db::PostingResult::Committed);
+        db::insertRow(db(), QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("07")}, {QStringLiteral("NOME"), QStringLiteral("SETE")}});
+        if (db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'")) == 0)
+            db().exec(QStringLiteral("INSERT INTO Sacvar2 (CONTROLEPORRECEPCIONISTA) VALUES ('Sim')"));
+        if (db().exec(QStringLiteral("UPDATE Sacvar SET PROCURAMATRICULANOME = 'Sim'")) == 0)
+            db().exec(QStringLiteral("INSERT INTO Sacvar (PROCURAMATRICULANOME) VALUES ('Sim')"));
+        add("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 100.0}});
+        add("AlunosAtivos", {{"MATRICULA", kMember}, {"NOME", "MARIA"}, {"MODALIDADE", "001"}, {"PLANOS", ""}});
+        members::copyToAlunos(db(), kMember);
+        add("Formarecebe", {{"MATRICULA", kMember}, {"DATA_PAGTO", kDay}, {"OPERADOR", "01"}, {"OPERACAO", "RECEBIMENTOS"},
+                            {"TIPO_RECEBIMENTO", "D"}, {"VALOR", 150.0}, {"NumeroSequencial", 5}});
+        add("Matricula", {{"MATRICULA", kMember}, {"DATA_PAGTO", kDay}, {"OPERADOR", "01"}, {"VALOR_MATRICULA", 50.0},
+                          {"NumeroSequencial", 5}});
+        members::ensureYearRow(db(), kMember, 2026, QStringLiteral("01"));
+        members::writeMonth(db(), kMember, 2026, 12,
+                            {QStringLiteral("11/12/2026"), Money::fromReais(100), 5, QStringLiteral("07"), QStringLiteral("01"), QStringLiteral("99")});
+        add("RECEB", {{"MATRICULA", kMember}, {"ANO", "2026"}, {"MES", "12"}, {"DATA", kDay}, {"VALOR", 100.0}, {"OPERADOR", "01"},
+                      {"NumeroSequencial", 5}, {"MODALIDADE", "001"}, {"DESCRICAO", "MENSAL"}});
+        add("Usuarios", {{"CODIGO", "05"}, {"NOME", "SEM ESTORNO"}, {"SENHA", "123"}, {"TIPO_USUARIO", "RECEPCIONISTA"},
+                         {"M_ESTORNOS", "Não"}});
+        globals().USUARIO_ATUAL = QStringLiteral("05");
+        globals().NOME_USUARIO_ATUAL = QStringLiteral("SEM ESTORNO");
+    }
+    void add(const char* table, const QList<QPair<const char*, QVariant>>& values)
+    {
+        db::Values v;
+        for (const auto& [column, value] : values)
+            v.append({QString::fromLatin1(column), value});
+        db::insertRow(db(), QString::fromLatin1(table), v);
+    }
+    QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
+};
+
+TEST_F(SameDayWindowTest, AKeyboardRunFindsTheReceiptAndAReversalWithoutTheRightIsRefused)
+{
+    auto w = window<TFRMESTORNO>();
+    qv::test::settle();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Reemissão / Estorno Recebimentos"));
+    EXPECT_FALSE(w->findChild<QGroupBox*>(QStringLiteral("GBPESQUISA"))->isEnabled());
+    EXPECT_EQ(globals().OPERADOR_ATUAL.str(), QStringLiteral("01"));
+
+    qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("7"));
+    EXPECT_EQ(edit(*w, "EDTRECEPCIONISTA")->text(), QStringLiteral("07"));
+    EXPECT_EQ(w->receptionist(), QStringLiteral("07"));
+    EXPECT_TRUE(w->findChild<QGroupBox*>(QStringLiteral("GBPESQUISA"))->isEnabled());
+
+    messages().clear();
+    qv::test::type(*w, "EDTPROCURA", QStringLiteral("123"));
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+    auto* found = w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"));
+    ASSERT_TRUE(found->isVisible());
+    EXPECT_EQ(found->title(), QStringLiteral("Recebimentos"));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("PNLVALMAT"))->text(), QStringLiteral("50,00  "));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("PNLVALMEN"))->text(), QStringLiteral("100,00  "));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("PNLVALTOTAL"))->text(), QStringLiteral("150,00  "));
+    EXPECT_EQ(w->reversal().SEQUENCIAL_ESTORNADO, 5);
+    EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_TRUE(button(*w, "BBNREEMISSAO")->isEnabled());
+    EXPECT_FALSE(button(*w, "BBNRETORNA")->isEnabled());
+    shoot(*w, QStringLiteral("estorno-found"));
+
+    // Nobody authorises: three unknown codes in the user switch.
+    globals().JANELAS_ABERTAS = 1;
+    QTimer::singleShot(0, [] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        auto* code = d->findChild<QLineEdit*>(QStringLiteral("EDTCODIGOUSUARIO"));
+        ASSERT_NE(code, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClicks(code, QStringLiteral("55"));
+            QTest::keyClick(code, Qt::Key_Return);
+        }
+    });
+    messages().clear();
+    button(*w, "BBNCONFIRMA")->click();
+    EXPECT_TRUE(messages().sawText(QStringLiteral("Usuário sem acesso !")));
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
+    EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("05"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->reversal().VALOR_TOTAL, Money::fromReais(150)); // nothing reversed, nothing added twice
+
+    button(*w, "BBNCANCELA")->click();
+    EXPECT_FALSE(found->isVisible());
+    EXPECT_TRUE(edit(*w, "EDTPROCURA")->isEnabled());
+    EXPECT_TRUE(edit(*w, "EDTPROCURA")->text().isEmpty());
+}
+
+TEST_F(SameDayWindowTest, AMemberWithoutAReceiptOfTheDayIsTold)
+{
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    db().exec(QStringLiteral("UPDATE Formarecebe SET OPERADOR = '02'"));
+    auto w = window<TFRMESTORNO>();
+    qv::test::settle();
+    messages().clear();
+    qv::test::type(*w, "EDTPROCURA", QStringLiteral("123"));
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+    EXPECT_FALSE(w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible());
+    EXPECT_TRUE(edit(*w, "EDTPROCURA")->text().isEmpty());
+}
+
+} // namespace
