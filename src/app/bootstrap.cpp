@@ -8,6 +8,7 @@
 #include "catalogue/registers.h"
 #include "classes/classesschema.h"
 #include "classes/classeswindows.h"
+#include "finance/entrywindows.h"
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
 #include "gateway/gatewayschema.h"
@@ -71,6 +72,7 @@ void registerAllWindows()
     reversals::registerWindows(shell::FunctionWindows::global());
     cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
     staff::registerWindows(shell::FunctionWindows::global());
+    finance::registerWindows(shell::FunctionWindows::global());
     shop::registerWindows(shell::FunctionWindows::global());
     classes::registerWindows(shell::FunctionWindows::global());
     gateway::registerWindows(shell::FunctionWindows::global());

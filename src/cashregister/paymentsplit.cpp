@@ -146,13 +146,13 @@ Outcome PaymentSplit::checkCheque(const QString& dueText, const QString& bank, c
     return std::nullopt;
 }
 
-Outcome PaymentSplit::listCheque(const ListedCheque& c)
+Outcome PaymentSplit::listCheque(const ListedCheque& c, bool zeroListed)
 {
     if (open_ != Means::Cheque)
         return refusal(texts_.badValue);
     if (c.value > remaining_)
         return refusal(texts_.tooMuch[index(Means::Cheque)], Field::Value, true);
-    if (c.value.isZero())
+    if (c.value.isZero() && !zeroListed)
         return refusal(QStringLiteral("Valor Cheque NÃO pode ser Zero!"), Field::Value, true);
     if (cheques_.size() == kMaxCheques) {
         untick(Means::Cheque);

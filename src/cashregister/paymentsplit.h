@@ -124,8 +124,9 @@ protected:
                         const QDate& cashDay, const QString& mark, QDate& due) const;
     // Stores a cheque of the open cheque means and allocates it; the means stays
     // open until the total is reached. A cheque past the 30th gives every listed
-    // one back and unticks the cheque means.
-    Outcome listCheque(const ListedCheque& cheque);
+    // one back and unticks the cheque means. A cheque of 0 is refused unless
+    // the split lists it (it then allocates nothing).
+    Outcome listCheque(const ListedCheque& cheque, bool zeroListed = false);
     // A typed cheque checked against the cash day and listed.
     Outcome confirmTypedCheque(const TypedCheque& cheque, const QDate& cashDay);
     // The open pending debt's part with its description (kept to 30

@@ -3,8 +3,8 @@
 
 namespace qv::finance {
 
-// The back office's chart of payable types, current-account transfers and
-// month closings.
+// The back office's charts of account types, payables, receivables,
+// current-account transfers and month closings.
 void registerSchema(db::SchemaRegistry& registry);
 
 } // namespace qv::finance

@@ -221,7 +221,8 @@ void registerSchema(db::SchemaRegistry& registry)
                             {QStringLiteral("MATRICULA"), QStringLiteral("DATA"), QStringLiteral("OUTRO")}));
     // The closings read a day's payment forms of a workstation, and one receipt's forms per line.
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe), "DATA_PAGTO")
-                     .index(QStringLiteral("IX_FORMARECEBE_DATA"), {QStringLiteral("DATA_PAGTO"), QStringLiteral("PDR")}));
+                     .index(QStringLiteral("IX_FORMARECEBE_DATA"), {QStringLiteral("DATA_PAGTO"), QStringLiteral("PDR")})
+                     .index(QStringLiteral("IX_FORMARECEBE_LANCAMENTO"), {QStringLiteral("LANCAMENTO"), QStringLiteral("OPERACAO")}));
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("Matricula"), kMatricula), "DATA_PAGTO"));
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("Medica"), evaluation("DATA_MEDICA", "VALOR_MEDICA", "float", "COMISSAO_MEDICA")),
                        "DATA_PAGTO"));

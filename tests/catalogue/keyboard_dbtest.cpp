@@ -27,19 +27,8 @@ protected:
         qv::test::activate(*w);
         return w;
     }
-    // Tab from where the focus stands until it reaches the control of that name.
-    static void tabTo(const char* name)
-    {
-        for (int i = 0; i < 40 && focused() != QLatin1String(name); ++i)
-            press(Qt::Key_Tab);
-        ASSERT_EQ(focused(), QString::fromLatin1(name));
-    }
-    // Keys typed into the focused field, then Enter; the focus is then where it went.
-    static void enter(const QString& text)
-    {
-        keys(text);
-        press(Qt::Key_Return);
-    }
+    static void tabTo(const char* name) { qv::test::tabTo(name); }
+    static void enter(const QString& text) { qv::test::enter(text); }
     // Incluir, from wherever the focus stands.
     static void incluir()
     {

@@ -83,6 +83,19 @@ void keys(const QString& text)
     QTest::keyClicks(target, text);
 }
 
+void tabTo(const char* name)
+{
+    for (int i = 0; i < 40 && focused() != QLatin1String(name); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focused(), QString::fromLatin1(name));
+}
+
+void enter(const QString& text)
+{
+    keys(text);
+    press(Qt::Key_Return);
+}
+
 QString focused()
 {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())

@@ -28,6 +28,10 @@ void activate(QWidget& window);
 void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Each key of the text (ASCII only), without Enter.
 void keys(const QString& text);
+// Tab from where the focus stands until it reaches the control of that name.
+void tabTo(const char* name);
+// Keys typed into the focused field (ASCII only), then Enter.
+void enter(const QString& text);
 // The object name of the control with the focus, or of its nearest named
 // parent (a radio button: its group; a list's edit: the list); "" for none.
 QString focused();

@@ -1,5 +1,6 @@
 #include "platform/ui/entry.h"
 
+#include "core/dates.h"
 #include "core/messages.h"
 #include "core/money.h"
 #include "core/numbers.h"
@@ -106,6 +107,8 @@ QString shownValue(const QVariant& v, const QString& mask)
         return QString();
     if (mask.startsWith(QLatin1String("hh")))
         return db::dateTimeFromDatabase(v).time().toString(mask);
+    if (mask.startsWith(QLatin1String("dd")))
+        return formatDate(db::dateFromDatabase(v));
     if (!mask.isEmpty())
         return formatFloat(mask, Money::fromVariant(v).toDecimal());
     return v.toString();

@@ -36,7 +36,8 @@ std::optional<double> numberOf(const QString& text);
 // A typed time of day: "14:3" is 14:30, "9" is 09:00; none when it is no time.
 std::optional<QTime> timeOf(const QString& text);
 
-// A stored value as a grid shows it: numbers through their mask, times through "hh:mm".
+// A stored value as a grid shows it: numbers through their mask, times through
+// "hh:mm", days through "dd/mm/yyyy".
 QString shownValue(const QVariant& value, const QString& mask);
 
 } // namespace qv::ui

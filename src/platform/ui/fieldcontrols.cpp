@@ -1,6 +1,7 @@
 #include "platform/ui/fieldcontrols.h"
 
 #include "core/messages.h"
+#include "core/dates.h"
 #include "core/money.h"
 #include "core/numbers.h"
 #include "platform/db/connection.h"
@@ -146,12 +147,63 @@ public:
     QVariant stored() const override { return Money::fromDouble(numberOf(edit_->text()).value_or(0)).toVariant(); }
 
 protected:
+    bool typed(QKeyEvent& key) override
+    {
+        if (!field_.keys.isEmpty())
+            return oneOf(field_.keys, key);
+        return DecimalControl::typed(key);
+    }
     bool readable() const override
     {
         const std::optional<double> n = numberOf(edit_->text());
         return n && Money::fromDoubleChecked(*n);
     }
     bool acceptEnter() override { return moneyEnter(*edit_, field_.detail); }
+};
+
+// A day, dd/mm/yyyy, in a masked edit.
+class DateControl : public LineControl {
+public:
+    DateControl(RegisterWindow& window, const RegisterField& field) : LineControl(window, field)
+    {
+        edit_->setInputMask(QStringLiteral("99/99/9999;_"));
+    }
+    void load(const QVariant& v, bool) override { edit_->setText(formatDate(db::dateFromDatabase(v))); }
+    QVariant stored() const override
+    {
+        const QDate d = parseDate(edit_->text());
+        return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant();
+    }
+    bool keepable() override
+    {
+        if (!edit_->isVisibleTo(&window_) || !field_.required || parseDate(edit_->text()).isValid())
+            return true;
+        return refuse();
+    }
+
+protected:
+    bool typed(QKeyEvent& key) override
+    {
+        const QString t = key.text();
+        return t.size() == 1 && (t[0].isDigit() || t[0] == u'/' || t[0] == u' ');
+    }
+    bool acceptEnter() override
+    {
+        const QDate d = parseDate(edit_->text());
+        if (!d.isValid())
+            return refuse();
+        edit_->setText(formatDate(d));
+        return true;
+    }
+    bool acceptConfirm() override { return parseDate(edit_->text()).isValid() || refuse(); }
+
+private:
+    bool refuse()
+    {
+        MENSAGEM(kInfo, MENSAGENS(12), field_.detail);
+        edit_->setFocus();
+        return false;
+    }
 };
 
 // A time of day, hh:mm; "." is typed as ":".
@@ -656,6 +708,9 @@ std::unique_ptr<FieldControl> makeFieldControl(RegisterWindow& window, const Reg
         break;
     case RegisterField::Kind::List:
         c = std::make_unique<ListControl>(window, field);
+        break;
+    case RegisterField::Kind::Date:
+        c = std::make_unique<DateControl>(window, field);
         break;
     }
     c->control()->setObjectName(field.name);

@@ -306,6 +306,8 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
     print_->setEnabled(false);
     if (own_) {
         report::Report r(config_.reportTitle.isEmpty() ? config_.caption : config_.reportTitle);
+        if (config_.landscape)
+            r.landscape();
         if (config_.rangeLine)
             report::listingPage(r, first_->text(), last_->text());
         else

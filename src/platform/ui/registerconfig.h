@@ -28,6 +28,7 @@ struct RegisterField {
         Choice,  // radio buttons, each storing its own text; required: one must be chosen
         Lookup,  // the code of a row of another table, its name shown beside it, picked from a grid too
         List,    // a drop-down list the value is chosen from; nothing can be typed into it
+        Date,    // a day typed as dd/mm/yyyy; Enter or Confirma on a bad one: "Dado INCORRETO !"
     };
     QString column;
     QString name;    // object name of the control ("DBEDTNOME")
@@ -40,6 +41,8 @@ struct RegisterField {
     // Text and Number: the only characters that can be typed (besides
     // Backspace and Enter); empty: any for a text, digits and blank for a number.
     QString keys;
+    // Money: when given, the only characters that can be typed, each as
+    // typed (a "." is then dropped when the amount is read).
     // Money and Decimal: how a stored value is shown in the edit.
     QString mask;
     // Consecutive fields with the same box sit in one group box of that
@@ -139,7 +142,24 @@ struct RegisterConfig {
     // A table that cannot be opened is told, then "Registro já alocado" follows
     // unless this is false; the window closes either way.
     bool allocatedAfterFailedOpening = true;
+    bool hasQuery = true;         // a Consultar button
     bool hasBranch = true;        // FILIAL := FILIAL_ATUAL at every write
+    // Excluir leaves the grid enabled: the row chosen when Confirma is pressed goes.
+    bool gridEnabledOnDelete = false;
+    // Rows keyed by a column of their own (an identity "ID") rather than by
+    // the code shown: the grid is in its order, and Alterar finds the row by it.
+    QString rowKey;
+    // A code the window gives a new row instead of one typed: shown at
+    // Incluir, never typed into; the write may give the next free one.
+    std::function<QString(RegisterWindow&)> assignCode;
+    // Whether a code is taken, where the probe is not plain equality ("07" is "7").
+    std::function<bool(RegisterWindow&, const QString& code)> codeTaken;
+    // Confirma's write, in place of the one-row write of the pattern (a row
+    // and its rows in another table, in one posting). It tells the user of a
+    // refusal or a failure itself; a refusal returns to browsing, a failure
+    // closes the window.
+    enum class Written { Yes, Refused, Failed };
+    std::function<Written(RegisterWindow&)> write;
     bool refreshAfterPost = true; // reread and stand on the last row after a write
     bool firstRowAfterConfirm = false; // then stand on the first row
     bool firstRowAfterCancel = false;  // Cancela rereads the table and stands on its first row

@@ -79,6 +79,7 @@ void RegisterWindow::buildWindow()
     sbSair_ = glyphButton(toolbar, QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
     for (QToolButton* b : {sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_})
         tl->addWidget(b);
+    sbConsultar_->setVisible(config_.hasQuery);
     if (config_.search.enabled) {
         sbProcura_ = glyphButton(toolbar, QStringLiteral("SBPROCURA"), config_.search.hint, QStyle::SP_FileDialogListView);
         tl->addWidget(sbProcura_);
@@ -252,7 +253,9 @@ void RegisterWindow::activate()
 void RegisterWindow::reload(const QString& standOnCode, bool last)
 {
     QString order = order_;
-    if (order_.compare(config_.codeColumn, Qt::CaseInsensitive) != 0)
+    if (!config_.rowKey.isEmpty())
+        order = config_.rowKey;
+    else if (order_.compare(config_.codeColumn, Qt::CaseInsensitive) != 0)
         order += QStringLiteral(", ") + config_.codeColumn;
     db::Query q(db_, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(config_.table, order));
     q.exec();
@@ -469,7 +472,7 @@ void RegisterWindow::setMode(Mode mode, const QString& caption)
     const bool active = mode != Mode::Browse;
     confirma_->setEnabled(active);
     cancela_->setEnabled(active);
-    grid_->setEnabled(!active);
+    grid_->setEnabled(!active || (mode == Mode::Delete && config_.gridEnabledOnDelete));
     if (active) {
         DESATIVA_BOTOES();
         if (searchBox_)
@@ -491,6 +494,17 @@ void RegisterWindow::SBINCLUIRClick()
     pendingCode_.clear();
     clearFields();
     setMode(Mode::Insert, config_.captionInsert);
+    if (config_.assignCode) {
+        // The window gives the code: the fields are typed at once.
+        pendingCode_ = config_.assignCode(*this);
+        code_->setText(pendingCode_);
+        code_->setEnabled(false);
+        setFieldsEnabled(true, false);
+        if (config_.onNewRow)
+            config_.onNewRow(*this);
+        focusAfter(-1);
+        return;
+    }
     // A key typed freely is entered with the other fields in one pass.
     setFieldsEnabled(config_.keyTypedFreely, false);
     code_->setEnabled(true);
@@ -507,13 +521,14 @@ void RegisterWindow::SBALTERARClick()
     }
     if (config_.canAlter && !config_.canAlter(*this))
         return;
-    const QString code = rowValue(config_.codeColumn).toString();
+    const QString key = config_.rowKey.isEmpty() ? config_.codeColumn : config_.rowKey;
+    const QVariant code = rowValue(key);
     setMode(Mode::Edit, config_.captionEdit);
     setFieldsEnabled(true, false);
     code_->setEnabled(config_.keyTypedFreely);
     // The row may have gone since the grid was read.
     const bool stillThere =
-        db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :C").arg(config_.codeColumn, config_.table), {{QStringLiteral(":C"), code}})
+        db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :C").arg(key, config_.table), {{QStringLiteral(":C"), code}})
             .isValid();
     if (!stillThere) {
         MENSAGEM(kInfo, MENSAGENS(0), config_.title);
@@ -822,6 +837,8 @@ bool RegisterWindow::codeEnter()
 
 bool RegisterWindow::codeExists(const QString& code) const
 {
+    if (config_.codeTaken)
+        return config_.codeTaken(const_cast<RegisterWindow&>(*this), code);
     return db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :C").arg(config_.codeColumn, config_.table),
                       {{QStringLiteral(":C"), code}})
         .isValid();
@@ -917,6 +934,10 @@ void RegisterWindow::BBNCONFIRMAClick()
 {
     if (mode_ == Mode::Browse || !validateForConfirm())
         return;
+    if (config_.write) {
+        writeThroughConfig();
+        return;
+    }
     const QString oldCode = rowValue(config_.codeColumn).toString();
     const QString code = newCode();
     const db::Params key{{QStringLiteral(":CODIGO"), mode_ == Mode::Insert ? code : oldCode}};
@@ -975,6 +996,33 @@ void RegisterWindow::BBNCONFIRMAClick()
         failWrite();
         return;
     }
+    afterWrite(code);
+}
+
+void RegisterWindow::writeThroughConfig()
+{
+    switch (config_.write(*this)) {
+    case RegisterConfig::Written::Yes:
+        afterWrite(pendingCode_);
+        return;
+    case RegisterConfig::Written::Refused:
+        // Told already; the grid shows the rows as they stand now.
+        BBNCANCELAClick();
+        try {
+            reload();
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+        return;
+    case RegisterConfig::Written::Failed:
+        mode_ = Mode::Browse;
+        closeWindow();
+        return;
+    }
+}
+
+void RegisterWindow::afterWrite(const QString& code)
+{
     const Mode done = mode_;
     pendingCode_.clear();
     setFieldsEnabled(false, true);

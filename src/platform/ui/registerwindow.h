@@ -145,6 +145,8 @@ private:
     bool validateForConfirm();
     QString completedCode(const QString& code) const;
     void failWrite();
+    void writeThroughConfig();
+    void afterWrite(const QString& code);
 
     db::Connection& db_;
     RegisterConfig config_;

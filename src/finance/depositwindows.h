@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/ui/registerwindow.h"
+
+namespace qv::shell {
+class FunctionWindows;
+}
+
+namespace qv::finance {
+
+// Bank deposits and transfers between current accounts: configurations of
+// the register window, numbered by the entry-number allocator.
+ui::RegisterConfig depositsRegister();
+ui::QueryConfig depositsQuery();
+ui::RegisterConfig transfersRegister();
+ui::QueryConfig transfersQuery();
+
+void registerDepositWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::finance

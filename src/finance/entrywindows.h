@@ -1,0 +1,35 @@
+#pragma once
+#include "finance/entries.h"
+#include "platform/report/listing.h"
+#include "platform/ui/registerwindow.h"
+
+namespace qv::shell {
+class FunctionWindows;
+}
+
+namespace qv::finance {
+
+// The charts of account types, and the payable and receivable entries with
+// their query windows: configurations of the register window.
+ui::RegisterConfig payableChartRegister();
+ui::RegisterConfig receivableChartRegister();
+ui::RegisterConfig payablesRegister();
+ui::RegisterConfig receivablesRegister();
+ui::QueryConfig payablesQuery();
+ui::QueryConfig receivablesQuery();
+
+// The query window of a register numbered by LANCAMENTO: the range of
+// numbers, the number, date and history in its grid.
+ui::QueryConfig numberedQuery(const QString& windowClass, const QString& caption, const QString& entity, const QString& table,
+                              const QString& detail, const QString& numberCaption, const QString& dateCaption,
+                              const QString& browseCaption);
+// Listing columns of money ("#,##0.00", to the right) and of days.
+report::Column moneyColumn(const QString& caption, const QString& field, double width);
+report::Column dayColumn(const QString& caption, const QString& field, double width, Qt::Alignment align = Qt::AlignLeft);
+
+// Plugs a register, with its query window behind Consultar, into its menu entry.
+void addRegister(shell::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)());
+// Plugs the back-office windows into their menu entries.
+void registerWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::finance
