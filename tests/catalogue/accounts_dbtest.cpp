@@ -165,7 +165,7 @@ TEST_F(Accounts, CardRateTermLetterAndAccount)
         const char* shownAs;  // the edit after Enter
     };
     const Case cases[] = {
-        {"DBEDTTAXAADM", "99.99", 0, "99.99"}, {"DBEDTTAXAADM", "99.99", 0, "99,99"}, {"DBEDTTAXAADM", "100", 16, "100"},
+        {"DBEDTTAXAADM", "99,99", 0, "99,99"}, {"DBEDTTAXAADM", "99.99", 0, "99.99"}, {"DBEDTTAXAADM", "100", 16, "100"},
         {"DBEDTTAXAADM", ",", 16, ","},        {"DBEDTTAXAADM", "1,,5", 0, "1,5"},    {"DBEDTPRAZO", "7", 0, "07"},
         {"DBEDTPRAZO", "00", 61, "00"},        {"DBEDTPRAZO", "", 61, ""},            {"DBEDTCD", "x", 12, ""},
         {"DBEDTCD", "d", 0, "D"},
