@@ -78,14 +78,18 @@ TEST_F(Pricing, ActivityWithDynamicPricingMustCostSomething)
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Valor"));
     EXPECT_FALSE(stored("Atividades", "CODIGO").isValid());
 
-    // The money field: "." typed becomes ",", a second comma is ignored, "," alone is refused.
+    // The money field: a second comma is ignored, "," alone is refused, a
+    // typed "." stays as typed and is read as the decimal comma.
     QLineEdit* valor = w->edit(QStringLiteral("VALOR"));
     valor->clear();
     type(*w, "DBEDTVALOR", QStringLiteral(","));
     EXPECT_EQ(messages().shown().last().text, MENSAGENS(12));
     valor->clear();
-    QTest::keyClicks(valor, QStringLiteral("89.9,0x"));
+    QTest::keyClicks(valor, QStringLiteral("89,9,0x"));
     EXPECT_EQ(valor->text(), QStringLiteral("89,90"));
+    valor->clear();
+    QTest::keyClicks(valor, QStringLiteral("89.9"));
+    EXPECT_EQ(valor->text(), QStringLiteral("89.9"));
     click(*w, "BBNCONFIRMA");
     EXPECT_EQ(Money::fromVariant(stored("Atividades", "VALOR")), Money::fromCents(8990));
     EXPECT_EQ(w->rowValue(QStringLiteral("CODIGO")).toString(), QStringLiteral("01")); // stays on the row written

@@ -142,7 +142,7 @@ TEST_F(Partners, AgreementDiscountsAndTheRowWithoutAgreement)
     EXPECT_EQ(messages().shown()[1].detail, QStringLiteral("Código 99 - SEM CONVÊNIO não pode ser excluído!"));
     EXPECT_EQ(w->mode(), ui::RegisterWindow::Mode::Browse);
 
-    // Typed discounts: "." becomes ",", and Enter refuses 100.
+    // Typed discounts: "." stays as typed, and Enter refuses 100.
     w->setCurrentRow(0);
     click(*w, "SBALTERAR");
     QLineEdit* desconto = w->edit(QStringLiteral("DESCONTO"));
@@ -152,7 +152,7 @@ TEST_F(Partners, AgreementDiscountsAndTheRowWithoutAgreement)
     EXPECT_EQ(w->focusWidget(), desconto);
     desconto->clear();
     type(*w, "DBEDTDESCONTO", QStringLiteral("7.5"));
-    EXPECT_EQ(desconto->text(), QStringLiteral("7,5"));
+    EXPECT_EQ(desconto->text(), QStringLiteral("7.5"));
     EXPECT_EQ(w->focusWidget(), w->confirmButton());
     click(*w, "BBNCONFIRMA");
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Convênio"));
