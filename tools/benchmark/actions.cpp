@@ -66,11 +66,11 @@ void memberWindowLookupRaw(RawSql& raw, const SampleMember& m, bool byName, cons
         return;
     }
     raw.rows(sql("SELECT MATRICULA FROM $T WHERE %1 ORDER BY %2, MATRICULA")
-                     .arg(d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameKey(QStringLiteral("NOME")))
+                     .arg(d.keyBegins(QStringLiteral("NOME_BUSCA"), QStringLiteral(":N")), d.codeOrder(QStringLiteral("NOME_BUSCA")))
                  + d.limit(1),
-             one(":N", typedName(m.nome)));
-    const QString key = d.nameKey(QStringLiteral("a.NOME"));
-    const QString own = sql("(SELECT %1 FROM $T b WHERE b.MATRICULA = :M)").arg(d.nameKey(QStringLiteral("b.NOME")));
+             one(":N", db::plainKey(typedName(m.nome))));
+    const QString key = d.codeOrder(QStringLiteral("a.NOME_BUSCA"));
+    const QString own = sql("(SELECT %1 FROM $T b WHERE b.MATRICULA = :M)").arg(d.codeOrder(QStringLiteral("b.NOME_BUSCA")));
     for (const bool forward : {false, true}) {
         const QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
         const QString dir = forward ? QString() : QStringLiteral(" DESC");
@@ -99,9 +99,9 @@ QString withoutZeros(const QString& matricula) { return QString::number(matricul
 // An empty key lists from the first row; it is bound as an empty text, as the window binds it.
 QString gridFrom(const db::Dialect& d, bool byName)
 {
-    const QString column = byName ? d.nameKey(QStringLiteral("NOME")) : QStringLiteral("MATRICULA");
+    const QString column = byName ? d.codeOrder(QStringLiteral("NOME_BUSCA")) : QStringLiteral("MATRICULA");
     return QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %3")
-               .arg(column, byName ? d.nameKey(QStringLiteral(":K")) : QStringLiteral(":K"),
+               .arg(column, QStringLiteral(":K"),
                     byName ? column + QStringLiteral(", MATRICULA") : column)
            + d.limit(kReceiptRows);
 }
@@ -374,10 +374,10 @@ QList<DeskAction> deskActions(BenchContext& x)
                         const db::Dialect& d = x.c.dialect();
                         searchModeRaw(x.raw, x.member(i), true);
                         x.raw.rows(QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA")
-                                           .arg(d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")), d.nameKey(QStringLiteral("NOME")))
+                                           .arg(d.keyBegins(QStringLiteral("NOME_BUSCA"), QStringLiteral(":N")), d.codeOrder(QStringLiteral("NOME_BUSCA")))
                                        + d.limit(1),
-                                   one(":N", typedName(x.member(i).nome)));
-                        x.raw.rows(gridFrom(d, true), one(":K", x.member(i).nome));
+                                   one(":N", db::plainKey(typedName(x.member(i).nome))));
+                        x.raw.rows(gridFrom(d, true), one(":K", db::plainKey(x.member(i).nome)));
                         photoRaw(x.raw, x.member(i));
                     },
                     QString()});

@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "members/membernumbers.h"
 #include "members/paidmonths.h"
+#include "platform/db/dialect.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "shell/workstation.h"
@@ -268,7 +269,8 @@ void Run::writeMembers()
                                  "TELEFONE", "DIA_VENCIMENTO", "DATA_CADASTRADO", "DESCONTO", "SAIDA", "DATA_MEDICA",
                                  "DATA_FUNCIONAL", "TURMA_A", "IDENTIDADE", "PAGMATRICULA", "BOLSISTA", "DATA_INCLUSAO",
                                  "TELEFONE_CELULAR", "CONVENIO", "FILIAL", "PENDENCIA", "DATA_PENDENCIA", "USUARIO",
-                                 "RECEPCIONISTA", "EMAIL", "BAIRRO", "MODALIDADE", "PLANOS", "BLOQUEIA_ROLETA", "Gympass", "ARMARIO"};
+                                 "RECEPCIONISTA", "EMAIL", "BAIRRO", "MODALIDADE", "PLANOS", "BLOQUEIA_ROLETA", "Gympass", "ARMARIO",
+                                 "NOME_BUSCA"};
     RowWriter ativos(c_, QStringLiteral("AlunosAtivos"), columns);
     RowWriter inativos(c_, QStringLiteral("AlunosInativos"), columns);
     RowWriter alunos(c_, QStringLiteral("ALUNOS"), columns);
@@ -291,7 +293,7 @@ void Run::writeMembers()
                 false, false, joined, p.celular, people_.chance(0.1) ? QStringLiteral("01") : QStringLiteral("99"), kFilial,
                 0.0, QVariant(QMetaType(QMetaType::QDateTime)), kUser,
                 twoDigits(people_.uniform(1, kOperators)), p.email, p.bairro, m.plan ? QString() : utf8(offer.code),
-                m.plan ? utf8(offer.code) : QString(), false, false, lockerCode(m)};
+                m.plan ? utf8(offer.code) : QString(), false, false, lockerCode(m), db::plainKey(p.nome)};
             (m.active ? ativos : inativos).add(row);
             alunos.add(row);
             for (qint8 a : m.activities)

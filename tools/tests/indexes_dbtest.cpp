@@ -68,11 +68,11 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
         all << QString::fromLatin1(statement);
     // The receipts window's member grid in name order, and its look-up of a typed name.
     const db::Dialect& d = db().dialect();
-    const QString key = d.nameKey(QStringLiteral("NOME"));
-    all << QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %1, MATRICULA LIMIT 50")
-               .arg(key, d.nameKey(QStringLiteral("'JOSÉ'")))
+    const QString key = d.codeOrder(QStringLiteral("NOME_BUSCA"));
+    all << QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= '%2' ORDER BY %1, MATRICULA LIMIT 50")
+               .arg(key, db::plainKey(QStringLiteral("JOSÉ")))
         << QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA LIMIT 1")
-               .arg(d.nameBegins(QStringLiteral("NOME"), QStringLiteral("'jose s'")), key);
+               .arg(d.keyBegins(QStringLiteral("NOME_BUSCA"), QStringLiteral("'%1'").arg(db::plainKey(QStringLiteral("jose s")))), key);
     for (const QString& statement : all) {
         const QStringList p = plan(statement);
         EXPECT_FALSE(readsWholeTable(p)) << statement.toStdString() << "\n  " << p.join(QStringLiteral("\n  ")).toStdString();
