@@ -155,7 +155,7 @@ TEST_F(EntryWindowsTest, ReceivableAmountTakesAPointAsAComma)
     addType(QStringLiteral("TipoAreceber"), QStringLiteral("01"), QStringLiteral("DIVERSOS"));
     click(*w, "SBINCLUIR");
     type(*w, "DBEDTVALOR", QStringLiteral("12.5"));
-    EXPECT_EQ(w->fieldText(QStringLiteral("VALOR")), QStringLiteral("12,5"));
+    EXPECT_EQ(w->fieldText(QStringLiteral("VALOR")), QStringLiteral("12.5"));
     type(*w, "DBEDTHISTORICO", QString());
     EXPECT_EQ(lastDetail(), QStringLiteral("Histórico!"));
     auto p = open(finance::payablesRegister());

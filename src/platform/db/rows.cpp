@@ -21,14 +21,17 @@ QVariant fitToColumn(const QString& table, const QString& column, const QVariant
 namespace {
 
 // The values with the table's stored key columns kept in step with their
-// sources (TableDef::plainKey).
-Values withPlainKeys(const QString& table, const Values& values)
+// sources (TableDef::plainKey). A side database's table of the same name
+// (the portal's Alunos) has no such column.
+Values withPlainKeys(Connection& c, const QString& table, const Values& values)
 {
     const TableDef* t = SchemaRegistry::global().find(table);
     if (!t || t->plainKeys().isEmpty())
         return values;
     Values out = values;
     for (const TableDef::PlainKey& k : t->plainKeys()) {
+        if (!c.dialect().columnExists(c, table, k.key))
+            continue;
         const auto source = std::find_if(values.cbegin(), values.cend(), [&k](const auto& v) {
             return v.first.compare(k.source, Qt::CaseInsensitive) == 0;
         });
@@ -44,7 +47,7 @@ Values withPlainKeys(const QString& table, const Values& values)
 
 QVariant insertRow(Connection& c, const QString& table, const Values& given, const QString& identityColumn)
 {
-    const Values values = withPlainKeys(table, given);
+    const Values values = withPlainKeys(c, table, given);
     QStringList cols, marks;
     for (int i = 0; i < values.size(); ++i) {
         cols << c.dialect().ident(values[i].first);
@@ -64,7 +67,7 @@ QVariant insertRow(Connection& c, const QString& table, const Values& given, con
 
 int updateRows(Connection& c, const QString& table, const Values& given, const QString& where, const Params& params)
 {
-    const Values values = withPlainKeys(table, given);
+    const Values values = withPlainKeys(c, table, given);
     QStringList sets;
     for (int i = 0; i < values.size(); ++i)
         sets << QStringLiteral("%1 = :set%2").arg(c.dialect().ident(values[i].first)).arg(i);
