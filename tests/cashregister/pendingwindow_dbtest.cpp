@@ -180,14 +180,17 @@ TEST_F(PendingWindow, TheCardOperatorsCanBeSeen)
         auto* grid = d.findChild<QTableView*>(QStringLiteral("DBGCARTAO"));
         ASSERT_NE(grid, nullptr);
         ASSERT_TRUE(grid->isVisible());
-        EXPECT_EQ(grid->model()->rowCount(), 2);
-        // Both operators' rows lie inside the grid's viewport.
-        for (int row = 0; row < 2; ++row) {
+        const int operators = value(QStringLiteral("SELECT COUNT(*) FROM Cartao")).toInt();
+        EXPECT_GE(operators, 2);
+        EXPECT_EQ(grid->model()->rowCount(), operators);
+        // Every operator's row lies inside the grid's viewport.
+        for (int row = 0; row < operators; ++row) {
             const QRect cell = grid->visualRect(grid->model()->index(row, 0));
             EXPECT_TRUE(grid->viewport()->rect().contains(cell)) << row;
         }
         EXPECT_TRUE(d.rect().contains(QRect(grid->mapTo(&d, QPoint()), grid->size())));
         shot(d, "30-baixa-pendencia-cartao");
+        d.reject();
     });
     click(*w, "BBNCONFIRMA");
 }
