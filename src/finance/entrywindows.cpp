@@ -1,5 +1,10 @@
 #include "finance/entrywindows.h"
 
+#include "finance/chequewindows.h"
+#include "finance/monthclosingwindow.h"
+#include "finance/receiptreportwindows.h"
+#include "finance/statementwindow.h"
+
 #include "finance/depositreport.h"
 #include "finance/depositwindows.h"
 #include "finance/settlementwindows.h"
@@ -402,6 +407,10 @@ void registerWindows(shell::FunctionWindows& windows)
     addRegister(windows, receivablesRegister, receivablesQuery);
     registerSettlementWindows(windows);
     registerDepositWindows(windows);
+    registerChequeWindows(windows);
+    registerMonthClosingWindow(windows);
+    registerReceiptReportWindows(windows);
+    registerStatementWindows(windows);
     windows.add(QStringLiteral("TFRMRESUBDEPOSITOBANCARIO"),
                 [](shell::WindowContext& c) { return new TFRMRESUBDEPOSITOBANCARIO(c.db); });
 }
