@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/globals.h"
+#include "finance/entrywindows.h"
 #include "platform/report/listing.h"
 
 namespace qv::finance {
@@ -182,22 +183,6 @@ void chequeListing(report::Report& r, const QString& groupColumn, const QList<re
     report::listingTotals(r.summary(8), QStringLiteral("Total do Período :"), columns, sum, QStringLiteral("######0"), countColumn);
 }
 
-report::Column moneyColumn()
-{
-    report::Column c{QStringLiteral("Valor"), QStringLiteral("VALOR"), 24, Qt::AlignRight, QStringLiteral("#,##0.00")};
-    c.total = true;
-    return c;
-}
-
-report::Column dayColumn(const QString& caption, const QString& field, double width = 20)
-{
-    report::Column c{caption, field, width};
-    c.date = true;
-    if (field.isEmpty()) // the group's column: its header prints the date
-        c.text = [](const report::Context&) { return QString(); };
-    return c;
-}
-
 } // namespace
 
 db::Query RELATORIO_CHEQUES_DEVOLVIDOS(db::Connection& c, bool byDue, const QDate& first, const QDate& last,
@@ -228,13 +213,13 @@ void chequesByDateReport(report::Report& r, const QString& groupColumn, const QS
 {
     const QList<report::Column> columns = {
         dayColumn(groupCaption, QString(), 22),
-        {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 19},
-        {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 42},
+        {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 22},
+        {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 36},
         {QStringLiteral("Banco"), QStringLiteral("BANCO"), 10},
-        {QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 12},
+        {QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 13},
         {QStringLiteral("Nº Cheque"), QStringLiteral("NCHEQUE"), 18},
-        moneyColumn(),
-        dayColumn(dateCaption, dateColumn),
+        totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 22),
+        dayColumn(dateCaption, dateColumn, 20),
         report::opUsColumn(10),
     };
     chequeListing(r, groupColumn, columns, first, last);
@@ -243,10 +228,10 @@ void chequesByDateReport(report::Report& r, const QString& groupColumn, const QS
 void returnedChequesReport(report::Report& r, bool byDue, const QString& first, const QString& last)
 {
     if (byDue)
-        chequesByDateReport(r, QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("Data Vencimento"), QStringLiteral("DATA_PAGTO"),
+        chequesByDateReport(r, QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("Vencimento"), QStringLiteral("DATA_PAGTO"),
                             QStringLiteral("Movimento"), first, last);
     else
-        chequesByDateReport(r, QStringLiteral("DATA_PAGTO"), QStringLiteral("Data Movimento"), QStringLiteral("DATA_VENCIMENTO"),
+        chequesByDateReport(r, QStringLiteral("DATA_PAGTO"), QStringLiteral("Movimento"), QStringLiteral("DATA_VENCIMENTO"),
                             QStringLiteral("Vencimento"), first, last);
 }
 
@@ -286,12 +271,12 @@ void observedChequesReport(report::Report& r, bool byDue, const QString& first, 
     };
     report::Column obs{QStringLiteral("Observação"), QStringLiteral("OBS"), 46};
     const QList<report::Column> columns = {
-        dayColumn(byDue ? QStringLiteral("Data Vencimento") : QStringLiteral("Data Movimento"), QString(), 24),
+        dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Movimento"), QString(), 24),
         {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20},
         {QStringLiteral("Nº Cheque"), QStringLiteral("NCHEQUE"), 22},
-        moneyColumn(),
+        totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 22),
         // The movement layout prints the due date as posted.
-        dayColumn(byDue ? QStringLiteral("Data Movimento") : QStringLiteral("Data Vencimento"),
+        dayColumn(byDue ? QStringLiteral("Movimento") : QStringLiteral("Vencimento"),
                    byDue ? QStringLiteral("DATA_PAGTO") : QStringLiteral("DATA_TROCA"), 24),
         opUs,
         obs,

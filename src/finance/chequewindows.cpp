@@ -122,14 +122,6 @@ QWidget* labelled(QWidget* parent, const QString& caption, QWidget* w)
     return box;
 }
 
-ui::PeriodRules periodRules()
-{
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
-    return rules;
-}
 
 } // namespace
 
@@ -316,7 +308,7 @@ ChequeGridWindow::ChequeGridWindow(db::Connection& c, const QString& name, const
     auto* top = new QHBoxLayout;
     matricula_ = memberNumberEdit(this);
     top->addWidget(labelled(this, QStringLiteral("Procura Matrícula"), matricula_));
-    top->addWidget(ui::periodGroup(this, period_, periodRules()));
+    top->addWidget(ui::periodGroup(this, period_, backOfficePeriod()));
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Filtro por "),
                                  {QStringLiteral("Data de Vencimento"), QStringLiteral("Data do Movimento")});
     top->addWidget(filtro_);

@@ -14,6 +14,15 @@
 
 namespace qv::finance {
 
+ui::PeriodRules backOfficePeriod()
+{
+    ui::PeriodRules rules;
+    rules.firstDetail = QStringLiteral("Data Inicial");
+    rules.lastDetail = QStringLiteral("Data Final");
+    rules.clearRefused = true;
+    return rules;
+}
+
 QLineEdit* memberNumberEdit(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
@@ -37,11 +46,7 @@ MemberPeriodReport::MemberPeriodReport(db::Connection& c, const QString& name, c
     member->addWidget(matricula_);
     member->addStretch();
     top->addLayout(member);
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
-    top->addWidget(ui::periodGroup(this, period_, rules));
+    top->addWidget(ui::periodGroup(this, period_, backOfficePeriod()));
     main->addLayout(top);
     choices_ = new QHBoxLayout;
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Filtro por "), filters);
@@ -50,11 +55,7 @@ MemberPeriodReport::MemberPeriodReport(db::Connection& c, const QString& name, c
     choices_->addWidget(ordenado_);
     main->addLayout(choices_);
     buttons_ = report::reportButtons(this);
-    auto* foot = new QHBoxLayout;
-    foot->addStretch();
-    for (QToolButton* b : {buttons_.video, buttons_.print, buttons_.close})
-        foot->addWidget(b);
-    main->addLayout(foot);
+    main->addLayout(buttons_.row());
     period_->setDefaults();
     period_->next = [this]() -> QWidget* { return buttons_.video; };
     connect(matricula_, &QLineEdit::returnPressed, this, [this] {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/report/reportwindow.h"
+#include "platform/ui/periodedits.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -14,6 +15,10 @@ class RadioGroup;
 } // namespace qv::ui
 
 namespace qv::finance {
+
+// The period of a back-office window: a bad date is named "Data Inicial" or
+// "Data Final" and cleared.
+ui::PeriodRules backOfficePeriod();
 
 // Edtmatricula: a member number of at most 10 digits (blanks allowed as typed).
 QLineEdit* memberNumberEdit(QWidget* parent);

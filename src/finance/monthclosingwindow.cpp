@@ -44,11 +44,7 @@ TFRMREFECHAMENTOMES::TFRMREFECHAMENTOMES(db::Connection& c, QWidget* parent)
     grid->addWidget(valor_, 1, 2);
     main->addWidget(box);
     buttons_ = report::reportButtons(this);
-    auto* foot = new QHBoxLayout;
-    foot->addStretch();
-    for (QToolButton* b : {buttons_.video, buttons_.print, buttons_.close})
-        foot->addWidget(b);
-    main->addLayout(foot);
+    main->addLayout(buttons_.row());
     month_ = new ui::MonthYearEdits(mes_, ano_, QStringLiteral("Mês"), this);
     month_->next = [this]() -> QWidget* { return valor_->isEnabled() ? static_cast<QWidget*>(valor_) : buttons_.video; };
     valor_->installEventFilter(this);

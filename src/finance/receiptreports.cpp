@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "finance/cheques.h"
+#include "finance/entrywindows.h"
 #include "platform/report/listing.h"
 
 namespace qv::finance {
@@ -15,22 +16,6 @@ void bindPeriod(db::Query& q, const QDate& first, const QDate& last)
 {
     q.bind(QStringLiteral(":MINICIAL"), midnight(first));
     q.bind(QStringLiteral(":MFINAL"), midnight(last));
-}
-
-report::Column moneyColumn(const QString& caption, const QString& field, double width = 26)
-{
-    report::Column c{caption, field, width, Qt::AlignRight, QStringLiteral("#,##0.00")};
-    c.total = true;
-    return c;
-}
-
-report::Column dayColumn(const QString& caption, const QString& field, double width = 20)
-{
-    report::Column c{caption, field, width};
-    c.date = true;
-    if (field.isEmpty()) // the group's column: its header prints the date
-        c.text = [](const report::Context&) { return QString(); };
-    return c;
 }
 
 } // namespace
@@ -74,10 +59,10 @@ QString receivedChequesTitle(bool byDue)
 void receivedChequesReport(report::Report& r, bool byDue, const QString& first, const QString& last)
 {
     if (byDue)
-        chequesByDateReport(r, QStringLiteral("DATA_TROCA"), QStringLiteral("Data Vencimento"), QStringLiteral("DATA_PAGTO"),
+        chequesByDateReport(r, QStringLiteral("DATA_TROCA"), QStringLiteral("Vencimento"), QStringLiteral("DATA_PAGTO"),
                             QStringLiteral("Movimento"), first, last);
     else
-        chequesByDateReport(r, QStringLiteral("DATA_PAGTO"), QStringLiteral("Data Movimento"), QStringLiteral("DATA_VENCIMENTO"),
+        chequesByDateReport(r, QStringLiteral("DATA_PAGTO"), QStringLiteral("Movimento"), QStringLiteral("DATA_VENCIMENTO"),
                             QStringLiteral("Vencimento"), first, last);
 }
 
@@ -155,19 +140,19 @@ void cardsReport(report::Report& r, CardDate by, CardTransactions which, const Q
         return x.text(movement ? QStringLiteral("OPERADOR") : QStringLiteral("RECEPCIONISTA")).leftJustified(2) + u' '
                + x.text(QStringLiteral("USUARIO"));
     };
-    const QString groupCaption = by == CardDate::Movement ? QStringLiteral("Data Movimento")
-                                 : by == CardDate::Due    ? QStringLiteral("Data Vencimento")
-                                                          : QStringLiteral("Data Captura");
+    const QString groupCaption = by == CardDate::Movement ? QStringLiteral("Movimento")
+                                 : by == CardDate::Due    ? QStringLiteral("Vencimento")
+                                                          : QStringLiteral("Captura");
     const QList<report::Column> columns = {
         dayColumn(groupCaption, QString(), 24),
         {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20},
         {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 58},
         card,
-        moneyColumn(QStringLiteral("Valor Cobrado"), QStringLiteral("VALOR_CARTAO")),
+        totalColumn(QStringLiteral("Valor Cobrado"), QStringLiteral("VALOR_CARTAO"), 26),
         fee,
-        moneyColumn(QStringLiteral("Valor Líquido"), QStringLiteral("VALOR")),
-        movement ? dayColumn(QStringLiteral("Data Vencimento"), QStringLiteral("DATA_VENCIMENTO"), 24)
-                 : dayColumn(QStringLiteral("Data Movimento"), QStringLiteral("DATA_PAGTO"), 24),
+        totalColumn(QStringLiteral("Valor Líquido"), QStringLiteral("VALOR"), 26),
+        movement ? dayColumn(QStringLiteral("Vencimento"), QStringLiteral("DATA_VENCIMENTO"), 24)
+                 : dayColumn(QStringLiteral("Movimento"), QStringLiteral("DATA_PAGTO"), 24),
         opUs,
     };
     report::listingColumns(r, columns);
@@ -244,10 +229,10 @@ void otherReceiptsReport(report::Report& r, bool byDue, const QString& first, co
     const QList<report::Column> columns = {
         {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20},
         {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 52},
-        moneyColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24),
-        moneyColumn(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22),
-        moneyColumn(QStringLiteral("Recebido"), QStringLiteral("VALOR_PAGO"), 24),
-        dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Data"), byDue ? QStringLiteral("DATAVENCIMENTO") : QStringLiteral("DATA")),
+        totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 24),
+        totalColumn(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22),
+        totalColumn(QStringLiteral("Recebido"), QStringLiteral("VALOR_PAGO"), 24),
+        dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Data"), byDue ? QStringLiteral("DATAVENCIMENTO") : QStringLiteral("DATA"), 20),
         report::opUsColumn(12),
     };
     report::listingColumns(r, columns);

@@ -1,4 +1,5 @@
 #pragma once
+#include "finance/coderange.h"
 #include "finance/memberreportwindow.h"
 #include "finance/receiptreports.h"
 
@@ -52,29 +53,14 @@ public:
     void VIDEO_IMPRESSORA(const QString& kind);
     ui::PeriodEdits* period() const { return period_; }
     QCheckBox* byDue() const { return byDue_; }
-    // Enter in a code edit; a double click on the item list.
-    void enterCode(bool initial);
-    void pickItem(int row);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    CodeRange* range() const { return range_; }
 
 private:
     void ABRE_TABELAS();
-    // A code typed into an edit, as the item list holds it; -1 when not there.
-    int itemOf(const QString& code) const;
-    void takeInitial(int item);
-    bool takeFinal(int item);
-    void reset();
 
     db::Connection& db_;
-    QList<QPair<QString, QString>> items_;
+    CodeRange* range_ = nullptr;
     QLineEdit* from_;
-    QLineEdit* to_;
-    QLabel* fromText_;
-    QLabel* toText_;
-    QTableView* grid_;
-    QStandardItemModel* model_;
     ui::PeriodEdits* period_ = nullptr;
     QCheckBox* byDue_;
     ui::RadioGroup* ordem_;

@@ -1,6 +1,7 @@
 #include "finance/statementwindow.h"
 
 #include "core/exceptionlog.h"
+#include "finance/memberreportwindow.h"
 #include "core/messages.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
@@ -37,17 +38,9 @@ TFRMRESALDOEXTRATOCONTACORRENTE::TFRMRESALDOEXTRATOCONTACORRENTE(db::Connection&
     tipo_ = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Tipo Consulta "), {QStringLiteral("Extrato"), QStringLiteral("Saldo")});
     top->addWidget(tipo_);
     main->addLayout(top);
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
-    main->addWidget(ui::periodGroup(this, period_, rules, QStringLiteral(" Período  ")));
+    main->addWidget(ui::periodGroup(this, period_, backOfficePeriod(), QStringLiteral(" Período  ")));
     buttons_ = report::reportButtons(this);
-    auto* foot = new QHBoxLayout;
-    foot->addStretch();
-    for (QToolButton* b : {buttons_.video, buttons_.print, buttons_.close})
-        foot->addWidget(b);
-    main->addLayout(foot);
+    main->addLayout(buttons_.row());
     period_->setDefaults();
     period_->next = [this]() -> QWidget* { return buttons_.video; };
     connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });

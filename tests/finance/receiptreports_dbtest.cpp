@@ -182,14 +182,14 @@ TEST_F(ReceiptReportsTest, OtherReceipts)
     keys(QStringLiteral("1"));
     press(Qt::Key_Return);
     EXPECT_EQ(messages().texts().last(), QStringLiteral("Intervalo Inválido !"));
-    click(w, "BBNVIDEO");
-    EXPECT_EQ(messages().texts().last(), QStringLiteral("Intervalo Inválido !"));
+    // Run with the final code left empty: it is the list's last, "005" alone.
     messages().clear();
-    w.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->clear();
-    w.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->setEnabled(true);
-    w.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOFINAL"))->clear();
     click(w, "BBNVIDEO");
     ASSERT_EQ(out->jobs.size(), 1u);
+    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total Geral de Outro(s) : ")), QStringList{QStringLiteral("1 R$ 30,00 R$ 0,00 R$ 30,00")});
+    // Both empty: every code.
+    click(w, "BBNVIDEO");
+    ASSERT_EQ(out->jobs.size(), 2u);
     EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total Geral de Outro(s) : ")), QStringList{QStringLiteral("3 R$ 62,00 R$ 0,00 R$ 62,00")});
     EXPECT_EQ(focused(), QStringLiteral("EDTCODIGOINICIAL"));
     screenshot(w, "88-outros.png");

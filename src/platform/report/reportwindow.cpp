@@ -7,6 +7,7 @@
 #include "platform/ui/widgets.h"
 
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace qv::report {
@@ -20,6 +21,15 @@ QVBoxLayout* ReportButtons::column() const
         c->addWidget(b);
     c->addStretch();
     return c;
+}
+
+QHBoxLayout* ReportButtons::row() const
+{
+    auto* r = new QHBoxLayout;
+    r->addStretch();
+    for (QToolButton* b : {video, print, close})
+        r->addWidget(b);
+    return r;
 }
 
 ReportButtons reportButtons(QWidget* parent, const QString& printHint, const QString& closeHint)
