@@ -3,6 +3,7 @@
 #include "reports/cashmovementwindow.h"
 #include "reports/dynamicreportwindow.h"
 #include "reports/incomewindows.h"
+#include "reports/shopreportwindows.h"
 #include "shell/functionwindows.h"
 
 namespace qv::reports {
@@ -13,6 +14,7 @@ void registerWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMRESUBDINHEIRO"), [](shell::WindowContext& c) { return new TFRMRESUBDINHEIRO(c.db); });
     windows.add(QStringLiteral("TFRMRELATORIODINAMICO"), [](shell::WindowContext& c) { return new TFRMRELATORIODINAMICO(c.db); });
     windows.add(QStringLiteral("TFRMPREVISAOMENSAL"), [](shell::WindowContext& c) { return new TFRMPREVISAOMENSAL(c.db); });
+    registerShopReportWindows(windows);
 }
 
 } // namespace qv::reports
