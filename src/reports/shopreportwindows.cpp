@@ -96,7 +96,7 @@ TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent) :
     setWindowTitle(QStringLiteral("Relatório de Produtos Vendidos por Grupo"));
     auto* main = new QHBoxLayout(this);
     auto* left = new QGridLayout;
-    group_ = new shop::GroupChoice(this, QStringLiteral("Label3"));
+    group_ = shop::groupChoice(this, QStringLiteral("Label3"));
     left->addWidget(new QLabel(QStringLiteral("Grupo"), this), 0, 0);
     left->addWidget(group_->edit(), 0, 1);
     left->addWidget(group_->label(), 0, 2);
@@ -118,7 +118,7 @@ TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent) :
 bool TFRMPRODUTOSVENDIDOS::ABRE_TABELAS()
 {
     try {
-        group_->load(db_);
+        shop::loadGroups(*group_, db_);
     } catch (const db::DbError& e) {
         return tableFailed(e, QStringLiteral("Grupo"));
     }

@@ -24,8 +24,8 @@ class MemberListGrid;
 class MemberRangePick;
 struct MemberRangeFields;
 } // namespace qv::members
-namespace qv::shop {
-class GroupChoice;
+namespace qv::ui {
+class CodeChoice;
 }
 
 namespace qv::reports {
@@ -41,7 +41,7 @@ public:
 
 private:
     db::Connection& db_;
-    shop::GroupChoice* group_;
+    ui::CodeChoice* group_;
     QCheckBox* detalhe_;
     ui::PeriodEdits* period_;
     report::ReportButtons buttons_;

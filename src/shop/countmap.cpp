@@ -9,7 +9,7 @@ namespace qv::shop {
 
 db::Query countMapQuery(db::Connection& c, const QString& group)
 {
-    const bool all = group == GroupChoice::kAll;
+    const bool all = group == kAllGroups;
     QString sql = QStringLiteral("SELECT A.CODIGO, A.DESCRICAO, A.GRUPO, B.DESCRICAO AS DESCRICAO_GRUPO"
                                  " FROM Produtos A JOIN Grupo B ON A.GRUPO = B.GRUPO");
     if (!all)
@@ -52,7 +52,7 @@ std::unique_ptr<report::Report> countMapLayout(bool allGroups, const QString& gr
 std::optional<report::Document> countMapDocument(db::Connection& c, const QString& group, const QString& groupText)
 {
     db::Query q = countMapQuery(c, group);
-    const auto layout = countMapLayout(group == GroupChoice::kAll, group, groupText);
+    const auto layout = countMapLayout(group == kAllGroups, group, groupText);
     return report::layoutRows(*layout, q);
 }
 

@@ -23,7 +23,7 @@ TFRMRELISTAGEM::TFRMRELISTAGEM(db::Connection& c, QWidget* parent)
     setWindowTitle(QStringLiteral("Mapa Contagem de Estoque"));
     auto* main = new QHBoxLayout(this);
     auto* left = new QGridLayout;
-    group_ = new GroupChoice(this, QStringLiteral("LBLGRUPO"));
+    group_ = groupChoice(this, QStringLiteral("LBLGRUPO"));
     left->addWidget(new QLabel(QStringLiteral("Grupo"), this), 0, 0);
     left->addWidget(group_->edit(), 0, 1);
     left->addWidget(group_->label(), 0, 2);
@@ -41,7 +41,7 @@ TFRMRELISTAGEM::TFRMRELISTAGEM(db::Connection& c, QWidget* parent)
 bool TFRMRELISTAGEM::FormShow()
 {
     try {
-        group_->load(db_);
+        loadGroups(*group_, db_);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Grupo"));

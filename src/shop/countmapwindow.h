@@ -8,9 +8,11 @@ namespace qv::shell {
 class FunctionWindows;
 }
 
-namespace qv::shop {
+namespace qv::ui {
+class CodeChoice;
+}
 
-class GroupChoice;
+namespace qv::shop {
 
 // "Mapa Contagem de Estoque": the count sheet of one group or of all.
 class TFRMRELISTAGEM : public QWidget {
@@ -24,7 +26,7 @@ public:
 
 private:
     db::Connection& db_;
-    GroupChoice* group_;
+    ui::CodeChoice* group_;
     report::ReportButtons buttons_;
 };
 
