@@ -3,6 +3,7 @@
 #include "reports/cashmovementwindow.h"
 #include "reports/dynamicreportwindow.h"
 #include "reports/incomewindows.h"
+#include "reports/payerswindows.h"
 #include "reports/shopreportwindows.h"
 #include "shell/functionwindows.h"
 
@@ -15,6 +16,7 @@ void registerWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMRELATORIODINAMICO"), [](shell::WindowContext& c) { return new TFRMRELATORIODINAMICO(c.db); });
     windows.add(QStringLiteral("TFRMPREVISAOMENSAL"), [](shell::WindowContext& c) { return new TFRMPREVISAOMENSAL(c.db); });
     registerShopReportWindows(windows);
+    registerPayersWindows(windows);
 }
 
 } // namespace qv::reports
