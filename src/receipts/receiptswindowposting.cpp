@@ -67,7 +67,7 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
 void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
 {
     ReceiptInProgress& r = desk_->r;
-    r.REQUISICAO_RECORRENTE = QJsonObject();
+    r.REQUISICAO_RECORRENTE.clear();
     r.TOTAL_DEPENDENTES = Money();
     PlanChange change = PlanChange::None;
     try {

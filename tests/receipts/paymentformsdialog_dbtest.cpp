@@ -330,8 +330,8 @@ TEST_F(PaymentFormsDialog, WhatTheDeskOffersFollowsRightsPrinterOperatorsAndGate
         globals().CONTROLE_TIPO_IMPRESSORA = qint16(c.printer);
         whenModal([&c](QDialog& d) {
             EXPECT_EQ(box(d, "CBPENDENCIA")->isEnabled(), c.pending);
-            // The recurring charge needs the gateway's dialog, which this desk does not have.
-            EXPECT_FALSE(box(d, "CBCARTAO_R")->isEnabled());
+            // The academy has a gateway id: the recurring card is offered.
+            EXPECT_TRUE(box(d, "CBCARTAO_R")->isEnabled());
             EXPECT_TRUE(box(d, "CBCARTAO_C")->isEnabled());
             EXPECT_TRUE(child(d, QStringLiteral("LBLDEPENDENTE"))->isVisible());
             EXPECT_FALSE(child(d, QStringLiteral("EDTNPARCELAS_D"))->isVisible());
