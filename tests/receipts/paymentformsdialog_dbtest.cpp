@@ -26,7 +26,7 @@ protected:
     // The dialog over that total as the receipts window would open it.
     std::unique_ptr<TFRMFORMARECEBIMENTOS> dialog(const char* total, const char* limit = "10", bool dependants = false)
     {
-        offer_ = {{QStringLiteral("07 - VISA"), QStringLiteral("09 - MASTER")}, {QStringLiteral("08 - ELO")}, true, reais(limit)};
+        offer_ = {{QStringLiteral("07 - VISA"), QStringLiteral("09 - MASTER")}, {QStringLiteral("08 - ELO")}, true, reais(limit), false, {}};
         forms_.start(reais(total), QDate(2020, 3, 10), offer_.pendingLimit);
         auto d = std::make_unique<TFRMFORMARECEBIMENTOS>(forms_, offer_, dependants, nullptr);
         qv::test::activate(*d);
