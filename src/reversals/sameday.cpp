@@ -1,5 +1,7 @@
 #include "reversals/sameday.h"
 
+#include "reversals/receiptrows.h"
+
 #include "core/dates.h"
 #include "core/messages.h"
 #include "members/paidmonths.h"
@@ -9,29 +11,6 @@
 
 namespace qv::reversals {
 namespace {
-
-// The rows of the receipt in a table of the receipt: the member's, of the
-// cash day (a date-time column), by the operator, under the number.
-struct ReceiptRows {
-    const ReceiptKey& key;
-    int receipt;
-    db::Connection& c;
-
-    QString where(const QString& dateColumn, bool member = true, const QString& numberColumn = QStringLiteral("NumeroSequencial")) const
-    {
-        return QStringLiteral(" WHERE %1%2 AND OPERADOR = :OP AND %3 = :N")
-            .arg(member ? QStringLiteral("MATRICULA = :M AND ") : QString(),
-                 c.dialect().dayRange(dateColumn, QStringLiteral(":D0"), QStringLiteral(":D1")), numberColumn);
-    }
-    db::Params params(bool member = true) const
-    {
-        db::Params p{{QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)},
-                     {QStringLiteral(":OP"), key.operador}, {QStringLiteral(":N"), receipt}};
-        if (member)
-            p.append({QStringLiteral(":M"), key.matricula});
-        return p;
-    }
-};
 
 QString codeAndDescription(db::Connection& c, const QString& table, const QString& code)
 {
@@ -52,20 +31,23 @@ void clearAmounts(SameDayReversal& r)
 
 } // namespace
 
+void memberFeeDescription(db::Connection& c, SameDayReversal& r)
+{
+    db::Query m(c, QStringLiteral("SELECT PLANOS, MODALIDADE FROM AlunosAtivos WHERE MATRICULA = :M"));
+    m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
+    if (m.first()) {
+        const QString plan = m.text(QStringLiteral("PLANOS")).trimmed();
+        r.plan = !plan.isEmpty();
+        r.DESCRICAO_PLANO = r.plan ? codeAndDescription(c, QStringLiteral("Planos"), plan.left(3))
+                                   : codeAndDescription(c, QStringLiteral("Mensalidades"), m.text(QStringLiteral("MODALIDADE")));
+    }
+}
+
 bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
 {
     clearAmounts(r);
     const ReceiptKey key = r.key();
-    {
-        db::Query m(c, QStringLiteral("SELECT PLANOS, MODALIDADE FROM AlunosAtivos WHERE MATRICULA = :M"));
-        m.bind(QStringLiteral(":M"), key.matricula);
-        if (m.first()) {
-            const QString plan = m.text(QStringLiteral("PLANOS")).trimmed();
-            r.plan = !plan.isEmpty();
-            r.DESCRICAO_PLANO = r.plan ? codeAndDescription(c, QStringLiteral("Planos"), plan.left(3))
-                                       : codeAndDescription(c, QStringLiteral("Mensalidades"), m.text(QStringLiteral("MODALIDADE")));
-        }
-    }
+    memberFeeDescription(c, r);
     // The last payment row, those without a gateway id first, gives the receipt.
     db::Query pay(c, QStringLiteral("SELECT NumeroSequencial, IdGalax FROM Formarecebe WHERE MATRICULA = :M AND %1 AND OPERADOR = :OP "
                                     "AND OPERACAO <> 'SHOP' AND OPERACAO <> 'BAIXA PENDENC' "

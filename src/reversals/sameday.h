@@ -50,6 +50,10 @@ struct SameDayReversal {
     Money totalShown() const { return VALOR_TOTAL + VALOR_DEPENDENTES_RECEB; }
 };
 
+// DESCRICAO_PLANO and the plan flag from the member's plan, else his
+// monthly fee: code, "-" and description. Throws db::DbError.
+void memberFeeDescription(db::Connection& c, SameDayReversal& r);
+
 // PROCURA_RECEBIMENTOS: the member's last receipt of the day by that
 // operator (not a shop sale nor a debt settlement) and its amounts. False,
 // after "Nenhum valor a ser ESTORNADO !", when there is nothing to reverse;

@@ -41,12 +41,6 @@ QString panelText(const Money& m) { return m.format(QStringLiteral("###,##0.00")
 
 } // namespace
 
-ReversalPosting& LIBERADO_ESTORNO()
-{
-    static ReversalPosting posting;
-    return posting;
-}
-
 std::optional<bool> reversalAllowed(shell::TFRMSAPRINCIPAL& main, QWidget*)
 {
     LoginGlobals& g = globals();
@@ -339,11 +333,10 @@ void TFRMESTORNO::BBNCONFIRMAClick()
     }
     // 5. and 6. The reversal, then the user of the login again.
     ++g.JANELAS_ABERTAS;
-    const ReversalPosting& posting = LIBERADO_ESTORNO();
-    const bool posted = posting && posting(*this);
+    const ReversalOutcome out = LIBERADO_ESTORNO();
     if (!alive)
         return;
-    if (posting && !posted) {
+    if (out.end == ReversalEnd::Failed) {
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
         main_.VOLTA_USUARIO();
         main_.TBLUSUARIOS().close();
@@ -361,10 +354,23 @@ void TFRMESTORNO::BBNCONFIRMAClick()
     if (users.isOpen() && users.locate(g.USUARIO_ATUAL))
         main_.setPanelText(0, QStringLiteral("Usuário: ") + users.name());
     users.close();
-    if (posted)
+    if (out.closeWindow) {
+        close();
+        return;
+    }
+    if (out.kept())
         BBNCANCELAClick();
     else
         keep();
+}
+
+ReversalOutcome TFRMESTORNO::LIBERADO_ESTORNO()
+{
+    SameDayReversalPosting posting(db_, r_, dependants_, {receptionist_.on, receptionist_.code, receptionist_.name});
+    if (printVoucher)
+        posting.print = printVoucher;
+    posting.gatewayTimeoutMs = gatewayTimeoutMs;
+    return posting.LIBERADO_ESTORNO();
 }
 
 void registerWindows(shell::FunctionWindows& windows)
