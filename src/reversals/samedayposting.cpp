@@ -6,22 +6,17 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "core/routines.h"
 #include "gateway/chargereversal.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/widgets.h"
 #include "printing/defineimpressora.h"
-#include "receipts/receiptmember.h"
 #include "reversals/receiptrows.h"
 #include "settings/gatewayaccount.h"
-#include "settings/parameterrow.h"
 
 #include <QApplication>
 
 namespace qv::reversals {
 namespace {
-
-using settings::ParameterTable;
 
 // The first row (lowest ID) of a table that meets the condition, deleted.
 void deleteFirst(db::Posting& p, const QString& step, const QString& table, const QString& where, const db::Params& params)
@@ -49,64 +44,10 @@ SameDayReversalPosting::SameDayReversalPosting(db::Connection& c, SameDayReversa
 {
 }
 
-void SameDayReversalPosting::voucherAmounts()
-{
-    settings::ParameterRow sacvar(c_, ParameterTable::Sacvar);
-    sacvar.open();
-    PCUR_ATIVIDADE = sacvar.isOn(QStringLiteral("MODALIDADE_DINAMICA")) ? receipts::activitiesTotal(c_, r_.MATRICULA_ESTORNO) : Money();
-    issRate_ = sacvar.setting(QStringLiteral("VALOR_ISS")).number();
-
-    QString fee, plan;
-    {
-        db::Query m(c_, QStringLiteral("SELECT NOME, DIA_VENCIMENTO, MODALIDADE, PLANOS FROM AlunosAtivos WHERE MATRICULA = :M"));
-        m.bind(QStringLiteral(":M"), r_.MATRICULA_ESTORNO);
-        if (m.first()) {
-            memberName_ = RETIRA_ACENTOS(m.text(QStringLiteral("NOME")));
-            dueDay_ = QString::number(m.integer(QStringLiteral("DIA_VENCIMENTO")));
-            fee = m.text(QStringLiteral("MODALIDADE"));
-            plan = m.text(QStringLiteral("PLANOS")).trimmed();
-        }
-    }
-    planPrice_ = plan.isEmpty() ? Money()
-                                : Money::fromVariant(c_.scalar(QStringLiteral("SELECT VALOR FROM Planos WHERE CODIGO = :C"),
-                                                               {{QStringLiteral(":C"), plan.left(3)}}));
-    discount_ = surcharge_ = Money();
-    if (r_.VALOR_MENSAL > Money()) {
-        if (PCUR_ATIVIDADE.isZero())
-            PCUR_ATIVIDADE = Money::fromVariant(
-                c_.scalar(QStringLiteral("SELECT VALOR FROM Mensalidades WHERE CODIGO = :C"), {{QStringLiteral(":C"), fee}}));
-        const Money charged = PCUR_ATIVIDADE * r_.MESES_ESTORNO;
-        if (r_.VALOR_MENSAL < charged)
-            discount_ = charged - r_.VALOR_MENSAL;
-        else if (r_.VALOR_MENSAL > charged)
-            surcharge_ = r_.VALOR_MENSAL - charged;
-    } else {
-        discount_ = r_.DESCONTO_RECEB;
-        surcharge_ = r_.ACRESCIMO_RECEB;
-    }
-    if (settings::setting(c_, ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")).isNao()) {
-        LoginGlobals& w = globals();
-        w.CONTROLE_CNPJCPF.clear();
-        w.CONTROLE2_INSC_MUNICIPAL.clear();
-    }
-    const QString who = desk_.perReceptionist
-                            ? desk_.receptionist + QStringLiteral(" - ") + desk_.receptionistName
-                            : r_.OPERADOR_ATUAL + QStringLiteral(" - ") + cashregister::operatorName(c_, r_.OPERADOR_ATUAL).value_or(QString());
-    receptionistLine_ = RETIRA_ACENTOS(who);
-    userLine_ = cashregister::userLine(QStringLiteral(" - "));
-}
-
 ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
 {
     LoginGlobals& g = globals();
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
-    try {
-        voucherAmounts();
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
-        return {ReversalEnd::Failed, true};
-    }
     gateway::ChargeTakeBackNotice gatewayNotice;
     const db::PostingResult result = db::post(c_, [&](db::Posting& p) {
         if (!cashregister::takeReceiptNumber(p))
@@ -150,8 +91,9 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
         return {ReversalEnd::Reversed, false};
     bool printed = false;
     try {
-        printed = print(voucher());
-    } catch (const std::exception&) {
+        printed = print(receiptVoucher(c_, r_, d_, desk_, pay_, QStringLiteral("ESTORNO")));
+    } catch (const std::exception& e) {
+        exceptionlog::append(QString::fromUtf8(e.what()));
         printed = false;
     }
     if (!printed) {
@@ -229,22 +171,7 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
 
     // What the receipt took per means, then its payment rows gone.
     p.step(QStringLiteral("Formarecebe"), [&] {
-        db::Query q(c, QStringLiteral("SELECT TIPO_RECEBIMENTO, IdGalax, VALOR, VALOR_CARTAO FROM Formarecebe")
-                           + rows.where(QStringLiteral("DATA_PAGTO")));
-        q.bind(rows.params());
-        q.exec();
-        while (q.next()) {
-            const QString kind = q.text(QStringLiteral("TIPO_RECEBIMENTO"));
-            if (kind == QLatin1String("D"))
-                pay_.TOTAL_DINHEIRO += q.money(QStringLiteral("VALOR"));
-            else if (kind == QLatin1String("C"))
-                pay_.TOTAL_CHEQUE += q.money(QStringLiteral("VALOR"));
-            else if (kind == QLatin1String("P"))
-                pay_.TOTAL_PENDENCIA += q.money(QStringLiteral("VALOR"));
-            else if (kind == QLatin1String("A"))
-                (q.value(QStringLiteral("IdGalax")).isNull() ? pay_.TOTAL_CARTAO : pay_.TOTAL_RECORRENTE) +=
-                    q.money(QStringLiteral("VALOR_CARTAO"));
-        }
+        pay_ = receiptPayments(c, key, number);
         c.exec(QStringLiteral("DELETE FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
     });
     deleteFirst(p, QStringLiteral("Pendencia"), QStringLiteral("Pendencia"), rows.where(QStringLiteral("DATA")), rows.params());
@@ -288,52 +215,6 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
                                          {QStringLiteral("SequencialEstornado"), number}});
     RETORNADEPENDENTES(p, key.matricula);
     return true;
-}
-
-printing::FeeReceipt SameDayReversalPosting::voucher() const
-{
-    const LoginGlobals& g = globals();
-    const SameDayReversal& r = r_;
-    printing::FeeReceipt d;
-    d.academy = cashregister::loginAcademy();
-    d.footer = g.CONTROLE_COMPLEMENTO2;
-    d.title = QStringLiteral("ESTORNO");
-    d.operatorText = receptionistLine_;
-    d.user = userLine_;
-    d.memberNumber = r.MATRICULA_ESTORNO;
-    d.memberName = memberName_;
-    d.referenceMonth = r.MES_ANO;
-    d.dueDay = dueDay_;
-    d.months = r.MESES_ESTORNO;
-    d.enrolment = r.VALOR_MATRICULA;
-    d.enrolmentDiscount = r.DESCONTO_MATRICULA;
-    d.medical = {r.VALOR_MEDICA, r.DESCONTO_MEDICA, {}, {}, {}};
-    d.reevaluation = {r.VALOR_REAVALIACAO, r.DESCONTO_REAVALIACAO, {}, {}, {}};
-    d.functional = {r.VALOR_FUNCIONAL, r.DESCONTO_FUNCIONAL, {}, {}, {}};
-    d.nutritional = {r.VALOR_NUTRICIONISTA, r.DESCONTO_NUTRICIONISTA, {}, {}, {}};
-    d.monthlyFee = r.VALOR_MENSAL;
-    d.plan = r.VALOR_PLANO;
-    d.locker = r.VALOR_ARMARIO;
-    d.monthsOrPlanTotal = r.VALOR_MENSAL > Money() ? r.VALOR_MENSAL : r.VALOR_PLANO;
-    d.dependantsTotal = d_.PCurTotalPlanos + d_.PCurTotalMensal;
-    d.monthlyUnitPrice = PCUR_ATIVIDADE;
-    d.discount = discount_;
-    d.increase = surcharge_;
-    d.issRate = issRate_;
-    d.cash = pay_.TOTAL_DINHEIRO;
-    d.cheque = pay_.TOTAL_CHEQUE;
-    d.card = pay_.TOTAL_CARTAO + pay_.TOTAL_RECORRENTE;
-    d.pending = pay_.TOTAL_PENDENCIA;
-    d.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + d.monthsOrPlanTotal
-              + r.VALOR_OUTROS + d.dependantsTotal + r.VALOR_ARMARIO;
-    d.planLine = RETIRA_ACENTOS(r.DESCRICAO_PLANO);
-    d.planUnitPrice = planPrice_;
-    d.otherItemsTotal = r.VALOR_OUTROS;
-    d.printer = cashregister::loginPrinter();
-    d.cnpj = g.CONTROLE_CNPJCPF;
-    d.municipalRegistration = g.CONTROLE2_INSC_MUNICIPAL;
-    d.sequence = g.NUMERO_CUPOM_ATUAL;
-    return d;
 }
 
 } // namespace qv::reversals

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/posting.h"
 #include "printing/receiptdocuments.h"
+#include "reversals/receiptvoucher.h"
 #include "reversals/sameday.h"
 
 #include <functional>
@@ -16,12 +17,6 @@
 
 namespace qv::reversals {
 
-// Who takes the reversal at the desk.
-struct ReversalDesk {
-    bool perReceptionist = false; // CONTROLEPORRECEPCIONISTA
-    QString receptionist, receptionistName;
-};
-
 enum class ReversalEnd {
     Reversed,       // kept, its voucher printed
     NotPrinted,     // kept; the voucher did not print ("Impressora com problema !" told)
@@ -32,11 +27,6 @@ struct ReversalOutcome {
     ReversalEnd end = ReversalEnd::Failed;
     bool closeWindow = false;
     bool kept() const { return end == ReversalEnd::Reversed || end == ReversalEnd::NotPrinted; }
-};
-
-// The five payment totals of the receipt, by means.
-struct ReversalPayments {
-    Money TOTAL_DINHEIRO, TOTAL_CHEQUE, TOTAL_CARTAO, TOTAL_RECORRENTE, TOTAL_PENDENCIA;
 };
 
 class SameDayReversalPosting {
@@ -52,22 +42,16 @@ public:
     // LIBERADO_ESTORNO: the whole reversal; every failure is told.
     ReversalOutcome LIBERADO_ESTORNO();
 
-    // What the voucher prints (valid once LIBERADO_ESTORNO ran).
-    printing::FeeReceipt voucher() const;
     const ReversalPayments& payments() const { return pay_; }
 
 private:
     bool ESTORNO_RECEBIMENTOS(db::Posting& p);
-    void voucherAmounts();
 
     db::Connection& c_;
     SameDayReversal& r_;
     const ReceiptDependants& d_;
     ReversalDesk desk_;
     ReversalPayments pay_;
-    Money PCUR_ATIVIDADE, discount_, surcharge_, planPrice_;
-    QString receptionistLine_, userLine_, memberName_, dueDay_;
-    double issRate_ = 0;
 };
 
 } // namespace qv::reversals

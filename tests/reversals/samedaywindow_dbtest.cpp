@@ -2,6 +2,7 @@
 
 #include "members/alunoscopy.h"
 #include "members/paidmonths.h"
+#include "reversals/samedayreissue.h"
 #include "reversals/samedaywindow.h"
 #include "support/widgets.h"
 
@@ -165,6 +166,36 @@ TEST_F(SameDayWindowTest, AConfirmedReversalIsPostedAndTheSearchComesBack)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe")).toInt(), 0);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].operatorText, QStringLiteral("07 - SETE"));
+}
+
+} // namespace
+
+namespace {
+
+// "Reemissão" prints the receipt again under a new number and the receipt
+// stays found, ready to be reversed.
+TEST_F(SameDayWindowTest, AReissueFromTheWindowKeepsTheReceiptFound)
+{
+    auto w = window<TFRMESTORNO>();
+    QStringList printed;
+    w->onReissue = [&printed](SameDayReissue& r) {
+        r.printReceipt = [&printed](const printing::FeeReceipt& v) {
+            printed << v.title + u' ' + v.sequence;
+            return true;
+        };
+    };
+    qv::test::settle();
+    qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("7"));
+    qv::test::type(*w, "EDTPROCURA", QStringLiteral("123"));
+    messages().clear();
+    button(*w, "BBNREEMISSAO")->click();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(printed, QStringList{QStringLiteral("REEMISSAO 000002")});
+    EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = 'REEMISSAO'")),
+              QStringList{QStringLiteral("07|150")});
+    EXPECT_TRUE(w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible());
+    EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_EQ(w->reversal().VALOR_TOTAL, Money::fromReais(150));
 }
 
 } // namespace
