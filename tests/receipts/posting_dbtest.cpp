@@ -407,7 +407,7 @@ TEST_F(ReceiptPostingTest, APrintFailureAfterTheCommitKeepsThePosting)
 TEST_F(ReceiptPostingTest, TheReceiptListsItsMarkedOtherItems)
 {
     db().exec(QStringLiteral("INSERT INTO TempOutrosReceb (STATUS, CODIGO, DESCRICAO, VALOR, VALOR_PAGO, VALORDESCONTO, Parc_Meses) VALUES "
-                             "('X', '001', 'ÁGUA MINERAL COM GÁS E LIMÃO', 10, 8, 2, 1), ('', '002', 'TOALHA', 5, 5, 0, 1), "
+                             "('X', '001', 'ÁGUA MINERAL C/ GÁS', 10, 8, 2, 1), ('', '002', 'TOALHA', 5, 5, 0, 1), "
                              "('X', '003', 'CAMISETA', 40, 40, 0, 1)"));
     r().TOTAL_OUTROS = reais("48");
     cash(reais("48"));
@@ -417,7 +417,7 @@ TEST_F(ReceiptPostingTest, TheReceiptListsItsMarkedOtherItems)
     ASSERT_EQ(p.post(), db::PostingResult::Committed);
     ASSERT_TRUE(p.printAfterCommit());
     ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[0].name, QStringLiteral("AGUA MINERAL COM GAS"));
+    EXPECT_EQ(items[0].name, QStringLiteral("AGUA MINERAL C/ GAS "));
     EXPECT_EQ(items[0].amount, reais("10"));
     EXPECT_EQ(items[0].discount, reais("2"));
     EXPECT_EQ(items[0].total, reais("8"));
