@@ -57,8 +57,15 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     // The months' unit price: the member's activities, else his fee's price.
     Money unit = sacvar.isOn(QStringLiteral("MODALIDADE_DINAMICA")) ? receipts::activitiesTotal(c, r.MATRICULA_ESTORNO) : Money();
     if (r.VALOR_MENSAL > Money()) {
-        if (unit.isZero())
+        if (unit.isZero() && desk.backOffice) {
+            const ReceiptKey key = r.key();
+            const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
+            unit = Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR_CADASTRO FROM RECEB") + rows.where(QStringLiteral("DATA"))
+                                                   + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1),
+                                               rows.params()));
+        } else if (unit.isZero()) {
             unit = Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR FROM Mensalidades WHERE CODIGO = :C"), {{QStringLiteral(":C"), fee}}));
+        }
         const Money charged = unit * r.MESES_ESTORNO;
         if (r.VALOR_MENSAL < charged)
             d.discount = charged - r.VALOR_MENSAL;
@@ -71,9 +78,9 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     d.planUnitPrice = plan.isEmpty() ? Money()
                                      : Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR FROM Planos WHERE CODIGO = :C"),
                                                                    {{QStringLiteral(":C"), plan.left(3)}}));
-    const QString who = desk.perReceptionist
-                            ? desk.receptionist + QStringLiteral(" - ") + desk.receptionistName
-                            : r.OPERADOR_ATUAL + QStringLiteral(" - ") + cashregister::operatorName(c, r.OPERADOR_ATUAL).value_or(QString());
+    const QString who = desk.perReceptionist ? desk.receptionist + QStringLiteral(" - ") + desk.receptionistName
+                        : desk.backOffice    ? QStringLiteral("RE")
+                                             : r.OPERADOR_ATUAL + QStringLiteral(" - ") + cashregister::operatorName(c, r.OPERADOR_ATUAL).value_or(QString());
 
     d.academy = cashregister::loginAcademy();
     d.footer = g.CONTROLE_COMPLEMENTO2;

@@ -14,6 +14,11 @@ namespace qv::reversals {
 struct ReversalDesk {
     bool perReceptionist = false; // CONTROLEPORRECEPCIONISTA
     QString receptionist, receptionistName;
+    // The back office re-issues a receipt of an earlier day: "RE" serves
+    // unless receptionists are required, the rows are dated with the newest
+    // register, and the months' unit price is the one the receipt registered.
+    bool backOffice = false;
+    QString serving() const { return perReceptionist ? receptionist : QStringLiteral("RE"); }
 };
 
 // The payment totals of a receipt, by means.

@@ -43,6 +43,69 @@ void memberFeeDescription(db::Connection& c, SameDayReversal& r)
     }
 }
 
+void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
+{
+    const ReceiptKey key = r.key();
+    const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
+    const struct {
+        const char *table, *column;
+        Money *value, *discount;
+    } items[] = {{"Matricula", "VALOR_MATRICULA", &r.VALOR_MATRICULA, &r.DESCONTO_MATRICULA},
+                 {"Medica", "VALOR_MEDICA", &r.VALOR_MEDICA, &r.DESCONTO_MEDICA},
+                 {"Funcional", "VALOR_FUNCIONAL", &r.VALOR_FUNCIONAL, &r.DESCONTO_FUNCIONAL},
+                 {"ReavaliacaoFuncional", "VALOR_REAVALIACAO", &r.VALOR_REAVALIACAO, &r.DESCONTO_REAVALIACAO},
+                 {"Nutricionista", "VALOR_NUTRICIONISTA", &r.VALOR_NUTRICIONISTA, &r.DESCONTO_NUTRICIONISTA}};
+    for (const auto& i : items) {
+        db::Query q(c, QStringLiteral("SELECT %1, DESCONTO FROM %2").arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table))
+                           + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
+        q.bind(rows.params());
+        if (q.first()) {
+            *i.value = q.money(QString::fromLatin1(i.column));
+            *i.discount = q.money(QStringLiteral("DESCONTO"));
+        }
+    }
+    const auto sum = [&](const QString& sql, const db::Params& params) { return Money::fromVariant(c.scalar(sql, params)); };
+    r.VALOR_ARMARIO = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM RecebArmario")
+                              + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
+                          rows.params());
+    r.VALOR_OUTROS = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params());
+
+    // The receipt's month rows, the dependants' too.
+    db::Query months(c, QStringLiteral("SELECT MATRICULA, MODALIDADE, PLANO, DESCRICAO, VALOR, DESCONTO, ACRESCIMO FROM RECEB")
+                            + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" ORDER BY ID"));
+    months.bind(rows.params(false));
+    months.exec();
+    bool first = true;
+    while (months.next()) {
+        if (first) {
+            const QVariant fee = months.value(QStringLiteral("MODALIDADE"));
+            r.DESCRICAO_PLANO = (fee.isNull() ? months.text(QStringLiteral("PLANO")) : fee.toString()) + u'-'
+                                + months.text(QStringLiteral("DESCRICAO"));
+            first = false;
+        }
+        r.DESCONTO_RECEB += months.money(QStringLiteral("DESCONTO"));
+        r.ACRESCIMO_RECEB += months.money(QStringLiteral("ACRESCIMO"));
+        if (months.text(QStringLiteral("MATRICULA")) != key.matricula)
+            r.VALOR_DEPENDENTES_RECEB += months.money(QStringLiteral("VALOR"));
+    }
+
+    // The member's paid months that carry the receipt.
+    db::Query years(c, QStringLiteral("SELECT * FROM RECEBE WHERE MATRICULA = :M ORDER BY ANO"));
+    years.bind(QStringLiteral(":M"), key.matricula);
+    years.exec();
+    const QString label = formatDate(key.day);
+    while (years.next()) {
+        for (const members::MonthColumns& m : members::allMonthColumns()) {
+            if (years.text(m.label).trimmed() == label && years.text(m.operatorCode) == key.operador
+                && years.integer(m.receipt) == r.SEQUENCIAL_ESTORNADO) {
+                ++r.MESES_ESTORNO;
+                r.VALOR_MENSAL += years.money(m.value);
+                r.MES_ANO = members::monthText(m.month) + u'/' + years.text(QStringLiteral("ANO"));
+            }
+        }
+    }
+}
+
 bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
 {
     clearAmounts(r);
@@ -61,64 +124,7 @@ bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
     if (pay.first()) {
         r.SEQUENCIAL_ESTORNADO = pay.integer(QStringLiteral("NumeroSequencial"));
         r.IDGALAX_ESTORNO = pay.text(QStringLiteral("IdGalax"));
-        const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
-        const struct {
-            const char *table, *column;
-            Money *value, *discount;
-        } items[] = {{"Matricula", "VALOR_MATRICULA", &r.VALOR_MATRICULA, &r.DESCONTO_MATRICULA},
-                     {"Medica", "VALOR_MEDICA", &r.VALOR_MEDICA, &r.DESCONTO_MEDICA},
-                     {"Funcional", "VALOR_FUNCIONAL", &r.VALOR_FUNCIONAL, &r.DESCONTO_FUNCIONAL},
-                     {"ReavaliacaoFuncional", "VALOR_REAVALIACAO", &r.VALOR_REAVALIACAO, &r.DESCONTO_REAVALIACAO},
-                     {"Nutricionista", "VALOR_NUTRICIONISTA", &r.VALOR_NUTRICIONISTA, &r.DESCONTO_NUTRICIONISTA}};
-        for (const auto& i : items) {
-            db::Query q(c, QStringLiteral("SELECT %1, DESCONTO FROM %2").arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table))
-                               + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
-            q.bind(rows.params());
-            if (q.first()) {
-                *i.value = q.money(QString::fromLatin1(i.column));
-                *i.discount = q.money(QStringLiteral("DESCONTO"));
-            }
-        }
-        const auto sum = [&](const QString& sql, const db::Params& params) { return Money::fromVariant(c.scalar(sql, params)); };
-        r.VALOR_ARMARIO = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM RecebArmario")
-                                  + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
-                              rows.params());
-        r.VALOR_OUTROS = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params());
-
-        // The receipt's month rows, the dependants' too.
-        db::Query months(c, QStringLiteral("SELECT MATRICULA, MODALIDADE, PLANO, DESCRICAO, VALOR, DESCONTO, ACRESCIMO FROM RECEB")
-                                + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" ORDER BY ID"));
-        months.bind(rows.params(false));
-        months.exec();
-        bool first = true;
-        while (months.next()) {
-            if (first) {
-                const QVariant fee = months.value(QStringLiteral("MODALIDADE"));
-                r.DESCRICAO_PLANO = (fee.isNull() ? months.text(QStringLiteral("PLANO")) : fee.toString()) + u'-'
-                                    + months.text(QStringLiteral("DESCRICAO"));
-                first = false;
-            }
-            r.DESCONTO_RECEB += months.money(QStringLiteral("DESCONTO"));
-            r.ACRESCIMO_RECEB += months.money(QStringLiteral("ACRESCIMO"));
-            if (months.text(QStringLiteral("MATRICULA")) != key.matricula)
-                r.VALOR_DEPENDENTES_RECEB += months.money(QStringLiteral("VALOR"));
-        }
-
-        // The member's paid months that carry the receipt.
-        db::Query years(c, QStringLiteral("SELECT * FROM RECEBE WHERE MATRICULA = :M ORDER BY ANO"));
-        years.bind(QStringLiteral(":M"), key.matricula);
-        years.exec();
-        const QString label = formatDate(key.day);
-        while (years.next()) {
-            for (const members::MonthColumns& m : members::allMonthColumns()) {
-                if (years.text(m.label).trimmed() == label && years.text(m.operatorCode) == key.operador
-                    && years.integer(m.receipt) == r.SEQUENCIAL_ESTORNADO) {
-                    ++r.MESES_ESTORNO;
-                    r.VALOR_MENSAL += years.money(m.value);
-                    r.MES_ANO = members::monthText(m.month) + u'/' + years.text(QStringLiteral("ANO"));
-                }
-            }
-        }
+        readReceiptAmounts(c, r);
     }
     const Money items[] = {r.VALOR_MATRICULA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_MEDICA,
                            r.VALOR_NUTRICIONISTA, r.VALOR_MENSAL, r.VALOR_OUTROS, r.VALOR_ARMARIO};

@@ -12,6 +12,7 @@
 #include "platform/db/posting.h"
 #include "receipts/evaluationagenda.h"
 #include "receipts/posting.h"
+#include "reversals/earlierday.h"
 #include "reversals/receiptrows.h"
 #include "settings/parameterrow.h"
 
@@ -122,13 +123,14 @@ ReissueEnd SameDayReissue::run()
             const LoginGlobals& g = globals();
             if (!cashregister::takeReceiptNumber(p))
                 return false;
-            const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(p.db(), g.NUMERO_PDR);
+            const std::optional<cashregister::CashRow> reg =
+                desk_.backOffice ? newestRegister(p.db()) : cashregister::currentRegister(p.db(), g.NUMERO_PDR);
             const QDate day = reg ? reg->dataAbertura : r_.DATA_CAIXA;
-            const QString who = desk_.perReceptionist ? desk_.receptionist : (reg ? reg->operador : r_.OPERADOR_ATUAL);
+            const QString who = desk_.perReceptionist || desk_.backOffice ? desk_.serving() : (reg ? reg->operador : r_.OPERADOR_ATUAL);
             const auto ledger = [&](const QString& operacao, const Money& value, const QString& matricula, int number) {
                 cashregister::ledger(p, day, who, operacao, value, QString(), matricula, number);
             };
-            ledger(QStringLiteral("REEMISSAO"), r_.VALOR_TOTAL, r_.MATRICULA_ESTORNO, g.NUMERO_CUPOM_ATUAL.toInt());
+            ledger(desk_.backOffice ? QStringLiteral("REEMISSAO - RETAGUARDA") : QStringLiteral("REEMISSAO"), r_.VALOR_TOTAL, r_.MATRICULA_ESTORNO, g.NUMERO_CUPOM_ATUAL.toInt());
             const auto draw = [&](QString& into) {
                 const std::optional<QString> n = cashregister::drawNumber(p);
                 if (n)
