@@ -129,6 +129,7 @@ CallPanel::CallPanel(const PanelConfig& config, QWidget* parent) : QFrame(parent
         row->addWidget(accessKind_, 1);
         main->addWidget(box);
     }
+    main->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     confirm_ = new QPushButton(QStringLiteral("Confirma"), this);
@@ -280,10 +281,15 @@ void CallWindow::build(const std::function<void(QBoxLayout*)>& filters, bool fee
 
     filterBox_ = new QGroupBox(QStringLiteral(" Filtro "), listArea_);
     filterBox_->setObjectName(QStringLiteral("GBFILTRO"));
-    auto* filterRow = new QHBoxLayout(filterBox_);
+    // The fee or plan choice over the list's own filters and "Filtrar".
+    auto* filterRows = new QVBoxLayout(filterBox_);
+    auto* feeRow = new QHBoxLayout;
+    auto* filterRow = new QHBoxLayout;
+    filterRows->addLayout(feeRow);
+    filterRows->addLayout(filterRow);
     feeKind_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGMENSALPLANO"), QString(),
-                                  {QStringLiteral("Todos"), QStringLiteral("Mensalidade"), QStringLiteral("Planos")});
-    filterRow->addWidget(feeKind_);
+                                  {QStringLiteral("Todos"), QStringLiteral("Mensalidade"), QStringLiteral("Planos")}, 0, 3);
+    feeRow->addWidget(feeKind_);
     auto* feeColumn = new QVBoxLayout;
     feeLabel_ = new QLabel(QStringLiteral("Todos"), filterBox_);
     feeLabel_->setObjectName(QStringLiteral("LBLMENSALPLANO"));
@@ -294,14 +300,15 @@ void CallWindow::build(const std::function<void(QBoxLayout*)>& filters, bool fee
     fee_->installEventFilter(this);
     feeColumn->addWidget(feeLabel_);
     feeColumn->addWidget(fee_);
-    filterRow->addLayout(feeColumn);
+    feeRow->addLayout(feeColumn, 1);
     for (QWidget* w : {static_cast<QWidget*>(feeKind_), static_cast<QWidget*>(feeLabel_), static_cast<QWidget*>(fee_)})
         w->setVisible(feeChoice);
     filters(filterRow);
     select_ = new QPushButton(QStringLiteral("Filtrar"), filterBox_);
     select_->setObjectName(QStringLiteral("BBNSELECIONAR"));
     select_->setAutoDefault(false);
-    filterRow->addWidget(select_);
+    filterRow->addStretch();
+    filterRow->addWidget(select_, 0, Qt::AlignBottom);
     list->addWidget(filterBox_);
     connect(feeKind_, &ui::RadioGroup::chosen, this, [this] { RGMENSALPLANOClick(); });
     connect(select_, &QPushButton::clicked, this, [this] { BBNSELECIONARClick(); });
@@ -412,7 +419,10 @@ bool CallWindow::readList(const Candidates& c)
     search_->setCondition(c.condition, c.params);
     listed();
     try {
-        grid_->toFirst();
+        if (c.rows)
+            grid_->setRows(*c.rows);
+        else
+            grid_->toFirst();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
@@ -429,27 +439,35 @@ FeeFilter CallWindow::feeFilter() const
     return f;
 }
 
+void CallWindow::fillCodes(QComboBox* box, const QString& all, const QString& table)
+{
+    box->clear();
+    box->addItem(all);
+    try {
+        db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM %1 ORDER BY CODIGO").arg(table));
+        q.exec();
+        while (q.next())
+            box->addItem(q.text(QStringLiteral("CODIGO")) + QStringLiteral(" - ") + q.text(QStringLiteral("DESCRICAO")));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    box->setCurrentIndex(0);
+    // The list shown no longer answers the filter until it is run again.
+    searchBox_->setEnabled(false);
+    grid_->setEnabled(false);
+}
+
 void CallWindow::RGMENSALPLANOClick()
 {
     const int kind = feeKind_->index();
     feeLabel_->setText(kind == 0 ? QStringLiteral("Todos") : kind == 1 ? QStringLiteral("Mensalidade") : QStringLiteral("Plano"));
-    fee_->clear();
-    if (kind != 0) {
-        fee_->addItem(QStringLiteral("XXX - Todas"));
-        try {
-            db::Query q(db_, QStringLiteral("SELECT CODIGO, DESCRICAO FROM %1 ORDER BY CODIGO")
-                                 .arg(kind == 1 ? QStringLiteral("Mensalidades") : QStringLiteral("Planos")));
-            q.exec();
-            while (q.next())
-                fee_->addItem(q.text(QStringLiteral("CODIGO")) + QStringLiteral(" - ") + q.text(QStringLiteral("DESCRICAO")));
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-        }
-        fee_->setCurrentIndex(0);
+    if (kind != 0)
+        fillCodes(fee_, QStringLiteral("XXX - Todas"), kind == 1 ? QStringLiteral("Mensalidades") : QStringLiteral("Planos"));
+    else {
+        fee_->clear();
+        searchBox_->setEnabled(false);
+        grid_->setEnabled(false);
     }
-    // The list shown no longer answers the filter until it is run again.
-    searchBox_->setEnabled(false);
-    grid_->setEnabled(false);
 }
 
 void CallWindow::BBNSELECIONARClick()

@@ -130,6 +130,9 @@ protected:
     // After each selection, before the list is read.
     virtual void listed() {}
     FeeFilter feeFilter() const;
+    // "XXX - Todas" (or the like) and then "code - description" of each row of
+    // the catalogue table; the list waits for the next "Filtrar".
+    void fillCodes(QComboBox* box, const QString& all, const QString& table);
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeLater();

@@ -4,6 +4,9 @@
 #include "core/dates.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
+#include "core/messages.h"
+#include "memberstatus/defaulters.h"
+#include "platform/db/transaction.h"
 #include "platform/db/rows.h"
 
 namespace qv::followup {
@@ -262,6 +265,50 @@ db::PostingResult saveCall(db::Connection& c, const CallLog& log, Call& call)
 QString notContacted(const QString& logTable, const QString& number)
 {
     return QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 C WHERE C.MATRICULA = %2 AND C.STATUS = '%3')").arg(logTable, number, kContactMade);
+}
+
+std::optional<Candidates> defaulterCandidates(db::Connection& c, const QDate& first, const QDate& last, DefaulterBasis basis,
+                                              const QString& code)
+{
+    memberstatus::DefaulterChoice choice;
+    choice.kind = basis == DefaulterBasis::Plan       ? memberstatus::DefaulterKind::Plan
+                  : basis == DefaulterBasis::Activity ? memberstatus::DefaulterKind::Activity
+                                                      : memberstatus::DefaulterKind::Fee;
+    choice.month = last.month();
+    choice.year = last.year();
+    choice.days = memberstatus::DueDays::Periodo;
+    choice.firstDay = first.day();
+    choice.lastDay = last.day();
+    choice.code = code.startsWith(QStringLiteral("XX")) ? QString() : code.trimmed();
+    Candidates out;
+    out.rows.emplace();
+    // The search box finds the listed members only: their numbers are kept
+    // in a table of this connection.
+    const db::Dialect& d = c.dialect();
+    const QString scratch = QStringLiteral("qv_tele_inadimplentes");
+    if (!d.scratchTableExists(c, scratch))
+        c.exec(d.createScratchPrefix() + scratch + QStringLiteral(" (MATRICULA varchar(10))"));
+    db::Transaction t(c);
+    try {
+        memberstatus::stampOpenPeriods(c, first.month(), first.year());
+    } catch (const db::DbError& e) {
+        t.rollback();
+        exceptionlog::append(QStringLiteral("EntradaSaida: ") + e.message());
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
+        return std::nullopt;
+    }
+    const db::BuiltQuery rule = memberstatus::defaulterQuery(c, choice);
+    const QString listed = QStringLiteral("FROM (%1) L WHERE %2").arg(rule.sql, notContacted(defaulterLog().table, QStringLiteral("L.MATRICULA")));
+    c.exec(QStringLiteral("DELETE FROM ") + scratch);
+    c.exec(QStringLiteral("INSERT INTO %1 (MATRICULA) SELECT L.MATRICULA ").arg(scratch) + listed, rule.params);
+    db::Query q(c, QStringLiteral("SELECT L.MATRICULA, L.NOME, L.CODIGO ") + listed);
+    q.bind(rule.params);
+    q.exec();
+    while (q.next())
+        out.rows->append(members::rowOf(q));
+    t.commit();
+    out.condition = QStringLiteral("EXISTS (SELECT 1 FROM %1 T WHERE T.MATRICULA = a.MATRICULA)").arg(scratch);
+    return out;
 }
 
 int absentDays(const QString& typed)

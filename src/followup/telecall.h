@@ -1,4 +1,5 @@
 #pragma once
+#include "members/memberlookups.h"
 #include "platform/db/connection.h"
 #include "platform/db/posting.h"
 
@@ -94,6 +95,8 @@ struct FeeFilter {
 struct Candidates {
     QString condition;
     db::Params params;
+    // A list read beforehand, a person standing in it once per row.
+    std::optional<QList<members::MemberRow>> rows;
 };
 Candidates absentCandidates(const QDate& today, int days, bool payersOnly, const FeeFilter& fee);
 // New members (enrolled and registered the same day) or returning ones
@@ -104,6 +107,17 @@ Candidates newCandidates(const db::Dialect& d, bool returning, const QDate& firs
 Candidates dropoutCandidates(const db::Dialect& d, const QDate& first, const QDate& last, const FeeFilter& fee);
 // Visitors registered in the period whose latest call did not reach them.
 Candidates visitorCandidates(const db::Dialect& d, const QDate& first, const QDate& last);
+
+// The defaulters whose due day lies in the stretch of the period (one month
+// number) and who have not paid the final date's month, by fee, plan or
+// activity (one row per activity), no contact made yet. The open membership
+// periods are stamped with the first date's month and the list read in one
+// transaction, so another desk's stamp cannot change it. None when the stamp
+// failed ("Gravando na tabela !" "EntradaSaida" told, nothing kept); a read
+// that fails throws db::DbError.
+enum class DefaulterBasis { Fee, Plan, Activity };
+std::optional<Candidates> defaulterCandidates(db::Connection& c, const QDate& first, const QDate& last, DefaulterBasis basis,
+                                              const QString& code);
 
 // The days box read as "Filtrar" reads it: anything but 1 to 99 is 1.
 int absentDays(const QString& typed);

@@ -1,5 +1,7 @@
 #include "followup/telewindows.h"
 
+#include "followup/releasedialog.h"
+
 #include "core/clock.h"
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
@@ -7,9 +9,12 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
+#include "platform/ui/widgets.h"
+#include "core/exceptionlog.h"
 #include "shell/functionwindows.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -221,8 +226,101 @@ std::optional<Candidates> TFRMRETELEVISITANTES::candidates()
     return visitorCandidates(db_.dialect(), period_->first(), period_->last());
 }
 
+// ---------------------------------------------------------------- defaulters
+
+TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(shell::WindowContext& context)
+    : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"),
+                 QStringLiteral("Tele-Marketing - Controle de Alunos Inadimplentes"), QStringLiteral("DBGINADIMPLENTES"),
+                 QStringLiteral("ALUNOS"))
+{
+    build(
+        [this](QBoxLayout* row) {
+            basis_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGMENSALPLANOATIVIDADE"), QString(),
+                                        {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")}, 0, 3);
+            row->addWidget(basis_);
+            auto* column = new QVBoxLayout;
+            basisLabel_ = new QLabel(filterBox_);
+            basisLabel_->setObjectName(QStringLiteral("LBLMENSALPLANOATIVIDDES"));
+            code_ = new QComboBox(filterBox_);
+            code_->setObjectName(QStringLiteral("CBMENSALPLANOATIVIDADES"));
+            code_->setMinimumWidth(180);
+            ui::pickOnly(code_);
+            code_->installEventFilter(this);
+            column->addWidget(basisLabel_);
+            column->addWidget(code_);
+            row->addLayout(column);
+            period_ = periodFilter(filterBox_, row, select_);
+            connect(basis_, &ui::RadioGroup::chosen, this, [this] { RGMENSALPLANOATIVIDADEClick(); });
+        },
+        false);
+    addPanel(PanelConfig{QStringLiteral("PNLINADIMPLENTES"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
+                         QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &defaulterLog(), absentQuestions(QString()), true, false,
+                         true});
+    RGMENSALPLANOATIVIDADEClick();
+}
+
+void TFRMRETELECONTROLEINADIMPLENTES::RGMENSALPLANOATIVIDADEClick()
+{
+    const int kind = basis_->index();
+    basisLabel_->setText(kind == 0 ? QStringLiteral("Mensalidade") : kind == 1 ? QStringLiteral("Plano") : QStringLiteral("Atividades"));
+    fillCodes(code_, kind == 2 ? QStringLiteral("XX - Todas") : QStringLiteral("XXX - Todas"),
+              kind == 0 ? QStringLiteral("Mensalidades") : kind == 1 ? QStringLiteral("Planos") : QStringLiteral("ATIVIDADES"));
+}
+
+std::optional<Candidates> TFRMRETELECONTROLEINADIMPLENTES::candidates()
+{
+    if (!period_->check())
+        return std::nullopt;
+    const QDate first = period_->first(), last = period_->last();
+    // Only the month numbers are compared: the years may differ.
+    if (first.month() != last.month()) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("O periodo tem que ser no mesmo mês"));
+        period_->lastEdit()->clear();
+        period_->lastEdit()->setFocus();
+        return std::nullopt;
+    }
+    const int kind = basis_->index();
+    const DefaulterBasis basis = kind == 0 ? DefaulterBasis::Fee : kind == 1 ? DefaulterBasis::Plan : DefaulterBasis::Activity;
+    std::optional<Candidates> c;
+    try {
+        c = defaulterCandidates(db_, first, last, basis, code_->currentText().left(3));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
+        closeLater();
+        return std::nullopt;
+    }
+    // A stamp refused at the opening leaves an empty list; later, the list as it was.
+    if (!c && !listedOnce_)
+        c = Candidates{QStringLiteral("1 = 0"), {}, QList<members::MemberRow>()};
+    listedOnce_ = true;
+    return c;
+}
+
+bool TFRMRETELECONTROLEINADIMPLENTES::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The panel opens by a double click on the list only.
+        if (watched == search_->edit() && ui::isEnter(*key))
+            return true;
+        if (watched == code_ && ui::isEnter(*key)) {
+            if (code_->currentText().isEmpty())
+                MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Memsalidade / Plano / Atividades"));
+            else
+                period_->firstEdit()->setFocus();
+            return true;
+        }
+    }
+    return CallWindow::eventFilter(watched, event);
+}
+
 void registerCallWindows(shell::FunctionWindows& windows)
 {
+    windows.add(QStringLiteral("TFRMREGESTORPROCESSOS"), [](shell::WindowContext& c) { return new TFRMREGESTORPROCESSOS(c); });
+    windows.add(QStringLiteral("TFRMRECONFIGPRODUTIVIDADE"), [](shell::WindowContext& c) { return new TFRMRECONFIGPRODUTIVIDADE(c); });
+    windows.add(QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"),
+                [](shell::WindowContext& c) { return new TFRMRETELECONTROLEINADIMPLENTES(c); });
     windows.add(QStringLiteral("TFRMRETELECONTROLEEVASAO"), [](shell::WindowContext& c) { return new TFRMRETELECONTROLEEVASAO(c); });
     windows.add(QStringLiteral("TFRMRETELEVISITANTES"), [](shell::WindowContext& c) { return new TFRMRETELEVISITANTES(c); });
     windows.add(QStringLiteral("TFRMRETELECONTROLEAUSENTE"), [](shell::WindowContext& c) { return new TFRMRETELECONTROLEAUSENTE(c); });

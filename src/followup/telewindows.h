@@ -77,6 +77,26 @@ private:
     ui::PeriodEdits* period_ = nullptr;
 };
 
+// "Tele-Marketing - Controle de Alunos Inadimplentes": members whose due day
+// lies in a stretch of one month and who have not paid it.
+class TFRMRETELECONTROLEINADIMPLENTES : public CallWindow {
+    Q_OBJECT
+public:
+    explicit TFRMRETELECONTROLEINADIMPLENTES(shell::WindowContext& context);
+    void RGMENSALPLANOATIVIDADEClick();
+
+protected:
+    std::optional<Candidates> candidates() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ui::PeriodEdits* period_ = nullptr;
+    ui::RadioGroup* basis_ = nullptr;
+    QLabel* basisLabel_ = nullptr;
+    QComboBox* code_ = nullptr;
+    bool listedOnce_ = false;
+};
+
 // Plugs the telephone lists into their menu entries.
 void registerCallWindows(shell::FunctionWindows& windows);
 

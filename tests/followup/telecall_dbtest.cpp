@@ -7,10 +7,9 @@ using namespace qv;
 using namespace qv::followup;
 using qv::test::kToday;
 using qv::test::messages;
+using qv::test::n;
 
 namespace {
-
-QString n(int i) { return QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')); }
 
 class AbsentList : public test::TeleTest {
 protected:

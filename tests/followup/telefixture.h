@@ -16,6 +16,9 @@ namespace qv::test {
 
 inline const QDate kToday(2024, 5, 20);
 
+// The member number i, ten digits.
+inline QString n(int i) { return QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')); }
+
 class TeleTest : public DbTest {
 protected:
     void SetUp() override

@@ -280,5 +280,44 @@ TEST_F(TeleWindows, VisitorsCalledFromTheirOwnRow)
     EXPECT_TRUE(w->grid()->currentNumber().isEmpty());
 }
 
+TEST_F(TeleWindows, DefaultersOfAStretchOfOneMonthOpenByDoubleClickOnly)
+{
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
+                            {QStringLiteral("ACESSOLIVRE"), 0}});
+    db().exec(QStringLiteral("UPDATE ALUNOS SET DIA_VENCIMENTO = 5, MODALIDADE = '001', BOLSISTA = 0"));
+    for (const char* m : {"0000000012", "0000000123"})
+        insert("EntradaSaida", {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}, {QStringLiteral("INICIAL"), QDate(2023, 1, 2)},
+                                {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), QStringLiteral("202301")},
+                                {QStringLiteral("ANOMESF"), QStringLiteral("209912")}});
+    auto* w = open<TFRMRETELECONTROLEINADIMPLENTES>("MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(child<QComboBox>(*w, "CBMENSALPLANOATIVIDADES")->currentText(), QStringLiteral("XXX - Todas"));
+    EXPECT_EQ(w->grid()->currentNumber(), QStringLiteral("0000000012"));
+    child<QLineEdit>(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/03/2024"));
+    child<QLineEdit>(*w, "EDTDATAFINAL")->setText(QStringLiteral("10/04/2024"));
+    w->BBNSELECIONARClick();
+    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Dado INCORRETO !")}));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("O periodo tem que ser no mesmo mês"));
+    messages().clear();
+    insert("RECEB", {{QStringLiteral("MATRICULA"), QStringLiteral("0000000012")}, {QStringLiteral("MES"), QStringLiteral("03")},
+                     {QStringLiteral("ANO"), QStringLiteral("2024")}});
+    child<QLineEdit>(*w, "EDTDATAFINAL")->setText(QStringLiteral("10/03/2024"));
+    w->BBNSELECIONARClick();
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(w->grid()->currentNumber(), QStringLiteral("0000000123"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE ANOMESF = '202403'")).toInt(), 2);
+    // Typing moves the list; Enter opens nothing.
+    test::enter(QStringLiteral("123"));
+    EXPECT_FALSE(child(*w, "PNLINADIMPLENTES")->isVisible());
+    const QModelIndex row = w->grid()->model()->index(0, 1);
+    QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {}, w->grid()->visualRect(row).center());
+    QTest::mouseDClick(w->grid()->viewport(), Qt::LeftButton, {}, w->grid()->visualRect(row).center());
+    ASSERT_TRUE(child(*w, "PNLINADIMPLENTES")->isVisible());
+    EXPECT_EQ(text(*w, "PNLMATRICULA_OK"), QStringLiteral("0000000123"));
+    EXPECT_EQ(text(*w, "LBLUTLMOACESSO"), QStringLiteral("02/05/2024"));
+    test::screenshot(*w, "tele-inadimplentes-panel.png");
+}
+
 } // namespace
 
