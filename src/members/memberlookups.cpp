@@ -57,7 +57,7 @@ QString MemberList::nameKey(const QString& alias) const
     return stored.isEmpty() ? c_.dialect().nameKey(alias + QStringLiteral("NOME")) : c_.dialect().codeOrder(alias + stored);
 }
 
-QString MemberList::orderKey(const QString& alias) const { return order_ == MemberOrder::Number ? QString() : nameKey(alias); }
+QString MemberList::orderKey(const QString& alias) const { return order_ == MemberOrder::Name ? nameKey(alias) : QString(); }
 
 QString MemberList::andCondition() const
 {
@@ -75,10 +75,13 @@ std::optional<MemberRow> MemberList::read(const QString& matricula) const
 
 std::optional<QString> MemberList::first() const
 {
-    const QString key = orderKey(QString());
-    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE 1 = 1%3 ORDER BY %2MATRICULA")
+    QString key = orderKey(QStringLiteral("a."));
+    if (order_ == MemberOrder::Date)
+        key = QStringLiteral("a.%1 DESC").arg(dateColumn_);
+    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE 1 = 1%3 ORDER BY %2a.MATRICULA")
                         .arg(table_, key.isEmpty() ? QString() : key + QStringLiteral(", "), andCondition())
                         + c_.dialect().limit(1));
+    q.bind(params_);
     if (!q.first())
         return std::nullopt;
     return q.text(QStringLiteral("MATRICULA"));
@@ -90,7 +93,8 @@ std::optional<QString> MemberList::byNumber(const QString& typed) const
 {
     if (!isMemberNumberValid(typed.trimmed()))
         return std::nullopt;
-    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE MATRICULA = :M%2").arg(table_, andCondition()));
+    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE a.MATRICULA = :M%2").arg(table_, andCondition()));
+    q.bind(params_);
     q.bind(QStringLiteral(":M"), padMemberNumber(typed.trimmed()));
     if (!q.first())
         return std::nullopt;
@@ -103,9 +107,10 @@ std::optional<QString> MemberList::byNamePrefix(const QString& typed) const
     const QString stored = db::plainKeyColumn(table_, QStringLiteral("NOME"));
     const QString begins =
         stored.isEmpty() ? d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")) : d.keyBegins(stored, QStringLiteral(":N"));
-    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE %2%4 ORDER BY %3, MATRICULA")
+    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE %2%4 ORDER BY %3, a.MATRICULA")
                         .arg(table_, begins, nameKey(QString()), andCondition())
                         + d.limit(1));
+    q.bind(params_);
     q.bind(QStringLiteral(":N"), stored.isEmpty() ? typed : db::plainKey(typed));
     if (!q.first())
         return std::nullopt;
@@ -122,6 +127,12 @@ QList<MemberRow> MemberList::page(const QString& matricula, int count, bool forw
     if (order_ == MemberOrder::Number) {
         where = QStringLiteral("a.MATRICULA %1 :M").arg(numberCmp);
         order = QStringLiteral("a.MATRICULA") + dir;
+    } else if (order_ == MemberOrder::Date) {
+        // Keyset over (date, number), the date latest first.
+        const QString own = QStringLiteral("(SELECT b.%1 FROM %2 b WHERE b.MATRICULA = :M)").arg(dateColumn_, table_);
+        const QString dateCmp = forward ? QStringLiteral("<") : QStringLiteral(">");
+        where = QStringLiteral("(a.%1 %2 %3 OR (a.%1 = %3 AND a.MATRICULA %4 :M))").arg(dateColumn_, dateCmp, own, numberCmp);
+        order = QStringLiteral("a.%1%2, a.MATRICULA%3").arg(dateColumn_, forward ? QStringLiteral(" DESC") : QString(), dir);
     } else {
         // Keyset over (name key, number), the member's own key read in place;
         // written so that both engines walk the index from it.
@@ -137,6 +148,7 @@ QList<MemberRow> MemberList::page(const QString& matricula, int count, bool forw
                         .arg(columns.isEmpty() ? QStringLiteral("a.*") : columns.join(QStringLiteral(", ")), table_, where, order,
                              andCondition())
                         + c_.dialect().limit(count));
+    q.bind(params_);
     q.bind(QStringLiteral(":M"), matricula);
     return allRows(q);
 }

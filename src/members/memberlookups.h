@@ -15,8 +15,9 @@ inline const QString kActiveMembers = QStringLiteral("AlunosAtivos");
 inline const QString kInactiveMembers = QStringLiteral("AlunosInativos");
 
 // How a member list is put in order: by number, or by name as a Brazilian
-// reader expects it (accents and case aside), the number breaking ties.
-enum class MemberOrder { Number, Name };
+// reader expects it (accents and case aside), or by a date of the member row,
+// latest first; the number breaks ties.
+enum class MemberOrder { Number, Name, Date };
 
 // One member row, every column by name.
 using MemberRow = QVariantHash;
@@ -30,11 +31,21 @@ public:
     const QString& table() const { return table_; }
     void setTable(const QString& table) { table_ = table; }
     // Only the rows that meet this SQL condition (a window's own list, such as the debtors).
-    void setCondition(const QString& condition) { condition_ = condition; }
+    // The condition's columns are those of the list's table, as "a.COLUMN"
+    // where a subquery needs them told apart; its parameters are bound with it.
+    void setCondition(const QString& condition, const db::Params& params = {})
+    {
+        condition_ = condition;
+        params_ = params;
+    }
+    // The date column of the Date order.
+    void setDateColumn(const QString& column) { dateColumn_ = column; }
     MemberOrder order() const { return order_; }
     void setOrder(MemberOrder order) { order_ = order; }
     // The columns after and before read; every column when none are given.
     void setColumns(const QStringList& columns) { columns_ = columns; }
+    const QStringList& columns() const { return columns_; }
+    const QString& dateColumn() const { return dateColumn_; }
 
     std::optional<MemberRow> read(const QString& matricula) const;
     // The first member in the list's order.
@@ -61,6 +72,8 @@ private:
     db::Connection& c_;
     QString table_;
     QString condition_;
+    db::Params params_;
+    QString dateColumn_ = QStringLiteral("DATA_CADASTRADO");
     MemberOrder order_ = MemberOrder::Number;
     QStringList columns_;
 };

@@ -66,6 +66,28 @@ MemberSearchPanel::MemberSearchPanel(db::Connection& c, QWidget* parent) : QFram
     hide();
 }
 
+QPushButton* MemberSearchPanel::addDateMode(const QString& column, const QString& caption, const QString& name)
+{
+    list_.setDateColumn(column);
+    datePanel_ = new QPushButton(caption, this);
+    datePanel_->setObjectName(name);
+    datePanel_->setFocusPolicy(Qt::TabFocus);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(2, datePanel_);
+    connect(datePanel_, &QPushButton::clicked, this, &MemberSearchPanel::setDateMode);
+    paint(datePanel_, false);
+    return datePanel_;
+}
+
+void MemberSearchPanel::setDateMode()
+{
+    setNumberMode(false);
+    dateMode_ = true;
+    paint(namePanel_, false);
+    paint(datePanel_, true);
+    list_.setOrder(MemberOrder::Date);
+    emit orderChanged(MemberOrder::Date);
+}
+
 void MemberSearchPanel::hideReturn() { return_->hide(); }
 
 void MemberSearchPanel::stayOpen()
@@ -87,6 +109,9 @@ void MemberSearchPanel::open(bool numberMode, const QString& current)
 void MemberSearchPanel::setNumberMode(bool numberMode)
 {
     numberMode_ = numberMode;
+    dateMode_ = false;
+    if (datePanel_)
+        paint(datePanel_, false);
     paint(numberPanel_, numberMode);
     paint(namePanel_, !numberMode);
     edit_->blockSignals(true);
@@ -101,6 +126,8 @@ void MemberSearchPanel::setNumberMode(bool numberMode)
 
 bool MemberSearchPanel::keyAllowed(const QString& typed) const
 {
+    if (dateMode_)
+        return true;
     for (const QChar c : typed) {
         const bool ok = c == u' ' || (numberMode_ ? c.isDigit() && c.unicode() < 128 : nameLetter(c));
         if (!ok)
@@ -127,7 +154,7 @@ bool MemberSearchPanel::eventFilter(QObject* watched, QEvent* event)
 
 void MemberSearchPanel::textChanged(const QString& text)
 {
-    if (text.trimmed().isEmpty())
+    if (text.trimmed().isEmpty() || dateMode_)
         return;
     try {
         const auto found = numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
@@ -143,6 +170,8 @@ void MemberSearchPanel::textChanged(const QString& text)
 void MemberSearchPanel::enter()
 {
     const QString text = edit_->text();
+    if (dateMode_)
+        return;
     if (text.trimmed().isEmpty()) {
         if (numberMode_)
             MENSAGEM(kInfo, MENSAGENS(20));
