@@ -87,6 +87,14 @@ std::optional<QString> MemberList::first() const
     return q.text(QStringLiteral("MATRICULA"));
 }
 
+std::optional<QString> MemberList::last() const
+{
+    const QVariant v = c_.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM %1 WHERE 1 = 1%2").arg(table_, andCondition()));
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toString();
+}
+
 bool MemberList::isEmpty() const { return !first(); }
 
 std::optional<QString> MemberList::byNumber(const QString& typed) const

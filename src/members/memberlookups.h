@@ -50,6 +50,8 @@ public:
     std::optional<MemberRow> read(const QString& matricula) const;
     // The first member in the list's order.
     std::optional<QString> first() const;
+    // The highest number of the list.
+    std::optional<QString> last() const;
     // The member whose number is exactly the typed one, padded to 10.
     std::optional<QString> byNumber(const QString& typed) const;
     // The first member, in name order, whose name begins with the typed text,
