@@ -1,5 +1,6 @@
 #include "classes/classeswindows.h"
 
+#include "classes/bookingwindow.h"
 #include "classes/portalcopywindow.h"
 #include "shell/functionwindows.h"
 #include "shell/mainwindow.h"
@@ -10,6 +11,14 @@ void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMATUALIZARCADASTROALUNOSWEB"), [](shell::WindowContext& ctx) -> QWidget* {
         auto* window = new TFRMATUALIZARCADASTROALUNOSWEB(ctx.db, ctx.main.ADOConnectionMirrowick(), &ctx.main);
+        if (!window->ABRE_TABELAS()) {
+            delete window;
+            return nullptr;
+        }
+        return window;
+    });
+    windows.add(QStringLiteral("TFRMFREQUENCIAAULAS"), [](shell::WindowContext& ctx) -> QWidget* {
+        auto* window = new TFRMFREQUENCIAAULAS(ctx.db, &ctx.main);
         if (!window->ABRE_TABELAS()) {
             delete window;
             return nullptr;
