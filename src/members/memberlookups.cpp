@@ -327,15 +327,21 @@ MemberSituation memberSituation(db::Connection& c, const MemberRow& m, const QDa
     if (m.value(QStringLiteral("BOLSISTA")).toInt() != 0 || !isEmptyDate(db::dateFromDatabase(m.value(QStringLiteral("DATA_TRANCAMENTO"))))
         || (!isEmptyDate(repasse) && repasse >= cashDate))
         return MemberSituation::Adimplente;
-    const QString matricula = m.value(QStringLiteral("MATRICULA")).toString();
-    const QDate month(cashDate.year(), cashDate.month(), 1);
+    return monthsInOrder(c, m.value(QStringLiteral("MATRICULA")).toString(), m.value(QStringLiteral("DIA_VENCIMENTO")).toInt(),
+                         cashDate)
+               ? MemberSituation::Adimplente
+               : MemberSituation::Inadimplente;
+}
+
+bool monthsInOrder(db::Connection& c, const QString& matricula, int dueDay, const QDate& day)
+{
+    const QDate month(day.year(), day.month(), 1);
     auto paid = [&](const QDate& d) { return monthPaid(c, matricula, d.month(), d.year()); };
     if (paid(month) || paid(month.addMonths(1)))
-        return MemberSituation::Adimplente;
+        return true;
     if (!paid(month.addMonths(-1)))
-        return MemberSituation::Inadimplente;
-    return m.value(QStringLiteral("DIA_VENCIMENTO")).toInt() < cashDate.day() ? MemberSituation::Inadimplente
-                                                                             : MemberSituation::Adimplente;
+        return false;
+    return dueDay >= day.day();
 }
 
 } // namespace qv::members

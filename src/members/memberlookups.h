@@ -133,5 +133,8 @@ std::optional<QString> agreementShown(const QStringList& items, const QString& c
 enum class MemberSituation { Adimplente, Inadimplente, Gympass };
 QString situationText(MemberSituation s);
 MemberSituation memberSituation(db::Connection& c, const MemberRow& member, const QDate& cashDate);
+// The paid-month steps of a member's situation on a day: the day's month or
+// the next one paid; else the month before paid and the due day not passed.
+bool monthsInOrder(db::Connection& c, const QString& matricula, int dueDay, const QDate& day);
 
 } // namespace qv::members

@@ -32,6 +32,13 @@ QHBoxLayout* ReportButtons::row() const
     return r;
 }
 
+void ReportButtons::connectRun(QWidget* window, const std::function<void(const QString& kind)>& run) const
+{
+    QObject::connect(video, &QToolButton::clicked, window, [run] { run(QStringLiteral("V")); });
+    QObject::connect(print, &QToolButton::clicked, window, [run] { run(QStringLiteral("I")); });
+    QObject::connect(close, &QToolButton::clicked, window, &QWidget::close);
+}
+
 ReportButtons reportButtons(QWidget* parent, const QString& printHint, const QString& closeHint)
 {
     ReportButtons b;

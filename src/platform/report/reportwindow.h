@@ -45,6 +45,8 @@ struct ReportButtons {
     QVBoxLayout* column() const;
     // The three in a row at the window's foot, to the right.
     QHBoxLayout* row() const;
+    // Vídeo runs "V", the print button "I", the close button closes the window.
+    void connectRun(QWidget* window, const std::function<void(const QString& kind)>& run) const;
 };
 ReportButtons reportButtons(QWidget* parent, const QString& printHint = QStringLiteral("Impressora"),
                             const QString& closeHint = QStringLiteral("Sair"));
