@@ -1,6 +1,7 @@
 #include "followup/telewindows.h"
 
 #include "followup/callpanels.h"
+#include "followup/marketingwindow.h"
 #include "followup/productivitywindows.h"
 #include "followup/releasedialog.h"
 
@@ -294,6 +295,7 @@ void registerCallWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"),
                 [](shell::WindowContext& c) { return new TFRMRETELECONTROLEALUNOSNOVOS(c); });
     registerProductivityWindows(windows);
+    registerMarketingWindow(windows);
 }
 
 } // namespace qv::followup
