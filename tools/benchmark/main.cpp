@@ -85,10 +85,18 @@ bool runActions(db::Connection& c, int iterations, const QString& only)
 {
     BenchContext x{c, RawSql(c), sampleMembers(c, 25), sampleMembers(c, 25, QStringLiteral("AlunosInativos")), nullptr};
     if (x.members.isEmpty() || x.formerMembers.isEmpty()) {
-        std::fprintf(stderr, "qv-benchmark: the database has no active or no inactive member\n");
+        std::fprintf(stderr, "qv-benchmark: the database has no active or no inactive member: fill it with qv-generate first\n");
         return false;
     }
     setDeskGlobals();
+    app::registerAllWindows();
+    shell::TFRMSAPRINCIPAL main;
+    main.show();
+    if (!main.FormShow(&c)) {
+        std::fprintf(stderr, "qv-benchmark: the main window did not open\n");
+        return false;
+    }
+    x.main = &main;
     receipts::TFRMRECEBIMENTOS receiptsWindow(c);
     if (!receiptsWindow.FormShow()) {
         std::fprintf(stderr, "qv-benchmark: the receipts window did not open\n");
@@ -106,6 +114,9 @@ bool runActions(db::Connection& c, int iterations, const QString& only)
             std::printf("%-58s %10s %10s %7s %7.0fms  %s\n", qPrintable(a.name), "-", "-", "-", a.targetMs, qPrintable(a.notBuilt));
             continue;
         }
+        if (a.replay)
+            for (int i = 0; i < std::max(iterations, 2); ++i)
+                a.replay->record(i);
         const double ours = median(timeIt(a.project, iterations));
         const double raw = a.raw ? median(timeIt(a.raw, iterations)) : 0;
         const double ratio = raw > 0 ? ours / raw : 0;
@@ -228,8 +239,8 @@ void measureMemory(const QStringList& databaseArgs)
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith("VmRSS:"))
             rssKb = line.split(' ').value(1).toLongLong();
-    std::printf("memory with the member and receipts windows open: %.1f MB resident  target 150 MB  %s\n", rssKb / 1024.0,
-                rssKb < 150 * 1024 ? "ok" : "OVER");
+    std::printf("memory with the member and receipts windows open: %.1f MB resident  target 100 MB  %s\n", rssKb / 1024.0,
+                rssKb < 100 * 1024 ? "ok" : "OVER");
 }
 
 } // namespace
@@ -273,6 +284,17 @@ int main(int argc, char** argv)
         auto c = openDatabase(*choice);
         if (args.contains(QStringLiteral("--memory-probe")))
             return memoryProbe(*c);
+        // A database without the member tables holds no academy either.
+        bool academy = false;
+        try {
+            academy = !sampleMembers(*c, 1).isEmpty();
+        } catch (const db::DbError&) {
+        }
+        if (!academy) {
+            std::fprintf(stderr, "qv-benchmark: %s holds no academy (no active member): fill an empty database with qv-generate first\n",
+                         qPrintable(choice->link.describe()));
+            return 1;
+        }
         std::printf("Desk actions on %s, median of %d runs each\n", qPrintable(choice->link.describe()), iterations);
         std::fflush(stdout);
         if (!runActions(*c, iterations, optionValue(args, QStringLiteral("--only"))))

@@ -1,5 +1,6 @@
 #include "academy.h"
 
+#include "deskrows.h"
 #include "people.h"
 #include "toolsupport.h"
 
@@ -79,6 +80,8 @@ struct Member {
     qint8 turma = -1;
     bool leavesDebt = false;
     qint16 locker = 0; // 0: rents none
+    QString nome;
+    qint32 firstDay = 0, lastDay = 0; // day indexes from joining to leaving
 };
 
 QString lockerCode(const Member& m)
@@ -284,6 +287,9 @@ void Run::writeMembers()
             const People::Person p = people_.next(size_.end);
             const QDate joined = monthStart(m.startMonth).addDays(people_.uniform(0, 27));
             const QDate left = m.active ? QDate() : monthStart(m.startMonth + m.months).addDays(m.dueDay - 1);
+            members_[i].nome = p.nome;
+            members_[i].firstDay = std::max(0, dayIndex(joined));
+            members_[i].lastDay = m.active ? dayIndex(size_.end) : std::min(dayIndex(left), dayIndex(size_.end));
             const Offer& offer = offerOf(m);
             const QVariantList row = {
                 number(i), p.nome, p.sexo, p.endereco, p.cidade, p.estado, p.cep, p.nascimento, p.cpf, p.telefone,
@@ -342,7 +348,9 @@ std::vector<Payment> Run::schedule() const
             month += step;
         for (; month < m.startMonth + m.months && month < totalMonths_; month += step) {
             const QDate start = monthStart(month);
-            const QDate due = businessDay(QDate(start.year(), start.month(), std::min<int>(m.dueDay, start.daysInMonth())));
+            // Most pay on their due day, the others up to six days late: every business day has receipts.
+            const int late = (i * 7 + month) % 13 < 7 ? 0 : (i + month) % 6 + 1;
+            const QDate due = businessDay(QDate(start.year(), start.month(), std::min<int>(m.dueDay, start.daysInMonth())).addDays(late));
             const int day = dayIndex(due);
             if (day > lastDay)
                 break;
@@ -733,6 +741,15 @@ QMap<QString, qint64> Run::go()
     writePaidMonths();
     writeDebts();
     writeWorkstations();
+    std::vector<Trainee> trainees;
+    trainees.reserve(members_.size());
+    for (int i = 0; i < int(members_.size()); ++i) {
+        const Member& m = members_[i];
+        trainees.push_back({number(i), m.nome, m.firstDay, m.lastDay, m.turma >= 0 ? classCode(m.turma) : QString(), qint8(m.dueDay)});
+    }
+    const QMap<QString, qint64> desk = writeDeskRows(c_, trainees, {first_, size_.end, size_.workstations, std::min(1.0, size_.active / 7000.0)}, people_);
+    for (auto it = desk.begin(); it != desk.end(); ++it)
+        count(it.key(), it.value());
     return counts_;
 }
 
