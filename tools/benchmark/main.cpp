@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "members/memberwindow.h"
+#include "platform/db/statementobserver.h"
 #include "platform/ui/keyboard.h"
 #include "receipts/receiptswindow.h"
 #include "shell/functionwindows.h"
@@ -30,11 +31,12 @@ using namespace qv::tools;
 
 const char kUsage[] =
     "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--program QUORVALE]\n"
-    "                    [--only TEXT] [--no-startup] [--no-memory]\n"
+    "                    [--only TEXT] [--trace] [--no-startup] [--no-memory]\n"
     "  Times each desk action through the program's code and as the same statements in raw SQL\n"
     "  on the same connection, and prints the median of each and their ratio; then the program's\n"
     "  start-up to its login window and its memory with the member and receipts windows open.\n"
-    "  --only times just the actions whose name holds TEXT.\n";
+    "  --only times just the actions whose name holds TEXT; --trace lists, after each action, the\n"
+    "  statements of one run with the time from each to the next (the statement and our code after it).\n";
 
 // Messages the desk shows while the actions run are answered as a person
 // would to go on (OK, No) and counted: a refusal would make a timing a lie.
@@ -81,7 +83,36 @@ void setDeskGlobals()
     g.NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
 }
 
-bool runActions(db::Connection& c, int iterations, const QString& only)
+// One more run of the action, each statement listed with the time until the next one.
+void trace(db::Connection& c, const DeskAction& a)
+{
+    struct Step {
+        QString sql;
+        double ms = 0;
+    };
+    QList<Step> steps;
+    QElapsedTimer clock;
+    double last = 0;
+    clock.start();
+    db::setStatementObserver(c, [&](const QString& sql, const db::Params&) {
+        const double now = clock.nsecsElapsed() / 1e6;
+        if (steps.isEmpty())
+            steps.append({QStringLiteral("(our code before the first statement)"), now});
+        else
+            steps.last().ms = now - last;
+        last = now;
+        steps.append({sql.simplified().left(120), 0});
+    });
+    a.project(0);
+    const double end = clock.nsecsElapsed() / 1e6;
+    db::setStatementObserver(c, nullptr);
+    if (!steps.isEmpty())
+        steps.last().ms = end - last;
+    for (const Step& s : steps)
+        std::printf("    %8.3f  %s\n", s.ms, qPrintable(s.sql));
+}
+
+bool runActions(db::Connection& c, int iterations, const QString& only, bool traced)
 {
     BenchContext x{c, RawSql(c), sampleMembers(c, 25), sampleMembers(c, 25, QStringLiteral("AlunosInativos")), nullptr};
     if (x.members.isEmpty() || x.formerMembers.isEmpty()) {
@@ -124,6 +155,8 @@ bool runActions(db::Connection& c, int iterations, const QString& only)
         allMet = allMet && met;
         std::printf("%-58s %10.3f %10.3f %7.2f %7.0fms  %s\n", qPrintable(a.name), ours, raw, ratio, a.targetMs,
                     met ? "ok" : ours >= a.targetMs ? "SLOW" : "over 1.5x raw");
+        if (traced)
+            trace(c, a);
     }
     if (!QuietMessages::seen.isEmpty())
         std::printf("messages shown during the actions: %s\n", qPrintable(QuietMessages::seen.join(QStringLiteral(" | "))
@@ -297,7 +330,7 @@ int main(int argc, char** argv)
         }
         std::printf("Desk actions on %s, median of %d runs each\n", qPrintable(choice->link.describe()), iterations);
         std::fflush(stdout);
-        if (!runActions(*c, iterations, optionValue(args, QStringLiteral("--only"))))
+        if (!runActions(*c, iterations, optionValue(args, QStringLiteral("--only")), args.contains(QStringLiteral("--trace"))))
             std::printf("some actions miss their targets\n");
         QStringList databaseArgs;
         for (const char* option : {"--link", "--sqlite"})

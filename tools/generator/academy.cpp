@@ -274,10 +274,10 @@ void Run::writeMembers()
                                  "TELEFONE_CELULAR", "CONVENIO", "FILIAL", "PENDENCIA", "DATA_PENDENCIA", "USUARIO",
                                  "RECEPCIONISTA", "EMAIL", "BAIRRO", "MODALIDADE", "PLANOS", "BLOQUEIA_ROLETA", "Gympass", "ARMARIO",
                                  "NOME_BUSCA"};
-    RowWriter ativos(c_, QStringLiteral("AlunosAtivos"), columns);
-    RowWriter inativos(c_, QStringLiteral("AlunosInativos"), columns);
-    RowWriter alunos(c_, QStringLiteral("ALUNOS"), columns);
-    RowWriter atividades(c_, QStringLiteral("AlunosAtividades"), {"MATRICULA", "ATIVIDADE", "FILIAL"});
+    RowWriter ativos(c_, QStringLiteral("AlunosAtivos"), columns, kRowsPerInsert);
+    RowWriter inativos(c_, QStringLiteral("AlunosInativos"), columns, kRowsPerInsert);
+    RowWriter alunos(c_, QStringLiteral("ALUNOS"), columns, kRowsPerInsert);
+    RowWriter atividades(c_, QStringLiteral("AlunosAtividades"), {"MATRICULA", "ATIVIDADE", "FILIAL"}, kRowsPerInsert);
     Progress progress(QStringLiteral("members"), size_.members);
     const int batch = 5000;
     for (int from = 0; from < size_.members; from += batch) {
@@ -306,6 +306,8 @@ void Run::writeMembers()
                 if (a >= 0)
                     atividades.add({number(i), utf8(kActivities[a].code), kFilial});
         }
+        for (RowWriter* w : {&ativos, &inativos, &alunos, &atividades})
+            w->flush();
         tx.commit();
         progress.step(std::min(from + batch, size_.members));
     }
@@ -368,25 +370,28 @@ struct Run::ItemTables {
     explicit ItemTables(db::Connection& c)
         : matricula(c, QStringLiteral("Matricula"),
                     {"MATRICULA", "DATA_PAGTO", "VALOR_MATRICULA", "OPERADOR", "USUARIO", "DESCONTO", "FILIAL", "PDR",
-                     "NumeroSequencial", "RECEPCIONISTA"}),
-          medica(c, QStringLiteral("Medica"), evaluation("DATA_MEDICA", "VALOR_MEDICA")),
-          funcional(c, QStringLiteral("Funcional"), evaluation("DATA_FUNCIONAL", "VALOR_FUNCIONAL")),
-          reavaliacao(c, QStringLiteral("ReavaliacaoFuncional"), evaluation("DATA_REAVALIACAO", "VALOR_REAVALIACAO")),
+                     "NumeroSequencial", "RECEPCIONISTA"}, kRowsPerInsert),
+          medica(c, QStringLiteral("Medica"), evaluation("DATA_MEDICA", "VALOR_MEDICA"), kRowsPerInsert),
+          funcional(c, QStringLiteral("Funcional"), evaluation("DATA_FUNCIONAL", "VALOR_FUNCIONAL"), kRowsPerInsert),
+          reavaliacao(c, QStringLiteral("ReavaliacaoFuncional"), evaluation("DATA_REAVALIACAO", "VALOR_REAVALIACAO"), kRowsPerInsert),
           nutricionista(c, QStringLiteral("Nutricionista"),
                         {"MATRICULA", "DATA_PAGTO", "VALOR_NUTRICIONISTA", "OPERADOR", "USUARIO", "DESCONTO", "FILIAL", "PDR",
-                         "DATA_NUTRI", "NumeroSequencial", "RECEPCIONISTA"}),
+                         "DATA_NUTRI", "NumeroSequencial", "RECEPCIONISTA"}, kRowsPerInsert),
           trancamento(c, QStringLiteral("Trancamento"),
                       {"NumeroSequencial", "MATRICULA", "DATA_PAGTO", "VALOR_TRANCAMENTO", "OPERADOR", "USUARIO", "FILIAL", "PDR",
-                       "RECEPCIONISTA"}),
+                       "RECEPCIONISTA"},
+                      kRowsPerInsert),
           armario(c, QStringLiteral("RecebArmario"),
                   {"ARMARIO", "MATRICULA", "MES", "ANO", "VALOR", "DESCONTO", "ACRESCIMO", "VALOR_PAGO", "DATA", "NUMEROSEQUENCIAL",
-                   "OPERADOR", "USUARIO", "FILIAL", "PDR", "RECEPCIONISTA"}),
-          agendadoMedica(c, QStringLiteral("AgendadoMedica"), booking()),
-          agendadoFuncional(c, QStringLiteral("AgendadoFuncional"), booking()),
-          agendadoNutricionista(c, QStringLiteral("AgendadoNutricionista"), booking()),
+                   "OPERADOR", "USUARIO", "FILIAL", "PDR", "RECEPCIONISTA"},
+                  kRowsPerInsert),
+          agendadoMedica(c, QStringLiteral("AgendadoMedica"), booking(), kRowsPerInsert),
+          agendadoFuncional(c, QStringLiteral("AgendadoFuncional"), booking(), kRowsPerInsert),
+          agendadoNutricionista(c, QStringLiteral("AgendadoNutricionista"), booking(), kRowsPerInsert),
           estorno(c, QStringLiteral("Estorno"),
                   {"MATRICULA", "DATA", "OPERADOR", "NumeroSequencial", "VALOR", "USUARIO", "FILIAL", "PDR", "RECEPCIONISTA",
-                   "SequencialEstornado"})
+                   "SequencialEstornado"},
+                  kRowsPerInsert)
     {
     }
     static QStringList evaluation(const char* date, const char* value)
@@ -397,6 +402,12 @@ struct Run::ItemTables {
     static QStringList booking()
     {
         return {"MATRICULA", "DATA", "HORA", "AVALIADOR", "OPERADOR", "USUARIO", "VALOR", "RECEPCIONISTA", "NumeroSequencial"};
+    }
+    void flush()
+    {
+        for (RowWriter* w : {&matricula, &medica, &funcional, &reavaliacao, &nutricionista, &trancamento, &armario, &agendadoMedica,
+                             &agendadoFuncional, &agendadoNutricionista, &estorno})
+            w->flush();
     }
     void countInto(QMap<QString, qint64>& counts) const
     {
@@ -491,35 +502,40 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
 {
     RowWriter receb(c_, QStringLiteral("RECEB"),
                     {"MATRICULA", "MES", "ANO", "DATA", "VALOR", "OPERADOR", "USUARIO", "ACRESCIMO", "DESCONTO", "MODALIDADE",
-                     "PLANO", "DESCRICAO", "VALOR_CADASTRO", "TURMA_A", "FILIAL", "PDR", "NumeroSequencial", "RECEPCIONISTA"});
+                     "PLANO", "DESCRICAO", "VALOR_CADASTRO", "TURMA_A", "FILIAL", "PDR", "NumeroSequencial", "RECEPCIONISTA"}, kRowsPerInsert);
     RowWriter items(c_, QStringLiteral("RecebAtividade"),
                     {"MATRICULA", "DATA", "OPERADOR", "ANO", "MES", "ATIVIDADE", "VALOR", "USUARIO", "TURMA_A", "FILIAL", "PDR",
-                     "VALOR_ATIVIDADE", "NumeroSequencial", "DESCRICAO", "RECEPCIONISTA", "DESCONTO", "ACRESCIMO"});
+                     "VALOR_ATIVIDADE", "NumeroSequencial", "DESCRICAO", "RECEPCIONISTA", "DESCONTO", "ACRESCIMO"}, kRowsPerInsert);
     RowWriter others(c_, QStringLiteral("OutrosReceb"),
                      {"MATRICULA", "DATA", "OUTRO", "VALOR", "DESCONTO", "VALOR_PAGO", "OPERADOR", "USUARIO", "PDR", "FILIAL",
-                      "NumeroSequencial", "RECEPCIONISTA", "DESCRICAO", "DataVencimento"});
+                      "NumeroSequencial", "RECEPCIONISTA", "DESCRICAO", "DataVencimento"}, kRowsPerInsert);
     RowWriter ledger(c_, QStringLiteral("LancamentoDiario"),
                      {"MATRICULA", "DATA_PAGTO", "HORA", "OPERADOR", "USUARIO", "OPERACAO", "NumeroSequencial", "VALOR", "FILIAL",
-                      "PDR"});
+                      "PDR"}, kRowsPerInsert);
     RowWriter forms(c_, QStringLiteral("Formarecebe"),
                     {"NumeroSequencial", "DATA_PAGTO", "MATRICULA", "TIPO_RECEBIMENTO", "OPERADOR", "NCHEQUE", "HORA",
                      "DATA_VENCIMENTO", "OPERACAO", "AGENCIA", "BANCO", "VALOR", "USUARIO", "CARTAO", "DATA_TROCA", "FILIAL",
                      "PDR", "VALOR_CARTAO", "TAXA_ADM", "CONTA_CORRENTE", "DATA_RPS", "VALOR_RPS", "RECEPCIONISTA",
-                     "BaixaCartao"});
+                     "BaixaCartao"}, kRowsPerInsert);
     RowWriter dayTotals(c_, QStringLiteral("RecebimentoDiario"),
                         {"MATRICULA", "DATA_PAGTO", "HORA", "OPERADOR", "USUARIO", "NumeroSequencial", "TipoRecebimento", "Valor",
-                         "FILIAL", "PDR"});
+                         "FILIAL", "PDR"}, kRowsPerInsert);
     RowWriter debts(c_, QStringLiteral("Pendencia"),
                     {"MATRICULA", "DATA", "OPERADOR", "VALOR", "USUARIO", "FILIAL", "PDR", "NumeroSequencial", "RECEPCIONISTA",
-                     "DESCRICAO"});
+                     "DESCRICAO"}, kRowsPerInsert);
     const QStringList cashColumns = {"OPERADOR", "DATAABERTURA", "HORAINICIAL", "ATIVO", "TERMINO", "SUPRIMENTO", "SANGRIA",
                                      "SANGRIAFECHAMENTO", "MENSAL", "PLANO", "OUTROS", "DINHEIRO", "CHEQUE", "CARTAO",
                                      "PENDENCIA", "DINHEIRO_OP", "CHEQUE_OP", "CARTAO_OP", "PENDENCIA_OP", "SALDO_INICIAL",
                                      "SALDO_FINAL", "DATAFECHAMENTO", "HORAFINAL", "USUARIO", "FILIAL", "PDR",
                                      "NumeroSequencialAbertura", "NumeroSequencialFechamento", "NumeroSequencialFechamentoCaixa",
                                      "MATRICULA", "MEDICA", "FUNCIONAL", "REAVALIACAOFUNCIONAL", "NUTRICIONISTA", "ARMARIO", "ESTORNO"};
-    RowWriter cash(c_, QStringLiteral("Caixa"), cashColumns);
+    RowWriter cash(c_, QStringLiteral("Caixa"), cashColumns, kRowsPerInsert);
     ItemTables itemTables(c_);
+    const auto flush = [&] {
+        for (RowWriter* w : {&receb, &items, &others, &ledger, &forms, &dayTotals, &debts, &cash})
+            w->flush();
+        itemTables.flush();
+    };
 
     const int workstations = size_.workstations;
     lastReceipt_.assign(workstations + 1, 0);
@@ -533,8 +549,10 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
         if (date.dayOfWeek() == Qt::Sunday)
             continue;
         if (date.month() != txMonth) {
-            if (tx)
+            if (tx) {
+                flush();
                 tx->commit();
+            }
             tx = std::make_unique<db::Transaction>(c_);
             txMonth = date.month();
         }
@@ -652,8 +670,10 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                       t.armario.toVariant(), t.estorno.toVariant()});
         }
     }
-    if (tx)
+    if (tx) {
+        flush();
         tx->commit();
+    }
     progress.finish();
     count(QStringLiteral("RECEB"), receb.count());
     count(QStringLiteral("RecebAtividade"), items.count());
@@ -671,7 +691,7 @@ void Run::writePaidMonths()
     QStringList columns = {"MATRICULA", "ANO", "FILIAL", "PDR"};
     for (const members::MonthColumns& m : members::allMonthColumns())
         columns << m.label << m.value << m.receipt << m.receptionist << m.operatorCode << m.user;
-    RowWriter recebe(c_, QStringLiteral("RECEBE"), columns);
+    RowWriter recebe(c_, QStringLiteral("RECEBE"), columns, kRowsPerInsert);
     QList<qint64> keys = paid_.keys();
     std::sort(keys.begin(), keys.end());
     Progress progress(QStringLiteral("paid-month rows"), keys.size());
@@ -679,8 +699,10 @@ void Run::writePaidMonths()
     std::unique_ptr<db::Transaction> tx;
     for (qsizetype k = 0; k < keys.size(); ++k) {
         if (k % 20000 == 0) {
-            if (tx)
+            if (tx) {
+                recebe.flush();
                 tx->commit();
+            }
             tx = std::make_unique<db::Transaction>(c_);
         }
         const qint64 key = keys.at(k);
@@ -698,8 +720,10 @@ void Run::writePaidMonths()
         recebe.add(row);
         progress.step(k + 1);
     }
-    if (tx)
+    if (tx) {
+        recebe.flush();
         tx->commit();
+    }
     progress.finish();
     count(QStringLiteral("RECEBE"), recebe.count());
 }

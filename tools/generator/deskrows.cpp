@@ -19,27 +19,35 @@ QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char
 QString utf8(const char* s) { return QString::fromUtf8(s); }
 
 // Commits every so many rows, so that a long run neither holds one huge
-// transaction nor pays a commit per row.
+// transaction nor pays a commit per row; the writers' gathered rows are
+// written before each commit.
 class Batches {
 public:
-    explicit Batches(db::Connection& c, int size = 20000) : c_(c), size_(size) {}
+    Batches(db::Connection& c, QList<RowWriter*> writers, int size = 20000) : c_(c), writers_(std::move(writers)), size_(size) {}
     void row()
     {
         if (!tx_ || ++rows_ % size_ == 0) {
-            if (tx_)
-                tx_->commit();
+            commit();
             tx_ = std::make_unique<db::Transaction>(c_);
         }
     }
     void finish()
     {
-        if (tx_)
-            tx_->commit();
+        commit();
         tx_.reset();
     }
 
 private:
+    void commit()
+    {
+        if (!tx_)
+            return;
+        for (RowWriter* w : writers_)
+            w->flush();
+        tx_->commit();
+    }
     db::Connection& c_;
+    QList<RowWriter*> writers_;
     int size_;
     qint64 rows_ = 0;
     std::unique_ptr<db::Transaction> tx_;
@@ -138,13 +146,15 @@ void DeskRows::accesses()
                          QDateTime(QDate(1899, 12, 30), QTime(k.hour + 1, 0)), 15.0, 15.0});
         tx.commit();
     }
-    RowWriter acesso(c_, QStringLiteral("Acesso"), {"MATRICULA", "DATA", "HORA", "STATUS", "NOME", "CODIGO_FILIAL"});
-    RowWriter today(c_, QStringLiteral("AcessoDia"), {"MATRICULA", "DATA", "HORA", "STATUS", "NOME", "CODIGO_FILIAL", "DIA_VENCIMENTO"});
+    RowWriter acesso(c_, QStringLiteral("Acesso"), {"MATRICULA", "DATA", "HORA", "STATUS", "NOME", "CODIGO_FILIAL"}, kRowsPerInsert);
+    RowWriter today(c_, QStringLiteral("AcessoDia"), {"MATRICULA", "DATA", "HORA", "STATUS", "NOME", "CODIGO_FILIAL", "DIA_VENCIMENTO"},
+                    kRowsPerInsert);
     RowWriter turma(c_, QStringLiteral("FrequenciaTurma"),
-                    {"Data", "Turma", "Descricao_Turma", "Matricula", "Maximo_Alunos", "Usuario", "Recepcionista", "Filial"});
+                    {"Data", "Turma", "Descricao_Turma", "Matricula", "Maximo_Alunos", "Usuario", "Recepcionista", "Filial"}, kRowsPerInsert);
     RowWriter aula(c_, QStringLiteral("FrequenciaAula"),
                    {"Data", "Codigo_Aula", "Descricao_Aula", "Matricula", "Aluno", "Funcionario", "Atividade", "Maximo_Alunos",
-                    "Usuario", "Recepcionista", "Filial", "Cliente"});
+                    "Usuario", "Recepcionista", "Filial", "Cliente"},
+                   kRowsPerInsert);
     // The members in the order they start, so that each day walks only those who may train on it.
     std::vector<int> order(trainees_.size());
     for (int i = 0; i < int(order.size()); ++i)
@@ -152,7 +162,7 @@ void DeskRows::accesses()
     std::sort(order.begin(), order.end(), [this](int a, int b) { return trainees_[a].firstDay < trainees_[b].firstDay; });
     std::vector<int> training;
     std::size_t next = 0;
-    Batches batches(c_);
+    Batches batches(c_, {&acesso, &today, &turma, &aula});
     const int last = lastDay();
     Progress progress(QStringLiteral("accesses"), last + 1);
     for (int day = 0; day <= last; ++day) {
@@ -211,14 +221,13 @@ void DeskRows::accesses()
 void DeskRows::shop()
 {
     const char* const groups[] = {"ROUPAS", "ACESSÓRIOS", "SUPLEMENTOS", "BEBIDAS", "LANCHES", "DIVERSOS"};
-    Batches batches(c_);
     RowWriter grupo(c_, QStringLiteral("Grupo"), {"GRUPO", "DESCRICAO"});
     RowWriter produtos(c_, QStringLiteral("Produtos"),
                        {"CODIGO", "DESCRICAO", "GRUPO", "PRECO_VENDA", "ULTIMO_CUSTO", "SALDO", "SALDO_INICIAL", "VENDAS", "COMPRAS",
                         "ENTRADAS", "SAIDAS", "DIFERENCA_BALANCO"});
     const int productCount = 120;
     std::vector<int> price(productCount);
-    batches.row();
+    db::Transaction catalogue(c_);
     for (int g = 0; g < 6; ++g)
         if (!c_.scalar(QStringLiteral("SELECT GRUPO FROM Grupo WHERE GRUPO = :G"), {{QStringLiteral(":G"), twoDigits(g + 1)}}).isValid())
             grupo.add({twoDigits(g + 1), utf8(groups[g])});
@@ -228,11 +237,14 @@ void DeskRows::shop()
         produtos.add({code(p), QStringLiteral("%1 %2").arg(utf8(groups[p % 6]).left(12)).arg(p + 1), twoDigits(p % 6 + 1),
                       Money::fromReais(price[p]).toVariant(), price[p] * 0.6, 500.0, 100.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     }
+    catalogue.commit();
     RowWriter vendas(c_, QStringLiteral("Vendas"),
                      {"NUMEROSEQUENCIAL", "ITEM", "PRODUTO", "DATA_VENDA", "QUANTIDADE", "VALOR_UNITARIO", "DESCONTO", "OPERADOR",
-                      "USUARIO", "FILIAL", "PDR", "MATRICULA", "RECEPCIONISTA", "COMISSAO_SHOP"});
+                      "USUARIO", "FILIAL", "PDR", "MATRICULA", "RECEPCIONISTA", "COMISSAO_SHOP"},
+                     kRowsPerInsert);
     RowWriter moves(c_, QStringLiteral("Movimentacao"),
-                    {"DATA_MOV", "HISTORICO", "EVENTO", "PRODUTO", "QUANTIDADE", "VALOR_UNITARIO", "USUARIO", "FORNECEDOR"});
+                    {"DATA_MOV", "HISTORICO", "EVENTO", "PRODUTO", "QUANTIDADE", "VALOR_UNITARIO", "USUARIO", "FORNECEDOR"}, kRowsPerInsert);
+    Batches batches(c_, {&vendas, &moves});
     // Sale numbers of their own range, apart from the receipts the generator numbered.
     int number = 500000000;
     const int last = lastDay();
@@ -269,11 +281,12 @@ void DeskRows::shop()
 // About eight visitors a day, most of whom come in once or twice.
 void DeskRows::visitors()
 {
-    Batches batches(c_);
     RowWriter visitantes(c_, QStringLiteral("Visitantes"),
                          {"MATRICULA", "NOME", "SEXO", "ENDERECO", "BAIRRO", "CIDADE", "ESTADO", "CEP", "TELEFONE", "DATA_CADASTRADO",
-                          "FILIAL", "USUARIO", "RECEPCIONISTA", "DATA_NASCIMENTO", "EMAIL", "CPF"});
-    RowWriter acessos(c_, QStringLiteral("AcessoVisitantes"), {"DATA", "HORA", "USUARIO", "FILIAL", "MATRICULA", "NOME"});
+                          "FILIAL", "USUARIO", "RECEPCIONISTA", "DATA_NASCIMENTO", "EMAIL", "CPF"},
+                         kRowsPerInsert);
+    RowWriter acessos(c_, QStringLiteral("AcessoVisitantes"), {"DATA", "HORA", "USUARIO", "FILIAL", "MATRICULA", "NOME"}, kRowsPerInsert);
+    Batches batches(c_, {&visitantes, &acessos});
     int number = 0;
     const int last = lastDay();
     for (int day = 0; day <= last; ++day) {
@@ -301,13 +314,17 @@ void DeskRows::visitors()
 // About twenty calls a day to absent, returning, dropped and defaulting members.
 void DeskRows::followUp()
 {
-    Batches batches(c_);
     const char* const tables[] = {"TeleAusentes", "TeleRetornos", "TeleEvasao", "TeleInadimplentes"};
     std::vector<std::unique_ptr<RowWriter>> writers;
-    for (const char* t : tables)
+    QList<RowWriter*> all;
+    for (const char* t : tables) {
         writers.push_back(std::make_unique<RowWriter>(
             c_, QString::fromLatin1(t),
-            QStringList{"MATRICULA", "MOTIVO", "ATENDIMENTO", "RETORNO", "Data", "STATUS", "Filial", "Usuario", "RECEPCIONISTA"}));
+            QStringList{"MATRICULA", "MOTIVO", "ATENDIMENTO", "RETORNO", "Data", "STATUS", "Filial", "Usuario", "RECEPCIONISTA"},
+            kRowsPerInsert));
+        all << writers.back().get();
+    }
+    Batches batches(c_, all);
     const char* const statuses[] = {"LIGAÇÃO EFETUADA", "NÃO ATENDEU", "RETORNAR", "NÚMERO ERRADO"};
     const int last = lastDay();
     for (int day = 0; day <= last; ++day) {
@@ -333,22 +350,25 @@ void DeskRows::followUp()
 // received a few days later, the last month's still open.
 void DeskRows::finance()
 {
-    Batches batches(c_);
     const char* const payable[][2] = {{"01", "ALUGUEL"}, {"02", "ENERGIA"}, {"03", "ÁGUA"}, {"04", "FOLHA"}, {"05", "MANUTENÇÃO"},
                                       {"06", "FORNECEDORES"}, {"07", "IMPOSTOS"}, {"08", "MARKETING"}};
     const char* const receivable[][2] = {{"01", "CONVÊNIOS"}, {"02", "ALUGUEL DE SALA"}, {"03", "PATROCÍNIO"}};
     RowWriter tipoApagar(c_, QStringLiteral("TipoApagar"), {"TIPO", "DESCRICAO", "FILIAL", "Investimento"});
     RowWriter tipoAreceber(c_, QStringLiteral("TipoAreceber"), {"TIPO", "DESCRICAO", "FILIAL"});
-    batches.row();
+    db::Transaction chart(c_);
     for (const auto& t : payable)
         tipoApagar.add({utf8(t[0]), utf8(t[1]), kFilial, false});
     for (const auto& t : receivable)
         tipoAreceber.add({utf8(t[0]), utf8(t[1]), kFilial});
+    chart.commit();
     RowWriter apagar(c_, QStringLiteral("Apagar"),
                      {"LANCAMENTO", "DATA", "HISTORICO", "NCONTA", "BANCO", "AGENCIA", "NCHEQUE", "VALOR", "USUARIO", "TIPO", "FILIAL",
-                      "DATA_PAGO", "VALOR_PAGO"});
+                      "DATA_PAGO", "VALOR_PAGO"},
+                     kRowsPerInsert);
     RowWriter areceber(c_, QStringLiteral("Areceber"),
-                       {"LANCAMENTO", "DATA", "HISTORICO", "VALOR", "USUARIO", "TIPO", "FILIAL", "DATA_RECEBIDO", "VALOR_RECEBIDO"});
+                       {"LANCAMENTO", "DATA", "HISTORICO", "VALOR", "USUARIO", "TIPO", "FILIAL", "DATA_RECEBIDO", "VALOR_RECEBIDO"},
+                       kRowsPerInsert);
+    Batches batches(c_, {&apagar, &areceber});
     const QVariant none;
     int entry = 0;
     const int last = lastDay();

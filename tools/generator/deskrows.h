@@ -9,6 +9,9 @@
 
 namespace qv::tools {
 
+// Rows gathered into inserts of this many: a server takes far fewer round trips.
+constexpr int kRowsPerInsert = 100;
+
 // One member as the desk's other subsystems see him.
 struct Trainee {
     QString matricula, nome;
