@@ -1,9 +1,11 @@
 #include "memberstatus/memberquerywindows.h"
 
+#include "memberstatus/activityqueries.h"
 #include "memberstatus/memberqueries.h"
 #include "platform/db/connection.h"
 #include "platform/ui/querywindow.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include "shell/composer.h"
 #include "shell/functionwindows.h"
@@ -18,6 +20,41 @@ std::function<bool()> whileInactive(const MemberQueryOptions& options)
     return [inactive] { return inactive; };
 }
 
+// A range of member numbers, picked from the members.
+void memberRange(ui::QueryConfig& q)
+{
+    q.table = QStringLiteral("Alunos");
+    q.detail = QStringLiteral("Alunos");
+    q.groupTitle = QStringLiteral(" Intervalo de Matrícula ");
+    q.rangeColumn = QStringLiteral("MATRICULA");
+    q.firstLabel = QStringLiteral("Matrícula Inicial ");
+    q.lastLabel = QStringLiteral("Matrícula Final ");
+    q.rangeWidth = 10;
+    q.emptyTableMessage = false;
+    q.notFoundMessage = 15;
+    q.grid = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome de Aluno"), QStringLiteral("NOME")}};
+}
+
+// A range of codes of a small register with a description.
+void codeRange(ui::QueryConfig& q)
+{
+    q.nameColumn = QStringLiteral("DESCRICAO");
+    q.rangeWidth = 2;
+    q.digitsOnly = false;
+    // A code that is no number is not registered.
+    q.numericCodes = true;
+    q.emptyTableMessage = false;
+    q.grid = {{QStringLiteral("Código"), QStringLiteral("CODIGO")}, {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}};
+}
+
+// The exit dates of "Inativo(s)" and the ordered e-mail list.
+void exitsAndMail(ui::QueryConfig& q, db::Connection& c, const MemberQueryOptions& options)
+{
+    q.exitDates = whileInactive(options);
+    q.emailList = ui::QueryConfig::EmailList::Ordered;
+    q.handOver = [&c](QWidget* owner, const QStringList& addresses) { shell::offerMailing(c, addresses, owner); };
+}
+
 } // namespace
 
 ui::QueryWindow* TFRMCONSULTAPORCONVENIO(db::Connection& c, const MemberQueryOptions& options, QWidget* parent)
@@ -29,16 +66,9 @@ ui::QueryWindow* TFRMCONSULTAPORCONVENIO(db::Connection& c, const MemberQueryOpt
     q.table = QStringLiteral("Convenio");
     q.detail = QStringLiteral("Convenios");
     q.groupTitle = QStringLiteral(" Intervalo de Convênio ");
-    q.nameColumn = QStringLiteral("DESCRICAO");
-    q.rangeWidth = 2;
-    q.digitsOnly = false;
-    q.numericCodes = true;
-    q.emptyTableMessage = false;
-    q.grid = {{QStringLiteral("Código"), QStringLiteral("CODIGO")}, {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}};
-    q.exitDates = whileInactive(options);
+    codeRange(q);
+    exitsAndMail(q, c, options);
     q.checks = {{QStringLiteral("CBTELEFONE"), QStringLiteral("Telefone")}};
-    q.emailList = ui::QueryConfig::EmailList::Ordered;
-    q.handOver = [&c](QWidget* owner, const QStringList& addresses) { shell::offerMailing(c, addresses, owner); };
     q.queryFor = [options, dialect = c.dialect()](const ui::QueryWindow& w) {
         return agreementQuery(dialect, options, w.firstEdit()->text(), w.lastEdit()->text(), w.emailTag(), w.exitFrom(), w.exitTo());
     };
@@ -54,15 +84,7 @@ ui::QueryWindow* TFRMCONSULTAPORTITULAR(db::Connection& c, const MemberQueryOpti
     q.windowClass = QStringLiteral("TFRMCONSULTAPORTITULAR");
     q.caption = QStringLiteral("Consulta de Titular / Dependente(s)");
     q.entity = QStringLiteral("ALUNOS");
-    q.table = QStringLiteral("Alunos");
-    q.detail = QStringLiteral("Alunos");
-    q.groupTitle = QStringLiteral(" Intervalo de Matrícula ");
-    q.rangeColumn = QStringLiteral("MATRICULA");
-    q.firstLabel = QStringLiteral("Matrícula Inicial ");
-    q.lastLabel = QStringLiteral("Matrícula Final ");
-    q.rangeWidth = 10;
-    q.emptyTableMessage = false;
-    q.notFoundMessage = 15;
+    memberRange(q);
     // The grid holds the holders (the members the list can show); any member
     // number may bound the range.
     q.gridSource = QStringLiteral("SELECT DISTINCT A.MATRICULA, A.NOME FROM ALUNOS A"
@@ -74,7 +96,6 @@ ui::QueryWindow* TFRMCONSULTAPORTITULAR(db::Connection& c, const MemberQueryOpti
             return std::nullopt;
         return n.text(QStringLiteral("NOME"));
     };
-    q.grid = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome de Aluno"), QStringLiteral("NOME")}};
     q.exitDates = whileInactive(options);
     q.queryFor = [options, dialect = c.dialect()](const ui::QueryWindow& w) {
         return holderQuery(dialect, options, w.firstEdit()->text(), w.lastEdit()->text(), w.exitFrom(), w.exitTo());
@@ -83,8 +104,86 @@ ui::QueryWindow* TFRMCONSULTAPORTITULAR(db::Connection& c, const MemberQueryOpti
     return new ui::QueryWindow(c, std::move(q), parent);
 }
 
+ui::QueryWindow* TFRMCONSULTAPORATIVIDADES(db::Connection& c, const MemberQueryOptions& options, QWidget* parent)
+{
+    ui::QueryConfig q;
+    q.windowClass = QStringLiteral("TFRMCONSULTAPORATIVIDADES");
+    q.caption = QStringLiteral("Consulta de Atividades por Alunos");
+    q.entity = QStringLiteral("ATIVIDADES");
+    q.table = QStringLiteral("Atividades");
+    q.detail = QStringLiteral("Atividades");
+    q.groupTitle = QStringLiteral(" Intervalo de Atividades ");
+    codeRange(q);
+    exitsAndMail(q, c, options);
+    q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");
+    q.checks = {{QStringLiteral("CBTELEFONE"), QStringLiteral("Marketing")}};
+    q.queryFor = [options, dialect = c.dialect()](const ui::QueryWindow& w) {
+        return activityQuery(dialect, options, w.firstEdit()->text(), w.lastEdit()->text(), w.emailTag(), w.exitFrom(), w.exitTo());
+    };
+    q.reportFor = [](const ui::QueryWindow& w) {
+        return activityLayout(w.firstEdit()->text(), w.lastEdit()->text(), w.checked(QStringLiteral("CBTELEFONE")));
+    };
+    return new ui::QueryWindow(c, std::move(q), parent);
+}
+
+namespace {
+
+const char* const kMemberBoxes[] = {"CBBOLSISTAS", "CBTRANCADOS", "CBREPASSES", "CBGYMPASS"};
+
+// The ticked box's list, in the order the boxes are tested.
+MemberList memberList(const ui::QueryWindow& w)
+{
+    const MemberList lists[] = {MemberList::Bolsistas, MemberList::Trancados, MemberList::Repasses, MemberList::Gympass};
+    for (int i = 0; i < 4; ++i)
+        if (w.checked(QString::fromLatin1(kMemberBoxes[i])))
+            return lists[i];
+    return MemberList::Atividades;
+}
+
+} // namespace
+
+ui::QueryWindow* TFRMCONSULTAPORALUNOS(db::Connection& c, const MemberQueryOptions& options, QWidget* parent)
+{
+    ui::QueryConfig q;
+    q.windowClass = QStringLiteral("TFRMCONSULTAPORALUNOS");
+    q.caption = QStringLiteral("Consulta de Alunos por Atividades / Bolsistas / Trancado / Repasse / Gympass");
+    q.entity = QStringLiteral("AALUNOS");
+    memberRange(q);
+    q.groupTitle = QStringLiteral(" Intervalo de Alunos ");
+    q.waitForRange = true;
+    exitsAndMail(q, c, options);
+    q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");
+    q.checks = {{QStringLiteral("CBBOLSISTAS"), QStringLiteral("Bolsistas")},
+                {QStringLiteral("CBTRANCADOS"), QStringLiteral("Trancados")},
+                {QStringLiteral("CBREPASSES"), QStringLiteral("Repasses")},
+                {QStringLiteral("CBGYMPASS"), QStringLiteral("Gympass")}};
+    q.queryFor = [options, dialect = c.dialect()](const ui::QueryWindow& w) {
+        return memberDataQuery(dialect, options, memberList(w), w.firstEdit()->text(), w.lastEdit()->text(), w.emailTag(),
+                               w.exitFrom(), w.exitTo());
+    };
+    q.reportFor = [](const ui::QueryWindow& w) { return memberDataLayout(memberList(w), w.firstEdit()->text(), w.lastEdit()->text()); };
+    auto* w = new ui::QueryWindow(c, std::move(q), parent);
+    // The four boxes exclude each other; none ticked lists the activities.
+    QList<QCheckBox*> boxes;
+    for (const char* name : kMemberBoxes)
+        boxes << w->findChild<QCheckBox*>(QString::fromLatin1(name));
+    for (QCheckBox* box : boxes)
+        QObject::connect(box, &QCheckBox::toggled, w, [box, boxes](bool on) {
+            if (!on)
+                return;
+            for (QCheckBox* other : boxes)
+                if (other != box)
+                    other->setChecked(false);
+        });
+    return w;
+}
+
 void registerMemberQueryWindows(shell::FunctionWindows& windows)
 {
+    windows.add(QStringLiteral("TFRMCONSULTAPORATIVIDADES"),
+                [](shell::WindowContext& c) { return TFRMCONSULTAPORATIVIDADES(c.db, memberQueryOptions()); });
+    windows.add(QStringLiteral("TFRMCONSULTAPORALUNOS"),
+                [](shell::WindowContext& c) { return TFRMCONSULTAPORALUNOS(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORCONVENIO"),
                 [](shell::WindowContext& c) { return TFRMCONSULTAPORCONVENIO(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORTITULAR"),

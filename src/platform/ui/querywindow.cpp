@@ -93,7 +93,7 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
 
     if (config_.exitDates) {
         PeriodRules rules;
-        rules.orderDetail = QStringLiteral("Data final menor que Data inicial");
+        rules.orderDetail = config_.exitOrderDetail;
         QGroupBox* dates = periodGroup(this, exitDates_, rules);
         exitBox_ = dates;
         main->addWidget(dates);
@@ -489,8 +489,8 @@ void QueryWindow::reset()
     firstName_->clear();
     lastName_->clear();
     grid_->setEnabled(true);
-    video_->setEnabled(true);
-    print_->setEnabled(true);
+    video_->setEnabled(!config_.waitForRange);
+    print_->setEnabled(!config_.waitForRange);
     first_->setFocus();
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, 0));

@@ -73,6 +73,9 @@ struct QueryConfig {
     // The exit dates of a list of inactive members (EDTDATAINICIAL,
     // EDTDATAFINAL, today by default), shown while this says so.
     std::function<bool()> exitDates;
+    QString exitOrderDetail = QStringLiteral("Data final menor que Data inicial");
+    // After a run the buttons wait for a new range instead of coming back on.
+    bool waitForRange = false;
     // Check boxes under the range ("CBTELEFONE" "Telefone").
     struct Check {
         QString name;
