@@ -3,6 +3,8 @@
 #include "core/editmask.h"
 #include "platform/report/listing.h"
 
+#include <QHash>
+
 namespace qv::memberstatus {
 namespace {
 
@@ -254,6 +256,134 @@ std::unique_ptr<report::Report> publicityLayout(bool byPublicity, const QString&
     g.header(6).field(0, 0.5, 120, 5, column).bold();
     continuation(g, [column](const report::Context& c) { return c.text(column); });
     report::listingTotals(g.footer(7), QStringLiteral("Total de Aluno(s) : "), columns, {}, kCount);
+    return r;
+}
+
+} // namespace qv::memberstatus
+
+namespace qv::memberstatus {
+
+// ---------------------------------------------------------------- plans and new members
+
+namespace {
+
+QString personColumn(const PlanChoice& c) { return c.receptionist ? QStringLiteral("RECEPCIONISTA") : QStringLiteral("USUARIO"); }
+
+QStringList planLeading(const PlanChoice& c, const QString& member, const QString& code, bool emailList)
+{
+    if (emailList)
+        return {member + QStringLiteral(".EMAIL")};
+    QStringList keys;
+    if (c.byPerson)
+        keys << member + u'.' + personColumn(c);
+    keys << code + QStringLiteral(".CODIGO");
+    return keys;
+}
+
+} // namespace
+
+bool newMembersListing(const MemberQueryOptions& options)
+{
+    return options.registered == 0 && options.situation != MemberQueryOptions::Inativos;
+}
+
+db::BuiltQuery planQuery(const db::Dialect& d, const MemberQueryOptions& options, const PlanChoice& choice, bool emailList)
+{
+    db::BuiltQuery q;
+    db::Conditions where;
+    where.add(QStringLiteral("A.CODIGO >= :MINICIAL AND A.CODIGO <= :MFINAL"));
+    q.params = {{QStringLiteral(":MINICIAL"), choice.first.left(3)}, {QStringLiteral(":MFINAL"), choice.last.left(3)}};
+    // A member on a fee is listed under it only while he has no plan.
+    if (!choice.plans)
+        where.add(QStringLiteral("B.PLANOS IS NULL OR B.PLANOS = ''"));
+    addMemberConditions(where, q.params, options, QStringLiteral("B"), emailList);
+    if (options.situation == MemberQueryOptions::Inativos)
+        addExitRange(d, where, q.params, QStringLiteral("B.SAIDA"), choice.from, choice.to);
+    q.sql = QStringLiteral("SELECT A.CODIGO, A.DESCRICAO, B.MATRICULA, B.NOME, B.SAIDA, B.EMAIL, B.USUARIO, B.RECEPCIONISTA FROM %1 A"
+                           " JOIN ALUNOS B ON B.%2 = A.CODIGO")
+                .arg(choice.plans ? QStringLiteral("PLANOS") : QStringLiteral("MENSALIDADES"),
+                     choice.plans ? QStringLiteral("PLANOS") : QStringLiteral("MODALIDADE"))
+        + where.sql() + memberOrder(options, QStringLiteral("B"), planLeading(choice, QStringLiteral("B"), QStringLiteral("A"), emailList));
+    return q;
+}
+
+db::BuiltQuery newMembersQuery(const db::Dialect& d, const MemberQueryOptions& options, const PlanChoice& choice, bool emailList)
+{
+    db::BuiltQuery q;
+    db::Conditions where;
+    const QString code = choice.plans ? QStringLiteral("A.PLANOS") : QStringLiteral("A.MODALIDADE");
+    where.add(QStringLiteral("%1 >= :MCODINICIAL AND %1 <= :MCODFINAL").arg(code));
+    q.params = {{QStringLiteral(":MCODINICIAL"), choice.first}, {QStringLiteral(":MCODFINAL"), choice.last}};
+    if (!choice.plans)
+        where.add(QStringLiteral("A.PLANOS IS NULL OR A.PLANOS = ''"));
+    // Active members only, of either sex, whatever the options say.
+    where.add(QStringLiteral("A.SAIDA IS NULL"));
+    const bool novos = options.memberKind == 0;
+    addExitRange(d, where, q.params, novos ? QStringLiteral("A.DATA_INCLUSAO") : QStringLiteral("A.DATA_CADASTRADO"), choice.from,
+                 choice.to);
+    if (options.memberKind == 1)
+        where.add(QStringLiteral("A.DATA_CADASTRADO <> A.DATA_INCLUSAO"));
+    if (emailList)
+        where.add(QStringLiteral("A.EMAIL IS NOT NULL AND A.RECEBER_EMAIL = 'Sim'"));
+    q.sql = QStringLiteral("SELECT A.MATRICULA, A.DATA_CADASTRADO, A.NOME, A.TELEFONE, B.CODIGO, B.DESCRICAO, A.EMAIL, A.USUARIO,"
+                           " A.RECEPCIONISTA, A.DATA_INCLUSAO FROM ALUNOS A JOIN %1 B ON B.CODIGO = %2")
+                .arg(choice.plans ? QStringLiteral("PLANOS") : QStringLiteral("MENSALIDADES"), code)
+        + where.sql() + memberOrder(options, QStringLiteral("A"), planLeading(choice, QStringLiteral("A"), QStringLiteral("B"), emailList));
+    return q;
+}
+
+std::unique_ptr<report::Report> planLayout(db::Connection& c, const MemberQueryOptions& options, const PlanChoice& choice)
+{
+    const bool news = newMembersListing(options);
+    const QString kind = choice.plans ? QStringLiteral("Planos") : QStringLiteral("Mensalidades");
+    static const char* const kTypes[] = {"Novos", "Retornos", "Todos"};
+    const QString title = news ? QStringLiteral("Consulta de %1 Alunos por %2").arg(QLatin1String(kTypes[qBound(0, options.memberKind, 2)]), kind)
+                               : choice.plans ? QStringLiteral("Consulta de Planos por Alunos")
+                                              : QStringLiteral("Consulta de Mensalidades por Alunos");
+    auto r = std::make_unique<report::Report>(title);
+    QList<report::Column> columns;
+    if (news) {
+        report::listingPage(*r, QStringLiteral("De: ") + choice.from.toString(QStringLiteral("dd/MM/yyyy")),
+                            QStringLiteral("a ") + choice.to.toString(QStringLiteral("dd/MM/yyyy")));
+        report::Column date{QStringLiteral("Data"), options.memberKind == 0 ? QStringLiteral("DATA_INCLUSAO") : QStringLiteral("DATA_CADASTRADO"), 22};
+        date.date = true;
+        columns = {blankColumn(choice.plans ? QStringLiteral("Plano") : QStringLiteral("Mensalidade"), 24), date,
+                   {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24},
+                   {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 70},
+                   {QStringLiteral("Telefone"), QStringLiteral("TELEFONE"), 30}};
+    } else {
+        report::listingPage(*r, choice.first, choice.last);
+        columns = {blankColumn(QStringLiteral("Código"), 14), blankColumn(choice.plans ? QStringLiteral("Plano") : QStringLiteral("Modalidade"), 50),
+                   {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24},
+                   {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80}};
+    }
+    report::listingColumns(*r, columns);
+    if (choice.byPerson) {
+        const QString column = personColumn(choice);
+        report::Group& person = r->group(column);
+        report::Band& head = person.header(6);
+        head.label(0, 0.5, 30, 5, QStringLiteral("Recepcionista")).bold();
+        head.field(32, 0.5, 10, 5, column).bold();
+        // The few names read beforehand: no look-up while the listing streams.
+        QHash<QString, QString> names;
+        db::Query n(c, QStringLiteral("SELECT CODIGO, NOME FROM %1").arg(choice.receptionist ? QStringLiteral("OPERADORES") : QStringLiteral("USUARIOS")));
+        n.exec();
+        while (n.next())
+            names.insert(n.text(QStringLiteral("CODIGO")), n.text(QStringLiteral("NOME")));
+        head.expr(44, 0.5, 100, 5, [names, column](const report::Context& ctx) {
+                return names.value(ctx.text(column), QStringLiteral("Excluído"));
+            }).bold();
+        report::listingTotals(person.footer(7), QStringLiteral("Total de Aluno(s) por Recepcionista:"), columns, {}, kCount);
+    }
+    report::Group& g = r->group(QStringLiteral("CODIGO"));
+    g.header(6).field(0, 0.5, 14, 5, QStringLiteral("CODIGO")).bold();
+    g.header(6).field(16, 0.5, 90, 5, QStringLiteral("DESCRICAO")).bold();
+    const QString footer = !news ? QStringLiteral("Total de Aluno(s) : ")
+                                 : choice.plans ? QStringLiteral("Total de Aluno(s) por Plano: ")
+                                                : QStringLiteral("Total de Aluno(s) por Mensalidade : ");
+    report::listingTotals(g.footer(7), footer, columns, {}, kCount);
+    report::listingTotals(r->summary(7), news ? QStringLiteral("Total Geral de Aluno(s) : ") : QStringLiteral("Total de Aluno(s) Geral : "),
+                          columns, {}, kCount);
     return r;
 }
 

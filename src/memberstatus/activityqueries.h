@@ -30,3 +30,24 @@ db::BuiltQuery publicityQuery(const MemberQueryOptions& options, bool byPublicit
 std::unique_ptr<report::Report> publicityLayout(bool byPublicity, const QString& text);
 
 } // namespace qv::memberstatus
+
+namespace qv::memberstatus {
+
+// The plan window's listings: members of a range of fee or plan codes, or the
+// active ones registered in a period (new, returning or all), each
+// optionally grouped by the user or receptionist who registered them.
+struct PlanChoice {
+    bool plans = false;      // plan codes, else fee codes
+    QString first, last;     // 3-character codes
+    bool byPerson = false;   // the outer group
+    bool receptionist = false; // CONTROLEPORRECEPCIONISTA: by receptionist, else by user
+    QDate from, to;          // the period, or the exit dates of "Inativo(s)"
+};
+// The plan listing (no registration period, or "Inativo(s)").
+bool newMembersListing(const MemberQueryOptions& options);
+db::BuiltQuery planQuery(const db::Dialect& d, const MemberQueryOptions& options, const PlanChoice& choice, bool emailList);
+db::BuiltQuery newMembersQuery(const db::Dialect& d, const MemberQueryOptions& options, const PlanChoice& choice, bool emailList);
+// The names of the outer groups are read on c as the layout is made.
+std::unique_ptr<report::Report> planLayout(db::Connection& c, const MemberQueryOptions& options, const PlanChoice& choice);
+
+} // namespace qv::memberstatus

@@ -5,7 +5,11 @@
 #include "platform/db/connection.h"
 #include "platform/ui/querywindow.h"
 
+#include "cashregister/cashdesk.h"
+#include "core/exceptionlog.h"
+
 #include <QCheckBox>
+#include <QEvent>
 #include <QLineEdit>
 #include "shell/composer.h"
 #include "shell/functionwindows.h"
@@ -46,6 +50,23 @@ void codeRange(ui::QueryConfig& q)
     q.emptyTableMessage = false;
     q.grid = {{QStringLiteral("Código"), QStringLiteral("CODIGO")}, {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}};
 }
+
+// A control enabled exactly while the range's first edit is.
+class RangeFollower : public QObject {
+public:
+    RangeFollower(QWidget* first, QWidget* follower) : QObject(first), follower_(follower) { first->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange)
+            follower_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        return false;
+    }
+
+private:
+    QWidget* follower_;
+};
 
 // The exit dates of "Inativo(s)" and the ordered e-mail list.
 void exitsAndMail(ui::QueryConfig& q, db::Connection& c, const MemberQueryOptions& options)
@@ -178,8 +199,70 @@ ui::QueryWindow* TFRMCONSULTAPORALUNOS(db::Connection& c, const MemberQueryOptio
     return w;
 }
 
+ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptions& dispatcher, QWidget* parent)
+{
+    // "Inativo(s)" always asks for the exit dates.
+    MemberQueryOptions options = dispatcher;
+    if (options.situation == MemberQueryOptions::Inativos)
+        memberQueryOptions().registered = options.registered = 0;
+    bool receptionist = false;
+    try {
+        receptionist = cashregister::perReceptionist(c);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    ui::QueryConfig q;
+    q.windowClass = QStringLiteral("TFRMCONSULTAPORPLANOS");
+    q.caption = QStringLiteral("Consulta de Mensalidades/Planos por Alunos");
+    q.entity = QStringLiteral("APLANOS");
+    q.table = QStringLiteral("Mensalidades");
+    q.detail = QStringLiteral("Mensalidades");
+    q.groupTitle = QStringLiteral("Intervalo de Mensalidades");
+    codeRange(q);
+    q.rangeWidth = 3;
+    q.digitsOnly = true;
+    q.grid[1].caption = QStringLiteral("Mensalidade");
+    exitsAndMail(q, c, options);
+    const bool dates = options.registered == 0;
+    q.exitDates = [dates] { return dates; };
+    q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");
+    q.emptyNotice = true;
+    q.checks = {{QStringLiteral("CBPLANOS"), QStringLiteral("Planos")},
+                {QStringLiteral("CBUSUARIO"), receptionist ? QStringLiteral("Por Recepcionista") : QStringLiteral("Por Usuário")}};
+    const auto choice = [receptionist](const ui::QueryWindow& w) {
+        PlanChoice p;
+        p.plans = w.checked(QStringLiteral("CBPLANOS"));
+        p.first = w.firstEdit()->text();
+        p.last = w.lastEdit()->text();
+        p.byPerson = w.checked(QStringLiteral("CBUSUARIO"));
+        p.receptionist = receptionist;
+        p.from = w.exitFrom();
+        p.to = w.exitTo();
+        return p;
+    };
+    q.queryFor = [options, choice, dialect = c.dialect()](const ui::QueryWindow& w) {
+        return newMembersListing(options) ? newMembersQuery(dialect, options, choice(w), w.emailTag())
+                                          : planQuery(dialect, options, choice(w), w.emailTag());
+    };
+    q.reportFor = [&c, options, choice](const ui::QueryWindow& w) { return planLayout(c, options, choice(w)); };
+    auto* w = new ui::QueryWindow(c, std::move(q), parent);
+    auto* plans = w->findChild<QCheckBox*>(QStringLiteral("CBPLANOS"));
+    QObject::connect(plans, &QCheckBox::toggled, w, [w](bool on) {
+        if (on)
+            w->switchRegister(QStringLiteral("Planos"), QStringLiteral("Plano"), QStringLiteral("Intervalo de Planos"));
+        else
+            w->switchRegister(QStringLiteral("Mensalidades"), QStringLiteral("Mensalidade"), QStringLiteral("Intervalo de Mensalidades"));
+    });
+    // The register can change only until a first code is taken.
+    auto* follow = new RangeFollower(w->firstEdit(), plans);
+    Q_UNUSED(follow);
+    return w;
+}
+
 void registerMemberQueryWindows(shell::FunctionWindows& windows)
 {
+    windows.add(QStringLiteral("TFRMCONSULTAPORPLANOS"),
+                [](shell::WindowContext& c) { return TFRMCONSULTAPORPLANOS(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORATIVIDADES"),
                 [](shell::WindowContext& c) { return TFRMCONSULTAPORATIVIDADES(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORALUNOS"),

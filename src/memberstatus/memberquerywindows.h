@@ -25,6 +25,9 @@ ui::QueryWindow* TFRMCONSULTAPORATIVIDADES(db::Connection& c, const MemberQueryO
 // The activities of each member of a number range, or its scholarship
 // holders, locked members, transfers or Gympass members.
 ui::QueryWindow* TFRMCONSULTAPORALUNOS(db::Connection& c, const MemberQueryOptions& options, QWidget* parent = nullptr);
+// "Consulta de Mensalidades/Planos por Alunos": members of a range of fees
+// or plans, or the new and returning ones of a period.
+ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptions& options, QWidget* parent = nullptr);
 
 void registerMemberQueryWindows(shell::FunctionWindows& windows);
 

@@ -80,6 +80,16 @@ protected:
         if (!inactive)
             insert("AlunosAtivos", v);
     }
+    // The rows a statement gives.
+    int count(const db::BuiltQuery& q)
+    {
+        db::Query r = q.query(db());
+        r.exec();
+        int n = 0;
+        while (r.next())
+            ++n;
+        return n;
+    }
     void paid(const QString& n, const char* month, const char* year)
     {
         insert("RECEB", {{"MATRICULA", n}, {"MES", month}, {"ANO", year}});
@@ -343,15 +353,6 @@ protected:
         insert("AlunosAtividades", {{"MATRICULA", "0000000004"}, {"ATIVIDADE", "02"}});
         insert("AlunosAtividades", {{"MATRICULA", "0000000005"}, {"ATIVIDADE", "05"}});
     }
-    int count(const db::BuiltQuery& q)
-    {
-        db::Query r = q.query(db());
-        r.exec();
-        int n = 0;
-        while (r.next())
-            ++n;
-        return n;
-    }
     static MemberQueryOptions opts(int situation = MemberQueryOptions::Todos, int sex = 2, int dueKind = 2)
     {
         MemberQueryOptions o;
@@ -547,6 +548,111 @@ TEST_F(CriterionQueries, DueDayAndPublicityByKeyboard)
     test::click(publicity, "BBNVIDEO");
     EXPECT_EQ(output_->last().pages().front().items.front().text, "Consulta por Profissão");
     EXPECT_TRUE(test::bandTexts(output_->last(), "groupHeader").contains("MEDICA"));
+}
+
+class PlanQueries : public MemberQueries {
+protected:
+    void SetUp() override
+    {
+        MemberQueries::SetUp();
+        for (const char* code : {"001", "003", "012"}) {
+            insert("Mensalidades", {{"CODIGO", code}, {"DESCRICAO", QStringLiteral("MENSAL %1").arg(QLatin1String(code))}});
+            insert("Planos", {{"CODIGO", code}, {"DESCRICAO", QStringLiteral("PLANO %1").arg(QLatin1String(code))}});
+        }
+        insert("Usuarios", {{"CODIGO", "05"}, {"NOME", "BEATRIZ"}});
+        const QDate jan(2021, 1, 10), old(2018, 5, 5);
+        member("0000000001", "ANA", {{"SEXO", "F"}, {"MODALIDADE", "001"}, {"USUARIO", "05"}, {"DATA_CADASTRADO", jan}, {"DATA_INCLUSAO", jan},
+                                     {"EMAIL", "ana@x.com"}, {"RECEBER_EMAIL", "Sim"}});
+        member("0000000002", "BRUNO", {{"MODALIDADE", "001"}, {"PLANOS", "012"}, {"USUARIO", "07"}, {"DATA_CADASTRADO", jan},
+                                       {"DATA_INCLUSAO", old}});
+        member("0000000003", "CARLA", {{"SEXO", "F"}, {"MODALIDADE", "003"}, {"PLANOS", ""}, {"USUARIO", "05"}, {"DATA_CADASTRADO", old},
+                                       {"DATA_INCLUSAO", old}});
+        member("0000000004", "DAVI", {{"MODALIDADE", "012"}, {"SAIDA", QDate(2021, 1, 5)}, {"DATA_CADASTRADO", jan}, {"DATA_INCLUSAO", jan}});
+    }
+};
+
+TEST_F(PlanQueries, PlanAndNewMemberStatements)
+{
+    const db::Dialect& d = db().dialect();
+    MemberQueryOptions all;
+    MemberQueryOptions inactive;
+    inactive.situation = MemberQueryOptions::Inativos;
+    MemberQueryOptions news;
+    news.registered = 0;
+    news.sex = 0; // not used by the new-member listing
+    const auto choice = [](bool plans, QDate from = {}, QDate to = {}) {
+        PlanChoice c;
+        c.plans = plans;
+        c.first = "001";
+        c.last = "012";
+        c.from = from;
+        c.to = to;
+        return c;
+    };
+    const QDate jan1(2021, 1, 1), jan31(2021, 1, 31);
+    EXPECT_FALSE(newMembersListing(all));
+    EXPECT_FALSE(newMembersListing(inactive));
+    EXPECT_TRUE(newMembersListing(news));
+    EXPECT_EQ(count(planQuery(d, all, choice(false), false)), 3) << "fees: not Bruno, who has a plan";
+    EXPECT_EQ(count(planQuery(d, all, choice(true), false)), 1);
+    EXPECT_EQ(count(planQuery(d, inactive, choice(false, jan1, jan31), false)), 1);
+    EXPECT_EQ(count(planQuery(d, inactive, choice(false, {2021, 2, 1}, {2021, 2, 28}), false)), 0);
+    EXPECT_EQ(count(planQuery(d, all, choice(false), true)), 1) << "e-mail list";
+    // January: Ana new; Bruno is on a plan; Davi left.
+    EXPECT_EQ(count(newMembersQuery(d, news, choice(false, jan1, jan31), false)), 1);
+    news.memberKind = 1; // returning: registered in the period on another day than included
+    EXPECT_EQ(count(newMembersQuery(d, news, choice(false, jan1, jan31), false)), 0);
+    EXPECT_EQ(count(newMembersQuery(d, news, choice(true, jan1, jan31), false)), 1);
+    news.memberKind = 0;
+    EXPECT_EQ(count(newMembersQuery(d, news, choice(true, jan1, jan31), false)), 0) << "Bruno was included in 2018";
+
+    // Grouped by user: a user since deleted is "Excluído".
+    PlanChoice byUser = choice(false);
+    byUser.byPerson = true;
+    db::Query q = planQuery(d, all, byUser, false).query(db());
+    const auto doc = report::layoutRows(*planLayout(db(), all, byUser), q);
+    ASSERT_TRUE(doc);
+    const QStringList heads = test::bandTexts(*doc, "groupHeader");
+    EXPECT_TRUE(heads.contains("BEATRIZ"));
+    EXPECT_TRUE(test::bandTexts(*doc, "groupFooter").contains("Total de Aluno(s) por Recepcionista:"));
+    byUser.byPerson = false;
+    db::Query plain = planQuery(d, all, byUser, false).query(db());
+    EXPECT_FALSE(test::bandTexts(*report::layoutRows(*planLayout(db(), all, byUser), plain), "groupFooter")
+                     .contains("Total de Aluno(s) por Recepcionista:"));
+}
+
+TEST_F(PlanQueries, PlanWindow)
+{
+    openMain();
+    MemberQueryOptions o;
+    o.order = MemberQueryOptions::ByMatricula;
+    std::unique_ptr<ui::QueryWindow> w(TFRMCONSULTAPORPLANOS(db(), o));
+    test::activate(*w);
+    EXPECT_FALSE(child<QWidget>(*w, "EDTDATAINICIAL")->isVisible());
+    EXPECT_EQ(child<QCheckBox>(*w, "CBUSUARIO")->text(), "Por Usuário");
+    test::type(*w, "EDTCODIGOINICIAL", "12");
+    EXPECT_EQ(child<QLineEdit>(*w, "EDTCODIGOINICIAL")->text(), "012");
+    EXPECT_FALSE(child<QCheckBox>(*w, "CBPLANOS")->isEnabled());
+    messages().clear();
+    test::type(*w, "EDTCODIGOFINAL", "3");
+    EXPECT_EQ(messages().texts(), QStringList({"Intervalo Inválido !"}));
+    test::type(*w, "EDTCODIGOFINAL", "12");
+    test::click(*w, "BBNVIDEO");
+    ASSERT_EQ(output_->jobs.size(), 1u);
+    EXPECT_EQ(output_->last().pages().front().items.front().text, "Consulta de Mensalidades por Alunos");
+    EXPECT_TRUE(child<QCheckBox>(*w, "CBPLANOS")->isEnabled());
+
+    // Plans: nobody on plan 001 to 003.
+    child<QCheckBox>(*w, "CBPLANOS")->setChecked(true);
+    test::type(*w, "EDTCODIGOINICIAL", "1");
+    EXPECT_EQ(child<QLabel>(*w, "LBLDESCRICAOINICIAL")->text(), "PLANO 001");
+    test::type(*w, "EDTCODIGOFINAL", "3");
+    messages().clear();
+    test::click(*w, "BBNVIDEO");
+    EXPECT_EQ(messages().texts(), QStringList({"Nenhum resultado encontrado !"}));
+    EXPECT_EQ(output_->jobs.size(), 1u);
+    EXPECT_TRUE(child<QLineEdit>(*w, "EDTCODIGOINICIAL")->text().isEmpty());
+    screenshot(*w, "57-plans.png");
 }
 
 } // namespace
