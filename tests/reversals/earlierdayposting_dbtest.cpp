@@ -206,6 +206,22 @@ TEST_F(EarlierPlanTest, OnlyTheMarkedMonthsAreReversed)
     EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Formarecebe")), QStringList{QStringLiteral("480")});
 }
 
+// A dependant's month paid on the receipt goes with the holder's marked
+// months; the holder's nine others stay paid.
+TEST_F(EarlierPlanTest, ADependantsMonthGoesAndTheHoldersUnmarkedMonthsStay)
+{
+    EarlierReceiptRows son(db(), QStringLiteral("0000000002"));
+    son.member("FILHO");
+    son.months(1, 40);
+    ASSERT_TRUE(choose());
+    markThree();
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(q(QStringLiteral("SELECT MATRICULA, COUNT(*) FROM RECEB GROUP BY MATRICULA")), QStringList{QStringLiteral("0000000001|9")});
+    EXPECT_EQ(q(QStringLiteral("SELECT MATRICULA, COUNT(*) FROM RecebAtividade GROUP BY MATRICULA")), QStringList{QStringLiteral("0000000001|9")});
+    EXPECT_EQ(q(QStringLiteral("SELECT JAN FROM RECEBE WHERE MATRICULA = '0000000002'")), QStringList{QString()});
+    EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Estorno")), QStringList{QStringLiteral("220")});
+}
+
 TEST_F(EarlierPlanTest, TheMonthsKeptTouchNothingOfThem)
 {
     model().click(ReceiptKind::MensalPlano, false);
