@@ -50,6 +50,8 @@ QList<CashRow> registersOfDay(db::Connection& c, int pdr, const QDate& day);
 bool registerOpen(db::Connection& c, int pdr);
 // The cash day of the newest opening of any workstation; null when none.
 QDate newestCashDay(db::Connection& c);
+// That newest opening's whole row; none when no register was ever opened.
+std::optional<CashRow> newestRegister(db::Connection& c);
 // The same, today when no register was ever opened: the date the member
 // windows stamp their rows with.
 QDate memberCashDate(db::Connection& c);
