@@ -11,6 +11,7 @@
 #include "finance/entrywindows.h"
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
+#include "followup/visitorwindow.h"
 #include "gateway/gatewayschema.h"
 #include "gateway/gatewaywindows.h"
 #include "members/inactivationwindows.h"
@@ -78,6 +79,7 @@ void registerAllWindows()
     gateway::registerWindows(shell::FunctionWindows::global());
     reports::registerWindows(shell::FunctionWindows::global());
     memberstatus::registerWindows(shell::FunctionWindows::global());
+    followup::registerVisitorWindows(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

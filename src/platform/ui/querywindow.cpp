@@ -50,10 +50,10 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     firstName_->setObjectName(QStringLiteral("LBLDESCRICAOINICIAL"));
     lastName_ = new QLabel(box);
     lastName_->setObjectName(QStringLiteral("LBLDESCRICAOFINAL"));
-    g->addWidget(new QLabel(QStringLiteral("Código Inicial "), box), 0, 0);
+    g->addWidget(new QLabel(config_.rangeCaption + QStringLiteral(" Inicial "), box), 0, 0);
     g->addWidget(first_, 0, 1);
     g->addWidget(firstName_, 0, 2);
-    g->addWidget(new QLabel(QStringLiteral("Código Final "), box), 1, 0);
+    g->addWidget(new QLabel(config_.rangeCaption + QStringLiteral(" Final "), box), 1, 0);
     g->addWidget(last_, 1, 1);
     g->addWidget(lastName_, 1, 2);
     for (QLineEdit* e : {first_, last_}) {
@@ -76,7 +76,7 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
                 items << rb;
             }
             if (!items.isEmpty())
-                items.first()->setChecked(true);
+                items.value(config_.defaultOption, items.first())->setChecked(true);
             options_.insert(o.name, items);
             row->addWidget(group);
         }
@@ -299,7 +299,21 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
             MENSAGEM(kInfo, MENSAGENS(8));
             return;
         case QueryConfig::EmptyRange::None:
+        case QueryConfig::EmptyRange::WholeTable:
             break;
+        }
+    }
+    if (config_.emptyRange == QueryConfig::EmptyRange::WholeTable) {
+        for (QLineEdit* e : {first_, last_})
+            if (!e->text().trimmed().isEmpty())
+                e->setText(complete(e->text().trimmed()));
+        if (!rows_.isEmpty() && first_->text().trimmed().isEmpty()) {
+            first_->setText(rows_.first()[0]);
+            firstName_->setText(rows_.first()[1]);
+        }
+        if (!rows_.isEmpty() && last_->text().trimmed().isEmpty()) {
+            last_->setText(rows_.last()[0]);
+            lastName_->setText(rows_.last()[1]);
         }
     }
     video_->setEnabled(false);

@@ -37,7 +37,10 @@ struct QueryConfig {
     bool digitsOnly = true;      // the key filter
     bool emptyTableMessage = true;
     enum class Order { Whole, Decimal, Text } order = Order::Whole;
-    enum class EmptyRange { Intervalo, CodigoNaoCadastrado, None } emptyRange = EmptyRange::Intervalo;
+    // What an empty range edit means at Vídeo or Impressora; WholeTable: the
+    // first or the last row of the table.
+    enum class EmptyRange { Intervalo, CodigoNaoCadastrado, None, WholeTable } emptyRange = EmptyRange::Intervalo;
+    QString rangeCaption = QStringLiteral("Código"); // "Código Inicial ", "Código Final "
     bool ownHandlers = false;    // a table that cannot be opened leaves the window open
     using GridColumn = ui::GridColumn;
     QList<GridColumn> grid;      // the code and the name, and further columns to show
@@ -58,6 +61,7 @@ struct QueryConfig {
         QStringList items;       // "Código", "Descrição"
     };
     QList<Option> options;
+    int defaultOption = 0;       // the item chosen in each option when the window opens
     std::function<QString(const QueryWindow&)> sqlFor;                    // instead of sql
     std::function<QList<report::Column>(const QueryWindow&)> columnsFor; // instead of printColumns
 };
