@@ -50,6 +50,10 @@ RunOutcome runReport(QWidget* window, const QString& kind, const RunSettings& se
         ui::WaitCursor wait;
         try {
             document = build();
+        } catch (const RunRefused&) {
+            wait.release();
+            buttonsBack();
+            return RunOutcome::Refused;
         } catch (const db::DbError& e) {
             wait.release();
             exceptionlog::append(e.message());

@@ -54,7 +54,12 @@ struct RunSettings {
     QString emptyDetail;
 };
 
-enum class RunOutcome { Shown, Empty, Failed };
+enum class RunOutcome { Shown, Empty, Failed, Refused };
+
+// Thrown by a builder that gives up before its report (a write it must make
+// first failed and was rolled back): the run ends quietly with Refused, and
+// the window tells the user and does what its failure asks.
+struct RunRefused {};
 
 // The document of a run; none when nothing was found. May throw db::DbError.
 using DocumentBuilder = std::function<std::optional<Document>()>;

@@ -1,0 +1,65 @@
+#pragma once
+#include "platform/db/builtquery.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+// The defaulter rule: who has not paid a month, by fee, plan, activity or
+// locker. Every month-based list of members (the defaulter reports, the
+// follow-up lists, the marketing lists) asks it here, after stamping the open
+// membership periods with the month in the same transaction:
+//
+//   db::Transaction t(c);
+//   memberstatus::stampOpenPeriods(c, month, year);       // throws db::DbError
+//   db::Query q = memberstatus::defaulterQuery(c, choice).query(c);
+//   ... read q ...
+//   t.commit();
+//
+// or readDefaulters(c, choice, read), which does just that.
+
+namespace qv::memberstatus {
+
+enum class DefaulterKind { Fee, Plan, Activity, Locker };
+
+// Which due days the list takes: one day, every day, or a range of days.
+enum class DueDays { Parcial, Todos, Periodo };
+
+struct DefaulterChoice {
+    DefaulterKind kind = DefaulterKind::Fee;
+    int month = 0; // 1 to 12
+    int year = 0;
+    DueDays days = DueDays::Todos;
+    int firstDay = 0; // Parcial and Periodo
+    int lastDay = 0;  // Periodo
+    // The fee or plan code (3 characters) or activity code (2); empty, "999"
+    // or "99": every one. Not used for lockers.
+    QString code;
+    bool byName = false; // ordered by name within each due day, else by number
+};
+
+// The first and last day of the month (29/02 in a leap year).
+QDate monthFirstDay(int month, int year);
+QDate monthLastDay(int month, int year);
+// "yyyymm" of the month.
+QString yearMonthText(int month, int year);
+
+// ENTRADASAIDA.ANOMESF := the month, for every open period (FINAL NULL).
+// Returns the rows stamped. Throws db::DbError (and for a month outside 1..12).
+int stampOpenPeriods(db::Connection& c, int month, int year);
+
+// The defaulters of the choice. Columns: MATRICULA, NOME, ENDERECO, BAIRRO,
+// ESTADO, CEP, DIA_VENCIMENTO, TELEFONE, TELEFONE_CELULAR, EMAIL, VALOR, and
+// (not for lockers) CODIGO and DESCRICAO of the fee, plan or activity;
+// ordered by CODIGO, due day, then number or name. Expects the open periods
+// stamped with the month.
+db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice);
+
+// Stamps the month and reads the defaulters in one transaction, then commits:
+// two desks asking for different months at once each read their own month.
+// Returns false, with everything rolled back, when the stamp failed (its
+// database text in stampError); a failure of the read throws db::DbError.
+bool readDefaulters(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
+                    QString* stampError = nullptr);
+
+} // namespace qv::memberstatus

@@ -1,0 +1,268 @@
+#include "memberstatus/defaulters.h"
+
+#include "platform/db/rows.h"
+#include "platform/db/transaction.h"
+#include "support/dbfixture.h"
+
+#include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
+
+using namespace qv;
+using namespace qv::memberstatus;
+
+namespace {
+
+// February 2024: its last day is the 29th.
+class Defaulters : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MUSCULACAO"}, {"VALOR", 95.5}, {"ACESSOLIVRE", 0}});
+        insert("Mensalidades", {{"CODIGO", "002"}, {"DESCRICAO", "NATACAO"}, {"VALOR", 120}, {"ACESSOLIVRE", 0}});
+        insert("Mensalidades", {{"CODIGO", "003"}, {"DESCRICAO", "LIVRE"}, {"VALOR", 10}, {"ACESSOLIVRE", 1}});
+        insert("Planos", {{"CODIGO", "010"}, {"DESCRICAO", "TRIMESTRAL"}, {"VALOR", 250}});
+        insert("Atividades", {{"CODIGO", "01"}, {"DESCRICAO", "SPINNING"}, {"VALOR", 30}});
+        insert("Atividades", {{"CODIGO", "02"}, {"DESCRICAO", "PILATES"}, {"VALOR", 45}});
+    }
+    void insert(const char* table, const db::Values& values) { db::insertRow(db(), QString::fromLatin1(table), values); }
+
+    // A member on fee 001, due on the 10th, whose open period began in January.
+    void member(const QString& n, const db::Values& more = {}, const QDate& since = QDate(2024, 1, 2), const char* scholar = "N")
+    {
+        db::Values v{{"MATRICULA", n}, {"NOME", "ALUNO " + n.right(2)}, {"BOLSISTA", 0}, {"DIA_VENCIMENTO", 10},
+                     {"MODALIDADE", "001"}};
+        for (const auto& m : more) {
+            v.removeIf([&](const auto& p) { return p.first == m.first; });
+            if (!m.second.isNull() || m.first == QLatin1String("BOLSISTA"))
+                v.append(m);
+        }
+        insert("ALUNOS", v);
+        if (since.isValid())
+            period(n, since, QDate(), scholar);
+    }
+    void period(const QString& n, const QDate& from, const QDate& to, const char* scholar = "N")
+    {
+        insert("EntradaSaida", {{"MATRICULA", n}, {"INICIAL", from}, {"FINAL", to.isValid() ? QVariant(to) : QVariant()},
+                                {"BOLSISTA", scholar}, {"ANOMESI", from.toString("yyyyMM")},
+                                {"ANOMESF", to.isValid() ? to.toString("yyyyMM") : QStringLiteral("209912")}});
+    }
+    QStringList list(DefaulterChoice choice, const char* column = "MATRICULA")
+    {
+        QStringList out;
+        EXPECT_TRUE(readDefaulters(db(), choice, [&](db::Query& q) {
+            q.exec();
+            while (q.next())
+                out << q.text(QString::fromLatin1(column));
+        }));
+        return out;
+    }
+    static DefaulterChoice february(DefaulterKind kind = DefaulterKind::Fee)
+    {
+        DefaulterChoice c;
+        c.kind = kind;
+        c.month = 2;
+        c.year = 2024;
+        return c;
+    }
+};
+
+TEST_F(Defaulters, WhoDefaultsOnFebruary)
+{
+    member("0000000001");                                                                     // listed
+    member("0000000002");
+    insert("RECEB", {{"MATRICULA", "0000000002"}, {"MES", "02"}, {"ANO", "2024"}});         // paid, whatever the kind
+    member("0000000003", {{"BOLSISTA", QVariant()}});                                        // NULL scholarship flag
+    member("0000000004", {{"BOLSISTA", 1}});
+    member("0000000005", {}, QDate(2024, 3, 1));                                             // began in March
+    member("0000000006", {}, QDate());
+    period("0000000006", QDate(2023, 5, 1), QDate(2024, 1, 20));                             // latest period closed
+    member("0000000007", {}, QDate(2024, 1, 2), "S");                                        // scholarship period
+    member("0000000008");
+    insert("HistoricoTrancamento", {{"MATRICULA", "0000000008"}, {"TRANCAMENTO", QDate(2024, 2, 10)}, {"PRAZO", QDate(2024, 3, 15)}});
+    member("0000000009", {{"MODALIDADE", "003"}});                                           // free access
+    member("0000000010", {{"REPASSE", QDate(2024, 1, 5)}});
+    member("0000000011", {{"DATA_TRANCAMENTO", QDate(2024, 2, 1)}});
+    member("0000000012", {{"MODALIDADE", "099"}});                                           // fee not in the register
+    member("0000000013");
+    insert("RECEB", {{"MATRICULA", "0000000013"}, {"MES", "02"}, {"ANO", "2023"}});         // another year's February
+    // An older closed period began later than nothing: only the latest (greatest INICIAL) counts.
+    member("0000000014", {}, QDate(2022, 1, 1));
+    period("0000000014", QDate(2023, 6, 1), QDate(2023, 12, 31));
+
+    EXPECT_EQ(list(february()), QStringList({"0000000001", "0000000013"}));
+    QStringList values;
+    readDefaulters(db(), february(), [&](db::Query& q) {
+        q.exec();
+        while (q.next())
+            values << q.money("VALOR").format("#,##0.00") + " " + q.text("CODIGO") + " " + q.text("DESCRICAO");
+    });
+    EXPECT_EQ(values, QStringList({"95,50 001 MUSCULACAO", "95,50 001 MUSCULACAO"}));
+
+    // The freeze released on 05/03 no longer holds him at the 29th.
+    db::updateRows(db(), "HistoricoTrancamento", {{"LIBERADO", QDate(2024, 3, 5)}}, "MATRICULA = :M", {{":M", "0000000008"}});
+    EXPECT_EQ(list(february()), QStringList({"0000000001", "0000000008", "0000000013"}));
+    // Only the latest freeze (by PRAZO) counts; one released on the last day still holds.
+    insert("HistoricoTrancamento", {{"MATRICULA", "0000000001"}, {"TRANCAMENTO", QDateTime(QDate(2024, 2, 29), QTime(9, 0))},
+                                    {"PRAZO", QDate(2024, 4, 1)}, {"LIBERADO", QDateTime(QDate(2024, 2, 29), QTime(18, 0))}});
+    EXPECT_EQ(list(february()), QStringList({"0000000008", "0000000013"}));
+    // A month of the past: the 0000000005 period is open and began in March, so he is no defaulter of January either.
+    DefaulterChoice january = february();
+    january.month = 1;
+    EXPECT_EQ(list(january), QStringList({"0000000001", "0000000002", "0000000008", "0000000013"}));
+}
+
+TEST_F(Defaulters, PlansDueDaysCodesAndOrder)
+{
+    member("0000000001", {{"PLANOS", "010"}, {"NOME", "ZECA"}, {"DIA_VENCIMENTO", 5}});
+    member("0000000002", {{"PLANOS", "010"}, {"NOME", "BIA"}, {"DIA_VENCIMENTO", 15}});
+    member("0000000003", {{"PLANOS", "010"}, {"NOME", "ANA"}, {"DIA_VENCIMENTO", 5}});
+    member("0000000004", {{"PLANOS", "010"}, {"MODALIDADE", "003"}});                         // free-access fee: out of plans too
+    member("0000000005", {{"MODALIDADE", "002"}, {"DIA_VENCIMENTO", 20}});                   // no plan
+
+    DefaulterChoice plans = february(DefaulterKind::Plan);
+    EXPECT_EQ(list(plans), QStringList({"0000000001", "0000000003", "0000000002"}));
+    plans.byName = true;
+    EXPECT_EQ(list(plans), QStringList({"0000000003", "0000000001", "0000000002"}));
+
+    struct Case {
+        DueDays days;
+        int first, last;
+        const char* code;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {DueDays::Parcial, 5, 0, "", {"0000000001", "0000000003"}},
+        {DueDays::Periodo, 1, 15, "", {"0000000001", "0000000002", "0000000003"}},
+        {DueDays::Periodo, 11, 20, "", {"0000000002", "0000000005"}},
+        {DueDays::Todos, 0, 0, "002", {"0000000005"}},
+        {DueDays::Todos, 0, 0, "999", {"0000000001", "0000000002", "0000000003", "0000000005"}},
+        {DueDays::Parcial, 20, 0, "001", {}},
+    };
+    for (const Case& c : cases) {
+        DefaulterChoice fees = february();
+        fees.days = c.days;
+        fees.firstDay = c.first;
+        fees.lastDay = c.last;
+        fees.code = QString::fromLatin1(c.code);
+        QStringList got = list(fees);
+        got.sort();
+        EXPECT_EQ(got, c.expected) << c.first << "-" << c.last << " " << c.code;
+    }
+}
+
+TEST_F(Defaulters, OncePerActivityWithItsValue)
+{
+    member("0000000001");
+    insert("AlunosAtividades", {{"MATRICULA", "0000000001"}, {"ATIVIDADE", "01"}});
+    insert("AlunosAtividades", {{"MATRICULA", "0000000001"}, {"ATIVIDADE", "02"}});
+    insert("AlunosAtividades", {{"MATRICULA", "0000000001"}, {"ATIVIDADE", "02"}});          // a repeated row lists once
+    member("0000000002");                                                                     // no activity: never listed
+    member("0000000003", {{"MODALIDADE", "003"}});
+    insert("AlunosAtividades", {{"MATRICULA", "0000000003"}, {"ATIVIDADE", "01"}});         // free access, whatever the activity
+
+    DefaulterChoice activities = february(DefaulterKind::Activity);
+    EXPECT_EQ(list(activities, "CODIGO"), QStringList({"01", "02"}));
+    EXPECT_EQ(list(activities, "VALOR").size(), 2);
+    activities.code = "02";
+    EXPECT_EQ(list(activities, "DESCRICAO"), QStringList({"PILATES"}));
+    activities.code = "99";
+    EXPECT_EQ(list(activities).size(), 2);
+}
+
+TEST_F(Defaulters, LockersTakenByTheFirstDayWithoutTheMonthsRent)
+{
+    db::updateRows(db(), "SACVAR2", {{"VALORARMARIO", 35}}, "1 = 1");
+    member("0000000001", {{"ARMARIO", "12"}, {"TELEFONE_CELULAR", "011987654321"}});
+    insert("Armario", {{"ARMARIO", "12"}, {"MATRICULA", "0000000001"}, {"DATA", QDateTime(QDate(2024, 2, 1), QTime(17, 30))}});
+    member("0000000002", {{"ARMARIO", "13"}});
+    insert("Armario", {{"ARMARIO", "13"}, {"MATRICULA", "0000000002"}, {"DATA", QDate(2024, 2, 2)}});   // taken after the 1st
+    member("0000000003", {{"ARMARIO", "14"}});
+    insert("Armario", {{"ARMARIO", "14"}, {"MATRICULA", "0000000003"}, {"DATA", QDate(2024, 1, 2)}});
+    insert("RecebArmario", {{"MATRICULA", "0000000003"}, {"ARMARIO", "14"}, {"MES", "02"}, {"ANO", "2024"}});
+    member("0000000004", {{"ARMARIO", "15"}, {"BOLSISTA", QVariant()}});                    // no scholarship test on lockers
+    insert("Armario", {{"ARMARIO", "15"}, {"MATRICULA", "0000000004"}, {"DATA", QDate(2024, 1, 2)}});
+    insert("Armario", {{"ARMARIO", "16"}, {"MATRICULA", "0000000004"}, {"DATA", QDate(2024, 1, 3)}});  // two rows, one line
+    member("0000000005", {{"ARMARIO", ""}});
+    insert("Armario", {{"ARMARIO", "17"}, {"MATRICULA", "0000000005"}, {"DATA", QDate(2024, 1, 2)}});
+
+    const DefaulterChoice lockers = february(DefaulterKind::Locker);
+    EXPECT_EQ(list(lockers), QStringList({"0000000001", "0000000004"}));
+    QStringList values;
+    readDefaulters(db(), lockers, [&](db::Query& q) {
+        q.exec();
+        while (q.next())
+            values << q.money("VALOR").format("#,##0.00") + " " + q.text("TELEFONE_CELULAR");
+    });
+    EXPECT_EQ(values, QStringList({"35,00 011987654321", "35,00 "}));
+}
+
+TEST_F(Defaulters, StampSetsOpenPeriodsOnlyAndInvalidMonthsFail)
+{
+    member("0000000001");
+    member("0000000002", {}, QDate());
+    period("0000000002", QDate(2023, 1, 1), QDate(2023, 6, 30));
+    EXPECT_EQ(stampOpenPeriods(db(), 1, 2024), 1);
+    const auto stamps = [this] { return test::tableRows(db(), {"EntradaSaida"}).join('\n'); };
+    EXPECT_TRUE(stamps().contains("|202401|")) << stamps().toStdString();
+    EXPECT_TRUE(stamps().contains("|202306|")) << stamps().toStdString();
+    EXPECT_THROW(stampOpenPeriods(db(), 0, 2024), db::DbError);
+    EXPECT_THROW(stampOpenPeriods(db(), 13, 2024), db::DbError);
+
+    // A failed stamp leaves everything as it was and reads nothing.
+    DefaulterChoice bad = february();
+    bad.month = 0;
+    QString error;
+    bool read = false;
+    EXPECT_FALSE(readDefaulters(db(), bad, [&](db::Query&) { read = true; }, &error));
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(db().transactionDepth(), 0);
+
+    EXPECT_EQ(monthLastDay(2, 2024), QDate(2024, 2, 29));
+    EXPECT_EQ(monthLastDay(2, 2023), QDate(2023, 2, 28));
+    EXPECT_EQ(monthLastDay(2, 1900), QDate(1900, 2, 28));
+    EXPECT_EQ(yearMonthText(3, 2024), "202403");
+}
+
+// Two desks at once, one on January and one on February: the February desk
+// stamps while the January one has stamped and not yet read, and each still
+// reads its own month.
+TEST_F(Defaulters, TwoDesksTwoMonthsAtOnce)
+{
+    if (engine() != db::Engine::PostgreSQL)
+        GTEST_SKIP() << "the row locks of the stamp are watched on the server";
+    member("0000000001");
+    insert("RECEB", {{"MATRICULA", "0000000001"}, {"MES", "01"}, {"ANO", "2024"}});   // paid January only
+    member("0000000002");
+    insert("RECEB", {{"MATRICULA", "0000000002"}, {"MES", "02"}, {"ANO", "2024"}});   // paid February only
+    DefaulterChoice january = february();
+    january.month = 1;
+    QStringList first, second;
+    std::unique_ptr<std::thread> desk2;
+    ASSERT_TRUE(readDefaulters(db(), january, [&](db::Query& q) {
+        desk2 = std::make_unique<std::thread>([&] {
+            auto c = db::Connection::open(link(), QStringLiteral("desk2"));
+            readDefaulters(*c, february(), [&](db::Query& q2) {
+                q2.exec();
+                while (q2.next())
+                    second << q2.text("MATRICULA");
+            });
+        });
+        // Until the other desk's stamp waits for this one's.
+        for (int i = 0; i < 2000; ++i) {
+            if (db().scalar("SELECT COUNT(*) FROM pg_locks WHERE NOT granted").toInt() > 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        q.exec();
+        while (q.next())
+            first << q.text("MATRICULA");
+    }));
+    desk2->join();
+    EXPECT_EQ(first, QStringList({"0000000002"}));
+    EXPECT_EQ(second, QStringList({"0000000001"}));
+}
+
+} // namespace
