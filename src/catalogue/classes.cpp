@@ -1,6 +1,7 @@
 #include "catalogue/registers.h"
 
 #include "core/messages.h"
+#include "platform/ui/registerrules.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -15,41 +16,8 @@ const char* const kWeekdays[][3] = {
 // The capacity column holds a 16-bit number.
 constexpr int kLargestCapacity = 32767;
 
-// Refuses a number above `limit` as soon as it is typed.
-void limitAsTyped(QLineEdit* e, int limit, const QString& detail)
-{
-    QObject::connect(e, &QLineEdit::textChanged, e, [e, limit, detail](const QString& t) {
-        if (!t.trimmed().isEmpty() && t.trimmed().toLongLong() > limit) {
-            MENSAGEM(kInfo, MENSAGENS(12), detail);
-            e->clear();
-        }
-    });
-}
-
-bool toleranceEntered(ui::RegisterWindow&, QLineEdit& e)
-{
-    if (e.text().trimmed().isEmpty()) {
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Tolerância"));
-        e.setText(QStringLiteral("0"));
-        return false;
-    }
-    return true;
-}
-
 // Employee number and name, as the teacher box shows them.
 QString teacherItem(const QString& matricula, const QString& nome) { return matricula + u'-' + nome; }
-
-// A time edit at Confirma: filled and a time of day; the focus goes to it otherwise.
-std::optional<QTime> timeOf(ui::RegisterWindow& w, const QString& column)
-{
-    const std::optional<QTime> t = ui::RegisterWindow::timeOf(w.fieldText(column));
-    if (!t) {
-        MENSAGEM(kInfo, MENSAGENS(17));
-        w.setFieldText(column, QString());
-        w.focusField(column);
-    }
-    return t;
-}
 
 } // namespace
 
@@ -88,10 +56,10 @@ ui::RegisterConfig classesRegister()
         Kind::Time, QStringLiteral("HORA_FINAL"), QStringLiteral("DBEDTHORA_FINAL"), QStringLiteral("Hora Final"), QString());
     auto entrada = ui::RegisterField::make(Kind::Number, QStringLiteral("TOLERANCIA_ENTRADA"), QStringLiteral("DBEDTTOLERANCIA_ENTRADA"),
         QStringLiteral("Tolerância (Entrada)"), QStringLiteral("Tolerância"), 3);
-    entrada.onEnter = toleranceEntered;
+    entrada.onEnter = ui::zeroWhenEmpty(QStringLiteral("Tolerância"));
     auto saida = ui::RegisterField::make(Kind::Number, QStringLiteral("TOLERANCIA_SAIDA"), QStringLiteral("DBEDTTOLERANCIA_SAIDA"),
         QStringLiteral("Tolerância (Saída)"), QStringLiteral("Tolerância"), 3);
-    saida.onEnter = toleranceEntered;
+    saida.onEnter = ui::zeroWhenEmpty(QStringLiteral("Tolerância"));
     c.fields = { descricao, maximo, inicial, final_, entrada, saida };
     for (const auto& day : kWeekdays) {
         auto f = ui::RegisterField::make(Kind::Check, QString::fromUtf8(day[0]), QString::fromUtf8(day[1]), QString::fromUtf8(day[2]),
@@ -147,9 +115,9 @@ ui::RegisterConfig classesRegister()
     c.search.nameWidth = 20;
 
     c.onOpen = [](ui::RegisterWindow& w) {
-        limitAsTyped(w.edit(QStringLiteral("MAXIMO")), 999999, QStringLiteral("Número entre 1 a 999999 "));
-        limitAsTyped(w.edit(QStringLiteral("TOLERANCIA_ENTRADA")), 999, QStringLiteral(" Tolerância entre 0 a 999"));
-        limitAsTyped(w.edit(QStringLiteral("TOLERANCIA_SAIDA")), 999, QStringLiteral(" Tolerância entre 0 a 999"));
+        ui::refuseAbove(w.edit(QStringLiteral("MAXIMO")), 999999, QStringLiteral("Número entre 1 a 999999 "));
+        ui::refuseAbove(w.edit(QStringLiteral("TOLERANCIA_ENTRADA")), 999, QStringLiteral(" Tolerância entre 0 a 999"));
+        ui::refuseAbove(w.edit(QStringLiteral("TOLERANCIA_SAIDA")), 999, QStringLiteral(" Tolerância entre 0 a 999"));
     };
     c.onNewRow = [](ui::RegisterWindow& w) {
         w.setFieldText(QStringLiteral("TOLERANCIA_ENTRADA"), QStringLiteral("0"));
@@ -162,26 +130,8 @@ ui::RegisterConfig classesRegister()
             w.focusField(QStringLiteral("MAXIMO"));
             return false;
         }
-        for (const char* column : { "HORA_INICIAL", "HORA_FINAL" }) {
-            if (w.fieldText(QString::fromLatin1(column)).trimmed().isEmpty()) {
-                MENSAGEM(kInfo, MENSAGENS(17));
-                w.setFieldText(QString::fromLatin1(column), QString());
-                w.focusField(QString::fromLatin1(column));
-                return false;
-            }
-        }
-        const std::optional<QTime> start = timeOf(w, QStringLiteral("HORA_INICIAL"));
-        if (!start)
+        if (!ui::timeWindowConfirmed(w, QStringLiteral("HORA_INICIAL"), QStringLiteral("HORA_FINAL")))
             return false;
-        const std::optional<QTime> end = timeOf(w, QStringLiteral("HORA_FINAL"));
-        if (!end)
-            return false;
-        // Within one day: equal times and windows across midnight are refused.
-        if (*start >= *end) {
-            MENSAGEM(kInfo, MENSAGENS(17));
-            w.focusField(QStringLiteral("HORA_FINAL"));
-            return false;
-        }
         bool anyDay = false;
         for (const auto& day : kWeekdays)
             anyDay = anyDay || w.check(QString::fromUtf8(day[0]))->isChecked();

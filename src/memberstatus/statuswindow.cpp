@@ -1,5 +1,7 @@
 #include "memberstatus/statuswindow.h"
 
+#include "memberstatus/defaulterwindows.h"
+
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
@@ -546,6 +548,7 @@ bool TFRMALUNOSONLINE::eventFilter(QObject* watched, QEvent* event)
 void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMALUNOSONLINE"), [](shell::WindowContext& c) { return new TFRMALUNOSONLINE(c); });
+    registerDefaulterWindows(windows);
     windows.add(kHelpWindow, [](shell::WindowContext&) {
         return new ui::HelpWindow(
             kHelpWindow, QStringLiteral("Ajuda - ON LINE"), QStringLiteral("Ajuda de Alunos (ON LINE)"),

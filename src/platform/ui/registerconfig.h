@@ -111,6 +111,10 @@ struct RegisterConfig {
     QString toolbar;             // object name of the toolbar; empty: "PNL" + entity
     QString helpButton = QStringLiteral("SBAJUDAATIV");
     bool hasHelp = true;
+    // The register's own rows of a table that other installations share
+    // ("Cliente" = the client number): every read, code probe and write
+    // carries these columns' values, and a new row gets them.
+    db::Values scope;
 
     // The code.
     QString codeColumn = QStringLiteral("CODIGO");

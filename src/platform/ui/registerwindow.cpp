@@ -257,7 +257,8 @@ void RegisterWindow::reload(const QString& standOnCode, bool last)
         order = config_.rowKey;
     else if (order_.compare(config_.codeColumn, Qt::CaseInsensitive) != 0)
         order += QStringLiteral(", ") + config_.codeColumn;
-    db::Query q(db_, QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(config_.table, order));
+    db::Query q(db_, QStringLiteral("SELECT * FROM %1%2 ORDER BY %3").arg(config_.table, where(), order));
+    q.bind(scoped());
     q.exec();
     rows_.clear();
     while (q.next()) {
@@ -528,7 +529,8 @@ void RegisterWindow::SBALTERARClick()
     code_->setEnabled(config_.keyTypedFreely);
     // The row may have gone since the grid was read.
     const bool stillThere =
-        db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :C").arg(key, config_.table), {{QStringLiteral(":C"), code}})
+        db_.scalar(QStringLiteral("SELECT %1 FROM %2%3").arg(key, config_.table, where(key + QStringLiteral(" = :C"))),
+                   scoped({{QStringLiteral(":C"), code}}))
             .isValid();
     if (!stillThere) {
         MENSAGEM(kInfo, MENSAGENS(0), config_.title);
@@ -654,11 +656,11 @@ bool RegisterWindow::locate(const QString& text, bool exact)
     } else {
         // Names as the database compares them, case and accents aside, in the grid's order.
         const QString& name = config_.search.nameColumn;
-        db::Query q(db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, %1")
+        db::Query q(db_, QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4, %1")
                              .arg(config_.codeColumn, config_.table,
-                                  db_.dialect().nameMatches(name, QStringLiteral(":N")), name)
+                                  where(db_.dialect().nameMatches(name, QStringLiteral(":N"))), name)
                          + db_.dialect().limit(1));
-        q.bind(QStringLiteral(":N"), db::namePattern(text));
+        q.bind(scoped({{QStringLiteral(":N"), db::namePattern(text)}}));
         if (q.first()) {
             const QString match = q.value(0).toString();
             for (int i = 0; i < rows_.size() && found < 0; ++i)
@@ -835,12 +837,30 @@ bool RegisterWindow::codeEnter()
     return true;
 }
 
+QString RegisterWindow::where(const QString& condition) const
+{
+    QStringList parts;
+    if (!condition.isEmpty())
+        parts << condition;
+    for (int i = 0; i < config_.scope.size(); ++i)
+        parts << QStringLiteral("%1 = :SCOPE%2").arg(config_.scope[i].first).arg(i);
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+db::Params RegisterWindow::scoped(db::Params params) const
+{
+    for (int i = 0; i < config_.scope.size(); ++i)
+        params.append({QStringLiteral(":SCOPE%1").arg(i), config_.scope[i].second});
+    return params;
+}
+
 bool RegisterWindow::codeExists(const QString& code) const
 {
     if (config_.codeTaken)
         return config_.codeTaken(const_cast<RegisterWindow&>(*this), code);
-    return db_.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :C").arg(config_.codeColumn, config_.table),
-                      {{QStringLiteral(":C"), code}})
+    return db_.scalar(QStringLiteral("SELECT %1 FROM %2%3")
+                          .arg(config_.codeColumn, config_.table, where(config_.codeColumn + QStringLiteral(" = :C"))),
+                      scoped({{QStringLiteral(":C"), code}}))
         .isValid();
 }
 
@@ -940,13 +960,13 @@ void RegisterWindow::BBNCONFIRMAClick()
     }
     const QString oldCode = rowValue(config_.codeColumn).toString();
     const QString code = newCode();
-    const db::Params key{{QStringLiteral(":CODIGO"), mode_ == Mode::Insert ? code : oldCode}};
-    const QString where = config_.codeColumn + QStringLiteral(" = :CODIGO");
+    const db::Params key = scoped({{QStringLiteral(":CODIGO"), mode_ == Mode::Insert ? code : oldCode}});
+    const QString rowWhere = where(config_.codeColumn + QStringLiteral(" = :CODIGO")).mid(7); // without " WHERE "
     try {
         db::Transaction tx(db_);
         int touched = 1;
         if (mode_ == Mode::Delete) {
-            touched = db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(config_.table, where), key);
+            touched = db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(config_.table, rowWhere), key);
         } else {
             db::Values values;
             for (const auto& f : fields_)
@@ -957,11 +977,12 @@ void RegisterWindow::BBNCONFIRMAClick()
                 config_.beforeWrite(*this, values);
             if (mode_ == Mode::Insert) {
                 values.prepend({config_.codeColumn, code});
+                values.append(config_.scope);
                 db::insertRow(db_, config_.table, values);
             } else {
                 if (config_.keyTypedFreely)
                     values.prepend({config_.codeColumn, code});
-                touched = db::updateRows(db_, config_.table, values, where, key);
+                touched = db::updateRows(db_, config_.table, values, rowWhere, key);
             }
         }
         if (touched == 0) {

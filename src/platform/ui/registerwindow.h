@@ -144,6 +144,10 @@ private:
     void focusAfter(int index);
     bool validateForConfirm();
     QString completedCode(const QString& code) const;
+    // " WHERE condition AND <scope>" (no WHERE when both are empty), and the
+    // parameters with the scope's values added.
+    QString where(const QString& condition = QString()) const;
+    db::Params scoped(db::Params params = {}) const;
     void failWrite();
     void writeThroughConfig();
     void afterWrite(const QString& code);

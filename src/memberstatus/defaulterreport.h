@@ -1,0 +1,29 @@
+#pragma once
+#include "memberstatus/defaulters.h"
+#include "platform/report/document.h"
+#include "platform/report/report.h"
+
+#include <memory>
+#include <optional>
+
+// The printed defaulter lists: by fee or plan grouped by code and due day, by
+// locker grouped by due day, by activity grouped by activity and due day.
+
+namespace qv::memberstatus {
+
+// "Todos" for every day, the day alone ("05"), or "01 a 15".
+QString dueDayText(const DefaulterChoice& choice);
+
+// The layout of a choice's list. dynamicFees: fees priced by activities
+// (MODALIDADE_DINAMICA), when the fee and activity lists print no values
+// but the per-fee sum.
+std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, bool dynamicFees);
+
+// Stamps the month, reads and lays out the list in one transaction. An empty
+// list prints as such (its totals at zero). None, with the database's text in
+// stampError, when the stamp failed and nothing was kept; a failed read
+// throws db::DbError.
+std::optional<report::Document> defaulterDocument(db::Connection& c, const DefaulterChoice& choice, bool dynamicFees,
+                                                  QString* stampError);
+
+} // namespace qv::memberstatus

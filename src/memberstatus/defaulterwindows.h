@@ -1,0 +1,96 @@
+#pragma once
+#include "memberstatus/defaulters.h"
+#include "platform/report/reportwindow.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QStandardItemModel;
+class QTableView;
+
+namespace qv::db {
+class Connection;
+}
+namespace qv::shell {
+class FunctionWindows;
+}
+namespace qv::ui {
+class MonthYearEdits;
+class RadioGroup;
+} // namespace qv::ui
+
+namespace qv::memberstatus {
+
+// The two defaulter windows: a month, the due days, the order, and a fee,
+// plan or activity picked in the grid ("999" or "99": all of them).
+class DefaulterWindow : public QWidget {
+    Q_OBJECT
+public:
+    // "V" previews, any other letter prints.
+    void VIDEO_IMPRESSORA(const QString& kind);
+    // The choice the edits and groups make now.
+    DefaulterChoice choice() const;
+    // Enter on a day edit; false when refused (told).
+    bool dayEnter(QLineEdit* edit);
+    // The grid's row picked (its double click).
+    void pick(int row);
+
+protected:
+    DefaulterWindow(db::Connection& c, bool activities, QWidget* parent);
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Fills the grid; false (told) when its table cannot be read.
+    bool fillGrid(const QString& table, const QString& screenName);
+    void setAll();
+
+    db::Connection& db_;
+    const bool activities_;
+    bool shown_ = false;
+    QLabel* label1_ = nullptr;
+    QLabel* label5_ = nullptr;
+    QLineEdit* code_ = nullptr;
+    QCheckBox* planos_ = nullptr;
+    QCheckBox* armario_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QStandardItemModel* model_ = nullptr;
+    QLineEdit* month_ = nullptr;
+    QLineEdit* year_ = nullptr;
+    ui::MonthYearEdits* monthYear_ = nullptr;
+    ui::RadioGroup* ordenado_ = nullptr;
+    ui::RadioGroup* vencimento_ = nullptr;
+    ui::RadioGroup* days_ = nullptr;
+    QLineEdit* first_ = nullptr;
+    QLineEdit* last_ = nullptr;
+    QWidget* dayRange_ = nullptr;
+    QWidget* retorna_ = nullptr;
+    int firstDay_ = 99;
+    report::ReportButtons buttons_;
+
+private:
+    void dueDaysChosen(int index);
+    void returnFromDays();
+    bool refuseDay(QLineEdit* edit, const QString& detail, bool clear);
+    bool validDay(const QString& text) const;
+};
+
+// "Inadimplentes por Mensalidade(s) / Plano(s) / Armário(s)".
+class TFRMREINADIMPLENTES : public DefaulterWindow {
+    Q_OBJECT
+public:
+    explicit TFRMREINADIMPLENTES(db::Connection& c, QWidget* parent = nullptr);
+    void setPlans(bool on);
+    void setLockers(bool on);
+};
+
+// "Relatório de Inadimplentes por Atividade(s)".
+class TFRMREINADIMPLENTESATIVIDADES : public DefaulterWindow {
+    Q_OBJECT
+public:
+    explicit TFRMREINADIMPLENTESATIVIDADES(db::Connection& c, QWidget* parent = nullptr);
+};
+
+void registerDefaulterWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::memberstatus
