@@ -244,6 +244,32 @@ void MemberRangePick::pick(const QString& matricula, const QString& name)
     chosen();
 }
 
+bool MemberRangePick::fillEnds()
+{
+    try {
+        const QString first = f_.first->text().trimmed();
+        if (first.isEmpty()) {
+            const auto lowest = grid_->list().first();
+            f_.first->setText(lowest.value_or(QString()));
+            f_.firstName->setText(lowest ? nameOf_(*lowest).value_or(QString()) : QString());
+        } else {
+            f_.first->setText(ui::padLeft(first, kMemberNumberWidth));
+        }
+        const QString last = f_.last->text().trimmed();
+        if (last.isEmpty()) {
+            const auto highest = lastNumber();
+            f_.last->setText(highest.value_or(QString()));
+            f_.lastName->setText(highest ? nameOf_(*highest).value_or(QString()) : QString());
+        } else {
+            f_.last->setText(ui::padLeft(last, kMemberNumberWidth));
+        }
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return false;
+    }
+    return true;
+}
+
 void MemberRangePick::chosen()
 {
     f_.last->setEnabled(false);

@@ -80,6 +80,10 @@ public:
     void pick(const QString& matricula, const QString& name);
     // The highest number of the list's table; throws db::DbError.
     std::optional<QString> lastNumber() const;
+    // Before a run: an empty end takes the list's first or the table's highest
+    // member with his name, a typed one is padded; no existence or order
+    // check. False (logged) when the table cannot be read.
+    bool fillEnds();
 
 private:
     void chosen();

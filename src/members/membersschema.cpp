@@ -296,7 +296,10 @@ void registerSchema(db::SchemaRegistry& registry)
                      .index(indexName(QStringLiteral("RECEB"), QStringLiteral("DATA")), {QStringLiteral("DATA"), QStringLiteral("OPERADOR")})
                      // A reversal finds the members on a receipt's number.
                      .index(indexName(QStringLiteral("RECEB"), QStringLiteral("NUMEROSEQUENCIAL")),
-                            {QStringLiteral("NumeroSequencial"), QStringLiteral("OPERADOR")}));
+                            {QStringLiteral("NumeroSequencial"), QStringLiteral("OPERADOR")})
+                     // The payers' reports list the fees and plans ever paid.
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("MODALIDADE")), {QStringLiteral("MODALIDADE"), QStringLiteral("DESCRICAO")})
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("PLANO")), {QStringLiteral("PLANO"), QStringLiteral("DESCRICAO")}));
     registry.add(db::tableFromSpecs(QStringLiteral("Rj"), kRj)
                      .index(indexName(QStringLiteral("Rj"), QStringLiteral("CEP_LOG")), {QStringLiteral("CEP_LOG")}));
 }

@@ -237,7 +237,9 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("RecebArmario"), kRecebArmario), "DATA")
                      .index(QStringLiteral("IX_RecebArmario_MATRICULA"),
                             {QStringLiteral("MATRICULA"), QStringLiteral("ARMARIO"), QStringLiteral("ANO"), QStringLiteral("MES")}));
-    registry.add(byDay(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade), "DATA"));
+    // The payers' reports list the activities ever paid.
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade), "DATA")
+                     .index(QStringLiteral("IX_RecebAtividade_ATIVIDADE"), {QStringLiteral("ATIVIDADE"), QStringLiteral("DESCRICAO")}));
     registry.add(db::tableFromSpecs(QStringLiteral("Pendencia"), kPendencia)
                      .index(QStringLiteral("IX_PENDENCIA_MATRICULA"), {QStringLiteral("MATRICULA")}));
     registerItemTables(registry);

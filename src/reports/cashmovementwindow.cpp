@@ -24,8 +24,6 @@ namespace qv::reports {
 
 namespace {
 
-constexpr int kMemberWidth = 10;
-
 QStringList kindCaptions(int count)
 {
     QStringList items;
@@ -158,30 +156,7 @@ void TFRMREMOVIMENTACAO::DBGCONSULTAAALUNOSDblClick()
 
 bool TFRMREMOVIMENTACAO::fillRange()
 {
-    if (isCashKind(kind()))
-        return true;
-    try {
-        const QString first = range_->first->text().trimmed();
-        if (first.isEmpty()) {
-            const auto lowest = grid_->list().first();
-            range_->first->setText(lowest.value_or(QString()));
-            range_->firstName->setText(lowest ? nameOf(*lowest).value_or(QString()) : QString());
-        } else {
-            range_->first->setText(ui::padLeft(first, kMemberWidth));
-        }
-        const QString last = range_->last->text().trimmed();
-        if (last.isEmpty()) {
-            const auto highest = pick_->lastNumber();
-            range_->last->setText(highest.value_or(QString()));
-            range_->lastName->setText(highest ? nameOf(*highest).value_or(QString()) : QString());
-        } else {
-            range_->last->setText(ui::padLeft(last, kMemberWidth));
-        }
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return false;
-    }
-    return true;
+    return isCashKind(kind()) || pick_->fillEnds();
 }
 
 MovementChoice TFRMREMOVIMENTACAO::choice() const

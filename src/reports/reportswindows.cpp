@@ -3,6 +3,8 @@
 #include "reports/cashmovementwindow.h"
 #include "reports/dynamicreportwindow.h"
 #include "reports/incomewindows.h"
+#include "reports/payerswindows.h"
+#include "reports/shopreportwindows.h"
 #include "shell/functionwindows.h"
 
 namespace qv::reports {
@@ -13,6 +15,8 @@ void registerWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMRESUBDINHEIRO"), [](shell::WindowContext& c) { return new TFRMRESUBDINHEIRO(c.db); });
     windows.add(QStringLiteral("TFRMRELATORIODINAMICO"), [](shell::WindowContext& c) { return new TFRMRELATORIODINAMICO(c.db); });
     windows.add(QStringLiteral("TFRMPREVISAOMENSAL"), [](shell::WindowContext& c) { return new TFRMPREVISAOMENSAL(c.db); });
+    registerShopReportWindows(windows);
+    registerPayersWindows(windows);
 }
 
 } // namespace qv::reports

@@ -1,5 +1,7 @@
 #include "shop/shopwindow.h"
 
+#include "shop/countmapwindow.h"
+
 #include "cashregister/cashdesk.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
@@ -751,6 +753,7 @@ void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMSHOP"), openedWindow<TFRMSHOP>());
     registerStockWindows(windows);
+    registerCountMapWindow(windows);
 }
 
 } // namespace qv::shop

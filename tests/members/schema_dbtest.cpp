@@ -92,7 +92,7 @@ const QList<TableCase> kTables = {
     {"MarkintingOnLine", 5, {}},
     {"AlunosExcluidos", 6, {"MATRICULA"}},
     {"RECEBE", 77, {"MATRICULA,ANO"}},
-    {"RECEB", 27, {"DATA,OPERADOR", "MATRICULA,ANO,MES", "NUMEROSEQUENCIAL,OPERADOR"}},
+    {"RECEB", 27, {"DATA,OPERADOR", "MATRICULA,ANO,MES", "MODALIDADE,DESCRICAO", "NUMEROSEQUENCIAL,OPERADOR", "PLANO,DESCRICAO"}},
     {"Rj", 7, {"CEP_LOG"}},
 };
 

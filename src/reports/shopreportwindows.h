@@ -1,0 +1,129 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "platform/report/reportwindow.h"
+
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace qv::shell {
+class FunctionWindows;
+}
+namespace qv::ui {
+class PeriodEdits;
+class RadioGroup;
+} // namespace qv::ui
+namespace qv::members {
+class MemberListGrid;
+class MemberRangePick;
+struct MemberRangeFields;
+} // namespace qv::members
+namespace qv::ui {
+class CodeChoice;
+}
+
+namespace qv::reports {
+
+// "Relatório de Produtos Vendidos por Grupo".
+class TFRMPRODUTOSVENDIDOS : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent = nullptr);
+    // Reads the groups; false (told) when it cannot.
+    bool ABRE_TABELAS();
+    void VIDEO_IMPRESSORA(const QString& kind);
+
+private:
+    db::Connection& db_;
+    ui::CodeChoice* group_;
+    QCheckBox* detalhe_;
+    ui::PeriodEdits* period_;
+    report::ReportButtons buttons_;
+};
+
+// "Relatório de Produtos Vendidos por Aluno".
+class TFRMPRODUTOSVENDIDOSALUNO : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMPRODUTOSVENDIDOSALUNO(db::Connection& c, QWidget* parent = nullptr);
+    ~TFRMPRODUTOSVENDIDOSALUNO() override;
+    bool ABRE_TABELAS();
+    void VIDEO_IMPRESSORA(const QString& kind);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::optional<QString> nameOf(const QString& matricula);
+    // The range cleared and open for the next choice.
+    void resetRange();
+
+    db::Connection& db_;
+    ui::PeriodEdits* period_;
+    std::unique_ptr<members::MemberRangeFields> range_;
+    members::MemberListGrid* grid_;
+    std::unique_ptr<members::MemberRangePick> pick_;
+    report::ReportButtons buttons_;
+};
+
+// "Relatório de Posição de Estoque".
+class TFRMRESUBPOSICAOESTOQUE : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMRESUBPOSICAOESTOQUE(db::Connection& c, QWidget* parent = nullptr);
+    void VIDEO_IMPRESSORA(const QString& kind);
+
+private:
+    db::Connection& db_;
+    ui::RadioGroup* ordenado_;
+    ui::RadioGroup* posicao_;
+    report::ReportButtons buttons_;
+};
+
+// "Relatório de Movimentação de Estoque": one event's movements in a period,
+// or the sales to employees.
+class TFRMRESUBMOVESTOQUE : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent = nullptr);
+    // Reads the events, suppliers and employees; false (told) when it cannot.
+    bool ABRE_TABELAS();
+    void RBLANCAMENTOClick();
+    void CBFUNCIONARIOSClick();
+    void CBEVENTOSChange();
+    void VIDEO_IMPRESSORA(const QString& kind);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString chosenEvent() const;
+    void clearFilters();
+
+    db::Connection& db_;
+    bool shown_ = false;
+    QStringList eventCodes_;
+    QString supplierCode_;
+    ui::PeriodEdits* period_;
+    QRadioButton* lancamento_;
+    QRadioButton* funcionarios_;
+    QComboBox* events_;
+    QLineEdit* historico_;
+    QLineEdit* fornecedor_;
+    QTableView* suppliers_;
+    QStandardItemModel* supplierModel_ = nullptr;
+    QTableView* employees_;
+    QStandardItemModel* employeeModel_ = nullptr;
+    report::ReportButtons buttons_;
+};
+
+void registerShopReportWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::reports

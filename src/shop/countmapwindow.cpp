@@ -1,0 +1,77 @@
+#include "shop/countmapwindow.h"
+
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "shell/functionwindows.h"
+#include "shop/countmap.h"
+#include "shop/groupchoice.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QToolButton>
+
+namespace qv::shop {
+
+TFRMRELISTAGEM::TFRMRELISTAGEM(db::Connection& c, QWidget* parent)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMRELISTAGEM"));
+    setWindowTitle(QStringLiteral("Mapa Contagem de Estoque"));
+    auto* main = new QHBoxLayout(this);
+    auto* left = new QGridLayout;
+    group_ = groupChoice(this, QStringLiteral("LBLGRUPO"));
+    left->addWidget(new QLabel(QStringLiteral("Grupo"), this), 0, 0);
+    left->addWidget(group_->edit(), 0, 1);
+    left->addWidget(group_->label(), 0, 2);
+    left->addWidget(group_->grid(), 1, 0, 1, 3);
+    left->setColumnStretch(2, 1);
+    main->addLayout(left, 1);
+    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    main->addLayout(buttons_.column());
+    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
+    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
+    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    resize(460, 300);
+}
+
+bool TFRMRELISTAGEM::FormShow()
+{
+    try {
+        loadGroups(*group_, db_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Grupo"));
+        return false;
+    }
+    group_->grid()->setFocus();
+    return true;
+}
+
+void TFRMRELISTAGEM::VIDEO_IMPRESSORA(const QString& kind)
+{
+    const QString code = group_->code();
+    const QString text = group_->description();
+    const QPointer<TFRMRELISTAGEM> self(this);
+    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Mapa Contagem de Estoque")},
+                      [&] { return countMapDocument(db_, code, text); });
+    if (self)
+        buttons_.video->setFocus();
+}
+
+void registerCountMapWindow(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMRELISTAGEM"), [](shell::WindowContext& c) -> QWidget* {
+        auto* w = new TFRMRELISTAGEM(c.db);
+        if (!w->FormShow()) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    });
+}
+
+} // namespace qv::shop

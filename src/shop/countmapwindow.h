@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "platform/report/reportwindow.h"
+
+#include <QWidget>
+
+namespace qv::shell {
+class FunctionWindows;
+}
+
+namespace qv::ui {
+class CodeChoice;
+}
+
+namespace qv::shop {
+
+// "Mapa Contagem de Estoque": the count sheet of one group or of all.
+class TFRMRELISTAGEM : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMRELISTAGEM(db::Connection& c, QWidget* parent = nullptr);
+    // Reads the groups; false (told) when they cannot be read.
+    bool FormShow();
+    // "V" previews, any other letter prints.
+    void VIDEO_IMPRESSORA(const QString& kind);
+
+private:
+    db::Connection& db_;
+    ui::CodeChoice* group_;
+    report::ReportButtons buttons_;
+};
+
+void registerCountMapWindow(shell::FunctionWindows& windows);
+
+} // namespace qv::shop
