@@ -101,6 +101,18 @@ void PaymentSplit::allocateShare(const Money& share)
         open_.reset();
 }
 
+void PaymentSplit::allocateApart(const Money& part)
+{
+    remaining_ -= part;
+    allocated_ += part;
+}
+
+void PaymentSplit::giveBackApart(const Money& part)
+{
+    remaining_ += part;
+    allocated_ -= part;
+}
+
 Outcome PaymentSplit::confirm(const QString& text)
 {
     if (!open_)

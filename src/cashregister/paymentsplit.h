@@ -135,6 +135,10 @@ protected:
     // Adds one more share to the open means' part (a list of cheques); the
     // means closes once the whole total is allocated.
     void allocateShare(const Money& share);
+    // A part booked by a means this split does not list (the receipts'
+    // recurring card), and given back again.
+    void allocateApart(const Money& part);
+    void giveBackApart(const Money& part);
     const SplitTexts& texts() const { return texts_; }
 
 private:

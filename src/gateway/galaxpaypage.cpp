@@ -1,5 +1,8 @@
 #include "gateway/gatewaywindows.h"
 
+#include "gateway/recurringdialog.h"
+#include "receipts/recurringcard.h"
+
 #include "core/messages.h"
 #include "platform/db/connection.h"
 #include "platform/net/galaxpay.h"
@@ -129,6 +132,7 @@ void registerWindows(shell::FunctionWindows&)
     settings::hubPages().insert(QStringLiteral("RBGALAXPAY"), [](settings::TFRMREPARAMETRIZACAODOSISTEMA& hub) {
         return new settings::SettingsPage(hub, galaxPayPage());
     });
+    receipts::setRecurringDialog(&TFRMRECORRENTE::run);
 }
 
 } // namespace qv::gateway

@@ -37,6 +37,8 @@ void PaymentForms::start(const Money& total, const QDate& cashDay, const Money& 
     accepted_ = false;
     cards_ = {};
     description_.clear();
+    recurring_.reset();
+    recurringOpen_ = false;
 }
 
 Outcome PaymentForms::accept(const QString& receivedText)
@@ -78,6 +80,38 @@ void PaymentForms::abandon()
 {
     PaymentSplit::abandon();
     received_ = Money();
+    recurring_.reset();
+    recurringOpen_ = false;
+}
+
+Outcome PaymentForms::tickRecurring(const QString& receivedText)
+{
+    if (Outcome refused = accept(receivedText.isEmpty() ? QStringLiteral("0") : receivedText))
+        return refused;
+    if (complete())
+        return refusal(texts().nothingLeft);
+    untickRecurring();
+    recurringOpen_ = true;
+    return std::nullopt;
+}
+
+void PaymentForms::bookRecurring(const RecurringBooking& booking)
+{
+    untickRecurring();
+    // Never more than is still to receive.
+    RecurringBooking b = booking;
+    if (b.value > remaining())
+        b.value = remaining();
+    allocateApart(b.value);
+    recurring_ = b;
+}
+
+void PaymentForms::untickRecurring()
+{
+    recurringOpen_ = false;
+    if (recurring_)
+        giveBackApart(recurring_->value);
+    recurring_.reset();
 }
 
 Outcome PaymentForms::confirmCheque(const ChequeEntry& c) { return confirmTypedCheque(c, cashDay_); }
@@ -142,7 +176,18 @@ void PaymentForms::handOver(ReceiptInProgress& r) const
     r.VALOR_CARTAO_CREDITO = part(Means::Card);
     r.VALOR_CARTAO_DEBITO = part(Means::DebitCard);
     r.VALOR_PENDENCIA = part(Means::Pending);
-    r.VALOR_RECORRENTE = Money();
+    // Only a booked recurring part carries a bill for the posting to create.
+    const RecurringBooking none;
+    const RecurringBooking& rec = recurring_ ? *recurring_ : none;
+    r.VALOR_RECORRENTE = rec.value;
+    r.ID_GALAX = rec.billId;
+    r.REQUISICAO_RECORRENTE = rec.request;
+    r.NUMERO_CARTAO_RECORRENTE = rec.cardNumber;
+    r.TIPO_COBRANCA_RECORRENTE = rec.kind;
+    r.TIPO_PARCELAMENTO_RECORRENTE = rec.instalmentKind;
+    r.PARCELAS_RECORRENTE = recurring_ ? rec.instalments : 1;
+    r.CODIGO_CARTAO_RECORRENTE = recurring_ ? QString::fromLatin1(cashregister::kRecurringCard) : QString();
+    r.VENCIMENTO_CARTAO_RECORRENTE = recurring_ ? rec.firstCharge.toString(kDateFormat) : QString();
     r.CHEQUES = {};
     std::copy(cheques().begin(), cheques().end(), r.CHEQUES.begin());
     r.QUANTIDADE_CHEQUES = int(cheques().size());
@@ -176,6 +221,17 @@ QStringList cardLines(const QList<cashregister::CardOperator>& operators, const 
 
 bool pendingOffered(const QString& right, int printerType) { return isNao(right) || printerType == 0; }
 
+namespace {
+RecurringDialog& installedRecurringDialog()
+{
+    static RecurringDialog dialog;
+    return dialog;
+}
+} // namespace
+
+void setRecurringDialog(RecurringDialog dialog) { installedRecurringDialog() = std::move(dialog); }
+const RecurringDialog& recurringDialog() { return installedRecurringDialog(); }
+
 PaymentOffer paymentOffer(db::Connection& c, const settings::ParameterRow& sacvar2)
 {
     PaymentOffer offer;
@@ -186,6 +242,8 @@ PaymentOffer paymentOffer(db::Connection& c, const settings::ParameterRow& sacva
     right.bind(QStringLiteral(":U"), globals().USUARIO_ATUAL.str());
     offer.pending = pendingOffered(right.first() ? right.value(0).toString() : QString(), globals().CONTROLE_TIPO_IMPRESSORA);
     offer.pendingLimit = sacvar2.setting(QStringLiteral("LIMITE_PENDENCIA")).money();
+    offer.recurring = recurringDialog() && !sacvar2.setting(QStringLiteral("galaxId")).text().trimmed().isEmpty();
+    offer.recurringRequest.db = &c;
     return offer;
 }
 

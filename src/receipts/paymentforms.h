@@ -1,6 +1,7 @@
 #pragma once
 #include "cashregister/cardschedule.h"
 #include "cashregister/paymentsplit.h"
+#include "receipts/recurringcard.h"
 
 #include <QStringList>
 #include <array>
@@ -65,6 +66,17 @@ public:
     // The pending debt, with its description.
     Outcome confirmPending(const QString& description, const QString& value);
 
+    // The recurring card: ticked (the amount received accepted first), then
+    // booked by its dialog or cancelled there; unticking a booked one gives
+    // its part back and drops the prepared bill with it.
+    Outcome tickRecurring(const QString& receivedText);
+    void bookRecurring(const RecurringBooking& booking);
+    void cancelRecurring() { recurringOpen_ = false; }
+    void untickRecurring();
+    bool recurringOpen() const { return recurringOpen_; }
+    const std::optional<RecurringBooking>& recurring() const { return recurring_; }
+    Money recurringPart() const { return recurring_ ? recurring_->value : Money(); }
+
     // What the posting writes besides the parts.
     QDate cashDay() const { return cashDay_; }
     QString cardCode(Means m) const { return cards_[index(m)].code; }
@@ -85,6 +97,8 @@ private:
     bool accepted_ = false;
     std::array<Card, cashregister::kMeansCount> cards_{};
     QString description_;
+    std::optional<RecurringBooking> recurring_;
+    bool recurringOpen_ = false;
 };
 
 // What the dialog offers, read when it opens.
@@ -92,6 +106,10 @@ struct PaymentOffer {
     QStringList creditLines, debitLines; // "07 - VISA"
     bool pending = true;
     Money pendingLimit;
+    // The recurring card: offered when the academy has a gateway id and the
+    // gateway's dialog is there; what that dialog is told of the receipt.
+    bool recurring = false;
+    RecurringRequest recurringRequest;
 };
 // The operators of that kind ("C" credit, "D" debit, exactly), the recurring charge's never.
 QStringList cardLines(const QList<cashregister::CardOperator>& operators, const QString& kind);

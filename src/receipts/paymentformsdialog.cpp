@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 namespace qv::receipts {
@@ -46,7 +47,7 @@ bool keyIs(const QKeyEvent& key, const QString& allowed)
 TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentOffer& offer, bool includesDependants,
                                              QWidget* parent)
     : SplitDialog(split, QStringLiteral("TFRMFORMARECEBIMENTOS"), QStringLiteral("Forma de Recebimentos"), parent, formBoxes()),
-      forms_(split)
+      forms_(split), recurringRequest_(offer.recurringRequest)
 {
     changeGuard_ = QStringLiteral("Valor!");
     resize(487, 373);
@@ -62,16 +63,16 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
     dependants->setVisible(includesDependants);
     head_->addWidget(dependants, 0, 2);
 
-    // The recurring charge is booked in the payment gateway's dialog, which
-    // this desk does not have yet: the box is there and cannot be ticked.
-    auto* recurring = new QCheckBox(QStringLiteral("Recorrente :"), means_);
-    recurring->setObjectName(QStringLiteral("CBCARTAO_R"));
-    recurring->setEnabled(false);
-    meansGrid_->addWidget(recurring, 5, 0);
+    // The recurring card is booked in the payment gateway's own dialog.
+    recurring_ = new QCheckBox(QStringLiteral("Recorrente :"), means_);
+    recurring_->setObjectName(QStringLiteral("CBCARTAO_R"));
+    recurring_->setEnabled(offer.recurring);
+    meansGrid_->addWidget(recurring_, 5, 0);
     meansGrid_->addWidget(new QLabel(QStringLiteral("R$"), means_), 5, 1);
-    QLabel* recurringAmount = amountLabel("LBLCARTAO_R");
-    recurringAmount->setEnabled(false);
-    meansGrid_->addWidget(recurringAmount, 5, 2);
+    recurringAmount_ = amountLabel("LBLCARTAO_R");
+    recurringAmount_->setEnabled(offer.recurring);
+    meansGrid_->addWidget(recurringAmount_, 5, 2);
+    connect(recurring_, &QCheckBox::clicked, this, [this](bool on) { recurringClicked(on); });
 
     addCashPanel();
     QGridLayout* cheque = addChequePanel(QStringLiteral("Valor do Cheque"));
@@ -121,6 +122,13 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
         partLabel(n.means)->setEnabled(any);
         confirmOnAnyKey_ << findChild<QPushButton*>(QString::fromLatin1(n.confirm));
     }
+    // The credit panel's Cancela gives a booked recurring part back as well.
+    connect(findChild<QPushButton*>(QStringLiteral("BBNCANCELACARTAO_C")), &QPushButton::clicked, this, [this] {
+        if (recurring_->isChecked()) {
+            recurring_->setChecked(false);
+            recurringClicked(false);
+        }
+    });
 
     QGridLayout* pending = addPanel(Means::Pending, "PNLPENDENCIA", "BBNCONFIRMAPENDENCIA", "BBNCANCELAPENDENCIA");
     pending->addWidget(new QLabel(QStringLiteral("Descrição"), this), 0, 0);
@@ -201,6 +209,50 @@ void TFRMFORMARECEBIMENTOS::receivedAccepted()
 }
 
 // ---------------------------------------------------------------- the means
+
+void TFRMFORMARECEBIMENTOS::showAmounts()
+{
+    SplitDialog::showAmounts();
+    recurringAmount_->setText(amountText(forms_.recurringPart()));
+}
+
+void TFRMFORMARECEBIMENTOS::recurringClicked(bool on)
+{
+    if (!on) {
+        forms_.untickRecurring();
+        showAmounts();
+        return;
+    }
+    const bool wasAccepted = forms_.accepted();
+    if (const Outcome refused = forms_.tickRecurring(received_->text())) {
+        recurring_->setChecked(false);
+        tell(refused);
+        return;
+    }
+    if (!wasAccepted)
+        receivedAccepted();
+    means_->setEnabled(false);
+    cancel_->setEnabled(false);
+    RecurringRequest request = recurringRequest_;
+    request.remaining = forms_.remaining();
+    const QPointer<TFRMFORMARECEBIMENTOS> alive(this);
+    const std::optional<RecurringBooking> booking = recurringDialog()(request, this);
+    if (!alive)
+        return;
+    means_->setEnabled(true);
+    cancel_->setEnabled(true);
+    if (!booking) {
+        forms_.cancelRecurring();
+        recurring_->setChecked(false);
+        showAmounts();
+        return;
+    }
+    forms_.bookRecurring(*booking);
+    showAmounts();
+    if (forms_.complete())
+        accept();
+}
+
 
 void TFRMFORMARECEBIMENTOS::tickClicked(Means m, bool on)
 {

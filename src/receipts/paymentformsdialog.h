@@ -2,6 +2,7 @@
 #include "cashregister/splitdialogs.h"
 #include "receipts/paymentforms.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QComboBox;
@@ -24,11 +25,13 @@ protected:
     void confirmClicked(Means m) override;
     bool enterIn(QLineEdit* field) override;
     QLineEdit* fieldOf(Field f) override;
+    void showAmounts() override;
 
 private:
     static const QList<MeansBox>& formBoxes();
     void receivedEnter() override;
     void receivedAccepted();
+    void recurringClicked(bool on);
     void chequeConfirmed(const Outcome& refused);
     void showCheque(const PaymentForms::ChequeEntry& cheque);
     QComboBox* cardList(Means m) const { return m == Means::Card ? credit_ : debit_; }
@@ -45,6 +48,9 @@ private:
     QLineEdit* debitInstalments_;
     QLineEdit* description_;
     QList<QPushButton*> confirmOnAnyKey_;
+    QCheckBox* recurring_;
+    QLabel* recurringAmount_;
+    RecurringRequest recurringRequest_;
 };
 
 } // namespace qv::receipts

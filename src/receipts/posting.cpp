@@ -120,6 +120,8 @@ db::PostingResult ReceiptPosting::post()
     lockCharged_ = r_.TAG_TRANCAMENTO != 0;
     r_.LINHAS_DEPENDENTES.clear();
     refusedBefore_ = Check::None;
+    gatewayRefused_ = contractWanted_ = false;
+    toldAfterCommit_.clear();
     try {
         if (dependantsRefused()) {
             refusedBefore_ = Check::Dependants;
@@ -146,7 +148,11 @@ db::PostingResult ReceiptPosting::post()
     if (result != db::PostingResult::Committed) {
         r_ = before;
         g.NUMERO_CUPOM_ATUAL = numberBefore;
+        contractWanted_ = false;
+        toldAfterCommit_.clear();
+        return result;
     }
+    afterRecurringBill();
     return result;
 }
 
@@ -182,7 +188,7 @@ bool ReceiptPosting::posting(db::Posting& p)
     }
     if (r_.DESCONTO_CADASTRO_ALUNO != desk_.MTESTA_DESCONTO_IDADE)
         member(p, {{QStringLiteral("DESCONTO"), r_.DESCONTO_CADASTRO_ALUNO}});
-    return documents(p);
+    return documents(p) && recurringBill(p);
 }
 
 void ReceiptPosting::member(db::Posting& p, const db::Values& values, const QString& activeGuard, const QString& allGuard)

@@ -90,6 +90,12 @@ public:
     // again once that is mended.
     enum class Check { None, Dependants, PlanOrFee };
     Check refusedBeforeTransaction() const { return refusedBefore_; }
+    // The recurring card's bill was refused by the payment service: nothing
+    // was kept and the receipt stays on the window to be paid otherwise.
+    bool gatewayRefused() const { return gatewayRefused_; }
+    // The contract e-mail of a recurring bill: the member alone as a blind
+    // copy, the academy's lines and the contract text. Tells its own failures.
+    void EnvioContrato();
     // After the commit, a non-fiscal printer prints the receipt. False after
     // "Impressora com problema !"; the posting stays.
     bool printAfterCommit();
@@ -101,6 +107,11 @@ public:
 
 private:
     bool posting(db::Posting& p);
+    // The bill created at the payment service and its first charge checked,
+    // inside the transaction (ContratoVenda_GalaxPay, ValidarContratoVenda_GalaxPay).
+    bool recurringBill(db::Posting& p);
+    // What the service said of an accepted bill, and the contract e-mail, once committed.
+    void afterRecurringBill();
     bool CONFIRMA_RECEBE(db::Posting& p);
     bool TIPO_PAGAMENTO(db::Posting& p, int payer);
     void cardRows(db::Posting& p, const char* daily, const Money& total, int instalments, const QString& code,
@@ -166,6 +177,9 @@ private:
     std::optional<double> agreement_;
     bool lockCharged_ = false; // the receipt prints the lock it charged
     Check refusedBefore_ = Check::None;
+    bool gatewayRefused_ = false;
+    bool contractWanted_ = false;
+    QStringList toldAfterCommit_;
     std::array<int, std::size_t(ReceiptDocument::kCount)> documentNumbers_{};
 };
 

@@ -186,7 +186,7 @@ struct ReceiptInProgress {
 
     // Recurring card
     QString ID_GALAX;
-    QJsonObject REQUISICAO_RECORRENTE;
+    QByteArray REQUISICAO_RECORRENTE; // the createPaymentBill body, keys in the order the service reads them
     QString NUMERO_CARTAO_RECORRENTE;
     QString TIPO_COBRANCA_RECORRENTE;
     QString TIPO_PARCELAMENTO_RECORRENTE;

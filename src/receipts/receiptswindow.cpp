@@ -1671,6 +1671,14 @@ bool TFRMRECEBIMENTOS::paymentForms()
         return false;
     }
     payment_.start(r.VALOR_TOTAL_RECEBER, desk_->businessDay, offer.pendingLimit);
+    RecurringRequest& rec = offer.recurringRequest;
+    rec.matricula = r.MATRICULA_ATUAL;
+    rec.opening = desk_->businessDay;
+    rec.fee = CBMENSAL->isChecked();
+    rec.plan = CBPLANO->isChecked();
+    rec.planMonths = desk_->mode() == ReceiptDesk::Mode::Plan ? r.MESES_PLANO : 0;
+    rec.monthsTicked = r.MESES_MARCADOS;
+    rec.instalments = r.PARCELAS_RECORRENTE;
     TFRMFORMARECEBIMENTOS dialog(payment_, offer, r.INCLUI_DEPENDENTES, this);
     dialog.exec();
     payment_.handOver(r);

@@ -67,7 +67,7 @@ bool TFRMRECEBIMENTOS::confirmationChecks(PlanChange& change)
 void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
 {
     ReceiptInProgress& r = desk_->r;
-    r.REQUISICAO_RECORRENTE = QJsonObject();
+    r.REQUISICAO_RECORRENTE.clear();
     r.TOTAL_DEPENDENTES = Money();
     PlanChange change = PlanChange::None;
     try {
@@ -141,7 +141,9 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
     if (result != db::PostingResult::Committed) {
         BBNCONFIRMA->setEnabled(true);
         // Refused before anything began: the receipt stays as typed.
-        if (const ReceiptPosting::Check fault = posting.refusedBeforeTransaction(); fault != ReceiptPosting::Check::None) {
+        const ReceiptPosting::Check fault = posting.refusedBeforeTransaction();
+        // A bill the payment service refused: paid otherwise, the receipt posts again.
+        if (fault != ReceiptPosting::Check::None || posting.gatewayRefused()) {
             keepReceipt();
             QWidget* field = BBNCONFIRMA;
             if (fault == ReceiptPosting::Check::PlanOrFee)

@@ -242,6 +242,7 @@ TEST_F(DependantsTest, TheDependantsMonthsArePostedUnderTheHoldersReceipt)
 // Paid partly by recurring card: one row per dependant month names the charge.
 TEST_F(DependantsTest, ARecurringChargeNamesEachDependantMonth)
 {
+    gateway();
     recurringOperator();
     ASSERT_TRUE(d().tickFee());
     for (int m : {3, 4})
@@ -342,6 +343,7 @@ TEST_F(DependantsTest, AFaultAtEachDependantStepLeavesEverythingAsItWas)
 {
     set("Sacvar", "CUPOM_POR_DEPENDENTE", QStringLiteral("Sim"));
     insert(QStringLiteral("RECEBE"), {{"MATRICULA", kAna}, {"ANO", "2020"}, {"FILIAL", "01"}});
+    gateway();
     recurringOperator();
     fresh();
     threeMonths();

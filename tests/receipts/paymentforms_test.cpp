@@ -345,3 +345,67 @@ TEST_F(Forms, ACardNumberIsHandedOverMasked)
 }
 
 } // namespace
+
+namespace {
+
+RecurringBooking recurringOf(const char* value)
+{
+    RecurringBooking b;
+    b.value = reais(value);
+    b.firstCharge = kCashDay;
+    b.instalments = 3;
+    b.cardNumber = QStringLiteral("************1111");
+    b.billId = QStringLiteral("120250310140709");
+    b.kind = QStringLiteral("Venda");
+    b.instalmentKind = QStringLiteral("Parcelada");
+    b.request = "{\"Auth\":{}}";
+    return b;
+}
+
+TEST_F(Forms, RecurringPartIsAllocatedAndAnUntickDropsThePreparedBillWithIt)
+{
+    ASSERT_EQ(forms.tickRecurring(QStringLiteral("12,50")), std::nullopt);
+    EXPECT_TRUE(forms.recurringOpen());
+    EXPECT_TRUE(forms.allocated().isZero()); // nothing booked while its dialog is open
+    forms.bookRecurring(recurringOf("10"));
+    EXPECT_EQ(forms.allocated(), reais("10"));
+    EXPECT_EQ(forms.remaining(), reais("2,50"));
+
+    ReceiptInProgress r;
+    forms.handOver(r);
+    EXPECT_EQ(r.VALOR_RECORRENTE, reais("10"));
+    EXPECT_EQ(r.ID_GALAX, QStringLiteral("120250310140709"));
+    EXPECT_EQ(r.CODIGO_CARTAO_RECORRENTE, QStringLiteral("99"));
+    EXPECT_EQ(r.PARCELAS_RECORRENTE, 3);
+    EXPECT_EQ(r.VENCIMENTO_CARTAO_RECORRENTE, QStringLiteral("10/03/2025"));
+    EXPECT_EQ(r.NUMERO_CARTAO_RECORRENTE, QStringLiteral("************1111"));
+    EXPECT_EQ(r.TIPO_COBRANCA_RECORRENTE, QStringLiteral("Venda"));
+    EXPECT_FALSE(r.REQUISICAO_RECORRENTE.isEmpty());
+
+    // Given back: the split as before, and no bill left for the posting to create.
+    forms.untickRecurring();
+    EXPECT_TRUE(forms.allocated().isZero());
+    EXPECT_EQ(forms.remaining(), reais("12,50"));
+    forms.handOver(r);
+    EXPECT_TRUE(r.VALOR_RECORRENTE.isZero());
+    EXPECT_TRUE(r.ID_GALAX.isEmpty());
+    EXPECT_TRUE(r.REQUISICAO_RECORRENTE.isEmpty());
+    EXPECT_TRUE(r.CODIGO_CARTAO_RECORRENTE.isEmpty());
+
+    // Its dialog's Cancela leaves the split untouched; a booking never takes more than is left.
+    ASSERT_EQ(forms.tickRecurring(QStringLiteral("12,50")), std::nullopt);
+    forms.cancelRecurring();
+    EXPECT_FALSE(forms.recurringOpen());
+    EXPECT_EQ(forms.remaining(), reais("12,50"));
+    open(Means::Cash);
+    ASSERT_EQ(forms.confirm(QStringLiteral("5")), std::nullopt);
+    ASSERT_EQ(forms.tickRecurring(QStringLiteral("12,50")), std::nullopt);
+    forms.bookRecurring(recurringOf("100"));
+    EXPECT_EQ(forms.recurringPart(), reais("7,50"));
+    EXPECT_TRUE(forms.complete());
+    // A new split forgets it.
+    forms.start(reais("12,50"), kCashDay, reais("10"));
+    EXPECT_FALSE(forms.recurring().has_value());
+}
+
+} // namespace

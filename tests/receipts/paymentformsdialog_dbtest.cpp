@@ -26,7 +26,7 @@ protected:
     // The dialog over that total as the receipts window would open it.
     std::unique_ptr<TFRMFORMARECEBIMENTOS> dialog(const char* total, const char* limit = "10", bool dependants = false)
     {
-        offer_ = {{QStringLiteral("07 - VISA"), QStringLiteral("09 - MASTER")}, {QStringLiteral("08 - ELO")}, true, reais(limit)};
+        offer_ = {{QStringLiteral("07 - VISA"), QStringLiteral("09 - MASTER")}, {QStringLiteral("08 - ELO")}, true, reais(limit), false, {}};
         forms_.start(reais(total), QDate(2020, 3, 10), offer_.pendingLimit);
         auto d = std::make_unique<TFRMFORMARECEBIMENTOS>(forms_, offer_, dependants, nullptr);
         qv::test::activate(*d);
@@ -330,8 +330,8 @@ TEST_F(PaymentFormsDialog, WhatTheDeskOffersFollowsRightsPrinterOperatorsAndGate
         globals().CONTROLE_TIPO_IMPRESSORA = qint16(c.printer);
         whenModal([&c](QDialog& d) {
             EXPECT_EQ(box(d, "CBPENDENCIA")->isEnabled(), c.pending);
-            // The recurring charge needs the gateway's dialog, which this desk does not have.
-            EXPECT_FALSE(box(d, "CBCARTAO_R")->isEnabled());
+            // The academy has a gateway id: the recurring card is offered.
+            EXPECT_TRUE(box(d, "CBCARTAO_R")->isEnabled());
             EXPECT_TRUE(box(d, "CBCARTAO_C")->isEnabled());
             EXPECT_TRUE(child(d, QStringLiteral("LBLDEPENDENTE"))->isVisible());
             EXPECT_FALSE(child(d, QStringLiteral("EDTNPARCELAS_D"))->isVisible());

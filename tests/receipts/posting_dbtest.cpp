@@ -409,6 +409,7 @@ namespace {
 // A contract charged monthly from the 31st; the id of workstation 10 on has 16 characters.
 TEST_F(ReceiptPostingTest, RecurringCardRowsCarryTheWholeIdAndTheMonthlyChargeDates)
 {
+    gateway();
     db().exec(QStringLiteral("DELETE FROM Cartao WHERE CODIGO = '99'"));
     insert(QStringLiteral("Cartao"), {{"CODIGO", "99"}, {"DESCRICAO", "RECORRENTE"}, {"DIAS_PRAZO", 30}, {"TAXA_ADM", 0.0}, {"CREDITO_DEBITO", "C"}});
     ReceiptInProgress& x = r();

@@ -5,6 +5,7 @@
 
 #include "../cashregister/cashfixture.h"
 #include "platform/db/transaction.h"
+#include "platform/net/fakegateway.h"
 #include "platform/printer/textpageprinter.h"
 #include "printing/naofiscal.h"
 #include "receipts/posting.h"
@@ -149,6 +150,29 @@ protected:
         }
     }
 
+    // The payment service, accepting every recurring bill and its first charge
+    // unless a test scripts otherwise.
+    net::FakeGateway& gateway()
+    {
+        if (!gateway_) {
+            gateway_ = std::make_unique<net::FakeGateway>();
+            set("Sacvar2", "galaxUrl", gateway_->address());
+            gateway_->setDefault(QStringLiteral("createPaymentBill"),
+                                 net::FakeGateway::Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato/Venda cadastrado com sucesso.")));
+            gateway_->setDefault(QStringLiteral("getPaymentBillInfo"), billInfo("captured", "Capturada na Operadora"));
+        }
+        return *gateway_;
+    }
+    static net::FakeGateway::Reply billInfo(const char* status, const char* description, bool accepted = true)
+    {
+        return net::FakeGateway::Reply::json(QStringLiteral(R"({"type":%1,"paymentBill":{"transactions":[{"status":"%2","statusDescription":"%3"},)"
+                                                            R"({"status":"captured","statusDescription":"Capturada na Operadora"}]}})")
+                                                 .arg(accepted ? QStringLiteral("true") : QStringLiteral("false"),
+                                                      QString::fromUtf8(status), QString::fromUtf8(description))
+                                                 .toUtf8());
+    }
+
+    std::unique_ptr<net::FakeGateway> gateway_;
     std::unique_ptr<Desk> desk;
     ClockOverride clock_{QDateTime(kDay, QTime(10, 0))};
 };

@@ -1,0 +1,197 @@
+#include "receipts/receiptsfixture.h"
+
+#include "platform/net/fakegateway.h"
+#include "receipts/paymentformsdialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+
+using namespace qv;
+using namespace qv::receipts;
+using qv::test::messages;
+using qv::test::reais;
+using Reply = net::FakeGateway::Reply;
+
+namespace {
+
+// The recurring card at the receipts desk, against the gateway's stand-in.
+class RecurringDesk : public qv::test::ReceiptsWindow {
+protected:
+    void SetUp() override
+    {
+        ReceiptsWindow::SetUp();
+        set("Sacvar", "RECEBIMENTO_DINHEIRO", QStringLiteral("Não"));
+        set("Sacvar2", "galaxUrl", fake_.address());
+        set("Sacvar2", "galaxId", QStringLiteral("4321"));
+        set("Sacvar2", "galaxHash", QStringLiteral("hash"));
+        db().exec(QStringLiteral("UPDATE AlunosAtivos SET CPF = '123.456.789-09', EMAIL = 'maria@example.com', "
+                                 "TELEFONE_CELULAR = '021987654321'"));
+        fake_.setDefault(QStringLiteral("getOperatorList"),
+                         Reply::json(R"({"type":true,"operators":[{"name":"cielo","displayName":"Cielo"}]})"));
+        fake_.setDefault(QStringLiteral("getCardBrandsByOperator"),
+                         Reply::json(R"({"type":true,"brands":[{"name":"visa","displayName":"Visa","maxNumberOfInstallments":"12"}]})"));
+    }
+
+    // The hands run on the dialog of that class once it is the modal one: the
+    // recurring dialog asks the gateway before it is shown.
+    static void whenModal(const char* windowClass, std::function<void(QDialog&)> hands)
+    {
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, windowClass, hands] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || d->objectName() != QLatin1String(windowClass) || !d->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            qv::test::activate(*d);
+            hands(*d);
+            if (d->isVisible())
+                d->reject();
+        });
+        poll->start();
+    }
+    static void cash(QWidget& forms, const char* value)
+    {
+        auto* e = child<QLineEdit>(forms, QStringLiteral("EDTVDINHEIRO"));
+        e->setText(QString::fromLatin1(value));
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    static QString text(QWidget& d, const char* name) { return child<QLineEdit>(d, QString::fromLatin1(name))->text(); }
+
+    net::FakeGateway fake_;
+};
+
+TEST_F(RecurringDesk, ThePlanPaidByRecurringCardAtTheKeyboardClosesThePaymentForms)
+{
+    const ClockOverride clock(QDateTime(QDate(2020, 3, 10), QTime(14, 7, 9)));
+    auto w = planWithAMonth();
+    const Money total = w->receipt().VALOR_TOTAL_RECEBER;
+    ASSERT_EQ(total, reais("150"));
+    whenModal("TFRMFORMARECEBIMENTOS", [this](QDialog& forms) {
+        ASSERT_EQ(forms.objectName(), QStringLiteral("TFRMFORMARECEBIMENTOS"));
+        ASSERT_TRUE(box(forms, "CBCARTAO_R")->isEnabled());
+        qv::test::tabTo("EDTVRECEBIDO");
+        qv::test::enter(QStringLiteral("150"));
+        whenModal("TFRMRECORRENTE", [this, &forms](QDialog& d) {
+            ASSERT_EQ(d.objectName(), QStringLiteral("TFRMRECORRENTE"));
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Recorrente"));
+            EXPECT_FALSE(forms.findChild<QWidget*>(QStringLiteral("GBTIPOS"))->isEnabled());
+            EXPECT_EQ(labelText(d, "LBLSITUACAO"), QStringLiteral("Aluno já cadastrado"));
+            EXPECT_FALSE(button(d, "SBINCLUIR")->isEnabled());
+            EXPECT_TRUE(button(d, "SBALTERAR")->isEnabled());
+            auto* years = child<QComboBox>(d, QStringLiteral("CBVALIDADEANO"));
+            EXPECT_EQ(years->count(), 21);
+            EXPECT_EQ(years->itemText(0), QStringLiteral("2020"));
+            EXPECT_EQ(years->itemText(20), QStringLiteral("2040"));
+            EXPECT_EQ(child<QComboBox>(d, QStringLiteral("CBTIPOOPERACAO"))->currentText(), QStringLiteral("Contrato"));
+            EXPECT_EQ(text(d, "EDTVCARTAO_R"), QStringLiteral("150,00"));
+            EXPECT_EQ(text(d, "EDTNPARCELAS_R"), QStringLiteral("3")); // the plan's months
+            EXPECT_EQ(text(d, "EDTDATATRANSACAO"), QStringLiteral("10/03/2020"));
+            EXPECT_EQ(child<QLineEdit>(d, QStringLiteral("EDTCVV"))->echoMode(), QLineEdit::Password);
+            // By keyboard from the kind of charge to the security code.
+            EXPECT_EQ(qv::test::focused(), QStringLiteral("CBTIPOOPERACAO"));
+            qv::test::press(Qt::Key_Return);
+            EXPECT_EQ(qv::test::focused(), QStringLiteral("CBOPERADORA"));
+            qv::test::press(Qt::Key_Return);
+            qv::test::press(Qt::Key_Return);
+            EXPECT_EQ(qv::test::focused(), QStringLiteral("EDTVCARTAO_R"));
+            qv::test::press(Qt::Key_Return);
+            EXPECT_EQ(qv::test::focused(), QStringLiteral("EDTNPARCELAS_R"));
+            qv::test::press(Qt::Key_Return);
+            EXPECT_EQ(qv::test::focused(), QStringLiteral("EDTDATATRANSACAO"));
+            qv::test::press(Qt::Key_Return);
+            EXPECT_EQ(qv::test::focused(), QStringLiteral("EDTNCARTAO_R"));
+            qv::test::enter(QStringLiteral("4111111111111111"));
+            qv::test::enter(QStringLiteral("MARIA D SILVA"));
+            EXPECT_EQ(qv::test::focused(), QStringLiteral("CBVALIDADEMES"));
+            qv::test::press(Qt::Key_Return);
+            qv::test::press(Qt::Key_Return);
+            qv::test::keys(QStringLiteral("123"));
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+            if (engine() == db::Engine::SQLite)
+                screenshot(d, "69-recorrente.png");
+            qv::test::press(Qt::Key_Return);
+            EXPECT_FALSE(d.isVisible());
+        });
+        box(forms, "CBCARTAO_R")->click();
+        // All allocated: the payment forms closed with the recurring part shown.
+        EXPECT_EQ(labelText(forms, "LBLCARTAO_R"), QStringLiteral("150,00"));
+        EXPECT_FALSE(forms.isVisible());
+    });
+    EXPECT_TRUE(w->paymentForms());
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    const ReceiptInProgress& r = w->receipt();
+    EXPECT_EQ(r.VALOR_RECORRENTE, reais("150"));
+    EXPECT_EQ(r.NUMERO_CARTAO_RECORRENTE, QStringLiteral("************1111"));
+    EXPECT_EQ(r.ID_GALAX, QStringLiteral("120200310140709"));
+    EXPECT_EQ(r.CODIGO_CARTAO_RECORRENTE, QStringLiteral("99"));
+    EXPECT_EQ(r.PARCELAS_RECORRENTE, 3);
+    EXPECT_EQ(r.TIPO_COBRANCA_RECORRENTE, QStringLiteral("Contrato"));
+    EXPECT_EQ(r.TIPO_PARCELAMENTO_RECORRENTE, QStringLiteral("Parcelada"));
+    EXPECT_EQ(r.VENCIMENTO_CARTAO_RECORRENTE, QStringLiteral("10/03/2020"));
+    EXPECT_TRUE(r.REQUISICAO_RECORRENTE.contains(R"("quantity":"3")"));
+    EXPECT_TRUE(r.REQUISICAO_RECORRENTE.contains(R"("value":"50,00")"));
+    // Nothing charged yet: only the customer and the lists were asked for.
+    EXPECT_FALSE(fake_.operations().contains(QStringLiteral("createPaymentBill")));
+}
+
+TEST_F(RecurringDesk, CancelaLeavesEveryAmountAsItWasAndAnUntickGivesABookedPartBack)
+{
+    auto w = planWithAMonth();
+    whenModal("TFRMFORMARECEBIMENTOS", [this](QDialog& forms) {
+        qv::test::tabTo("EDTVRECEBIDO");
+        qv::test::enter(QStringLiteral("150"));
+        box(forms, "CBDINHEIRO")->click();
+        cash(forms, "50");
+        whenModal("TFRMRECORRENTE", [](QDialog& d) { button(d, "BBNCANCELARECORRENTE")->click(); });
+        box(forms, "CBCARTAO_R")->click();
+        EXPECT_FALSE(box(forms, "CBCARTAO_R")->isChecked());
+        EXPECT_EQ(labelText(forms, "LBLCARTAO_R"), QStringLiteral("0,00"));
+        EXPECT_EQ(labelText(forms, "LBLSALDO"), QStringLiteral("50,00"));
+        EXPECT_TRUE(forms.findChild<QWidget*>(QStringLiteral("GBTIPOS"))->isEnabled());
+        EXPECT_TRUE(button(forms, "BBNCANCELA")->isEnabled());
+
+        // A part of the rest booked, then given back by unticking.
+        whenModal("TFRMRECORRENTE", [](QDialog& d) {
+            auto* amount = child<QLineEdit>(d, QStringLiteral("EDTVCARTAO_R"));
+            amount->setText(QStringLiteral("60"));
+            child<QLineEdit>(d, QStringLiteral("EDTNCARTAO_R"))->setText(QStringLiteral("4111111111111111"));
+            child<QLineEdit>(d, QStringLiteral("EDTNOME_R"))->setText(QStringLiteral("MARIA"));
+            child<QLineEdit>(d, QStringLiteral("EDTCVV"))->setText(QStringLiteral("123"));
+            button(d, "BBNCONFIRMACARTAO_R")->click();
+        });
+        box(forms, "CBCARTAO_R")->click();
+        EXPECT_EQ(labelText(forms, "LBLCARTAO_R"), QStringLiteral("60,00"));
+        EXPECT_EQ(labelText(forms, "LBLSALDO"), QStringLiteral("110,00"));
+        EXPECT_TRUE(forms.isVisible());
+        box(forms, "CBCARTAO_R")->click();
+        EXPECT_EQ(labelText(forms, "LBLCARTAO_R"), QStringLiteral("0,00"));
+        EXPECT_EQ(labelText(forms, "LBLSALDO"), QStringLiteral("50,00"));
+        // The rest in cash: no recurring part and no bill go to the posting.
+        box(forms, "CBDINHEIRO")->click();
+        box(forms, "CBDINHEIRO")->click();
+        cash(forms, "150");
+        EXPECT_FALSE(forms.isVisible());
+    });
+    EXPECT_TRUE(w->paymentForms());
+    const ReceiptInProgress& r = w->receipt();
+    EXPECT_EQ(r.VALOR_DINHEIRO, reais("150"));
+    EXPECT_TRUE(r.VALOR_RECORRENTE.isZero());
+    EXPECT_TRUE(r.ID_GALAX.isEmpty());
+    EXPECT_TRUE(r.REQUISICAO_RECORRENTE.isEmpty());
+}
+
+TEST_F(RecurringDesk, NoGatewayIdNoRecurringCard)
+{
+    set("Sacvar2", "galaxId", QString());
+    auto w = planWithAMonth();
+    whenModal("TFRMFORMARECEBIMENTOS", [](QDialog& forms) {
+        EXPECT_FALSE(box(forms, "CBCARTAO_R")->isEnabled());
+        EXPECT_FALSE(child(forms, QStringLiteral("LBLCARTAO_R"))->isEnabled());
+    });
+    EXPECT_FALSE(w->paymentForms());
+}
+
+} // namespace

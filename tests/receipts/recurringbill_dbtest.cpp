@@ -1,0 +1,193 @@
+#include "postingfixture.h"
+
+#include "support/smtpserver.h"
+
+#include <QJsonDocument>
+
+using namespace qv;
+using namespace qv::receipts;
+using namespace qv::test;
+using Reply = net::FakeGateway::Reply;
+
+namespace {
+
+const QString kBill = QStringLiteral("120200310140709");
+const QByteArray kRequest = R"({"Auth":{"galaxId":"4321","galaxHash":"hash"},"Request":{"integrationId":"120200310140709",)"
+                            R"("customerIntegrationId":"0000000123","typeBill":"sale","payday":"2020-03-10","value":"45,00",)"
+                            R"("numberOfInstallments":"2","paymentType":"newCard","operator":"cielo","Card":{"number":"4111111111111111"}}})";
+
+// A receipt of 90,00 paid by recurring card in two instalments, as the
+// payment forms hand it over.
+class RecurringBill : public ReceiptPostingTest {
+protected:
+    void SetUp() override
+    {
+        ReceiptPostingTest::SetUp();
+        set("Sacvar2", "galaxId", QStringLiteral(" 4321 "));
+        set("Sacvar2", "galaxHash", QStringLiteral("hash"));
+        gateway();
+        desk = newDesk(db());
+        recurring();
+    }
+    void recurring()
+    {
+        ReceiptInProgress& x = r();
+        x.VALOR_MATRICULA = x.VALOR_TOTAL_RECEBER = x.VALOR_RECEBIDO = x.VALOR_RECORRENTE = reais("90");
+        x.ID_GALAX = kBill;
+        x.REQUISICAO_RECORRENTE = kRequest;
+        x.CODIGO_CARTAO_RECORRENTE = QStringLiteral("99");
+        x.PARCELAS_RECORRENTE = 2;
+        x.VENCIMENTO_CARTAO_RECORRENTE = QStringLiteral("10/03/2020");
+        x.NUMERO_CARTAO_RECORRENTE = QStringLiteral("************1111");
+        x.TIPO_COBRANCA_RECORRENTE = QStringLiteral("Venda");
+        x.TIPO_PARCELAMENTO_RECORRENTE = QStringLiteral("Parcelada");
+    }
+    // Posted through the desk's posting, keeping it to ask what became of the bill.
+    db::PostingResult postKeeping(bool* refusedByGateway = nullptr)
+    {
+        ReceiptPosting p(desk->desk);
+        const db::PostingResult result = p.post();
+        if (refusedByGateway)
+            *refusedByGateway = p.gatewayRefused();
+        return result;
+    }
+    QString lastDetail() const { return messages().shown().isEmpty() ? QString() : messages().shown().last().detail; }
+};
+
+TEST_F(RecurringBill, AnAcceptedBillIsCreatedWithThePreparedBodyThenCheckedAndTheReceiptCommits)
+{
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    const QList<net::FakeGateway::Request> calls = gateway().requests();
+    ASSERT_EQ(gateway().operations(), QStringList({QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo")}));
+    EXPECT_EQ(calls[0].body, kRequest); // byte for byte as the dialog left it
+    const QJsonObject info = calls[1].json();
+    EXPECT_EQ(info[QStringLiteral("Request")].toObject()[QStringLiteral("integrationId")].toString(), kBill);
+    EXPECT_EQ(info[QStringLiteral("Auth")].toObject()[QStringLiteral("galaxId")].toString(), QStringLiteral("4321"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, IdGalax, NumParcelasGalax FROM Formarecebe ORDER BY ID")),
+              (QStringList{QStringLiteral("A|120200310140709|1"), QStringLiteral("A|120200310140709|2")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT Recorrente FROM Caixa")), QStringList{QStringLiteral("90")});
+}
+
+TEST_F(RecurringBill, ARefusedBillKeepsNothingAndTheReceiptCanBePaidOtherwise)
+{
+    gateway().reply(QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("False"), QStringLiteral("Cartão recusado")));
+    const QStringList before = snapshot();
+    const QString number = globals().NUMERO_CUPOM_ATUAL;
+    bool refused = false;
+    EXPECT_NE(postKeeping(&refused), db::PostingResult::Committed);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, number);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Cartão recusado"));
+    EXPECT_EQ(gateway().operations(), QStringList{QStringLiteral("createPaymentBill")});
+    // The receipt in progress as before: a second try paid in cash creates no bill.
+    EXPECT_EQ(r().VALOR_RECORRENTE, reais("90"));
+    gateway().clearRequests();
+    r().VALOR_RECORRENTE = Money();
+    r().VALOR_DINHEIRO = reais("90");
+    r().meansTicked[std::size_t(Means::Cash)] = true;
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_TRUE(gateway().requests().isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A'")), QStringList{QStringLiteral("0")});
+}
+
+TEST_F(RecurringBill, TheFirstChargeDecidesAndWhatTheServiceSaysOfAnAcceptedBillIsShownAfterTheCommit)
+{
+    const struct {
+        Reply info;
+        bool committed;
+        const char* told; // "" for nothing
+    } cases[] = {
+        {billInfo("  processError  ", "Não autorizada"), false, "Não autorizada"},
+        {billInfo("captured", "Negada", false), false, "Negada"},
+        {billInfo("captured", "Aguardando captura"), true, "Aguardando captura"},
+        {billInfo("captured", "Capturada na Operadora"), true, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.told);
+        messages().clear();
+        gateway().reply(QStringLiteral("getPaymentBillInfo"), k.info);
+        const int receipts = value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")).toInt();
+        bool refused = false;
+        EXPECT_EQ(postKeeping(&refused) == db::PostingResult::Committed, k.committed);
+        EXPECT_EQ(refused, !k.committed);
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario")).toInt() > receipts, k.committed);
+        if (*k.told) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+            EXPECT_EQ(lastDetail(), QString::fromUtf8(k.told));
+        } else {
+            EXPECT_TRUE(messages().shown().isEmpty());
+        }
+        recurring();
+    }
+    // An accepted bill in other words is told too, once committed.
+    messages().clear();
+    gateway().reply(QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato em análise")));
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(lastDetail(), QStringLiteral("Contrato em análise"));
+}
+
+TEST_F(RecurringBill, AServiceOutOfReachKeepsNothing)
+{
+    QString gone;
+    {
+        net::FakeGateway stopped;
+        gone = stopped.address();
+    }
+    set("Sacvar2", "galaxUrl", gone);
+    LoggedErrors log;
+    const QStringList before = snapshot();
+    bool refused = true;
+    EXPECT_NE(postKeeping(&refused), db::PostingResult::Committed);
+    EXPECT_FALSE(refused); // the window closes
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(lastDetail(), QStringLiteral("Falha na Conexão!"));
+}
+
+TEST_F(RecurringBill, TheContractGoesToTheMemberAloneAfterTheCommit)
+{
+    SmtpServer smtp;
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET EnvioContrato = 'Sim', EMAIL_PROVEDOR = 'contato@corpoativo.com.br', "
+                             "NOME_PROVEDOR = 'Corpo Ativo', USERNAME = NULL, PASSWORD = 'segredo', "
+                             "IdSMTP_UseTLS = 'utNoTLSSupport', TEXTO_CONTRATO = 'Cláusula 1' , STMP_PROVEDOR = :S"),
+              {{QStringLiteral(":S"), smtp.setting()}});
+    db().exec(QStringLiteral("UPDATE Sacvar SET ACADEMIA = 'CORPO ATIVO', COMPLEMENTO1 = 'RUA A, 1'"));
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET EMAIL = 'maria@example.com'"));
+    desk = newDesk(db());
+    recurring();
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+    const QList<SmtpServer::Received> got = smtp.received();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].recipients, QStringList{QStringLiteral("maria@example.com")});
+    EXPECT_TRUE(got[0].user.isEmpty()); // no USERNAME, no login
+    const QString data = QString::fromUtf8(got[0].data);
+    EXPECT_FALSE(data.contains(QStringLiteral("\nTo:"))) << data.toStdString();
+    EXPECT_FALSE(data.contains(QStringLiteral("\nCc:")));
+    EXPECT_TRUE(data.contains(QStringLiteral("Contrato Recorrente !!!")));
+
+    // A port that is no number: told, the receipt committed all the same.
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET STMP_PROVEDOR = 'smtp.local*abc'"));
+    recurring();
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_EQ(lastDetail(), QStringLiteral("Endereço de Porta"));
+    EXPECT_EQ(smtp.received().size(), 1);
+    // Not "Sim": no contract.
+    messages().clear();
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET EnvioContrato = 'sim', STMP_PROVEDOR = :S"), {{QStringLiteral(":S"), smtp.setting()}});
+    desk = newDesk(db());
+    recurring();
+    ASSERT_EQ(post(), db::PostingResult::Committed);
+    EXPECT_EQ(smtp.received().size(), 1);
+}
+
+} // namespace
