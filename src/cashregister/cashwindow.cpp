@@ -103,11 +103,11 @@ CashWindow::CashWindow(shell::WindowContext& context, const QString& windowClass
     setWindowTitle(caption);
 }
 
-bool CashWindow::openTables(const QList<QPair<QString, QString>>& tables)
+bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables)
 {
     for (const auto& [table, detail] : tables) {
         try {
-            db::Query q(db_, QStringLiteral("SELECT * FROM %1").arg(table) + db_.dialect().limit(1));
+            db::Query q(c, QStringLiteral("SELECT * FROM %1").arg(table) + c.dialect().limit(1));
             q.exec();
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
@@ -117,6 +117,8 @@ bool CashWindow::openTables(const QList<QPair<QString, QString>>& tables)
     }
     return true;
 }
+
+bool CashWindow::openTables(const QList<QPair<QString, QString>>& tables) { return cashregister::openTables(db_, tables); }
 
 void CashWindow::closeLater() { QTimer::singleShot(0, this, &QDialog::reject); }
 

@@ -69,6 +69,20 @@ const ColumnSpec kFrequenciaAula[] = {
     {"Cliente", "float", nullptr},
 };
 
+// Members marked present in their class group on a cash day.
+const ColumnSpec kFrequenciaTurma[] = {
+    {"ID", "identity", nullptr},
+    {"Data", "datetime", nullptr},
+    {"Turma", "nvarchar(7)", nullptr},
+    {"Descricao_Turma", "nvarchar(20)", nullptr},
+    {"Matricula", "nvarchar(10)", nullptr},
+    {"Maximo_Alunos", "int", nullptr},
+    {"Usuario", "nvarchar(2)", nullptr},
+    {"Recepcionista", "nvarchar(2)", nullptr},
+    {"Codigo_Professor", "nvarchar(10)", nullptr},
+    {"Filial", "nvarchar(2)", nullptr},
+};
+
 const ColumnSpec kLiberaGympass[] = {
     {"ID", "identity", nullptr},
     {"Matricula", "nvarchar(10)", nullptr},
@@ -119,6 +133,8 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoDia"), kAcessoDia));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoFuncionarios"), kAcessoFuncionarios));
     addClassTables(registry);
+    registry.add(db::tableFromSpecs(QStringLiteral("FrequenciaTurma"), kFrequenciaTurma)
+                     .index(QStringLiteral("IX_FrequenciaTurma_Turma"), {QStringLiteral("Turma"), QStringLiteral("Data")}));
     registry.add(db::tableFromSpecs(QStringLiteral("LiberaGympass"), kLiberaGympass));
     registry.add(db::tableFromSpecs(QStringLiteral("Armario"), kArmario)
                      .index(QStringLiteral("IX_Armario_ARMARIO"), {QStringLiteral("ARMARIO")}));

@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/money.h"
+#include "finance/memberreportwindow.h"
 #include "platform/report/listing.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
@@ -127,27 +128,10 @@ TFRMRESUBDEPOSITOBANCARIO::TFRMRESUBDEPOSITOBANCARIO(db::Connection& c, QWidget*
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Filtro por "),
                                  {QStringLiteral("Data"), QStringLiteral("Conta")});
     top->addWidget(filtro_);
-    auto* periodBox = new QGroupBox(QStringLiteral(" Período  "), this);
-    auto* periodGrid = new QGridLayout(periodBox);
-    QLineEdit* first = ui::periodEdit(periodBox, QStringLiteral("EDTDATAINICIAL"));
-    QLineEdit* last = ui::periodEdit(periodBox, QStringLiteral("EDTDATAFINAL"));
-    periodGrid->addWidget(new QLabel(QStringLiteral("Data Inicial"), periodBox), 0, 0);
-    periodGrid->addWidget(first, 1, 0);
-    periodGrid->addWidget(new QLabel(QStringLiteral("Data Final"), periodBox), 0, 1);
-    periodGrid->addWidget(last, 1, 1);
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
-    period_ = new ui::PeriodEdits(first, last, rules, this);
-    top->addWidget(periodBox);
+    top->addWidget(ui::periodGroup(this, period_, backOfficePeriod(), QStringLiteral(" Período  ")));
     main->addLayout(top);
     buttons_ = report::reportButtons(this);
-    auto* foot = new QHBoxLayout;
-    foot->addStretch();
-    for (QToolButton* b : {buttons_.video, buttons_.print, buttons_.close})
-        foot->addWidget(b);
-    main->addLayout(foot);
+    main->addLayout(buttons_.row());
     period_->next = [this]() -> QWidget* { return buttons_.video; };
     connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });

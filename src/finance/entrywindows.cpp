@@ -1,5 +1,12 @@
 #include "finance/entrywindows.h"
 
+#include "finance/chequewindows.h"
+#include "finance/monthclosingwindow.h"
+#include "finance/receiptreportwindows.h"
+#include "finance/statementwindow.h"
+#include "finance/entrieswindow.h"
+#include "finance/rpswindow.h"
+
 #include "finance/depositreport.h"
 #include "finance/depositwindows.h"
 #include "finance/settlementwindows.h"
@@ -276,10 +283,19 @@ report::Column moneyColumn(const QString& caption, const QString& field, double 
     return {caption, field, width, Qt::AlignRight, QStringLiteral("#,##0.00")};
 }
 
+report::Column totalColumn(const QString& caption, const QString& field, double width)
+{
+    report::Column c = moneyColumn(caption, field, width);
+    c.total = true;
+    return c;
+}
+
 report::Column dayColumn(const QString& caption, const QString& field, double width, Qt::Alignment align)
 {
     report::Column c{caption, field, width, align};
     c.date = true;
+    if (field.isEmpty()) // a group's column: the group's header prints the day
+        c.text = [](const report::Context&) { return QString(); };
     return c;
 }
 
@@ -402,6 +418,12 @@ void registerWindows(shell::FunctionWindows& windows)
     addRegister(windows, receivablesRegister, receivablesQuery);
     registerSettlementWindows(windows);
     registerDepositWindows(windows);
+    registerChequeWindows(windows);
+    registerMonthClosingWindow(windows);
+    registerReceiptReportWindows(windows);
+    registerStatementWindows(windows);
+    registerEntriesReportWindow(windows);
+    registerRpsWindow(windows);
     windows.add(QStringLiteral("TFRMRESUBDEPOSITOBANCARIO"),
                 [](shell::WindowContext& c) { return new TFRMRESUBDEPOSITOBANCARIO(c.db); });
 }

@@ -26,6 +26,8 @@ ui::QueryConfig numberedQuery(const QString& windowClass, const QString& caption
 // Listing columns of money ("#,##0.00", to the right) and of days.
 report::Column moneyColumn(const QString& caption, const QString& field, double width);
 report::Column dayColumn(const QString& caption, const QString& field, double width, Qt::Alignment align = Qt::AlignLeft);
+// A money column summed on the totals lines.
+report::Column totalColumn(const QString& caption, const QString& field, double width);
 
 // Plugs a register, with its query window behind Consultar, into its menu entry.
 void addRegister(shell::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)());

@@ -137,9 +137,12 @@ void registerSchema(db::SchemaRegistry& registry)
     registry.add(db::tableFromSpecs(QStringLiteral("FotosVisitantes"), kFotosVisitantes)
                      .index(QStringLiteral("IX_FOTOSVISITANTES_MATRICULA"), {QStringLiteral("MATRICULA")}));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoVisitantes"), kAcessoVisitantes));
+    // Each call finds the person's row by number, and each list asks whether it holds a contact made.
     for (const char* table : {"TeleAusentes", "TeleRetornos", "TeleEvasao", "TeleInadimplentes"})
-        registry.add(db::tableFromSpecs(QString::fromLatin1(table), kTeleAusentes));
-    registry.add(db::tableFromSpecs(QStringLiteral("TeleNovos"), kTeleNovos));
+        registry.add(db::tableFromSpecs(QString::fromLatin1(table), kTeleAusentes)
+                         .index(QStringLiteral("IX_%1_MATRICULA").arg(QString::fromLatin1(table)), {QStringLiteral("MATRICULA")}));
+    registry.add(db::tableFromSpecs(QStringLiteral("TeleNovos"), kTeleNovos)
+                     .index(QStringLiteral("IX_TeleNovos_MATRICULA"), {QStringLiteral("MATRICULA")}));
     registry.add(db::tableFromSpecs(QStringLiteral("ControleEmail"), kControleEmail));
 }
 

@@ -211,7 +211,8 @@ ui::QueryConfig visitorQueryConfig()
     q.table = kVisitantes;
     q.detail = kVisitantes;
     q.groupTitle = QStringLiteral(" Intervalo de Visitantes ");
-    q.rangeCaption = QStringLiteral("Matrícula");
+    q.firstLabel = QStringLiteral("Matrícula Inicial ");
+    q.lastLabel = QStringLiteral("Matrícula Final ");
     q.rangeColumn = QStringLiteral("MATRICULA");
     q.nameColumn = QStringLiteral("NOME");
     q.rangeWidth = members::kMemberNumberWidth;

@@ -64,9 +64,13 @@ public:
         endInsertRows();
     }
 
+    void setFixed(const QList<MemberRow>& rows) { fixed_ = rows; }
+
     // The rows around a member (none: from the first); the row he stands on.
     int load(const QString& matricula)
     {
+        if (fixed_)
+            return loadFixed(matricula);
         QList<MemberRow> rows;
         int at = 0;
         if (!matricula.isEmpty()) {
@@ -90,6 +94,36 @@ public:
         dates_.append({caption, column.toUpper()});
         endResetModel();
     }
+    int loadFixed(const QString& matricula)
+    {
+        QList<MemberRow> rows = *fixed_;
+        const MemberOrder order = list_.order();
+        const QString date = list_.dateColumn();
+        std::stable_sort(rows.begin(), rows.end(), [order, &date](const MemberRow& a, const MemberRow& b) {
+            const QString na = a.value(QStringLiteral("MATRICULA")).toString(), nb = b.value(QStringLiteral("MATRICULA")).toString();
+            if (order == MemberOrder::Name) {
+                const QString ka = db::plainKey(a.value(QStringLiteral("NOME")).toString());
+                const QString kb = db::plainKey(b.value(QStringLiteral("NOME")).toString());
+                return ka != kb ? ka < kb : na < nb;
+            }
+            if (order == MemberOrder::Date) {
+                const QDate da = db::dateFromDatabase(a.value(date)), db_ = db::dateFromDatabase(b.value(date));
+                return da != db_ ? da > db_ : na < nb;
+            }
+            return na < nb;
+        });
+        more_ = false;
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+        if (rows_.isEmpty())
+            return -1;
+        for (int i = 0; i < rows_.size(); ++i)
+            if (number(i) == matricula)
+                return i;
+        return 0;
+    }
+
     QString number(int row) const { return rows_.value(row).value(QStringLiteral("MATRICULA")).toString(); }
     QString name(int row) const { return rows_.value(row).value(QStringLiteral("NOME")).toString(); }
 
@@ -98,6 +132,7 @@ private:
     QString nameCaption_;
     QList<QPair<QString, QString>> dates_; // caption, column
     QList<MemberRow> rows_;
+    std::optional<QList<MemberRow>> fixed_;
     bool more_ = false;
 };
 
@@ -125,6 +160,7 @@ MemberListGrid::MemberListGrid(db::Connection& c, const QString& table, const QS
 
 void MemberListGrid::addDateColumn(const QString& caption, const QString& column)
 {
+    list_.setColumns(list_.columns() + QStringList{column});
     model_->addDate(caption, column);
     const int shown = qMax(fontMetrics().horizontalAdvance(caption), fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")));
     setColumnWidth(model_->columnCount({}) - 1, shown + 20);
@@ -133,6 +169,12 @@ void MemberListGrid::addDateColumn(const QString& caption, const QString& column
 }
 
 void MemberListGrid::toFirst() { standOn(QString()); }
+
+void MemberListGrid::setRows(const QList<MemberRow>& rows)
+{
+    model_->setFixed(rows);
+    toFirst();
+}
 
 void MemberListGrid::standOn(const QString& matricula)
 {

@@ -21,6 +21,9 @@ public:
     // row is that member. Throw db::DbError.
     void toFirst();
     void standOn(const QString& matricula);
+    // A list read beforehand (a member may stand in it more than once): the
+    // grid shows these rows, in the list's order, and reads nothing more.
+    void setRows(const QList<MemberRow>& rows);
     // The member of the current row; empty when the list is empty.
     QString currentNumber() const;
     QString currentName() const;

@@ -62,6 +62,7 @@ QString MemberList::orderKey(const QString& alias) const
 {
     switch (order_) {
     case MemberOrder::Number:
+    case MemberOrder::Date:
         return QString();
     case MemberOrder::Cpf:
         return QStringLiteral("COALESCE(%1CPF, '')").arg(alias);
@@ -87,13 +88,24 @@ std::optional<MemberRow> MemberList::read(const QString& matricula) const
 
 std::optional<QString> MemberList::first() const
 {
-    const QString key = orderKey(QString());
-    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE 1 = 1%3 ORDER BY %2MATRICULA")
+    QString key = orderKey(QStringLiteral("a."));
+    if (order_ == MemberOrder::Date)
+        key = QStringLiteral("a.%1 DESC").arg(dateColumn_);
+    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE 1 = 1%3 ORDER BY %2a.MATRICULA")
                         .arg(table_, key.isEmpty() ? QString() : key + QStringLiteral(", "), andCondition())
                         + c_.dialect().limit(1));
+    q.bind(params_);
     if (!q.first())
         return std::nullopt;
     return q.text(QStringLiteral("MATRICULA"));
+}
+
+std::optional<QString> MemberList::last() const
+{
+    const QVariant v = c_.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM %1 WHERE 1 = 1%2").arg(table_, andCondition()));
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    return v.toString();
 }
 
 bool MemberList::isEmpty() const { return !first(); }
@@ -102,7 +114,8 @@ std::optional<QString> MemberList::byNumber(const QString& typed) const
 {
     if (!isMemberNumberValid(typed.trimmed()))
         return std::nullopt;
-    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE MATRICULA = :M%2").arg(table_, andCondition()));
+    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE a.MATRICULA = :M%2").arg(table_, andCondition()));
+    q.bind(params_);
     q.bind(QStringLiteral(":M"), padMemberNumber(typed.trimmed()));
     if (!q.first())
         return std::nullopt;
@@ -115,9 +128,10 @@ std::optional<QString> MemberList::byNamePrefix(const QString& typed) const
     const QString stored = db::plainKeyColumn(table_, QStringLiteral("NOME"));
     const QString begins =
         stored.isEmpty() ? d.nameBegins(QStringLiteral("NOME"), QStringLiteral(":N")) : d.keyBegins(stored, QStringLiteral(":N"));
-    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE %2%4 ORDER BY %3, MATRICULA")
+    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE %2%4 ORDER BY %3, a.MATRICULA")
                         .arg(table_, begins, nameKey(QString()), andCondition())
                         + d.limit(1));
+    q.bind(params_);
     q.bind(QStringLiteral(":N"), stored.isEmpty() ? typed : db::plainKey(typed));
     if (!q.first())
         return std::nullopt;
@@ -126,8 +140,9 @@ std::optional<QString> MemberList::byNamePrefix(const QString& typed) const
 
 std::optional<QString> MemberList::byCpf(const QString& typed) const
 {
-    db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM %1 WHERE CPF = :C%2 ORDER BY MATRICULA").arg(table_, andCondition())
+    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE a.CPF = :C%2 ORDER BY a.MATRICULA").arg(table_, andCondition())
                         + c_.dialect().limit(1));
+    q.bind(params_);
     q.bind(QStringLiteral(":C"), FORMATA_CPF(typed.trimmed()));
     if (!q.first())
         return std::nullopt;
@@ -144,6 +159,12 @@ QList<MemberRow> MemberList::page(const QString& matricula, int count, bool forw
     if (order_ == MemberOrder::Number) {
         where = QStringLiteral("a.MATRICULA %1 :M").arg(numberCmp);
         order = QStringLiteral("a.MATRICULA") + dir;
+    } else if (order_ == MemberOrder::Date) {
+        // Keyset over (date, number), the date latest first.
+        const QString own = QStringLiteral("(SELECT b.%1 FROM %2 b WHERE b.MATRICULA = :M)").arg(dateColumn_, table_);
+        const QString dateCmp = forward ? QStringLiteral("<") : QStringLiteral(">");
+        where = QStringLiteral("(a.%1 %2 %3 OR (a.%1 = %3 AND a.MATRICULA %4 :M))").arg(dateColumn_, dateCmp, own, numberCmp);
+        order = QStringLiteral("a.%1%2, a.MATRICULA%3").arg(dateColumn_, forward ? QStringLiteral(" DESC") : QString(), dir);
     } else {
         // Keyset over (name key, number), the member's own key read in place;
         // written so that both engines walk the index from it.
@@ -159,6 +180,7 @@ QList<MemberRow> MemberList::page(const QString& matricula, int count, bool forw
                         .arg(columns.isEmpty() ? QStringLiteral("a.*") : columns.join(QStringLiteral(", ")), table_, where, order,
                              andCondition())
                         + c_.dialect().limit(count));
+    q.bind(params_);
     q.bind(QStringLiteral(":M"), matricula);
     return allRows(q);
 }
@@ -329,15 +351,21 @@ MemberSituation memberSituation(db::Connection& c, const MemberRow& m, const QDa
     if (m.value(QStringLiteral("BOLSISTA")).toInt() != 0 || !isEmptyDate(db::dateFromDatabase(m.value(QStringLiteral("DATA_TRANCAMENTO"))))
         || (!isEmptyDate(repasse) && repasse >= cashDate))
         return MemberSituation::Adimplente;
-    const QString matricula = m.value(QStringLiteral("MATRICULA")).toString();
-    const QDate month(cashDate.year(), cashDate.month(), 1);
+    return monthsInOrder(c, m.value(QStringLiteral("MATRICULA")).toString(), m.value(QStringLiteral("DIA_VENCIMENTO")).toInt(),
+                         cashDate)
+               ? MemberSituation::Adimplente
+               : MemberSituation::Inadimplente;
+}
+
+bool monthsInOrder(db::Connection& c, const QString& matricula, int dueDay, const QDate& day)
+{
+    const QDate month(day.year(), day.month(), 1);
     auto paid = [&](const QDate& d) { return monthPaid(c, matricula, d.month(), d.year()); };
     if (paid(month) || paid(month.addMonths(1)))
-        return MemberSituation::Adimplente;
+        return true;
     if (!paid(month.addMonths(-1)))
-        return MemberSituation::Inadimplente;
-    return m.value(QStringLiteral("DIA_VENCIMENTO")).toInt() < cashDate.day() ? MemberSituation::Inadimplente
-                                                                             : MemberSituation::Adimplente;
+        return false;
+    return dueDay >= day.day();
 }
 
 } // namespace qv::members

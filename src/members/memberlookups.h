@@ -15,8 +15,9 @@ inline const QString kActiveMembers = QStringLiteral("AlunosAtivos");
 inline const QString kInactiveMembers = QStringLiteral("AlunosInativos");
 
 // How a member list is put in order: by number, or by name as a Brazilian
-// reader expects it (accents and case aside), the number breaking ties.
-enum class MemberOrder { Number, Name, Cpf };
+// reader expects it (accents and case aside), by CPF, or by a date of the
+// member row, latest first; the number breaks ties.
+enum class MemberOrder { Number, Name, Cpf, Date };
 
 // One member row, every column by name.
 using MemberRow = QVariantHash;
@@ -30,15 +31,27 @@ public:
     const QString& table() const { return table_; }
     void setTable(const QString& table) { table_ = table; }
     // Only the rows that meet this SQL condition (a window's own list, such as the debtors).
-    void setCondition(const QString& condition) { condition_ = condition; }
+    // The condition's columns are those of the list's table, as "a.COLUMN"
+    // where a subquery needs them told apart; its parameters are bound with it.
+    void setCondition(const QString& condition, const db::Params& params = {})
+    {
+        condition_ = condition;
+        params_ = params;
+    }
+    // The date column of the Date order.
+    void setDateColumn(const QString& column) { dateColumn_ = column; }
     MemberOrder order() const { return order_; }
     void setOrder(MemberOrder order) { order_ = order; }
     // The columns after and before read; every column when none are given.
     void setColumns(const QStringList& columns) { columns_ = columns; }
+    const QStringList& columns() const { return columns_; }
+    const QString& dateColumn() const { return dateColumn_; }
 
     std::optional<MemberRow> read(const QString& matricula) const;
     // The first member in the list's order.
     std::optional<QString> first() const;
+    // The highest number of the list.
+    std::optional<QString> last() const;
     // The member whose number is exactly the typed one, padded to 10.
     std::optional<QString> byNumber(const QString& typed) const;
     // The first member, in name order, whose name begins with the typed text,
@@ -64,6 +77,8 @@ private:
     db::Connection& c_;
     QString table_;
     QString condition_;
+    db::Params params_;
+    QString dateColumn_ = QStringLiteral("DATA_CADASTRADO");
     MemberOrder order_ = MemberOrder::Number;
     QStringList columns_;
 };
@@ -121,5 +136,8 @@ std::optional<QString> agreementShown(const QStringList& items, const QString& c
 enum class MemberSituation { Adimplente, Inadimplente, Gympass };
 QString situationText(MemberSituation s);
 MemberSituation memberSituation(db::Connection& c, const MemberRow& member, const QDate& cashDate);
+// The paid-month steps of a member's situation on a day: the day's month or
+// the next one paid; else the month before paid and the due day not passed.
+bool monthsInOrder(db::Connection& c, const QString& matricula, int dueDay, const QDate& day);
 
 } // namespace qv::members

@@ -157,13 +157,7 @@ MemberRangePick::MemberRangePick(db::Connection& c, const MemberRangeFields& fie
 {
 }
 
-std::optional<QString> MemberRangePick::lastNumber() const
-{
-    const QVariant v = c_.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM %1").arg(grid_->list().table()));
-    if (v.isNull() || !v.isValid())
-        return std::nullopt;
-    return v.toString();
-}
+std::optional<QString> MemberRangePick::lastNumber() const { return grid_->list().last(); }
 
 void MemberRangePick::firstEnter()
 {

@@ -66,6 +66,28 @@ MemberSearchPanel::MemberSearchPanel(db::Connection& c, QWidget* parent) : QFram
     hide();
 }
 
+QPushButton* MemberSearchPanel::addDateMode(const QString& column, const QString& caption, const QString& name)
+{
+    list_.setDateColumn(column);
+    datePanel_ = new QPushButton(caption, this);
+    datePanel_->setObjectName(name);
+    datePanel_->setFocusPolicy(Qt::TabFocus);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(2, datePanel_);
+    connect(datePanel_, &QPushButton::clicked, this, &MemberSearchPanel::setDateMode);
+    paint(datePanel_, false);
+    return datePanel_;
+}
+
+void MemberSearchPanel::setDateMode()
+{
+    setNumberMode(false);
+    dateMode_ = true;
+    paint(namePanel_, false);
+    paint(datePanel_, true);
+    list_.setOrder(MemberOrder::Date);
+    emit orderChanged(MemberOrder::Date);
+}
+
 void MemberSearchPanel::hideReturn() { return_->hide(); }
 
 void MemberSearchPanel::stayOpen()
@@ -111,6 +133,9 @@ void MemberSearchPanel::setNumberMode(bool numberMode)
 {
     numberMode_ = numberMode;
     cpfMode_ = false;
+    dateMode_ = false;
+    if (datePanel_)
+        paint(datePanel_, false);
     paint(numberPanel_, numberMode);
     paint(namePanel_, !numberMode);
     if (cpfPanel_)
@@ -127,6 +152,8 @@ void MemberSearchPanel::setNumberMode(bool numberMode)
 
 bool MemberSearchPanel::keyAllowed(const QString& typed) const
 {
+    if (dateMode_)
+        return true;
     for (const QChar c : typed) {
         const bool ok = c == u' ' || (numberMode_ ? c.isDigit() && c.unicode() < 128 : nameLetter(c));
         if (!ok)
@@ -154,7 +181,7 @@ bool MemberSearchPanel::eventFilter(QObject* watched, QEvent* event)
 void MemberSearchPanel::textChanged(const QString& text)
 {
     // A CPF is looked up whole, on Enter.
-    if (text.trimmed().isEmpty() || cpfMode_)
+    if (text.trimmed().isEmpty() || cpfMode_ || dateMode_)
         return;
     try {
         const auto found = numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
@@ -170,6 +197,8 @@ void MemberSearchPanel::textChanged(const QString& text)
 void MemberSearchPanel::enter()
 {
     const QString text = edit_->text();
+    if (dateMode_)
+        return;
     if (text.trimmed().isEmpty()) {
         if (numberMode())
             MENSAGEM(kInfo, MENSAGENS(20));

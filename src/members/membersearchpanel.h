@@ -24,7 +24,13 @@ public:
     // The table searched (active members unless told otherwise).
     void setTable(const QString& table) { list_.setTable(table); }
     // Only the members that meet this SQL condition are found.
-    void setCondition(const QString& condition) { list_.setCondition(condition); }
+    void setCondition(const QString& condition, const db::Params& params = {}) { list_.setCondition(condition, params); }
+    // A third mode after "Nome": the list in the order of a date of the member
+    // row, latest first; typing looks nothing up and Enter picks nobody.
+    QPushButton* addDateMode(const QString& column, const QString& caption, const QString& name = QStringLiteral("PNLSAIDA"));
+    void setDateMode();
+    void setDateColumn(const QString& column) { list_.setDateColumn(column); }
+    bool dateMode() const { return dateMode_; }
     // Clears the edit, shows the panel and gives it the focus; current is the
     // member the owner's list stands on.
     void open(bool numberMode, const QString& current = QString());
@@ -72,6 +78,8 @@ private:
     bool numberMode_ = true;
     bool cpfMode_ = false;
     QPushButton* cpfPanel_ = nullptr;
+    bool dateMode_ = false;
+    QPushButton* datePanel_ = nullptr;
     int unknownNumberMessage_ = 15;
     bool clearUnknownNumber_ = false;
     QString current_;

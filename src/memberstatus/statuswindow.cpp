@@ -1,6 +1,7 @@
 #include "memberstatus/statuswindow.h"
 
 #include "memberstatus/defaulterwindows.h"
+#include "memberstatus/querydispatcher.h"
 
 #include "core/clock.h"
 #include "core/exceptionlog.h"
@@ -549,6 +550,7 @@ void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMALUNOSONLINE"), [](shell::WindowContext& c) { return new TFRMALUNOSONLINE(c); });
     registerDefaulterWindows(windows);
+    registerQueryWindows(windows);
     windows.add(kHelpWindow, [](shell::WindowContext&) {
         return new ui::HelpWindow(
             kHelpWindow, QStringLiteral("Ajuda - ON LINE"), QStringLiteral("Ajuda de Alunos (ON LINE)"),

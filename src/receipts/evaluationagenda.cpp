@@ -38,6 +38,36 @@ bool scheduled(const QString& qualAvaliacao, EvaluationKind kind)
     return q == kindName(kind) || q == QLatin1String("Todas");
 }
 
+EvaluationKind kindOf(EvaluationItem item)
+{
+    switch (item) {
+    case EvaluationItem::Medica: return EvaluationKind::Medica;
+    case EvaluationItem::Funcional:
+    case EvaluationItem::Reavaliacao: return EvaluationKind::Funcional;
+    case EvaluationItem::Nutricional: return EvaluationKind::Nutricional;
+    }
+    return EvaluationKind::Medica;
+}
+
+QString evaluationText(EvaluationItem item, const QString& when)
+{
+    static const char* const labels[] = {"Avaliacao Medica     : ", "Avaliacao Funcional  : ", "Reavaliacao Funcional: ",
+                                         "Avaliacao Nutricional: "};
+    return QString::fromLatin1(labels[int(item)]) + when;
+}
+
+bool bookedOnTimetable(db::Connection& c, const QString& qualAvaliacao, EvaluationKind kind)
+{
+    return scheduled(qualAvaliacao, kind) && timetableRows(c, kind) > 0;
+}
+
+QString evaluatorName(db::Connection& c, const QString& matricula)
+{
+    if (matricula.trimmed().isEmpty())
+        return QString();
+    return c.scalar(QStringLiteral("SELECT NOME FROM Funcionarios WHERE MATRICULA = :M"), {{QStringLiteral(":M"), matricula}}).toString();
+}
+
 QList<TimetableRow> timetable(db::Connection& c, EvaluationKind kind)
 {
     db::Query q(c, QStringLiteral("SELECT HORA, AVALIADOR_SEGUNDA, AVALIADOR_TERCA, AVALIADOR_QUARTA, AVALIADOR_QUINTA, "

@@ -17,6 +17,18 @@ QString bookingTable(EvaluationKind kind);
 // The setting (trimmed) books this kind on its timetable.
 bool scheduled(const QString& qualAvaliacao, EvaluationKind kind);
 
+// The evaluations a receipt prints, in the order of its lines.
+enum class EvaluationItem { Medica, Funcional, Reavaliacao, Nutricional };
+EvaluationKind kindOf(EvaluationItem item);
+// The line a receipt and its evaluation notice print for an evaluation: its
+// label, then when it takes place.
+QString evaluationText(EvaluationItem item, const QString& when);
+// The academy books this kind on its timetable and the timetable has hours:
+// the evaluation's hour is printed with it.
+bool bookedOnTimetable(db::Connection& c, const QString& qualAvaliacao, EvaluationKind kind);
+// An evaluator's name by employee number; "" for none.
+QString evaluatorName(db::Connection& c, const QString& matricula);
+
 // The kind's timetable in hour order, and how many hours it has.
 QList<TimetableRow> timetable(db::Connection& c, EvaluationKind kind);
 int timetableRows(db::Connection& c, EvaluationKind kind);

@@ -443,9 +443,11 @@ void ReceiptPosting::listRows(db::Posting& p)
         lockers = ScratchList(p.db(), ScratchList::Kind::Lockers).rows();
     });
     const Money itemsCommission = commission(r.TOTAL_OUTROS, "COMISSAO_OUTROS_RECEB");
+    otherLines_.clear();
     for (const ScratchRow& row : items) {
         if (!row.marked())
             continue;
+        otherLines_ << otherItemLine(row.descricao, row.valor, row.valorDesconto, row.valorPago);
         for (int i = 1; i <= row.parcMeses; ++i) {
             const auto share = [&](const Money& m) { return m.dividedBy(row.parcMeses, 4, Rounding::HalfEven).toVariant(); };
             p.insert(QStringLiteral("OutrosReceb"), item({{QStringLiteral("DATA"), today_},
@@ -672,6 +674,8 @@ printing::FeeReceipt ReceiptPosting::receiptDocument() const
     d.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + feeLine
               + r.TOTAL_ARMARIO + r.TOTAL_OUTROS + r.TOTAL_DEPENDENTES;
     d.otherItemsTotal = r.TOTAL_OUTROS;
+    if (r.TOTAL_OUTROS > Money())
+        d.otherItems = otherLines_;
     d.printer = cashregister::loginPrinter();
     d.cnpj = g.CONTROLE_CNPJCPF;
     d.municipalRegistration = g.CONTROLE2_INSC_MUNICIPAL;

@@ -40,6 +40,10 @@ struct LetterData {
 };
 QStringList presentationLetter(const QString& templateText, const LetterData& data);
 
+// One other item as a receipt lists it: its name without accents, padded
+// and cut to 20 characters, its price, discount and what was paid.
+printing::OtherReceiptItem otherItemLine(const QString& description, const Money& value, const Money& discount, const Money& net);
+
 // A member's activity as a paid month's activity rows name it.
 struct PostedActivity {
     QString code, description;
@@ -174,6 +178,7 @@ private:
     // member's activities valued as the fee rules value them.
     std::optional<CatalogueRow> plan_, fee_;
     Money activitiesValue_;
+    QList<printing::OtherReceiptItem> otherLines_; // the marked other items, as the receipt lists them
     std::optional<double> agreement_;
     bool lockCharged_ = false; // the receipt prints the lock it charged
     Check refusedBefore_ = Check::None;

@@ -29,14 +29,12 @@ const char* ledgerText(D d, bool functionalTicked)
     return "";
 }
 
-QString evaluatorName(db::Connection& c, const QString& matricula)
-{
-    if (matricula.trimmed().isEmpty())
-        return QString();
-    return c.scalar(QStringLiteral("SELECT NOME FROM Funcionarios WHERE MATRICULA = :M"), {{QStringLiteral(":M"), matricula}}).toString();
-}
-
 } // namespace
+
+printing::OtherReceiptItem otherItemLine(const QString& description, const Money& value, const Money& discount, const Money& net)
+{
+    return {RETIRA_ACENTOS(printing::fitted(description, 20)), value, discount, net};
+}
 
 QStringList presentationLetter(const QString& templateText, const LetterData& data)
 {
@@ -66,22 +64,20 @@ QString ReceiptPosting::evaluationLine(int item) const
     const ReceiptInProgress& r = r_;
     const struct {
         const Money& value;
-        const char* label;
+        EvaluationItem item;
         const QString& date;
-        EvaluationKind kind;
         const QString& hour;
-    } lines[] = {{r.VALOR_MEDICA, "Avaliacao Medica     : ", r.DATA_AVALIACAO_MEDICA, EvaluationKind::Medica, r.HORA_MEDICA},
-                 {r.VALOR_REAVALIACAO, "Reavaliacao Funcional: ", r.DATA_REAVALIACAO, EvaluationKind::Funcional, r.HORA_FUNCIONAL},
-                 {r.VALOR_FUNCIONAL, "Avaliacao Funcional  : ", r.DATA_AVALIACAO_FUNCIONAL, EvaluationKind::Funcional, r.HORA_FUNCIONAL},
-                 {r.VALOR_NUTRICIONISTA, "Avaliacao Nutricional: ", r.DATA_AVALIACAO_NUTRICIONISTA, EvaluationKind::Nutricional,
-                  r.HORA_NUTRICIONISTA}};
+    } lines[] = {{r.VALOR_MEDICA, EvaluationItem::Medica, r.DATA_AVALIACAO_MEDICA, r.HORA_MEDICA},
+                 {r.VALOR_REAVALIACAO, EvaluationItem::Reavaliacao, r.DATA_REAVALIACAO, r.HORA_FUNCIONAL},
+                 {r.VALOR_FUNCIONAL, EvaluationItem::Funcional, r.DATA_AVALIACAO_FUNCIONAL, r.HORA_FUNCIONAL},
+                 {r.VALOR_NUTRICIONISTA, EvaluationItem::Nutricional, r.DATA_AVALIACAO_NUTRICIONISTA, r.HORA_NUTRICIONISTA}};
     const auto& l = lines[item - ItemMedica];
     if (!(l.value > Money()))
         return QString();
-    QString line = QString::fromLatin1(l.label) + l.date;
-    if (scheduled(desk_.sacvar().text(QStringLiteral("QUAL_AVALIACAO")), l.kind) && timetableRows(desk_.db(), l.kind) > 0)
-        line += u' ' + l.hour;
-    return line;
+    QString when = l.date;
+    if (bookedOnTimetable(desk_.db(), desk_.sacvar().text(QStringLiteral("QUAL_AVALIACAO")), kindOf(l.item)))
+        when += u' ' + l.hour;
+    return evaluationText(l.item, when);
 }
 
 bool ReceiptPosting::ticketWanted(D d) const

@@ -222,7 +222,11 @@ void registerSchema(db::SchemaRegistry& registry)
     // The closings read a day's payment forms of a workstation, and one receipt's forms per line.
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("Formarecebe"), kFormarecebe), "DATA_PAGTO")
                      .index(QStringLiteral("IX_FORMARECEBE_DATA"), {QStringLiteral("DATA_PAGTO"), QStringLiteral("PDR")})
-                     .index(QStringLiteral("IX_FORMARECEBE_LANCAMENTO"), {QStringLiteral("LANCAMENTO"), QStringLiteral("OPERACAO")}));
+                     .index(QStringLiteral("IX_FORMARECEBE_LANCAMENTO"), {QStringLiteral("LANCAMENTO"), QStringLiteral("OPERACAO")})
+                     // The back office's cheque, card and month listings go by these dates and accounts.
+                     .index(QStringLiteral("IX_FORMARECEBE_VENCIMENTO"), {QStringLiteral("DATA_VENCIMENTO")})
+                     .index(QStringLiteral("IX_FORMARECEBE_TROCA"), {QStringLiteral("DATA_TROCA")})
+                     .index(QStringLiteral("IX_FORMARECEBE_CONTA"), {QStringLiteral("CONTA_CORRENTE")}));
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("Matricula"), kMatricula), "DATA_PAGTO"));
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("Medica"), evaluation("DATA_MEDICA", "VALOR_MEDICA", "float", "COMISSAO_MEDICA")),
                        "DATA_PAGTO"));
@@ -233,7 +237,9 @@ void registerSchema(db::SchemaRegistry& registry)
                                           evaluation("DATA_REAVALIACAO", "VALOR_REAVALIACAO", "money", "COMISSAO_REAVALIACAO")),
                        "DATA_PAGTO"));
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("Nutricionista"), kNutricionista), "DATA_PAGTO"));
-    registry.add(byDay(db::tableFromSpecs(QStringLiteral("Trancamento"), kTrancamento), "DATA_PAGTO"));
+    // The month closing finds a receipt's lock by its number.
+    registry.add(byDay(db::tableFromSpecs(QStringLiteral("Trancamento"), kTrancamento), "DATA_PAGTO")
+                     .index(QStringLiteral("IX_TRANCAMENTO_NUMEROSEQUENCIAL"), {QStringLiteral("NumeroSequencial")}));
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("RecebArmario"), kRecebArmario), "DATA")
                      .index(QStringLiteral("IX_RecebArmario_MATRICULA"),
                             {QStringLiteral("MATRICULA"), QStringLiteral("ARMARIO"), QStringLiteral("ANO"), QStringLiteral("MES")}));

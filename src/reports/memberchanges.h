@@ -38,7 +38,7 @@ struct LockChoice {
     bool receptionists = false; // CONTROLEPORRECEPCIONISTA "Sim"
 };
 // The members with locks, as the window's list offers them.
-inline constexpr char kLockedMembers[] = "EXISTS (SELECT 1 FROM HistoricoTrancamento H WHERE H.MATRICULA = %1.MATRICULA)";
+inline const QString kLockedMembers = QStringLiteral("MATRICULA IN (SELECT H.MATRICULA FROM HistoricoTrancamento H)");
 BuiltQuery RELATORIO_HISTORICO_TRANC(const LockChoice& c, const db::Dialect& d);
 // TFRMREIMPHISTORICOTRANCAMENTO.
 std::unique_ptr<report::Report> locksLayout(const LockChoice& c, const QString& firstText, const QString& lastText);

@@ -3,6 +3,7 @@
 #include "reports/cashmovementwindow.h"
 #include "reports/dynamicreportwindow.h"
 #include "reports/incomewindows.h"
+#include "reports/memberchangewindows.h"
 #include "reports/payerswindows.h"
 #include "reports/shopreportwindows.h"
 #include "shell/functionwindows.h"
@@ -17,6 +18,7 @@ void registerWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMPREVISAOMENSAL"), [](shell::WindowContext& c) { return new TFRMPREVISAOMENSAL(c.db); });
     registerShopReportWindows(windows);
     registerPayersWindows(windows);
+    registerMemberChangeWindows(windows);
 }
 
 } // namespace qv::reports

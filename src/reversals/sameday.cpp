@@ -1,5 +1,7 @@
 #include "reversals/sameday.h"
 
+#include "reversals/receiptrows.h"
+
 #include "core/dates.h"
 #include "core/messages.h"
 #include "members/paidmonths.h"
@@ -9,29 +11,6 @@
 
 namespace qv::reversals {
 namespace {
-
-// The rows of the receipt in a table of the receipt: the member's, of the
-// cash day (a date-time column), by the operator, under the number.
-struct ReceiptRows {
-    const ReceiptKey& key;
-    int receipt;
-    db::Connection& c;
-
-    QString where(const QString& dateColumn, bool member = true, const QString& numberColumn = QStringLiteral("NumeroSequencial")) const
-    {
-        return QStringLiteral(" WHERE %1%2 AND OPERADOR = :OP AND %3 = :N")
-            .arg(member ? QStringLiteral("MATRICULA = :M AND ") : QString(),
-                 c.dialect().dayRange(dateColumn, QStringLiteral(":D0"), QStringLiteral(":D1")), numberColumn);
-    }
-    db::Params params(bool member = true) const
-    {
-        db::Params p{{QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)},
-                     {QStringLiteral(":OP"), key.operador}, {QStringLiteral(":N"), receipt}};
-        if (member)
-            p.append({QStringLiteral(":M"), key.matricula});
-        return p;
-    }
-};
 
 QString codeAndDescription(db::Connection& c, const QString& table, const QString& code)
 {
@@ -52,20 +31,86 @@ void clearAmounts(SameDayReversal& r)
 
 } // namespace
 
+void memberFeeDescription(db::Connection& c, SameDayReversal& r)
+{
+    db::Query m(c, QStringLiteral("SELECT PLANOS, MODALIDADE FROM AlunosAtivos WHERE MATRICULA = :M"));
+    m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
+    if (m.first()) {
+        const QString plan = m.text(QStringLiteral("PLANOS")).trimmed();
+        r.plan = !plan.isEmpty();
+        r.DESCRICAO_PLANO = r.plan ? codeAndDescription(c, QStringLiteral("Planos"), plan.left(3))
+                                   : codeAndDescription(c, QStringLiteral("Mensalidades"), m.text(QStringLiteral("MODALIDADE")));
+    }
+}
+
+void readReceiptAmounts(db::Connection& c, SameDayReversal& r)
+{
+    const ReceiptKey key = r.key();
+    const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
+    const struct {
+        const char *table, *column;
+        Money *value, *discount;
+    } items[] = {{"Matricula", "VALOR_MATRICULA", &r.VALOR_MATRICULA, &r.DESCONTO_MATRICULA},
+                 {"Medica", "VALOR_MEDICA", &r.VALOR_MEDICA, &r.DESCONTO_MEDICA},
+                 {"Funcional", "VALOR_FUNCIONAL", &r.VALOR_FUNCIONAL, &r.DESCONTO_FUNCIONAL},
+                 {"ReavaliacaoFuncional", "VALOR_REAVALIACAO", &r.VALOR_REAVALIACAO, &r.DESCONTO_REAVALIACAO},
+                 {"Nutricionista", "VALOR_NUTRICIONISTA", &r.VALOR_NUTRICIONISTA, &r.DESCONTO_NUTRICIONISTA}};
+    for (const auto& i : items) {
+        db::Query q(c, QStringLiteral("SELECT %1, DESCONTO FROM %2").arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table))
+                           + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
+        q.bind(rows.params());
+        if (q.first()) {
+            *i.value = q.money(QString::fromLatin1(i.column));
+            *i.discount = q.money(QStringLiteral("DESCONTO"));
+        }
+    }
+    const auto sum = [&](const QString& sql, const db::Params& params) { return Money::fromVariant(c.scalar(sql, params)); };
+    r.VALOR_ARMARIO = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM RecebArmario")
+                              + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
+                          rows.params());
+    r.VALOR_OUTROS = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params());
+
+    // The receipt's month rows, the dependants' too.
+    db::Query months(c, QStringLiteral("SELECT MATRICULA, MODALIDADE, PLANO, DESCRICAO, VALOR, DESCONTO, ACRESCIMO FROM RECEB")
+                            + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" ORDER BY ID"));
+    months.bind(rows.params(false));
+    months.exec();
+    bool first = true;
+    while (months.next()) {
+        if (first) {
+            const QVariant fee = months.value(QStringLiteral("MODALIDADE"));
+            r.DESCRICAO_PLANO = (fee.isNull() ? months.text(QStringLiteral("PLANO")) : fee.toString()) + u'-'
+                                + months.text(QStringLiteral("DESCRICAO"));
+            first = false;
+        }
+        r.DESCONTO_RECEB += months.money(QStringLiteral("DESCONTO"));
+        r.ACRESCIMO_RECEB += months.money(QStringLiteral("ACRESCIMO"));
+        if (months.text(QStringLiteral("MATRICULA")) != key.matricula)
+            r.VALOR_DEPENDENTES_RECEB += months.money(QStringLiteral("VALOR"));
+    }
+
+    // The member's paid months that carry the receipt.
+    db::Query years(c, QStringLiteral("SELECT * FROM RECEBE WHERE MATRICULA = :M ORDER BY ANO"));
+    years.bind(QStringLiteral(":M"), key.matricula);
+    years.exec();
+    const QString label = formatDate(key.day);
+    while (years.next()) {
+        for (const members::MonthColumns& m : members::allMonthColumns()) {
+            if (years.text(m.label).trimmed() == label && years.text(m.operatorCode) == key.operador
+                && years.integer(m.receipt) == r.SEQUENCIAL_ESTORNADO) {
+                ++r.MESES_ESTORNO;
+                r.VALOR_MENSAL += years.money(m.value);
+                r.MES_ANO = members::monthText(m.month) + u'/' + years.text(QStringLiteral("ANO"));
+            }
+        }
+    }
+}
+
 bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
 {
     clearAmounts(r);
     const ReceiptKey key = r.key();
-    {
-        db::Query m(c, QStringLiteral("SELECT PLANOS, MODALIDADE FROM AlunosAtivos WHERE MATRICULA = :M"));
-        m.bind(QStringLiteral(":M"), key.matricula);
-        if (m.first()) {
-            const QString plan = m.text(QStringLiteral("PLANOS")).trimmed();
-            r.plan = !plan.isEmpty();
-            r.DESCRICAO_PLANO = r.plan ? codeAndDescription(c, QStringLiteral("Planos"), plan.left(3))
-                                       : codeAndDescription(c, QStringLiteral("Mensalidades"), m.text(QStringLiteral("MODALIDADE")));
-        }
-    }
+    memberFeeDescription(c, r);
     // The last payment row, those without a gateway id first, gives the receipt.
     db::Query pay(c, QStringLiteral("SELECT NumeroSequencial, IdGalax FROM Formarecebe WHERE MATRICULA = :M AND %1 AND OPERADOR = :OP "
                                     "AND OPERACAO <> 'SHOP' AND OPERACAO <> 'BAIXA PENDENC' "
@@ -79,64 +124,7 @@ bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
     if (pay.first()) {
         r.SEQUENCIAL_ESTORNADO = pay.integer(QStringLiteral("NumeroSequencial"));
         r.IDGALAX_ESTORNO = pay.text(QStringLiteral("IdGalax"));
-        const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
-        const struct {
-            const char *table, *column;
-            Money *value, *discount;
-        } items[] = {{"Matricula", "VALOR_MATRICULA", &r.VALOR_MATRICULA, &r.DESCONTO_MATRICULA},
-                     {"Medica", "VALOR_MEDICA", &r.VALOR_MEDICA, &r.DESCONTO_MEDICA},
-                     {"Funcional", "VALOR_FUNCIONAL", &r.VALOR_FUNCIONAL, &r.DESCONTO_FUNCIONAL},
-                     {"ReavaliacaoFuncional", "VALOR_REAVALIACAO", &r.VALOR_REAVALIACAO, &r.DESCONTO_REAVALIACAO},
-                     {"Nutricionista", "VALOR_NUTRICIONISTA", &r.VALOR_NUTRICIONISTA, &r.DESCONTO_NUTRICIONISTA}};
-        for (const auto& i : items) {
-            db::Query q(c, QStringLiteral("SELECT %1, DESCONTO FROM %2").arg(QString::fromLatin1(i.column), QString::fromLatin1(i.table))
-                               + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1));
-            q.bind(rows.params());
-            if (q.first()) {
-                *i.value = q.money(QString::fromLatin1(i.column));
-                *i.discount = q.money(QStringLiteral("DESCONTO"));
-            }
-        }
-        const auto sum = [&](const QString& sql, const db::Params& params) { return Money::fromVariant(c.scalar(sql, params)); };
-        r.VALOR_ARMARIO = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM RecebArmario")
-                                  + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
-                              rows.params());
-        r.VALOR_OUTROS = sum(QStringLiteral("SELECT SUM(VALOR_PAGO) FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params());
-
-        // The receipt's month rows, the dependants' too.
-        db::Query months(c, QStringLiteral("SELECT MATRICULA, MODALIDADE, PLANO, DESCRICAO, VALOR, DESCONTO, ACRESCIMO FROM RECEB")
-                                + rows.where(QStringLiteral("DATA"), false) + QStringLiteral(" ORDER BY ID"));
-        months.bind(rows.params(false));
-        months.exec();
-        bool first = true;
-        while (months.next()) {
-            if (first) {
-                const QVariant fee = months.value(QStringLiteral("MODALIDADE"));
-                r.DESCRICAO_PLANO = (fee.isNull() ? months.text(QStringLiteral("PLANO")) : fee.toString()) + u'-'
-                                    + months.text(QStringLiteral("DESCRICAO"));
-                first = false;
-            }
-            r.DESCONTO_RECEB += months.money(QStringLiteral("DESCONTO"));
-            r.ACRESCIMO_RECEB += months.money(QStringLiteral("ACRESCIMO"));
-            if (months.text(QStringLiteral("MATRICULA")) != key.matricula)
-                r.VALOR_DEPENDENTES_RECEB += months.money(QStringLiteral("VALOR"));
-        }
-
-        // The member's paid months that carry the receipt.
-        db::Query years(c, QStringLiteral("SELECT * FROM RECEBE WHERE MATRICULA = :M ORDER BY ANO"));
-        years.bind(QStringLiteral(":M"), key.matricula);
-        years.exec();
-        const QString label = formatDate(key.day);
-        while (years.next()) {
-            for (const members::MonthColumns& m : members::allMonthColumns()) {
-                if (years.text(m.label).trimmed() == label && years.text(m.operatorCode) == key.operador
-                    && years.integer(m.receipt) == r.SEQUENCIAL_ESTORNADO) {
-                    ++r.MESES_ESTORNO;
-                    r.VALOR_MENSAL += years.money(m.value);
-                    r.MES_ANO = members::monthText(m.month) + u'/' + years.text(QStringLiteral("ANO"));
-                }
-            }
-        }
+        readReceiptAmounts(c, r);
     }
     const Money items[] = {r.VALOR_MATRICULA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_MEDICA,
                            r.VALOR_NUTRICIONISTA, r.VALOR_MENSAL, r.VALOR_OUTROS, r.VALOR_ARMARIO};

@@ -50,6 +50,16 @@ struct SameDayReversal {
     Money totalShown() const { return VALOR_TOTAL + VALOR_DEPENDENTES_RECEB; }
 };
 
+// DESCRICAO_PLANO and the plan flag from the member's plan, else his
+// monthly fee: code, "-" and description. Throws db::DbError.
+void memberFeeDescription(db::Connection& c, SameDayReversal& r);
+
+// The receipt's amounts per kind, its month rows (the dependants' too) and
+// the member's months paid on it, for the receipt in r (member, day,
+// operator and SEQUENCIAL_ESTORNADO); DESCRICAO_PLANO from its first month
+// row when it has one. Throws db::DbError.
+void readReceiptAmounts(db::Connection& c, SameDayReversal& r);
+
 // PROCURA_RECEBIMENTOS: the member's last receipt of the day by that
 // operator (not a shop sale nor a debt settlement) and its amounts. False,
 // after "Nenhum valor a ser ESTORNADO !", when there is nothing to reverse;

@@ -1,5 +1,7 @@
 #include "reversals/samedaywindow.h"
 
+#include "reversals/samedayreissue.h"
+
 #include "cashregister/cashdesk.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
@@ -40,12 +42,6 @@ const struct {
 QString panelText(const Money& m) { return m.format(QStringLiteral("###,##0.00")) + QStringLiteral("  "); }
 
 } // namespace
-
-ReversalPosting& LIBERADO_ESTORNO()
-{
-    static ReversalPosting posting;
-    return posting;
-}
 
 std::optional<bool> reversalAllowed(shell::TFRMSAPRINCIPAL& main, QWidget*)
 {
@@ -132,6 +128,7 @@ TFRMESTORNO::TFRMESTORNO(shell::WindowContext& context, QWidget* parent)
     connect(confirma_, &QToolButton::clicked, this, &TFRMESTORNO::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &TFRMESTORNO::BBNCANCELAClick);
     connect(ajuda, &QToolButton::clicked, this, &TFRMESTORNO::BBNAJUDAClick);
+    connect(reemissao_, &QToolButton::clicked, this, &TFRMESTORNO::BBNREEMISSAOClick);
     connect(retorna_, &QToolButton::clicked, this, &QDialog::reject);
 }
 
@@ -287,39 +284,17 @@ void TFRMESTORNO::BBNCONFIRMAClick()
 {
     LoginGlobals& g = globals();
     const QPointer<TFRMESTORNO> alive(this);
-    // 1. The receipt printer.
-    const bool printerGoesOn = cashregister::receiptPrinterGoesOn(db_, cashregister::PrinterQuestion::Reversals);
-    if (!alive || !printerGoesOn)
+    // 1. and 2. The receipt printer and the dependants on the receipt.
+    if (!printerAndDependants(nullptr))
         return;
-    // 2. The dependants on the receipt.
-    bool handled = false;
-    try {
-        handled = VERIFICA_DEPENDENTES(db_, r_.key(), r_.SEQUENCIAL_ESTORNADO, r_.VALOR_MENSAL, dependants_);
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Receb"));
-    }
-    if (!alive)
-        return;
-    if (!handled) {
-        BBNCANCELAClick();
-        return;
-    }
     const Money total = r_.VALOR_TOTAL;
     r_.VALOR_TOTAL += dependants_.PCurTotalPlanos + dependants_.PCurTotalMensal;
     const auto keep = [&] { r_.VALOR_TOTAL = total; };
-    // 3. Who serves: the receptionist typed, or the register's operator.
-    bool served = false;
-    if (receptionist_.on) {
-        served = receptionist_.find(db_);
-    } else {
-        served = cashregister::operatorName(db_, r_.OPERADOR_ATUAL).has_value();
-        if (!served)
-            MENSAGEM(kInfo, MENSAGENS(8), QStringLiteral("Operador - Recepcionista"));
-    }
+    // 3. Who serves.
+    const bool serving = served();
     if (!alive)
         return;
-    if (!served)
+    if (!serving)
         return keep();
     // 4. The right, through another user when the current one lacks it.
     const std::optional<bool> allowed = reversalAllowed(main_, this);
@@ -339,11 +314,10 @@ void TFRMESTORNO::BBNCONFIRMAClick()
     }
     // 5. and 6. The reversal, then the user of the login again.
     ++g.JANELAS_ABERTAS;
-    const ReversalPosting& posting = LIBERADO_ESTORNO();
-    const bool posted = posting && posting(*this);
+    const ReversalOutcome out = LIBERADO_ESTORNO();
     if (!alive)
         return;
-    if (posting && !posted) {
+    if (out.end == ReversalEnd::Failed) {
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
         main_.VOLTA_USUARIO();
         main_.TBLUSUARIOS().close();
@@ -361,10 +335,79 @@ void TFRMESTORNO::BBNCONFIRMAClick()
     if (users.isOpen() && users.locate(g.USUARIO_ATUAL))
         main_.setPanelText(0, QStringLiteral("Usuário: ") + users.name());
     users.close();
-    if (posted)
+    if (out.closeWindow) {
+        close();
+        return;
+    }
+    if (out.kept())
         BBNCANCELAClick();
     else
         keep();
+}
+
+bool TFRMESTORNO::printerAndDependants(QStringList* lines)
+{
+    const QPointer<TFRMESTORNO> alive(this);
+    const bool printerGoesOn = cashregister::receiptPrinterGoesOn(db_, cashregister::PrinterQuestion::Reversals);
+    if (!alive || !printerGoesOn)
+        return false;
+    bool handled = false;
+    try {
+        handled = VERIFICA_DEPENDENTES(db_, r_.key(), r_.SEQUENCIAL_ESTORNADO, r_.VALOR_MENSAL, dependants_);
+        if (handled && lines && settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("IMPRIMEDEPENDENTE")).isOn())
+            *lines = IMPRIMEDEPENDENTE(db_, dependants_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Receb"));
+    }
+    if (!alive)
+        return false;
+    if (!handled)
+        BBNCANCELAClick();
+    return handled;
+}
+
+bool TFRMESTORNO::served()
+{
+    if (receptionist_.on)
+        return receptionist_.find(db_);
+    try {
+        if (cashregister::operatorName(db_, r_.OPERADOR_ATUAL))
+            return true;
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    MENSAGEM(kInfo, MENSAGENS(8), QStringLiteral("Operador - Recepcionista"));
+    return false;
+}
+
+void TFRMESTORNO::BBNREEMISSAOClick()
+{
+    const QPointer<TFRMESTORNO> alive(this);
+    QStringList lines;
+    if (!printerAndDependants(&lines))
+        return;
+    // The dependants' months join the re-issued total, not the one a reversal takes.
+    SameDayReversal reissued = r_;
+    reissued.VALOR_TOTAL += dependants_.PCurTotalPlanos + dependants_.PCurTotalMensal;
+    const bool serving = served();
+    if (!alive || !serving)
+        return;
+    SameDayReissue reissue(db_, reissued, dependants_, {receptionist_.on, receptionist_.code, receptionist_.name}, lines);
+    if (onReissue)
+        onReissue(reissue);
+    const ReissueEnd end = reissue.run();
+    if (alive && end != ReissueEnd::Printed)
+        close();
+}
+
+ReversalOutcome TFRMESTORNO::LIBERADO_ESTORNO()
+{
+    SameDayReversalPosting posting(db_, r_, dependants_, {receptionist_.on, receptionist_.code, receptionist_.name});
+    if (printVoucher)
+        posting.print = printVoucher;
+    posting.gatewayTimeoutMs = gatewayTimeoutMs;
+    return posting.LIBERADO_ESTORNO();
 }
 
 void registerWindows(shell::FunctionWindows& windows)

@@ -1,6 +1,7 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "reversals/sameday.h"
+#include "reversals/samedayposting.h"
 
 #include <QDialog>
 #include <array>
@@ -30,12 +31,6 @@ namespace qv::reversals {
 // checks it when a reversal is confirmed.
 std::optional<bool> reversalAllowed(shell::TFRMSAPRINCIPAL& main, QWidget* parent);
 
-class TFRMESTORNO;
-// The reversal posting the confirmation runs (LIBERADO_ESTORNO); false after
-// a failed posting. Unset while the posting is not part of the program.
-using ReversalPosting = std::function<bool(TFRMESTORNO&)>;
-ReversalPosting& LIBERADO_ESTORNO();
-
 // "Reemissão / Estorno Recebimentos": a member's receipt of the cash day open
 // on this workstation, shown per kind, to reverse or re-issue.
 class TFRMESTORNO final : public QDialog {
@@ -49,6 +44,15 @@ public:
     void BBNCONFIRMAClick();
     void BBNCANCELAClick();
     void BBNAJUDAClick();
+    void BBNREEMISSAOClick();
+    // The reversal of the receipt found (VALOR_TOTAL holding the dependants').
+    ReversalOutcome LIBERADO_ESTORNO();
+
+    // The voucher's printing and the gateway's time-out, for tests.
+    std::function<bool(const printing::FeeReceipt&)> printVoucher;
+    int gatewayTimeoutMs = 0;
+    // Tests see the re-issue before it runs.
+    std::function<void(class SameDayReissue&)> onReissue;
 
     const SameDayReversal& reversal() const { return r_; }
     const ReceiptDependants& dependants() const { return dependants_; }
@@ -60,6 +64,12 @@ protected:
 
 private:
     void acceptReceptionist();
+    // The printer question and the receipt's dependants (and their lines when
+    // asked for), which a confirmation and a re-issue ask first; false when
+    // they end there.
+    bool printerAndDependants(QStringList* lines);
+    // Who serves: the receptionist typed again, or the register's operator; told when unknown.
+    bool served();
     void showFound();
     void searching();
 

@@ -239,28 +239,6 @@ protected:
         EXPECT_TRUE(d.has_value());
         return d ? *d : report::Document();
     }
-    // The texts of the lines that begin with a label, each with what follows it on the line.
-    static QStringList lineOf(const report::Document& d, const QString& label)
-    {
-        QStringList out;
-        for (int p = 0; p < d.pageCount(); ++p) {
-            const auto& items = d.page(p).items;
-            for (const auto& i : items) {
-                if (i.text != label)
-                    continue;
-                QList<std::pair<double, QString>> line;
-                for (const auto& j : items)
-                    if (qAbs(j.rect.top() - i.rect.top()) < 0.5 && j.rect.left() > i.rect.left() && !j.text.isEmpty())
-                        line.append({j.rect.left(), j.text});
-                std::sort(line.begin(), line.end());
-                QStringList texts;
-                for (const auto& [x, t] : line)
-                    texts << t;
-                out << texts.join(u' ');
-            }
-        }
-        return out;
-    }
 };
 
 TEST_F(DepositReportTest, GroupsByDateAndByAccountWithTheirTotals)

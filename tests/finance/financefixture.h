@@ -4,11 +4,14 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
+#include "platform/report/document.h"
+#include "platform/report/render.h"
 #include "platform/ui/keyboard.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QWidget>
 
 namespace qv::test {
@@ -45,6 +48,35 @@ protected:
             out << cells.join(u'|');
         }
         return out;
+    }
+    // The texts of a report's lines that begin with a label, each with what
+    // follows it on the line.
+    static QStringList lineOf(const report::Document& d, const QString& label)
+    {
+        QStringList out;
+        for (int p = 0; p < d.pageCount(); ++p) {
+            const auto& items = d.page(p).items;
+            for (const auto& i : items) {
+                if (i.text != label)
+                    continue;
+                QList<std::pair<double, QString>> line;
+                for (const auto& j : items)
+                    if (qAbs(j.rect.top() - i.rect.top()) < 0.5 && j.rect.left() > i.rect.left() && !j.text.isEmpty())
+                        line.append({j.rect.left(), j.text});
+                std::sort(line.begin(), line.end());
+                QStringList texts;
+                for (const auto& [x, t] : line)
+                    texts << t;
+                out << texts.join(u' ');
+            }
+        }
+        return out;
+    }
+    // A report's PDF beside the screenshots, to be looked at.
+    static void savePdf(const report::Document& d, const char* name)
+    {
+        if (!qEnvironmentVariableIsEmpty("QV_SCREENS"))
+            report::writePdf(d, qEnvironmentVariable("QV_SCREENS") + u'/' + QString::fromLatin1(name));
     }
     static void screenshot(QWidget& w, const char* name)
     {

@@ -11,6 +11,7 @@
 #include "reports/documenttexts.h"
 #include "support/messages.h"
 #include "support/widgets.h"
+#include "memberstatus/windowtest.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,7 +24,9 @@
 
 using namespace qv;
 using namespace qv::memberstatus;
+using qv::test::child;
 using qv::test::messages;
+using qv::test::screenshot;
 
 namespace {
 
@@ -146,21 +149,6 @@ protected:
         w->resize(620, 420);
         test::activate(*w);
         return w;
-    }
-    template <class T>
-    static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    static void screenshot(QWidget& w, const char* name)
-    {
-        const QByteArray folder = qgetenv("QV_SCREENS");
-        if (folder.isEmpty())
-            return;
-        test::settle();
-        w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
     }
     static void setMonth(QWidget& w, const char* month, const char* year = "2024")
     {

@@ -402,6 +402,29 @@ TEST_F(ReceiptPostingTest, APrintFailureAfterTheCommitKeepsThePosting)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Matricula")).toInt(), 1);
 }
 
+// The marked other items print one line each, in their order, without
+// accents; the unmarked one does not.
+TEST_F(ReceiptPostingTest, TheReceiptListsItsMarkedOtherItems)
+{
+    db().exec(QStringLiteral("INSERT INTO TempOutrosReceb (STATUS, CODIGO, DESCRICAO, VALOR, VALOR_PAGO, VALORDESCONTO, Parc_Meses) VALUES "
+                             "('X', '001', 'ÁGUA MINERAL C/ GÁS', 10, 8, 2, 1), ('', '002', 'TOALHA', 5, 5, 0, 1), "
+                             "('X', '003', 'CAMISETA', 40, 40, 0, 1)"));
+    r().TOTAL_OUTROS = reais("48");
+    cash(reais("48"));
+    ReceiptPosting p(desk->desk);
+    QList<printing::OtherReceiptItem> items;
+    p.print = [&items](const printing::FeeReceipt& d) { return items = d.otherItems, true; };
+    ASSERT_EQ(p.post(), db::PostingResult::Committed);
+    ASSERT_TRUE(p.printAfterCommit());
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].name, QStringLiteral("AGUA MINERAL C/ GAS "));
+    EXPECT_EQ(items[0].amount, reais("10"));
+    EXPECT_EQ(items[0].discount, reais("2"));
+    EXPECT_EQ(items[0].total, reais("8"));
+    EXPECT_EQ(items[1].name, QStringLiteral("CAMISETA            "));
+    EXPECT_EQ(items[1].total, reais("40"));
+}
+
 } // namespace
 
 namespace {

@@ -74,35 +74,8 @@ protected:
     QVariant value(const QString& sql) { return db().scalar(sql); }
     QVariant value(const QString& sql, const QVariant& t) { return db().scalar(sql, {{QStringLiteral(":T"), t}}); }
     Money money(const QString& sql) { return Money::fromVariant(db().scalar(sql)); }
-    QStringList rows(const QString& sql)
-    {
-        db::Query q(db(), sql);
-        q.exec();
-        QStringList out;
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.record().count(); ++i)
-                cells << cell(q.value(i));
-            out << cells.join(u'|');
-        }
-        return out;
-    }
-    // One engine's value as the other's: dates as yyyy-mm-dd, amounts with two
-    // decimals or none when whole.
-    static QString cell(const QVariant& v)
-    {
-        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
-            return v.toDate().toString(Qt::ISODate);
-        const QString text = v.toString();
-        static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.\\d+$")), date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
-        if (date.match(text).hasMatch())
-            return text.left(10);
-        if (v.typeId() == QMetaType::Double || decimal.match(text).hasMatch()) {
-            const double d = text.toDouble();
-            return d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d, 'f', 2);
-        }
-        return text;
-    }
+    QStringList rows(const QString& sql) { return queryRows(db(), sql); }
+    static QString cell(const QVariant& v) { return cellText(v); }
     // Every table a receipt writes.
     QStringList snapshot()
     {

@@ -2,6 +2,7 @@
 
 #include "members/alunoscopy.h"
 #include "members/paidmonths.h"
+#include "reversals/samedayreissue.h"
 #include "reversals/samedaywindow.h"
 #include "support/widgets.h"
 
@@ -127,6 +128,74 @@ TEST_F(SameDayWindowTest, AMemberWithoutAReceiptOfTheDayIsTold)
     EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
     EXPECT_FALSE(w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible());
     EXPECT_TRUE(edit(*w, "EDTPROCURA")->text().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A user with the right confirms: the receipt is reversed under the
+// receptionist typed, the voucher printed and the window back to its search.
+TEST_F(SameDayWindowTest, AConfirmedReversalIsPostedAndTheSearchComesBack)
+{
+    add("Usuarios", {{"CODIGO", "06"}, {"NOME", "COM ESTORNO"}, {"SENHA", "123"}, {"TIPO_USUARIO", "GERENTE"}, {"M_ESTORNOS", "Sim"}});
+    globals().USUARIO_ATUAL = QStringLiteral("06");
+    globals().JANELAS_ABERTAS = 1;
+    auto w = window<TFRMESTORNO>();
+    QList<printing::FeeReceipt> printed;
+    w->printVoucher = [&printed](const printing::FeeReceipt& v) {
+        printed << v;
+        return true;
+    };
+    qv::test::settle();
+    qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("7"));
+    qv::test::type(*w, "EDTPROCURA", QStringLiteral("123"));
+    ASSERT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+    messages().clear();
+    button(*w, "BBNCONFIRMA")->click();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible());
+    EXPECT_FALSE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_TRUE(edit(*w, "EDTPROCURA")->text().isEmpty());
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
+    EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT VALOR, RECEPCIONISTA, SequencialEstornado FROM Estorno")),
+              QStringList{QStringLiteral("150|07|5")});
+    EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'")),
+              QStringList{QStringLiteral("07|150")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe")).toInt(), 0);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].operatorText, QStringLiteral("07 - SETE"));
+}
+
+} // namespace
+
+namespace {
+
+// "Reemissão" prints the receipt again under a new number and the receipt
+// stays found, ready to be reversed.
+TEST_F(SameDayWindowTest, AReissueFromTheWindowKeepsTheReceiptFound)
+{
+    auto w = window<TFRMESTORNO>();
+    QStringList printed;
+    w->onReissue = [&printed](SameDayReissue& r) {
+        r.printReceipt = [&printed](const printing::FeeReceipt& v) {
+            printed << v.title + u' ' + v.sequence;
+            return true;
+        };
+    };
+    qv::test::settle();
+    qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("7"));
+    qv::test::type(*w, "EDTPROCURA", QStringLiteral("123"));
+    messages().clear();
+    button(*w, "BBNREEMISSAO")->click();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(printed, QStringList{QStringLiteral("REEMISSAO 000002")});
+    EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = 'REEMISSAO'")),
+              QStringList{QStringLiteral("07|150")});
+    EXPECT_TRUE(w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible());
+    EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_EQ(w->reversal().VALOR_TOTAL, Money::fromReais(150));
 }
 
 } // namespace

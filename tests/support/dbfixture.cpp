@@ -1,5 +1,8 @@
 #include "support/dbfixture.h"
 
+#include <QRegularExpression>
+#include <cmath>
+
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "shell/application.h"
@@ -217,6 +220,36 @@ QStringList tableRows(db::Connection& c, const QStringList& tables)
         }
         rows.sort();
         out += rows;
+    }
+    return out;
+}
+
+QString cellText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    const QString text = v.toString();
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.\\d+$")), date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}"));
+    if (date.match(text).hasMatch())
+        return text.left(10);
+    if (v.typeId() == QMetaType::Double || decimal.match(text).hasMatch()) {
+        const double d = text.toDouble();
+        return d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d, 'f', 2);
+    }
+    return text;
+}
+
+QStringList queryRows(db::Connection& c, const QString& sql, const db::Params& params)
+{
+    db::Query q(c, sql);
+    q.bind(params);
+    q.exec();
+    QStringList out;
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << cellText(q.value(i));
+        out << cells.join(u'|');
     }
     return out;
 }

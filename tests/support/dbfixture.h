@@ -75,6 +75,12 @@ QStringList sqliteStatements(db::Connection& c, const std::function<void()>& run
 // sorted: what a failed write must leave exactly as it found.
 QStringList tableRows(db::Connection& c, const QStringList& tables);
 
+// One engine's value as the other's: dates as yyyy-mm-dd, amounts with two
+// decimals or none when whole.
+QString cellText(const QVariant& v);
+// The rows of a query, each one text of its cells so written, joined by "|".
+QStringList queryRows(db::Connection& c, const QString& sql, const db::Params& params = {});
+
 // Overwrites a page in the middle of a table's rows in an embedded database,
 // as a bad disk sector leaves it. The table must fill a few pages.
 void damageTable(const QString& file, const QString& table);

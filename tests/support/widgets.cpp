@@ -1,8 +1,11 @@
 #include "support/widgets.h"
 
+#include "support/messages.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +61,15 @@ void watchShownTexts(QLabel* label, QStringList* shown)
     w->shown = shown;
     w->setParent(label);
     label->installEventFilter(w);
+}
+
+void screenshot(QWidget& window, const char* name)
+{
+    const QByteArray folder = qgetenv("QV_SCREENS");
+    if (folder.isEmpty())
+        return;
+    settle();
+    window.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
 }
 
 void activate(QWidget& window)

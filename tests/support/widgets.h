@@ -22,6 +22,10 @@ void onModal(const std::function<void()>& action, const std::function<void(QDial
 // Every text the label is shown with, from now on, appended to shown.
 void watchShownTexts(QLabel* label, QStringList* shown);
 
+// What a person sees, saved as name (a .png file name) into the folder that
+// QV_SCREENS names; nothing when it names none.
+void screenshot(QWidget& window, const char* name);
+
 // A user at the keyboard: the window shown and active, keys going to
 // whatever control has the focus, as they do on the desk.
 void activate(QWidget& window);

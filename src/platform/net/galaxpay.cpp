@@ -290,10 +290,10 @@ void tell(const Outcome& outcome)
              outcome.transportFailed() ? QStringLiteral("Falha na Conexão!") : outcome.message);
 }
 
-Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope)
+Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope, int timeoutMs)
 {
     Outcome list = client.call(Operation::getTransactionsByPaymentBill,
-                               Fields().add(QStringLiteral("integrationId"), billId));
+                               Fields().add(QStringLiteral("integrationId"), billId), timeoutMs);
     if (!list.accepted())
         return list;
     Outcome last = list;
@@ -310,7 +310,7 @@ Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Sc
             op = Operation::cancelTransaction;
         if (op) {
             last = client.call(*op, Fields().add(QStringLiteral("transactionInternalId"),
-                                                 t[QStringLiteral("internalId")].trimmed()));
+                                                 t[QStringLiteral("internalId")].trimmed()), timeoutMs);
             if (!last.accepted())
                 return last;
         }

@@ -170,7 +170,8 @@ struct Scope {
 // Reads the bill's transactions and charges back each "captured" one and
 // cancels each "notSend" one in the scope; others are left. Ends at the
 // first refusal or transport failure; accepted when every call was.
-Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope);
+// timeoutMs 0: each operation's own time-out.
+Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope, int timeoutMs = 0);
 
 // The customer calls' request: the member's number (as integrationId for
 // createCustomer, customerIntegrationId otherwise), CPF, name, e-mail and

@@ -71,12 +71,15 @@ Band& listingColumns(Report& report, const QList<Column>& columns)
     return detail;
 }
 
-void listingTotals(Band& band, const QString& label, const QList<Column>& columns, const QString& sumMask, const QString& countMask)
+void listingTotals(Band& band, const QString& label, const QList<Column>& columns, const QString& sumMask, const QString& countMask,
+                   int countColumn)
 {
     const double width = listingColumnLeft(columns, int(columns.size()));
     band.line(0, 0.3, width - kGap, 0.3);
-    band.label(0, 1, 85, kRowHeight, label).bold();
-    band.count(86, 1, 16, kRowHeight).mask(countMask).right().bold();
+    const bool inColumn = countColumn >= 0 && countColumn < columns.size();
+    const double countLeft = inColumn ? listingColumnLeft(columns, countColumn) + columns.at(countColumn).width - 16 : 86;
+    band.label(0, 1, qMin(85.0, countLeft - 1), kRowHeight, label).bold();
+    band.count(countLeft, 1, 16, kRowHeight).mask(countMask).right().bold();
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).total)
             band.sum(listingColumnLeft(columns, i), 1, columns.at(i).width, kRowHeight, columns.at(i).field).mask(sumMask).right().bold();

@@ -41,10 +41,12 @@ double listingColumnLeft(const QList<Column>& columns, int index);
 
 // A totals line of a management listing (a group footer, the summary): a
 // rule, the label, the number of lines of its scope and the sums of the
-// columns marked total, each under its column.
+// columns marked total, each under its column. The count stands after the
+// label, or at the right of the column countColumn when one is given (a
+// listing whose first money column comes early).
 void listingTotals(Band& band, const QString& label, const QList<Column>& columns,
                    const QString& sumMask = QStringLiteral("R$ ###,###,##0.00"),
-                   const QString& countMask = QStringLiteral("######0"));
+                   const QString& countMask = QStringLiteral("######0"), int countColumn = -1);
 
 // "Op/Us": the receptionist's and the user's two-character codes of the row side by side.
 Column opUsColumn(double width = 14);

@@ -7,6 +7,7 @@
 #include "platform/ui/widgets.h"
 
 #include <QToolButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace qv::report {
@@ -20,6 +21,22 @@ QVBoxLayout* ReportButtons::column() const
         c->addWidget(b);
     c->addStretch();
     return c;
+}
+
+QHBoxLayout* ReportButtons::row() const
+{
+    auto* r = new QHBoxLayout;
+    r->addStretch();
+    for (QToolButton* b : {video, print, close})
+        r->addWidget(b);
+    return r;
+}
+
+void ReportButtons::connectRun(QWidget* window, const std::function<void(const QString& kind)>& run) const
+{
+    QObject::connect(video, &QToolButton::clicked, window, [run] { run(QStringLiteral("V")); });
+    QObject::connect(print, &QToolButton::clicked, window, [run] { run(QStringLiteral("I")); });
+    QObject::connect(close, &QToolButton::clicked, window, &QWidget::close);
 }
 
 ReportButtons reportButtons(QWidget* parent, const QString& printHint, const QString& closeHint)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QToolButton;
+class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -42,6 +43,10 @@ struct ReportButtons {
     QList<QWidget*> runButtons() const;
     // The three in a column, as they stand at a report window's right.
     QVBoxLayout* column() const;
+    // The three in a row at the window's foot, to the right.
+    QHBoxLayout* row() const;
+    // Vídeo runs "V", the print button "I", the close button closes the window.
+    void connectRun(QWidget* window, const std::function<void(const QString& kind)>& run) const;
 };
 ReportButtons reportButtons(QWidget* parent, const QString& printHint = QStringLiteral("Impressora"),
                             const QString& closeHint = QStringLiteral("Sair"));

@@ -1,13 +1,17 @@
 #include "platform/ui/querywindow.h"
 
+#include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/report/output.h"
 #include "platform/report/rows.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +25,30 @@
 #include <QVBoxLayout>
 
 namespace qv::ui {
+
+QStringList orderedAddresses(db::Query& query, const QString& column)
+{
+    QStringList out;
+    while (query.next()) {
+        const QString address = query.text(column).trimmed();
+        // Compared with the last one kept, so that an address is never lost
+        // behind a row that was not kept.
+        if (!address.isEmpty() && (out.isEmpty() || out.last() != address))
+            out << address;
+    }
+    return out;
+}
+
+QStringList plainAddresses(db::Query& query, const QString& column)
+{
+    QStringList out;
+    while (query.next()) {
+        const QString address = query.text(column).trimmed();
+        if (!address.isEmpty())
+            out << address;
+    }
+    return out;
+}
 
 QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWidget* parent)
     : QDialog(parent), config_(std::move(config))
@@ -50,10 +78,10 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     firstName_->setObjectName(QStringLiteral("LBLDESCRICAOINICIAL"));
     lastName_ = new QLabel(box);
     lastName_->setObjectName(QStringLiteral("LBLDESCRICAOFINAL"));
-    g->addWidget(new QLabel(config_.rangeCaption + QStringLiteral(" Inicial "), box), 0, 0);
+    g->addWidget(new QLabel(config_.firstLabel, box), 0, 0);
     g->addWidget(first_, 0, 1);
     g->addWidget(firstName_, 0, 2);
-    g->addWidget(new QLabel(config_.rangeCaption + QStringLiteral(" Final "), box), 1, 0);
+    g->addWidget(new QLabel(config_.lastLabel, box), 1, 0);
     g->addWidget(last_, 1, 1);
     g->addWidget(lastName_, 1, 2);
     for (QLineEdit* e : {first_, last_}) {
@@ -62,6 +90,25 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
         upperCaseAsTyped(e);
     }
     main->addWidget(box);
+
+    if (config_.exitDates) {
+        PeriodRules rules;
+        rules.orderDetail = QStringLiteral("Data final menor que Data inicial");
+        QGroupBox* dates = periodGroup(this, exitDates_, rules);
+        exitBox_ = dates;
+        main->addWidget(dates);
+    }
+    if (!config_.checks.isEmpty()) {
+        auto* row = new QHBoxLayout;
+        for (const QueryConfig::Check& c : config_.checks) {
+            auto* check = new QCheckBox(c.caption, this);
+            check->setObjectName(c.name);
+            checks_.insert(c.name, check);
+            row->addWidget(check);
+        }
+        row->addStretch();
+        main->addLayout(row);
+    }
 
     if (!config_.options.isEmpty()) {
         auto* row = new QHBoxLayout;
@@ -84,6 +131,15 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     }
 
     auto* buttons = new QHBoxLayout;
+    if (config_.emailList != QueryConfig::EmailList::None) {
+        auto* email = new QPushButton(QStringLiteral("Gerar listagem (email) em formato DOC"), this);
+        email->setObjectName(QStringLiteral("BBNEMAIL"));
+        email->setToolTip(QStringLiteral("Clique para Gerar Listagem"));
+        email->setFlat(true);
+        email_ = email;
+        buttons->addWidget(email);
+        connect(email, &QPushButton::clicked, this, &QueryWindow::BBNEMAILClick);
+    }
     auto* video = glyphButton(this, QStringLiteral("BBNVIDEO"), QStringLiteral("Vídeo"), QStyle::SP_FileDialogContentsView);
     auto* print = glyphButton(this, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
     auto* back = glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Retorna"), QStyle::SP_DialogCloseButton);
@@ -116,7 +172,8 @@ bool QueryWindow::ABRE_TABELAS()
         for (const auto& c : config_.grid)
             if (!columns.contains(c.column, Qt::CaseInsensitive))
                 columns << c.column;
-        db::Query q(*own_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(QStringLiteral(", ")), config_.table, config_.rangeColumn));
+        const QString source = config_.gridSource.isEmpty() ? config_.table : u'(' + config_.gridSource + QStringLiteral(") G");
+        db::Query q(*own_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(QStringLiteral(", ")), source, config_.rangeColumn));
         q.exec();
         rows_.clear();
         model_->removeRows(0, model_->rowCount());
@@ -142,6 +199,12 @@ void QueryWindow::showEvent(QShowEvent* event)
         MENSAGEM(kInfo, MENSAGENS(64), config_.detail);
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
+    }
+    if (exitDates_) {
+        exitDates_->setDates(Clock::today(), Clock::today());
+        const bool shown = config_.exitDates();
+        exitBox_->setVisible(shown);
+        exitDates_->next = [this] { return video_; };
     }
     reset();
     // Nothing to list before a range has been chosen.
@@ -180,6 +243,27 @@ void QueryWindow::setOption(const QString& name, int item)
         it->at(item)->setChecked(true);
 }
 
+std::optional<QString> QueryWindow::lookUp(const QString& code) const
+{
+    if (!config_.nameOf || !own_)
+        return std::nullopt;
+    try {
+        return config_.nameOf(*own_, code);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return std::nullopt;
+    }
+}
+
+bool QueryWindow::isCode(const QString& code) const
+{
+    if (!config_.numericCodes)
+        return true;
+    bool number = false;
+    code.trimmed().toLongLong(&number);
+    return number;
+}
+
 bool QueryWindow::lastBelowFirst(const QString& first, const QString& last) const
 {
     switch (config_.order) {
@@ -201,27 +285,53 @@ bool QueryWindow::lastBelowFirst(const QString& first, const QString& last) cons
 
 QString QueryWindow::firstName() const { return firstName_->text(); }
 
+bool QueryWindow::checked(const QString& name) const
+{
+    QAbstractButton* b = checks_.value(name);
+    return b && b->isChecked();
+}
+
+QDate QueryWindow::exitFrom() const { return exitBox_ && !exitBox_->isHidden() ? exitDates_->first() : QDate(); }
+
+QDate QueryWindow::exitTo() const { return exitBox_ && !exitBox_->isHidden() ? exitDates_->last() : QDate(); }
+
+void QueryWindow::BBNEMAILClick()
+{
+    email_->setEnabled(false);
+    emailTag_ = true;
+    const QPointer<QueryWindow> self(this);
+    VIDEO_IMPRESSORA(QStringLiteral("V"));
+    if (!self)
+        return;
+    emailTag_ = false;
+    email_->setEnabled(true);
+}
+
 QString QueryWindow::lastName() const { return lastName_->text(); }
 
-bool QueryWindow::takeFirst(int row)
+bool QueryWindow::takeFirst(int row) { return takeFirst(rows_[row][0], rows_[row][1]); }
+
+bool QueryWindow::takeFirst(const QString& code, const QString& name)
 {
-    first_->setText(rows_[row][0]);
-    firstName_->setText(rows_[row][1]);
+    first_->setText(code);
+    firstName_->setText(name);
     first_->setEnabled(false);
     last_->setEnabled(true);
     last_->setFocus();
     return true;
 }
 
-bool QueryWindow::takeLast(int row)
+bool QueryWindow::takeLast(int row) { return takeLast(rows_[row][0], rows_[row][1]); }
+
+bool QueryWindow::takeLast(const QString& code, const QString& name)
 {
-    if (lastBelowFirst(first_->text(), rows_[row][0])) {
+    if (lastBelowFirst(first_->text(), code)) {
         MENSAGEM(kInfo, MENSAGENS(17));
         last_->clear();
         return false;
     }
-    last_->setText(rows_[row][0]);
-    lastName_->setText(rows_[row][1]);
+    last_->setText(code);
+    lastName_->setText(name);
     last_->setEnabled(false);
     grid_->setEnabled(false);
     video_->setEnabled(true);
@@ -241,13 +351,18 @@ void QueryWindow::EDTCODIGOINICIALEnter()
             takeFirst(0);
         return;
     }
-    const int row = findCode(complete(first_->text().trimmed()));
-    if (row < 0) {
-        MENSAGEM(kInfo, MENSAGENS(8));
-        first_->clear();
+    const QString code = complete(first_->text().trimmed());
+    const int row = isCode(code) ? findCode(code) : -1;
+    if (row >= 0) {
+        takeFirst(row);
         return;
     }
-    takeFirst(row);
+    if (const std::optional<QString> name = isCode(code) ? lookUp(code) : std::nullopt) {
+        takeFirst(code, *name);
+        return;
+    }
+    MENSAGEM(kInfo, MENSAGENS(config_.notFoundMessage));
+    first_->clear();
 }
 
 void QueryWindow::EDTCODIGOFINALEnter()
@@ -258,19 +373,28 @@ void QueryWindow::EDTCODIGOFINALEnter()
         return;
     }
     const QString code = complete(last_->text().trimmed());
+    if (!isCode(code)) {
+        MENSAGEM(kInfo, MENSAGENS(8));
+        last_->clear();
+        return;
+    }
     if (lastBelowFirst(first_->text(), code)) {
         MENSAGEM(kInfo, MENSAGENS(17));
         last_->clear();
         return;
     }
     const int row = findCode(code);
-    if (row < 0) {
-        MENSAGEM(kInfo, MENSAGENS(8));
-        last_->clear();
-        last_->setFocus();
+    if (row >= 0) {
+        takeLast(row);
         return;
     }
-    takeLast(row);
+    if (const std::optional<QString> name = lookUp(code)) {
+        takeLast(code, *name);
+        return;
+    }
+    MENSAGEM(kInfo, MENSAGENS(config_.notFoundMessage));
+    last_->clear();
+    last_->setFocus();
 }
 
 void QueryWindow::gridDoubleClick(int row)
@@ -303,6 +427,9 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
             break;
         }
     }
+    // The exit dates are checked even while hidden.
+    if (exitDates_ && !exitDates_->check())
+        return;
     if (config_.emptyRange == QueryConfig::EmptyRange::WholeTable) {
         for (QLineEdit* e : {first_, last_})
             if (!e->text().trimmed().isEmpty())
@@ -318,28 +445,53 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
     }
     video_->setEnabled(false);
     print_->setEnabled(false);
+    const QPointer<QueryWindow> self(this);
     if (own_) {
-        report::Report r(config_.reportTitle.isEmpty() ? config_.caption : config_.reportTitle);
-        if (config_.landscape)
-            r.landscape();
-        if (config_.rangeLine)
-            report::listingPage(r, first_->text(), last_->text());
-        else
-            report::listingPage(r, QString());
-        report::listingColumns(r, config_.columnsFor ? config_.columnsFor(*this)
-                                  : config_.printColumns ? config_.printColumns()
-                                                         : QList<report::Column>());
-        if (config_.extendReport)
-            config_.extendReport(r);
+        std::unique_ptr<report::Report> r;
+        if (config_.reportFor) {
+            r = config_.reportFor(*this);
+        } else {
+            r = std::make_unique<report::Report>(config_.reportTitle.isEmpty() ? config_.caption : config_.reportTitle);
+            if (config_.landscape)
+                r->landscape();
+            if (config_.rangeLine)
+                report::listingPage(*r, first_->text(), last_->text());
+            else
+                report::listingPage(*r, QString());
+            report::listingColumns(*r, config_.columnsFor ? config_.columnsFor(*this)
+                                       : config_.printColumns ? config_.printColumns()
+                                                              : QList<report::Column>());
+            if (config_.extendReport)
+                config_.extendReport(*r);
+        }
         WaitCursor wait;
-        db::Query q(*own_, config_.sqlFor ? config_.sqlFor(*this) : config_.sql);
-        q.bind(QStringLiteral(":MINICIAL"), first_->text().left(config_.rangeWidth))
-            .bind(QStringLiteral(":MFINAL"), last_->text().left(config_.rangeWidth));
-        wait.release();
-        report::QueryRows rows(q);
-        report::previewOrPrint(r, rows, kind, this);
+        db::Query q = config_.queryFor ? config_.queryFor(*this).query(*own_)
+                                       : db::Query(*own_, config_.sqlFor ? config_.sqlFor(*this) : config_.sql);
+        if (!config_.queryFor)
+            q.bind(QStringLiteral(":MINICIAL"), first_->text().left(config_.rangeWidth))
+                .bind(QStringLiteral(":MFINAL"), last_->text().left(config_.rangeWidth));
+        if (emailTag_) {
+            QStringList addresses;
+            try {
+                q.exec();
+                addresses = config_.emailList == QueryConfig::EmailList::Plain ? plainAddresses(q, config_.emailColumn)
+                                                                               : orderedAddresses(q, config_.emailColumn);
+            } catch (const db::DbError& e) {
+                exceptionlog::append(e.message());
+            }
+            wait.release();
+            if (addresses.isEmpty() && config_.emailList == QueryConfig::EmailList::Ordered)
+                MENSAGEM(kInfo, MENSAGENS(25));
+            else if (config_.handOver)
+                config_.handOver(this, addresses);
+        } else {
+            wait.release();
+            report::QueryRows rows(q);
+            report::previewOrPrint(*r, rows, kind, this);
+        }
     }
-    reset();
+    if (self)
+        reset();
 }
 
 void QueryWindow::reset()

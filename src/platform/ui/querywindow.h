@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/db/builtquery.h"
 #include "platform/db/connection.h"
 #include "platform/report/listing.h"
 #include "platform/ui/widgets.h"
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QAbstractButton;
@@ -19,6 +21,7 @@ class QTableView;
 
 namespace qv::ui {
 
+class PeriodEdits;
 class QueryWindow;
 
 // The query window of a register: a range of codes, previewed or printed as
@@ -30,6 +33,8 @@ struct QueryConfig {
     QString table;        // "Operadores"
     QString detail;       // detail of its messages ("Operadores")
     QString groupTitle;   // " Intervalo de Operadores "
+    QString firstLabel = QStringLiteral("Código Inicial ");
+    QString lastLabel = QStringLiteral("Código Final ");
     QString rangeColumn = QStringLiteral("CODIGO");
     QString nameColumn = QStringLiteral("NOME");
     int rangeWidth = 2;   // width of the range edits and of the range texts
@@ -40,7 +45,6 @@ struct QueryConfig {
     // What an empty range edit means at Vídeo or Impressora; WholeTable: the
     // first or the last row of the table.
     enum class EmptyRange { Intervalo, CodigoNaoCadastrado, None, WholeTable } emptyRange = EmptyRange::Intervalo;
-    QString rangeCaption = QStringLiteral("Código"); // "Código Inicial ", "Código Final "
     bool ownHandlers = false;    // a table that cannot be opened leaves the window open
     using GridColumn = ui::GridColumn;
     QList<GridColumn> grid;      // the code and the name, and further columns to show
@@ -64,7 +68,42 @@ struct QueryConfig {
     int defaultOption = 0;       // the item chosen in each option when the window opens
     std::function<QString(const QueryWindow&)> sqlFor;                    // instead of sql
     std::function<QList<report::Column>(const QueryWindow&)> columnsFor; // instead of printColumns
+
+    // The statement with all its values, instead of sql and the range's binds.
+    std::function<db::BuiltQuery(const QueryWindow&)> queryFor;
+    // The whole listing (groups, continuations), instead of the standard page and columns.
+    std::function<std::unique_ptr<report::Report>(const QueryWindow&)> reportFor;
+    // The exit dates of a list of inactive members (EDTDATAINICIAL,
+    // EDTDATAFINAL, today by default), shown while this says so.
+    std::function<bool()> exitDates;
+    // Check boxes under the range ("CBTELEFONE" "Telefone").
+    struct Check {
+        QString name;
+        QString caption;
+    };
+    QList<Check> checks;
+    // The e-mail button BBNEMAIL: its run hands the listed addresses over
+    // instead of a report, each once in the query's order, or every one.
+    enum class EmailList { None, Ordered, Plain } emailList = EmailList::None;
+    QString emailColumn = QStringLiteral("EMAIL");
+    std::function<void(QWidget* owner, const QStringList& addresses)> handOver;
+    // Codes are numbers: one that is none is not registered.
+    bool numericCodes = false;
+    // A register too large for the grid: the grid holds some of its codes,
+    // and a typed code that is not among them is looked up here (its name,
+    // or none when it is not registered).
+    std::function<std::optional<QString>(db::Connection&, const QString& code)> nameOf;
+    int notFoundMessage = 8; // "Código não cadastrado !"; 15 "Matrícula não Cadastrada"
+    // The register read into the grid: a table, or a statement giving the
+    // code and name columns in their order.
+    QString gridSource;
 };
+
+// The addresses of an e-mail list read from the query: ordered (each once,
+// equal addresses being neighbours in the query's order) or plain (every
+// non-empty one, repeats included).
+QStringList orderedAddresses(db::Query& query, const QString& column = QStringLiteral("EMAIL"));
+QStringList plainAddresses(db::Query& query, const QString& column = QStringLiteral("EMAIL"));
 
 class QueryWindow : public QDialog {
     Q_OBJECT
@@ -88,6 +127,13 @@ public:
     void setOption(const QString& name, int item);
     QString firstName() const;
     QString lastName() const;
+    bool checked(const QString& name) const;
+    // The exit dates, while they are shown; invalid otherwise.
+    QDate exitFrom() const;
+    QDate exitTo() const;
+    // On while the e-mail button's run makes its list.
+    bool emailTag() const { return emailTag_; }
+    void BBNEMAILClick();
     // What the register window's caption becomes when the query window closes.
     std::function<void()> onReturn;
 
@@ -103,6 +149,10 @@ private:
     bool takeLast(int row);
     int findCode(const QString& code) const;
     bool lastBelowFirst(const QString& first, const QString& last) const;
+    bool isCode(const QString& code) const;
+    std::optional<QString> lookUp(const QString& code) const;
+    bool takeFirst(const QString& code, const QString& name);
+    bool takeLast(const QString& code, const QString& name);
     QString complete(const QString& code) const;
 
     QueryConfig config_;
@@ -118,6 +168,11 @@ private:
     QAbstractButton* video_;
     QAbstractButton* print_;
     QHash<QString, QList<QRadioButton*>> options_;
+    QHash<QString, QAbstractButton*> checks_;
+    PeriodEdits* exitDates_ = nullptr;
+    QWidget* exitBox_ = nullptr;
+    QAbstractButton* email_ = nullptr;
+    bool emailTag_ = false;
 };
 
 } // namespace qv::ui

@@ -136,6 +136,14 @@ public:
     {
         for (const GridColumn& c : columns)
             colors_ << c.titleColor;
+        boldFont();
+    }
+    TitleHeader(const QList<QColor>& colors, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), colors_(colors)
+    {
+        boldFont();
+    }
+    void boldFont()
+    {
         QFont bold = font();
         bold.setBold(true);
         setFont(bold);
@@ -169,6 +177,13 @@ private:
 };
 
 } // namespace
+
+void setTitleColors(QTableView* grid, const QList<QColor>& colors)
+{
+    auto* header = new TitleHeader(colors, grid);
+    header->setSectionsClickable(grid->horizontalHeader()->sectionsClickable());
+    grid->setHorizontalHeader(header);
+}
 
 void setTitleColor(QTableView* grid, int section, const QColor& color)
 {

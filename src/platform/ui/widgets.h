@@ -52,6 +52,8 @@ QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridC
 // The title of one column of such a grid in another colour (the column a
 // grid is ordered by).
 void setTitleColor(QTableView* grid, int section, const QColor& color);
+// The titles of a grid over a model of its own, each in its colour.
+void setTitleColors(QTableView* grid, const QList<QColor>& colors);
 // One row of such a grid: each column's value as it is shown and aligned.
 QList<QStandardItem*> gridRow(const QList<GridColumn>& columns, const std::function<QVariant(const QString& column)>& value);
 // Columns as wide as what they show, and never narrower than their width.

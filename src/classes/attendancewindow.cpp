@@ -1,0 +1,377 @@
+#include "classes/attendancewindow.h"
+
+#include "cashregister/cashdesk.h"
+#include "classes/deskmembers.h"
+#include "core/clock.h"
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "members/memberlistgrid.h"
+#include "members/membersearchpanel.h"
+#include "platform/report/listing.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/periodedits.h"
+#include "platform/ui/widgets.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::classes {
+namespace {
+
+QString s(const char* text) { return QString::fromUtf8(text); }
+
+} // namespace
+
+TFRMFREQUENCIATURMAS::TFRMFREQUENCIATURMAS(db::Connection& main, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+{
+    setObjectName(s("TFRMFREQUENCIATURMAS"));
+    setWindowTitle(s("Frequência de Turmas"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(receptionist_.build(this));
+    groupBox_ = new QComboBox(this);
+    groupBox_->setObjectName(s("CBTURMAS"));
+    groupBox_->installEventFilter(this);
+    layout->addWidget(groupBox_);
+    const DeskMembers members = deskMembers(main_, this, [this](const QString& m) { DBGALUNOSDblClick(m); }, false);
+    panel_ = members.panel;
+    grid_ = members.grid;
+    grid_->setToolTip(s("Clique duplo para marcar a Frequência"));
+    // Enter on the grid marks the member too, so that the keyboard alone will do.
+    grid_->installEventFilter(this);
+    layout->addWidget(members.group, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    report_ = ui::glyphButton(this, s("BBNCONSULTA"), s("Relatório"), QStyle::SP_FileDialogContentsView);
+    leave_ = ui::glyphButton(this, s("BBNRETORNA"), s("Sair"), QStyle::SP_DialogCloseButton);
+    buttons->addWidget(report_);
+    buttons->addWidget(leave_);
+    layout->addLayout(buttons);
+    receptionist_.lock({groupBox_, members.group, grid_, report_});
+    connect(report_, &QToolButton::clicked, this, &TFRMFREQUENCIATURMAS::BBNCONSULTAClick);
+    connect(leave_, &QToolButton::clicked, this, &QDialog::accept);
+}
+
+TFRMFREQUENCIATURMAS::~TFRMFREQUENCIATURMAS() = default;
+
+bool TFRMFREQUENCIATURMAS::ABRE_TABELAS()
+{
+    QString table = s("AlunosAtivos");
+    try {
+        grid_->toFirst();
+        table = s("Turma");
+        groups_ = classGroups(main_);
+        for (const ClassGroup& g : groups_)
+            groupBox_->addItem(groupEntry(g));
+        groupBox_->setCurrentIndex(groups_.isEmpty() ? -1 : 0);
+        table = s("Caixa");
+        cashDate_ = cashregister::memberCashDate(main_);
+        table = s("FrequenciaTruma");
+        presentIn(main_, QString(), cashDate_);
+        table = s("Controle2");
+        receptionist_.open(main_);
+        attendance_ = std::make_unique<GroupAttendance>(main_, receptionist_.on, cashDate_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), table);
+        return false;
+    }
+    if (receptionist_.on)
+        receptionist_.edit->setFocus();
+    else
+        report_->setFocus();
+    return true;
+}
+
+const ClassGroup* TFRMFREQUENCIATURMAS::chosenGroup() const
+{
+    const QString code = groupBox_->currentText().section(u'-', 0, 0).trimmed();
+    for (const ClassGroup& g : groups_)
+        if (g.code == code)
+            return &g;
+    return nullptr;
+}
+
+void TFRMFREQUENCIATURMAS::EDTRECEPCIONISTAEnter()
+{
+    if (receptionist_.edit->text().trimmed().isEmpty()) {
+        receptionist_.code.clear();
+        receptionist_.name.clear();
+        receptionist_.nameLabel->clear();
+        return;
+    }
+    try {
+        if (receptionist_.find(main_))
+            groupBox_->setFocus();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), s("Operadores"));
+    }
+}
+
+void TFRMFREQUENCIATURMAS::CBTURMASExit()
+{
+    const ClassGroup* g = chosenGroup();
+    if (!g)
+        return;
+    try {
+        if (presentIn(main_, g->code, cashDate_) >= g->places)
+            MENSAGEM(kInfo, s("Turma sem vaga !"));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+}
+
+void TFRMFREQUENCIATURMAS::DBGALUNOSDblClick(const QString& matricula)
+{
+    if (matricula.isEmpty())
+        return;
+    try {
+        if (receptionist_.on && !receptionist_.find(main_))
+            return;
+        const ClassGroup* g = chosenGroup();
+        if (!g)
+            return;
+        const Attendance done = attendance_->mark(matricula, *g, receptionist_.code);
+        if (done == Attendance::Stopped || done == Attendance::Kept || done == Attendance::Removed)
+            return;
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        failWrite();
+        return;
+    }
+    try {
+        grid_->toFirst();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    panel_->edit()->clear();
+    panel_->edit()->setFocus();
+}
+
+void TFRMFREQUENCIATURMAS::failWrite()
+{
+    MENSAGEM(kInfo, MENSAGENS(65), s("FrequenciaTurma"));
+    QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+}
+
+bool TFRMFREQUENCIATURMAS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == receptionist_.edit && event->type() == QEvent::KeyPress)
+        return receptionist_.key(*static_cast<QKeyEvent*>(event), [this] { EDTRECEPCIONISTAEnter(); });
+    if (watched == groupBox_ && event->type() == QEvent::FocusOut)
+        CBTURMASExit();
+    if (watched == grid_ && event->type() == QEvent::KeyPress && ui::isEnter(*static_cast<QKeyEvent*>(event))) {
+        DBGALUNOSDblClick(grid_->currentNumber());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFRMFREQUENCIATURMAS::BBNCONSULTAClick()
+{
+    TFRMRELATORIOFREQUENCIATURMAS report(main_, groups_, cashDate_, receptionist_.on, this);
+    report.exec();
+}
+
+// ---------------------------------------------------------------- the month report
+
+std::unique_ptr<report::Report> TFRMIMPFREQUENCIATURMAS(bool perReceptionist, const QString& month)
+{
+    auto r = std::make_unique<report::Report>(s("Relatório Frequência de Turma(s)"));
+    r->margins(10);
+    report::listingPage(*r, s("Competência : ") + month);
+    const QString userCaption = perReceptionist ? s("Operador") : s("Usuário");
+    const QString userField = perReceptionist ? s("RECEPCIONISTA") : s("USUARIO");
+    report::Group& g = r->group(s("TURMA"));
+    report::Band& head = g.header(16);
+    head.label(0, 1, 14, 5, s("Turma")).bold();
+    head.expr(14, 1, 90, 5, [](const report::Context& c) {
+        return c.row().value(s("TURMA")).toString() + s(" - ") + c.row().value(s("DESCRICAO_TURMA")).toString();
+    });
+    head.label(105, 1, 20, 5, s("Professor")).bold();
+    head.field(125, 1, 65, 5, s("PROFESSOR"));
+    head.label(0, 9, 25, 5, s("Matrícula")).bold();
+    head.label(27, 9, 90, 5, s("Nome")).bold();
+    head.label(120, 9, 25, 5, userCaption).bold();
+    head.label(150, 9, 30, 5, s("Frequência")).bold().right();
+    head.line(0, 15, r->width(), 15);
+    report::Band& detail = r->detail(5);
+    detail.field(0, 0, 25, 5, s("MATRICULA"));
+    detail.field(27, 0, 90, 5, s("ALUNO"));
+    detail.field(120, 0, 25, 5, userField);
+    detail.field(150, 0, 30, 5, s("Frequencia")).right();
+    report::Band& foot = g.footer(8);
+    foot.line(0, 1, r->width(), 1);
+    foot.label(0, 2, 70, 5, s("Total de Aluno(s) por Turma : ")).bold();
+    foot.count(70, 2, 20, 5).mask(s("######0")).bold();
+    return r;
+}
+
+TFRMRELATORIOFREQUENCIATURMAS::TFRMRELATORIOFREQUENCIATURMAS(db::Connection& main, const QList<ClassGroup>& groups,
+                                                             const QDate& cashDate, bool perReceptionist, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main), perReceptionist_(perReceptionist)
+{
+    setObjectName(s("TFRMRELATORIOFREQUENCIATURMAS"));
+    setWindowTitle(s("Relatório Frequência de Turmas"));
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(s("Competência"), this));
+    month_ = ui::periodEdit(this, s("EDTCOMPETENCIA"), ui::PeriodUnit::Month);
+    month_->setText(cashDate.toString(s("MM/yyyy")));
+    month_->installEventFilter(this);
+    row->addWidget(month_);
+    layout->addLayout(row);
+    groupBox_ = new QComboBox(this);
+    groupBox_->setObjectName(s("CBTURMAS"));
+    groupBox_->addItem(s("9999999 - TODAS"));
+    for (const ClassGroup& g : groups)
+        groupBox_->addItem(groupEntry(g));
+    groupBox_->setCurrentIndex(groups.isEmpty() ? -1 : 0);
+    layout->addWidget(groupBox_);
+    buttons_ = report::reportButtons(this);
+    layout->addLayout(buttons_.row());
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
+}
+
+QDate TFRMRELATORIOFREQUENCIATURMAS::month()
+{
+    const QString text = month_->text().trimmed();
+    const QDate first = text.size() == 7 ? ui::PeriodEdits::dateOf(text, ui::PeriodUnit::Month) : QDate();
+    if (!first.isValid()) {
+        MENSAGEM(kInfo, MENSAGENS(12), s("Competência - Mês/Ano !"));
+        month_->setFocus();
+    }
+    return first;
+}
+
+bool TFRMRELATORIOFREQUENCIATURMAS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == month_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (ui::isEnter(*key)) {
+            if (month().isValid())
+                buttons_.video->setFocus();
+            return true;
+        }
+        return ui::typesText(*key) && !ui::dateKeyAllowed(*key);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFRMRELATORIOFREQUENCIATURMAS::VIDEO_IMPRESSORA(const QString& kind)
+{
+    const QDate first = month();
+    if (!first.isValid())
+        return;
+    const QString group = groupBox_->currentText().section(u'-', 0, 0).trimmed();
+    const QString monthText = month_->text().trimmed();
+    report::runReport(this, kind, {buttons_.runButtons(), s("FrequenciaTurma")}, [&]() -> std::optional<report::Document> {
+        db::Query q = attendanceOfMonth(main_, group, first.month(), first.year());
+        const auto layout = TFRMIMPFREQUENCIATURMAS(perReceptionist_, monthText);
+        return report::layoutRows(*layout, q, true);
+    });
+}
+
+// ---------------------------------------------------------------- the class calendar
+
+TFRMAGENDATURMAS::TFRMAGENDATURMAS(db::Connection& main, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
+{
+    setObjectName(s("TFRMAGENDATURMAS"));
+    setWindowTitle(s("Calendário de Turmas"));
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setObjectName(s("MCCALENDARIO"));
+    left->addWidget(calendar_);
+    const QString panelStyle = s("QLabel { color: white; background-color: rgb(0, 128, 255); padding: 3px; }");
+    auto* caption = new QLabel(s("Data da selecionada:"), this);
+    caption->setObjectName(s("PNLDATA1"));
+    caption->setStyleSheet(panelStyle);
+    left->addWidget(caption);
+    date_ = new QLabel(this);
+    date_->setObjectName(s("PNLDATA"));
+    date_->setStyleSheet(panelStyle);
+    left->addWidget(date_);
+    left->addStretch(1);
+    auto* back = ui::glyphButton(this, s("BBNCANCELA"), s("Retorna"), QStyle::SP_ArrowBack);
+    left->addWidget(back);
+    layout->addLayout(left);
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName(s("SGAGENDA"));
+    grid_->setColumnCount(2);
+    grid_->horizontalHeader()->hide();
+    grid_->verticalHeader()->hide();
+    grid_->setColumnWidth(0, 50); // "hh:mm" whole
+    grid_->setColumnWidth(1, 350);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setMinimumWidth(400);
+    layout->addWidget(grid_, 1);
+    const QDate today = Clock::today();
+    calendar_->setSelectedDate(today);
+    date_->setText(longDate(today));
+    connect(calendar_, &QCalendarWidget::clicked, this, &TFRMAGENDATURMAS::dayClicked);
+    connect(back, &QToolButton::clicked, this, &QDialog::accept);
+}
+
+void TFRMAGENDATURMAS::dayClicked(const QDate& day)
+{
+    date_->setText(longDate(day));
+    if (day < Clock::today()) {
+        MENSAGEM(kInfo, MENSAGENS(12), s("\rData de agendamento MENOR do que data ATUAL !"));
+        calendar_->setSelectedDate(Clock::today());
+        date_->setText(longDate(Clock::today())); // the panel follows the calendar
+    }
+    VERIFICA_DIA();
+}
+
+bool TFRMAGENDATURMAS::VERIFICA_DIA()
+{
+    const QDate day = calendar_->selectedDate();
+    QList<CalendarRow> rows;
+    try {
+        rows = calendarRows(main_, day);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(0));
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+    grid_->clearContents();
+    grid_->setRowCount(int(rows.size()) + 1);
+    auto cell = [this](int row, int column, const QString& text, const QColor& fore, const QColor& back) {
+        auto* item = new QTableWidgetItem(text);
+        item->setForeground(fore);
+        item->setBackground(back);
+        grid_->setItem(row, column, item);
+    };
+    const QColor blue(0, 0, 255), green(0, 128, 0), silver(192, 192, 192);
+    cell(0, 0, s("Hora"), Qt::white, blue);
+    cell(0, 1, weekdayName(day), Qt::white, blue);
+    for (int i = 0; i < rows.size(); ++i) {
+        const CalendarRow& r = rows[i];
+        cell(i + 1, 0, r.time, Qt::black, Qt::white);
+        if (r.kind == CalendarRow::Kind::Group)
+            cell(i + 1, 1, r.text, Qt::white, green);
+        else if (r.kind == CalendarRow::Kind::Total)
+            cell(i + 1, 1, r.text, Qt::black, silver);
+        else
+            cell(i + 1, 1, r.text, Qt::black, Qt::white);
+    }
+    grid_->setCurrentCell(0, 0);
+    grid_->setFocus();
+    return true;
+}
+
+} // namespace qv::classes

@@ -1,0 +1,41 @@
+#pragma once
+#include "classes/booking.h"
+#include "platform/report/report.h"
+#include "platform/report/reportwindow.h"
+
+#include <QDialog>
+#include <memory>
+
+class QComboBox;
+
+namespace qv::ui {
+class PeriodEdits;
+class RadioGroup;
+}
+
+namespace qv::classes {
+
+// The bookings of a period, per class and member: the class "99" is every class.
+db::Query CONSULTAFREQUENCIA(db::Connection& classes, const QString& classCode, const QDate& first, const QDate& last,
+                             bool byName);
+// Its layout; the user column is the receptionist's when the desk works per receptionist.
+std::unique_ptr<report::Report> TFRMIMPFREQUENCIAAULAS(bool perReceptionist, const QString& first, const QString& last);
+
+// "Relatório de Agenda de Aula Coletiva", opened from the booking window.
+class TFRMRELATORIOFREQUENCIAAULASCOLETIVAS : public QDialog {
+    Q_OBJECT
+public:
+    TFRMRELATORIOFREQUENCIAAULASCOLETIVAS(db::Connection& classes, const QList<CollectiveClass>& classList, const QDate& cashDate,
+                                          bool perReceptionist, QWidget* parent = nullptr);
+    void VIDEO_IMPRESSORA(const QString& kind);
+
+private:
+    db::Connection& classes_;
+    bool perReceptionist_;
+    ui::PeriodEdits* period_ = nullptr;
+    QComboBox* classBox_ = nullptr;
+    ui::RadioGroup* order_ = nullptr;
+    report::ReportButtons buttons_;
+};
+
+} // namespace qv::classes

@@ -1,0 +1,57 @@
+#include "classes/deskmembers.h"
+
+#include "core/exceptionlog.h"
+#include "members/memberlistgrid.h"
+#include "members/membersearchpanel.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace qv::classes {
+
+DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::function<void(const QString&)>& onChosen,
+                        bool enterChooses)
+{
+    const QString table = QStringLiteral("AlunosAtivos");
+    DeskMembers d;
+    d.group = new QGroupBox(QStringLiteral(" Aluno "), owner);
+    d.group->setObjectName(QStringLiteral("GBPESQUISA"));
+    auto* layout = new QVBoxLayout(d.group);
+    d.panel = new members::MemberSearchPanel(main, d.group);
+    d.panel->setTable(table);
+    d.panel->hideReturn();
+    d.panel->stayOpen();
+    d.panel->setUnknownNumberRefusal(20, true);
+    d.panel->edit()->setObjectName(QStringLiteral("EDTMATRICULA"));
+    layout->addWidget(d.panel);
+    d.grid = new members::MemberListGrid(main, table, QStringLiteral("Nome"), d.group);
+    d.grid->setObjectName(QStringLiteral("DBGALUNOS"));
+    layout->addWidget(d.grid);
+
+    members::MemberListGrid* grid = d.grid;
+    members::MemberSearchPanel* panel = d.panel;
+    auto stand = [grid](const std::function<void()>& move) {
+        try {
+            move();
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+    };
+    QObject::connect(panel, &members::MemberSearchPanel::orderChanged, owner, [grid, stand](members::MemberOrder order) {
+        grid->list().setOrder(order);
+        stand([grid] { grid->toFirst(); });
+    });
+    QObject::connect(panel, &members::MemberSearchPanel::positioned, owner,
+                     [grid, stand](const QString& m) { stand([grid, m] { grid->standOn(m); }); });
+    QObject::connect(panel, &members::MemberSearchPanel::selected, owner, [panel, grid, stand, onChosen, enterChooses](const QString& m) {
+        panel->show();
+        stand([grid, m] { grid->standOn(m); });
+        if (enterChooses)
+            onChosen(m);
+    });
+    QObject::connect(grid, &members::MemberListGrid::chosen, owner, onChosen);
+    return d;
+}
+
+} // namespace qv::classes

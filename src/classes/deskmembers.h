@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QGroupBox;
+class QWidget;
+
+namespace qv::db {
+class Connection;
+}
+namespace qv::members {
+class MemberListGrid;
+class MemberSearchPanel;
+}
+
+namespace qv::classes {
+
+// The member search of the class desks: the group GBPESQUISA with the search
+// panel (EDTMATRICULA) over the grid DBGALUNOS of active members, the panel
+// moving the grid as it is typed. A double click on the grid takes the
+// member; Enter in the panel takes him too when onEnter is given, and only
+// stands the grid on him otherwise.
+struct DeskMembers {
+    QGroupBox* group = nullptr;
+    members::MemberSearchPanel* panel = nullptr;
+    members::MemberListGrid* grid = nullptr;
+};
+DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::function<void(const QString&)>& onChosen,
+                        bool enterChooses);
+
+} // namespace qv::classes

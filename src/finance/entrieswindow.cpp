@@ -1,0 +1,172 @@
+#include "finance/entrieswindow.h"
+
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "finance/memberreportwindow.h"
+#include "platform/ui/periodedits.h"
+#include "platform/ui/radiogroup.h"
+#include "platform/ui/widgets.h"
+#include "shell/functionwindows.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::finance {
+
+namespace {
+
+QList<QPair<QString, QString>> chartOf(db::Connection& c, const QString& table)
+{
+    QList<QPair<QString, QString>> out;
+    db::Query q(c, QStringLiteral("SELECT TIPO, DESCRICAO FROM %1").arg(table));
+    q.exec();
+    while (q.next())
+        out.append({q.text(QStringLiteral("TIPO")), q.text(QStringLiteral("DESCRICAO"))});
+    return out;
+}
+
+} // namespace
+
+TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMRESUBCONTAS"));
+    setWindowTitle(QStringLiteral("Relatório de Contas a Pagar e Receber"));
+    auto* main = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Contas a "), {QStringLiteral("Pagar "), QStringLiteral("Receber")});
+    top->addWidget(filtro_);
+    top->addWidget(ui::periodGroup(this, period_, backOfficePeriod()));
+    tipo_ = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Filtro por "), {QStringLiteral("Plano de Contas"), QStringLiteral("Data")});
+    top->addWidget(tipo_);
+    quitadas_ = new ui::RadioGroup(this, QStringLiteral("RGQUITADAS"), QString(),
+                                   {QStringLiteral("Quitadas"), QStringLiteral("Abertas"), QStringLiteral("Todas")});
+    top->addWidget(quitadas_);
+    main->addLayout(top);
+
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("PNLTIPO"));
+    auto* p = new QGridLayout(panel_);
+    auto* from = new QLineEdit(panel_);
+    from->setObjectName(QStringLiteral("EDTPLANOINICIAL"));
+    auto* to = new QLineEdit(panel_);
+    to->setObjectName(QStringLiteral("EDTPLANOFINAL"));
+    auto* fromText = new QLabel(panel_);
+    fromText->setObjectName(QStringLiteral("LBLINICIAL"));
+    auto* toText = new QLabel(panel_);
+    toText->setObjectName(QStringLiteral("LBLFINAL"));
+    p->addWidget(new QLabel(QStringLiteral("Plano Inicial"), panel_), 0, 0);
+    p->addWidget(from, 1, 0);
+    p->addWidget(fromText, 1, 1);
+    p->addWidget(new QLabel(QStringLiteral("Plano Final"), panel_), 2, 0);
+    p->addWidget(to, 3, 0);
+    p->addWidget(toText, 3, 1);
+    QStandardItemModel* model = nullptr;
+    QTableView* grid = ui::readOnlyGrid(panel_, QStringLiteral("DBGAPAGARRECEBER"),
+                                        {ui::GridColumn(QStringLiteral("Plano"), QStringLiteral("TIPO")),
+                                         ui::GridColumn(QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"))},
+                                        model);
+    grid->setToolTip(QStringLiteral("Clique duplo para selecionar"));
+    grid->setMinimumHeight(140);
+    p->addWidget(grid, 0, 2, 5, 1);
+    ordem_ = new ui::RadioGroup(panel_, QStringLiteral("RGORDEM"), QStringLiteral("Ordenado por "),
+                                {QStringLiteral("Código"), QStringLiteral("Descrição")});
+    p->addWidget(ordem_, 4, 0, 1, 2);
+    main->addWidget(panel_);
+    buttons_ = report::reportButtons(this);
+    main->addLayout(buttons_.row());
+
+    CodeRangeRules rules;
+    rules.width = 2;
+    rules.typedOrderChecked = false;
+    rules.emptyListRefused = true;
+    rules.notFound = rules.reversed = QStringLiteral("Dado INCORRETO !");
+    range_ = new CodeRange(from, to, fromText, toText, grid, model, rules, this);
+    range_->finalTaken = [this] { buttons_.video->setFocus(); };
+    period_->setDefaults();
+    period_->next = [this]() -> QWidget* { return buttons_.video; };
+    connect(filtro_, &ui::RadioGroup::chosen, this, [this] { showChart(); });
+    for (ui::RadioGroup* g : {tipo_, quitadas_})
+        connect(g, &ui::RadioGroup::chosen, this, [this] {
+            range_->reset();
+            panel_->setVisible(tipo_->index() == 0);
+        });
+    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
+    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
+    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    ABRE_TABELAS();
+}
+
+void TFRMRESUBCONTAS::ABRE_TABELAS()
+{
+    QString table = QStringLiteral("TipoAreceber");
+    try {
+        charts_[1] = chartOf(db_, table);
+        table = QStringLiteral("TipoApagar");
+        charts_[0] = chartOf(db_, table);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        const QPointer<TFRMRESUBCONTAS> self(this);
+        MENSAGEM(kInfo, QStringLiteral("Abertura de tabela !"), table);
+        MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
+        if (self)
+            deleteLater();
+        return;
+    }
+    showChart();
+}
+
+const EntrySide& TFRMRESUBCONTAS::side() const { return filtro_->index() == 0 ? payables() : receivables(); }
+
+QString TFRMRESUBCONTAS::chartName() const
+{
+    return &side() == &payables() ? QStringLiteral("Plano de Contas a Pagar") : QStringLiteral("Plano de Contas a Receber");
+}
+
+void TFRMRESUBCONTAS::showChart()
+{
+    range_->setItems(charts_[filtro_->index() == 0 ? 0 : 1]);
+    range_->setDetails(chartName());
+    range_->reset();
+    if (tipo_->index() == 0 && isVisible())
+        findChild<QLineEdit*>(QStringLiteral("EDTPLANOINICIAL"))->setFocus();
+}
+
+void TFRMRESUBCONTAS::VIDEO_IMPRESSORA(const QString& kind)
+{
+    if (!period_->check())
+        return;
+    if (!range_->complete(true, QStringLiteral("Tabela vazia !"), chartName()))
+        return;
+    const EntrySide& s = side();
+    const bool byType = tipo_->index() == 0;
+    const auto state = EntryState(quitadas_->index());
+    const QPointer<TFRMRESUBCONTAS> self(this);
+    report::runReport(this, kind, {buttons_.runButtons(), chartName()}, [&]() -> std::optional<report::Document> {
+        const bool isPayable = &s == &payables();
+        db::Query q = byType ? (isPayable ? RELATORIO_TIPOAPAGAR : RELATORIO_TIPOARECEBER)(db_, state, period_->first(), period_->last(),
+                                                                                          range_->from(), range_->to(), ordem_->index() == 1)
+                             : (isPayable ? RELATORIO_PAGAR : RELATORIO_RECEBER)(db_, state, period_->first(), period_->last());
+        report::Report r(entriesTitle(s, state));
+        entriesReport(r, s, byType, state, period_->firstText(), period_->lastText());
+        return report::layoutRows(r, q, true);
+    });
+    if (!self)
+        return;
+    range_->reset();
+    buttons_.close->setFocus();
+}
+
+void registerEntriesReportWindow(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMRESUBCONTAS"), [](shell::WindowContext& c) { return new TFRMRESUBCONTAS(c.db); });
+}
+
+} // namespace qv::finance

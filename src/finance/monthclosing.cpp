@@ -1,0 +1,478 @@
+#include "finance/monthclosing.h"
+
+#include "core/clock.h"
+#include "core/dates.h"
+#include "core/globals.h"
+#include "core/routines.h"
+#include "finance/monthcounts.h"
+
+#include <QColor>
+#include <QSet>
+
+namespace qv::finance {
+
+namespace {
+
+const QString kTable = QStringLiteral("SaldoMes");
+
+// The money columns of a row, in the table's order, with their figure.
+struct MoneyColumn {
+    const char* name;
+    Money MonthFigures::*field;
+};
+const MoneyColumn kMoney[] = {
+    {"SALDO_ANT", &MonthFigures::SALDO_ANT},
+    {"SALDO", &MonthFigures::SALDO},
+    {"DINHEIRO", &MonthFigures::DINHEIRO},
+    {"CHEQUE", &MonthFigures::CHEQUE},
+    {"CARTAO", &MonthFigures::CARTAO},
+    {"PENDENCIA", &MonthFigures::PENDENCIA},
+    {"MATRICULA", &MonthFigures::MATRICULA},
+    {"MEDICA", &MonthFigures::MEDICA},
+    {"FUNCIONAL", &MonthFigures::FUNCIONAL},
+    {"REAVALIACAO", &MonthFigures::REAVALIACAO},
+    {"NUTRICIONAL", &MonthFigures::NUTRICIONAL},
+    {"MENSAL", &MonthFigures::MENSAL},
+    {"PLANO", &MonthFigures::PLANO},
+    {"TRANCAMENTO", &MonthFigures::TRANCAMENTO},
+    {"SHOP", &MonthFigures::SHOP},
+    {"ARMARIO", &MonthFigures::ARMARIO},
+    {"OUTROSRECEBIMENTOS", &MonthFigures::OUTROSRECEBIMENTOS},
+    {"RECEBIMENTOS", &MonthFigures::RECEBIMENTOS},
+    {"BAIXAPENDENCIA", &MonthFigures::BAIXAPENDENCIA},
+    {"SUPRIMENTO", &MonthFigures::SUPRIMENTO},
+    {"SANGRIA", &MonthFigures::SANGRIA},
+    {"APAGAR", &MonthFigures::APAGAR},
+    {"ARECEBER", &MonthFigures::ARECEBER},
+};
+// Money kept as plain floating-point amounts.
+const MoneyColumn kFloat[] = {
+    {"DinheiroR", &MonthFigures::DinheiroR},
+    {"ChequeR", &MonthFigures::ChequeR},
+    {"CartaoR", &MonthFigures::CartaoR},
+    {"Investimento", &MonthFigures::Investimento},
+};
+struct CountColumn {
+    const char* name;
+    int MonthFigures::*field;
+};
+const CountColumn kCounts[] = {
+    {"TOTALMENSAL", &MonthFigures::TOTALMENSAL},   {"TOTALPLANO", &MonthFigures::TOTALPLANO},
+    {"TOTALNOVOS", &MonthFigures::TOTALNOVOS},     {"TOTALRETORNO", &MonthFigures::TOTALRETORNO},
+    {"TOTALTRACANMENTO", &MonthFigures::TOTALTRACANMENTO}, {"TOTALEVASAO", &MonthFigures::TOTALEVASAO},
+};
+
+// The item column of an incoming operation.
+Money* itemOf(MonthFigures& f, const QString& operacao)
+{
+    static const QHash<QString, Money MonthFigures::*> items = {
+        {QStringLiteral("MATRICULA"), &MonthFigures::MATRICULA},
+        {QStringLiteral("MEDICA"), &MonthFigures::MEDICA},
+        {QStringLiteral("FUNCIONAL"), &MonthFigures::FUNCIONAL},
+        {QStringLiteral("FISICA"), &MonthFigures::REAVALIACAO},
+        {QStringLiteral("NUTRICIONISTA"), &MonthFigures::NUTRICIONAL},
+        {QStringLiteral("MENSAL"), &MonthFigures::MENSAL},
+        {QStringLiteral("PLANO"), &MonthFigures::PLANO},
+        {QStringLiteral("SHOP"), &MonthFigures::SHOP},
+        {QStringLiteral("ARMARIO"), &MonthFigures::ARMARIO},
+        {QStringLiteral("OUTROS RECEBI"), &MonthFigures::OUTROSRECEBIMENTOS},
+        {QStringLiteral("RECEBIMENTOS"), &MonthFigures::RECEBIMENTOS},
+        {QStringLiteral("BAIXA PENDENC"), &MonthFigures::BAIXAPENDENCIA},
+        {QStringLiteral("ARECEBER"), &MonthFigures::ARECEBER},
+        {QStringLiteral("SUPRIMENTO"), &MonthFigures::SUPRIMENTO},
+    };
+    const auto it = items.constFind(operacao);
+    return it == items.cend() ? nullptr : &(f.*(*it));
+}
+
+// A payer or a lock is counted once per receipt; a row of no receipt is its own.
+bool firstOfReceipt(QSet<qint64>& seen, const QVariant& receipt)
+{
+    if (receipt.isNull())
+        return true;
+    const qint64 n = receipt.toLongLong();
+    if (seen.contains(n))
+        return false;
+    seen.insert(n);
+    return true;
+}
+
+Money floatMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromDouble(v.toDouble()); }
+
+MonthFigures figuresOf(db::Query& q)
+{
+    MonthFigures f;
+    for (const MoneyColumn& m : kMoney)
+        f.*(m.field) = q.money(QString::fromLatin1(m.name));
+    for (const MoneyColumn& m : kFloat)
+        f.*(m.field) = floatMoney(q.value(QString::fromLatin1(m.name)));
+    for (const CountColumn& n : kCounts)
+        f.*(n.field) = q.integer(QString::fromLatin1(n.name));
+    f.FECHAMENTO = q.integer(QStringLiteral("FECHAMENTO")) != 0;
+    return f;
+}
+
+} // namespace
+
+Money MonthFigures::receipts() const
+{
+    return MATRICULA + MEDICA + FUNCIONAL + REAVALIACAO + NUTRICIONAL + MENSAL + PLANO + TRANCAMENTO + SHOP + ARMARIO
+           + OUTROSRECEBIMENTOS + RECEBIMENTOS + BAIXAPENDENCIA;
+}
+
+QString monthKey(int year, int month)
+{
+    return QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+}
+
+QString previousMonthKey(int year, int month) { return month == 1 ? monthKey(year - 1, 12) : monthKey(year, month - 1); }
+
+MonthFigures RELATORIO_MENSAL(db::Connection& c, int year, int month)
+{
+    MonthFigures f;
+    const QDate first(year, month, 1);
+    const QDate last(year, month, DIAS_DO_MES(year, month));
+    // The receipt's lock and paid months come with each row.
+    db::Query q(c, QStringLiteral(
+                       "SELECT F.DATA_VENCIMENTO, F.TIPO_RECEBIMENTO, F.OPERACAO, F.VALOR, F.BAIXACHEQUE, F.BaixaCartao, "
+                       "F.NumeroSequencial, "
+                       "(SELECT MAX(T.VALOR_TRANCAMENTO) FROM TRANCAMENTO T WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) AS LOCKVALUE, "
+                       "(SELECT COUNT(*) FROM TRANCAMENTO T WHERE T.NUMEROSEQUENCIAL = F.NumeroSequencial) AS LOCKS, "
+                       "(SELECT COUNT(*) FROM RECEB R WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial "
+                       "AND R.MODALIDADE <> '' AND R.MODALIDADE IS NOT NULL) AS FEEMONTHS, "
+                       "(SELECT COUNT(*) FROM RECEB R WHERE R.NUMEROSEQUENCIAL = F.NumeroSequencial "
+                       "AND R.PLANO <> '' AND R.PLANO IS NOT NULL) AS PLANMONTHS "
+                       "FROM Formarecebe F WHERE F.DATA_VENCIMENTO >= :PRIMEIRO"));
+    q.bind(QStringLiteral(":PRIMEIRO"), QDateTime(first, QTime(0, 0)));
+    q.setStreaming(true);
+    q.exec();
+    QSet<qint64> locked, feePayers, planPayers;
+    const QString office = QStringLiteral("ESCRITÓRIO");
+    while (q.next()) {
+        const QDate due = q.date(QStringLiteral("DATA_VENCIMENTO"));
+        const bool inMonth = due.year() == year && due.month() == month;
+        const QString tipo = q.text(QStringLiteral("TIPO_RECEBIMENTO"));
+        const QString operacao = q.text(QStringLiteral("OPERACAO"));
+        const Money valor = q.money(QStringLiteral("VALOR"));
+        const bool returned = !q.text(QStringLiteral("BAIXACHEQUE")).isEmpty();
+        const bool compensated = q.integer(QStringLiteral("BaixaCartao")) != 0;
+        if (operacao == office)
+            continue;
+        if (operacao == QLatin1String("SANGRIA") || operacao == QLatin1String("APAGAR")) {
+            if (!inMonth)
+                continue;
+            if (tipo == QLatin1String("D") || (tipo == QLatin1String("C") && !returned))
+                f.DINHEIRO -= valor;
+            else if (tipo == QLatin1String("A"))
+                (compensated ? f.DINHEIRO : f.CARTAO) -= valor;
+            (operacao == QLatin1String("SANGRIA") ? f.SANGRIA : f.APAGAR) += valor;
+            continue;
+        }
+        if (tipo == QLatin1String("D") && inMonth) {
+            f.DINHEIRO += valor;
+            f.DinheiroR += valor;
+        } else if (tipo == QLatin1String("C") && !returned) {
+            if (inMonth) {
+                f.DINHEIRO += valor;
+                f.ChequeR += valor;
+            } else {
+                f.CHEQUE += valor;
+            }
+        } else if (tipo == QLatin1String("A")) {
+            if (inMonth && compensated) {
+                f.DINHEIRO += valor;
+                f.CartaoR += valor;
+            } else {
+                f.CARTAO += valor;
+            }
+        }
+        if (!inMonth || returned || tipo == QLatin1String("P"))
+            continue;
+        const QVariant receipt = q.value(QStringLiteral("NumeroSequencial"));
+        if (operacao == QLatin1String("MENSAL")) {
+            if (q.integer(QStringLiteral("LOCKS")) > 0) {
+                if (firstOfReceipt(locked, receipt))
+                    f.TRANCAMENTO += q.money(QStringLiteral("LOCKVALUE"));
+            } else {
+                f.MENSAL += valor;
+            }
+            if (firstOfReceipt(feePayers, receipt))
+                ++f.TOTALMENSAL;
+            continue;
+        }
+        if (Money* item = itemOf(f, operacao))
+            *item += valor;
+        if (operacao == QLatin1String("PLANO") && firstOfReceipt(planPayers, receipt))
+            ++f.TOTALPLANO;
+        if (operacao == QLatin1String("RECEBIMENTOS")) {
+            if (q.integer(QStringLiteral("FEEMONTHS")) > 0 && firstOfReceipt(feePayers, receipt))
+                ++f.TOTALMENSAL;
+            if (q.integer(QStringLiteral("PLANMONTHS")) > 0 && firstOfReceipt(planPayers, receipt))
+                ++f.TOTALPLANO;
+        }
+    }
+    f.SALDO = f.DINHEIRO;
+    f.TOTALTRACANMENTO = TOTAL_TRANCAMENTO(c, first, last);
+    f.TOTALNOVOS = TOTAL_ALUNOS_NOVOS(c, first, last);
+    f.TOTALRETORNO = TOTAL_RETORNOS_ALUNOS(c, first, last);
+    f.TOTALEVASAO = TOTAL_EVASAO_ALUNOS(c, first, last);
+    f.Investimento = TOTAL_INVESTIMENTO(c, first, last);
+    f.APAGAR -= f.Investimento;
+    if (const auto previous = storedMonth(c, previousMonthKey(year, month)))
+        f.SALDO_ANT = previous->DINHEIRO;
+    f.PENDENCIA = Money::fromVariant(c.scalar(QStringLiteral("SELECT COALESCE(SUM(PENDENCIA), 0) FROM ALUNOS WHERE PENDENCIA > 0")));
+    // What the row will keep: the cash carried on from the month before.
+    f.DINHEIRO = f.SALDO_ANT + f.SALDO;
+    return f;
+}
+
+bool saldoMesEmpty(db::Connection& c) { return !c.scalar(QStringLiteral("SELECT 1 FROM SaldoMes") + c.dialect().limit(1)).isValid(); }
+
+QString monthSequenceRefusal(db::Connection& c, const QString& typedMonth, int year, int month)
+{
+    const QString earlier = QStringLiteral("Data inferior ao inicio de Fechamento de Mês");
+    db::Query firstRow(c, QStringLiteral("SELECT ANOMES, FECHAMENTO FROM SaldoMes ORDER BY ANOMES") + c.dialect().limit(1));
+    const bool empty = !firstRow.first();
+    const QString firstMonth = empty ? QString() : firstRow.text(QStringLiteral("ANOMES"));
+    const QString yearText = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+    // As the month was typed: "3" is not the first row's "03".
+    if (!empty && firstMonth == yearText + typedMonth && firstRow.integer(QStringLiteral("FECHAMENTO")) != 0)
+        return earlier;
+    const QString previous = previousMonthKey(year, month);
+    if (const auto stored = storedMonth(c, previous))
+        return stored->FECHAMENTO ? QString() : QStringLiteral("Por favor fechar o mês anterior !");
+    if (empty)
+        return QString();
+    const QString typed = monthKey(year, month);
+    if (typed == firstMonth)
+        return QString();
+    if (previous < firstMonth)
+        return earlier;
+    return QStringLiteral("Por favor fechar o mês anterior !");
+}
+
+std::optional<MonthFigures> storedMonth(db::Connection& c, const QString& anomes)
+{
+    db::Query q(c, QStringLiteral("SELECT * FROM SaldoMes WHERE ANOMES = :ANOMES"));
+    q.bind(QStringLiteral(":ANOMES"), anomes);
+    if (!q.first())
+        return std::nullopt;
+    return figuresOf(q);
+}
+
+db::PostingResult writeOpeningRow(db::Connection& c, const QString& anomes, const Money& balance)
+{
+    return db::post(c, [&](db::Posting& p) {
+        p.insert(kTable, {{QStringLiteral("ANOMES"), anomes},
+                          {QStringLiteral("SALDO_ANT"), Money().toVariant()},
+                          {QStringLiteral("SALDO"), balance.toVariant()},
+                          {QStringLiteral("DINHEIRO"), balance.toVariant()},
+                          {QStringLiteral("CHEQUE"), Money().toVariant()},
+                          {QStringLiteral("CARTAO"), Money().toVariant()},
+                          {QStringLiteral("PENDENCIA"), Money().toVariant()},
+                          {QStringLiteral("FECHAMENTO"), true}});
+        return true;
+    });
+}
+
+db::PostingResult writeMonthRow(db::Connection& c, const QString& anomes, MonthFigures& figures)
+{
+    return db::post(c, [&](db::Posting& p) {
+        // Read in the writing transaction: a month closed meanwhile at
+        // another desk keeps what it was closed with.
+        std::optional<MonthFigures> stored;
+        p.step(kTable, [&] { stored = storedMonth(c, anomes); });
+        if (stored && stored->FECHAMENTO) {
+            figures = *stored;
+            return true;
+        }
+        db::Values values;
+        for (const MoneyColumn& m : kMoney)
+            values.append({QString::fromLatin1(m.name), (figures.*(m.field)).toVariant()});
+        for (const CountColumn& n : kCounts)
+            values.append({QString::fromLatin1(n.name), figures.*(n.field)});
+        for (const MoneyColumn& m : kFloat)
+            values.append({QString::fromLatin1(m.name), (figures.*(m.field)).toDouble()});
+        figures.FECHAMENTO = false;
+        if (stored) {
+            p.update(kTable, values, QStringLiteral("ANOMES = :ANOMES"), {{QStringLiteral(":ANOMES"), anomes}});
+        } else {
+            values.prepend({QStringLiteral("ANOMES"), anomes});
+            values.append({QStringLiteral("FECHAMENTO"), false});
+            p.insert(kTable, values);
+        }
+        return true;
+    });
+}
+
+db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes)
+{
+    return db::post(c, [&](db::Posting& p) {
+        p.update(kTable, {{QStringLiteral("FECHAMENTO"), true}}, QStringLiteral("ANOMES = :ANOMES"), {{QStringLiteral(":ANOMES"), anomes}});
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------- the report
+
+namespace {
+
+const QColor kRed(0xC0, 0x00, 0x00);
+const QColor kGreen(0x00, 0x80, 0x00);
+constexpr double kLine = 5.5;
+
+QString money(const Money& m)
+{
+    // "R$" against the amount, the sign before it: -R$600,00.
+    return (m.isNegative() ? QStringLiteral("-") : QString()) + m.abs().format(QStringLiteral("R$###,###,##0.00"));
+}
+
+struct Block {
+    report::Band& band;
+    double y = 0;
+};
+
+void value(report::Band& b, double x, double y, const QString& caption, const QString& text, bool redWhenNegative = false,
+           bool negative = false, bool bold = false)
+{
+    b.label(x, y, 50, kLine, caption).bold(bold);
+    report::Element& v = b.label(x + 50, y, 38, kLine, text).right().bold(bold);
+    if (redWhenNegative && negative)
+        v.color(kRed);
+}
+
+void money(report::Band& b, double x, double y, const QString& caption, const Money& m, bool red = false, bool bold = false)
+{
+    value(b, x, y, caption, money(m), red, m.isNegative(), bold);
+}
+
+void count(report::Band& b, double x, double y, const QString& caption, int n, bool bold = false)
+{
+    value(b, x, y, caption, QString::number(n), false, false, bold);
+}
+
+} // namespace
+
+void monthClosingReport(report::Report& r, MonthFigures& f, const QString& mes, const QString& ano)
+{
+    const double w = r.width();
+    report::Band& head = r.pageHeader(30);
+    head.label(0, 0, w, 8, r.name()).center().size(14).bold();
+    head.expr(0, 9, w, 6, [](const report::Context&) { return globals().NOME_ACADEMIA.str(); }).name(QStringLiteral("QRLBLACADEMIA")).center().bold();
+    head.expr(w - 50, 16, 50, 5, [](const report::Context&) { return QStringLiteral("Data : ") + formatDate(Clock::today()); }).right();
+    head.expr(w - 50, 21, 50, 5, [](const report::Context&) {
+            return QStringLiteral("Hora : ") + Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
+        }).right();
+    head.label(60, 18, 12, 5, QStringLiteral("Mês :")).bold();
+    head.label(72, 18, 12, 5, mes).name(QStringLiteral("QRLabel48"));
+    head.label(88, 18, 12, 5, QStringLiteral("Ano :")).bold();
+    head.label(100, 18, 16, 5, ano).name(QStringLiteral("QRLabel25"));
+    head.line(0, 28, w, 28);
+
+    // Block 1's total adds the four assets as printed, each to cents.
+    for (Money* m : {&f.DINHEIRO, &f.CHEQUE, &f.CARTAO, &f.PENDENCIA})
+        *m = m->rounded(2);
+    const double left = 0, right = 100;
+    report::Band& b = r.title(200);
+    double y = 2;
+    b.label(left, y, 88, kLine, f.FECHAMENTO ? QStringLiteral("Mês Fechado") : QStringLiteral("Mês em Aberto"))
+        .bold()
+        .color(f.FECHAMENTO ? kGreen : kRed);
+    money(b, right, y, QStringLiteral("Dinheiro"), f.DINHEIRO);
+    y += kLine;
+    money(b, left, y, QStringLiteral("Saldo do Mês Anterior"), f.SALDO_ANT, true);
+    money(b, right, y, QStringLiteral("Cheque Pré"), f.CHEQUE);
+    y += kLine;
+    money(b, left, y, QStringLiteral("Saldo do Mês"), f.SALDO, true);
+    money(b, right, y, QStringLiteral("Cartão a receber"), f.CARTAO);
+    y += kLine;
+    money(b, left, y, QStringLiteral("Saldo do Atual"), f.SALDO_ANT + f.SALDO, true);
+    money(b, right, y, QStringLiteral("Pendência"), f.PENDENCIA);
+    y += kLine;
+    money(b, right, y, QStringLiteral("Total"), f.DINHEIRO + f.CHEQUE + f.CARTAO + f.PENDENCIA, false, true);
+    y += kLine + 2;
+    b.line(0, y, w, y);
+    y += 2;
+
+    const Money receipts = f.receipts();
+    const Money received = receipts + f.SUPRIMENTO + f.ARECEBER;
+    const Money paid = f.SANGRIA + f.APAGAR + f.Investimento;
+    const Money costs = f.SANGRIA + f.APAGAR;
+    const Money breakEven = f.payers() > 0 ? Money::fromDouble(costs.toDouble() / f.payers()) : Money();
+    const QList<std::pair<QString, Money>> items = {
+        {QStringLiteral("Matrícula"), f.MATRICULA},
+        {QStringLiteral("Avaliação Médica"), f.MEDICA},
+        {QStringLiteral("Avaliação Funcional"), f.FUNCIONAL},
+        {QStringLiteral("Reavaliação Funcional"), f.REAVALIACAO},
+        {QStringLiteral("Avaliação Nutricional"), f.NUTRICIONAL},
+        {QStringLiteral("Mensal"), f.MENSAL},
+        {QStringLiteral("Plano"), f.PLANO},
+        {QStringLiteral("Trancamento"), f.TRANCAMENTO},
+        {QStringLiteral("Shop"), f.SHOP},
+        {QStringLiteral("Armário"), f.ARMARIO},
+        {QStringLiteral("Outros Recebimentos"), f.OUTROSRECEBIMENTOS},
+        {QStringLiteral("Recebimentos Agregados"), f.RECEBIMENTOS},
+        {QStringLiteral("Baixa Pendência"), f.BAIXAPENDENCIA},
+    };
+    struct Right {
+        QString caption;
+        Money value;
+        bool red;
+        bool bold;
+    };
+    const QList<Right> others = {
+        {QStringLiteral("Suprimento"), f.SUPRIMENTO, false, false},
+        {QStringLiteral("Sangria"), f.SANGRIA, false, false},
+        {QStringLiteral("Total Extra"), f.SUPRIMENTO - f.SANGRIA, true, true},
+        {QStringLiteral("Contas a Receber"), f.ARECEBER, false, false},
+        {QStringLiteral("Contas a Pagar"), f.APAGAR, false, false},
+        {QStringLiteral("Contas Investimento"), f.Investimento, false, false},
+        {QStringLiteral("Total Recebido"), received, false, true},
+        {QStringLiteral("Total Pago"), paid, false, true},
+        {QStringLiteral("Saldo do Mês"), received - paid, true, true},
+        {QStringLiteral("Faturamento do Mês"), received - costs, true, true},
+        {QStringLiteral("Break Even Point"), breakEven, false, true},
+    };
+    const double top = y;
+    for (const auto& [caption, m] : items) {
+        money(b, left, y, caption, m);
+        y += kLine;
+    }
+    money(b, left, y, QStringLiteral("Total de Recebimentos"), receipts, false, true);
+    double ry = top;
+    for (const Right& o : others) {
+        money(b, right, ry, o.caption, o.value, o.red, o.bold);
+        ry += kLine;
+    }
+    y += kLine + 2;
+    b.line(0, y, w, y);
+    y += 2;
+
+    count(b, left, y, QStringLiteral("Total de Alunos Novos"), f.TOTALNOVOS);
+    count(b, right, y, QStringLiteral("Total de Pagantes Mensal"), f.TOTALMENSAL);
+    y += kLine;
+    count(b, left, y, QStringLiteral("Total Retorno de Alunos"), f.TOTALRETORNO);
+    count(b, right, y, QStringLiteral("Total de Pagantes Plano"), f.TOTALPLANO);
+    y += kLine;
+    count(b, left, y, QStringLiteral("Total de Alunos Trancados"), f.TOTALTRACANMENTO);
+    count(b, right, y, QStringLiteral("Total de Pagantes"), f.payers(), true);
+    y += kLine;
+    count(b, left, y, QStringLiteral("Total Evasão de Alunos"), f.TOTALEVASAO);
+    y += kLine + 2;
+    b.line(0, y, w, y);
+    y += 2;
+
+    b.label(left, y, 88, kLine, QStringLiteral("Forma de recebimentos")).bold();
+    y += kLine;
+    money(b, left, y, QStringLiteral("Dinheiro"), f.DinheiroR);
+    y += kLine;
+    money(b, left, y, QStringLiteral("Cheque"), f.ChequeR);
+    y += kLine;
+    money(b, left, y, QStringLiteral("Cartão"), f.CartaoR);
+    y += kLine;
+    money(b, left, y, QStringLiteral("Total"), f.DinheiroR + f.ChequeR + f.CartaoR, false, true);
+    b.height(y + kLine + 2);
+    r.pageFooter(6).pageNumber(w - 60, 1, 60, 5, QStringLiteral("Página: %1")).right();
+}
+
+} // namespace qv::finance

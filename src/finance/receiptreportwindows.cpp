@@ -1,0 +1,204 @@
+#include "finance/receiptreportwindows.h"
+
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "platform/ui/periodedits.h"
+#include "platform/ui/radiogroup.h"
+#include "platform/ui/widgets.h"
+#include "settings/parameterrow.h"
+#include "shell/functionwindows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::finance {
+
+// ---------------------------------------------------------------- received cheques
+
+TFRMRESUBCHEQUESRECEBIDOS::TFRMRESUBCHEQUESRECEBIDOS(db::Connection& c, QWidget* parent)
+    : MemberPeriodReport(c, QStringLiteral("TFRMRESUBCHEQUESRECEBIDOS"), QStringLiteral("Relatório de Cheques Recebidos"),
+                         {QStringLiteral("Data do Movimento"), QStringLiteral("Data de Vencimento")}, QStringLiteral(" Ordenado por "),
+                         {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento")}, parent)
+{
+}
+
+std::optional<report::Document> TFRMRESUBCHEQUESRECEBIDOS::build(const QString& matricula)
+{
+    const bool byDue = filtro()->index() == 1;
+    db::Query q = RELATORIO_CHEQUES(db_, byDue, period()->first(), period()->last(), matricula, ordenado()->index());
+    report::Report r(receivedChequesTitle(byDue));
+    receivedChequesReport(r, byDue, period()->firstText(), period()->lastText());
+    return report::layoutRows(r, q, true);
+}
+
+// ---------------------------------------------------------------- cards
+
+TFRMRESUBCARTAODECREDITO::TFRMRESUBCARTAODECREDITO(db::Connection& c, QWidget* parent)
+    : MemberPeriodReport(c, QStringLiteral("TFRMRESUBCARTAODECREDITO"), QStringLiteral("Relatório de Cartões Recebidos"),
+                         {QStringLiteral("Data do Movimento"), QStringLiteral("Data de Vencimento"),
+                          QStringLiteral("Data de Captura da Transação ")},
+                         QStringLiteral(" Ordenado por  "), {QStringLiteral("Matrícula"), QStringLiteral("Nome"), QStringLiteral("Recebimento")},
+                         parent)
+{
+    cartao_ = new QComboBox(this);
+    cartao_->setObjectName(QStringLiteral("CBCARTAO"));
+    cartao_->setToolTip(QStringLiteral("Selecione Tipo de Cartão"));
+    QStringList operators{QStringLiteral("TODOS")};
+    try {
+        operators = cardOperatorChoices(c);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, QStringLiteral("Abertura de tabela !"), QStringLiteral("Cartao"));
+    }
+    cartao_->addItems(operators);
+    ui::pickOnly(cartao_);
+    cartao_->installEventFilter(this);
+    transacao_ = new ui::RadioGroup(this, QStringLiteral("RGTRANSACAO"), QStringLiteral(" Tipo  de Transação "),
+                                    {QStringLiteral("Compensada"), QStringLiteral("A compensar"), QStringLiteral("Todas")});
+    choices()->insertWidget(0, cartao_);
+    choices()->addWidget(transacao_);
+}
+
+bool TFRMRESUBCARTAODECREDITO::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cartao_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            videoButton()->setFocus();
+            return true;
+        }
+    }
+    return MemberPeriodReport::eventFilter(watched, event);
+}
+
+std::optional<report::Document> TFRMRESUBCARTAODECREDITO::build(const QString& matricula)
+{
+    const auto by = CardDate(filtro()->index());
+    const auto which = CardTransactions(transacao_->index());
+    const QString code = cartao_->currentIndex() > 0 ? cartao_->currentText().left(2) : QString();
+    db::Query q = RELATORIO_CARTOES(db_, by, which, period()->first(), period()->last(), matricula, code, ordenado()->index());
+    report::Report r(cardsTitle(by));
+    cardsReport(r, by, which, period()->firstText(), period()->lastText());
+    return report::layoutRows(r, q, true);
+}
+
+// ---------------------------------------------------------------- other receipts
+
+TFRMREOUTROSRECEBIMENTOS::TFRMREOUTROSRECEBIMENTOS(db::Connection& c, QWidget* parent)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMREOUTROSRECEBIMENTOS"));
+    setWindowTitle(QStringLiteral("Relatório de Outros Recebimentos"));
+    auto* main = new QVBoxLayout(this);
+    auto* codes = new QGridLayout;
+    from_ = new QLineEdit(this);
+    from_->setObjectName(QStringLiteral("EDTCODIGOINICIAL"));
+    auto* to = new QLineEdit(this);
+    to->setObjectName(QStringLiteral("EDTCODIGOFINAL"));
+    auto* fromText = new QLabel(this);
+    fromText->setObjectName(QStringLiteral("LBLDESCRICAOINICIAL"));
+    auto* toText = new QLabel(this);
+    toText->setObjectName(QStringLiteral("LBLDESCRICAOFINAL"));
+    codes->addWidget(new QLabel(QStringLiteral("Outro Receb. Inicial"), this), 0, 0);
+    codes->addWidget(from_, 1, 0);
+    codes->addWidget(fromText, 1, 1);
+    codes->addWidget(new QLabel(QStringLiteral("Outro Receb. Final"), this), 2, 0);
+    codes->addWidget(to, 3, 0);
+    codes->addWidget(toText, 3, 1);
+    main->addLayout(codes);
+    QStandardItemModel* model = nullptr;
+    QTableView* grid = ui::readOnlyGrid(this, QStringLiteral("DBGGRUPO"),
+                                        {ui::GridColumn(QStringLiteral("Código"), QStringLiteral("CODIGO")),
+                                         ui::GridColumn(QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"))},
+                                        model);
+    grid->setToolTip(QStringLiteral("Clique duplo para selecionar"));
+    grid->setMinimumHeight(160);
+    main->addWidget(grid);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(ui::periodGroup(this, period_, backOfficePeriod()));
+    byDue_ = new QCheckBox(QStringLiteral("Por data de vencimento"), this);
+    byDue_->setObjectName(QStringLiteral("CBDataVencimento"));
+    bottom->addWidget(byDue_);
+    ordem_ = new ui::RadioGroup(this, QStringLiteral("RGORDEM"), QStringLiteral("Ordenado por "),
+                                {QStringLiteral("Código"), QStringLiteral("Descrição")});
+    bottom->addWidget(ordem_);
+    main->addLayout(bottom);
+    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    main->addLayout(buttons_.row());
+    CodeRangeRules rules;
+    rules.notFound = QStringLiteral("Código INCORRETO !");
+    rules.reversed = QStringLiteral("Intervalo Inválido !");
+    rules.beepOnPick = true;
+    range_ = new CodeRange(from_, to, fromText, toText, grid, model, rules, this);
+    range_->finalTaken = [this] {
+        for (QWidget* b : buttons_.runButtons())
+            b->setEnabled(true);
+        period_->firstEdit()->setFocus();
+    };
+    period_->setDefaults();
+    period_->next = [this]() -> QWidget* { return buttons_.video; };
+    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
+    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
+    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    ABRE_TABELAS();
+    from_->setFocus();
+}
+
+void TFRMREOUTROSRECEBIMENTOS::ABRE_TABELAS()
+{
+    QString failed = QStringLiteral("Outros");
+    try {
+        range_->setItems(otherReceiptItems(db_));
+        failed = QStringLiteral("Controle2");
+        byDue_->setVisible(settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn());
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        const QPointer<TFRMREOUTROSRECEBIMENTOS> self(this);
+        MENSAGEM(kInfo, QStringLiteral("Abertura de tabela !"), failed);
+        MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
+        if (self)
+            deleteLater();
+    }
+}
+
+void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
+{
+    if (!range_->complete(true, QStringLiteral("Intervalo Inválido !"), QString()))
+        return;
+    if (!period_->check())
+        return;
+    const bool due = byDue_->isVisible() && byDue_->isChecked();
+    const QPointer<TFRMREOUTROSRECEBIMENTOS> self(this);
+    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Outros Recebimentos")}, [&]() -> std::optional<report::Document> {
+        db::Query q = RELATORIO_OUTROS_RECEBIMENTOS(db_, due, period_->first(), period_->last(), range_->from(), range_->to(),
+                                                    range_->fromDescription(), ordem_->index() == 1);
+        report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
+        otherReceiptsReport(r, due, period_->firstText(), period_->lastText());
+        return report::layoutRows(r, q);
+    });
+    if (!self)
+        return;
+    range_->reset();
+    for (QWidget* b : buttons_.runButtons())
+        b->setEnabled(true);
+    from_->setFocus();
+}
+
+void registerReceiptReportWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMRESUBCHEQUESRECEBIDOS"), [](shell::WindowContext& c) { return new TFRMRESUBCHEQUESRECEBIDOS(c.db); });
+    windows.add(QStringLiteral("TFRMRESUBCARTAODECREDITO"), [](shell::WindowContext& c) { return new TFRMRESUBCARTAODECREDITO(c.db); });
+    windows.add(QStringLiteral("TFRMREOUTROSRECEBIMENTOS"), [](shell::WindowContext& c) { return new TFRMREOUTROSRECEBIMENTOS(c.db); });
+}
+
+} // namespace qv::finance

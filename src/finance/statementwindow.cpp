@@ -1,0 +1,120 @@
+#include "finance/statementwindow.h"
+
+#include "core/exceptionlog.h"
+#include "finance/memberreportwindow.h"
+#include "core/messages.h"
+#include "platform/ui/periodedits.h"
+#include "platform/ui/radiogroup.h"
+#include "platform/ui/widgets.h"
+#include "shell/functionwindows.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::finance {
+
+TFRMRESALDOEXTRATOCONTACORRENTE::TFRMRESALDOEXTRATOCONTACORRENTE(db::Connection& c, QWidget* parent)
+    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMRESALDOEXTRATOCONTACORRENTE"));
+    setWindowTitle(QStringLiteral("Saldo / Extrato de Conta Corrente"));
+    auto* main = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* account = new QVBoxLayout;
+    account->addWidget(new QLabel(QStringLiteral("Nº da Conta Corrente"), this));
+    conta_ = new QComboBox(this);
+    conta_->setObjectName(QStringLiteral("CBCONTA"));
+    ui::pickOnly(conta_);
+    conta_->installEventFilter(this);
+    account->addWidget(conta_);
+    account->addStretch();
+    top->addLayout(account);
+    tipo_ = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Tipo Consulta "), {QStringLiteral("Extrato"), QStringLiteral("Saldo")});
+    top->addWidget(tipo_);
+    main->addLayout(top);
+    main->addWidget(ui::periodGroup(this, period_, backOfficePeriod(), QStringLiteral(" Período  ")));
+    buttons_ = report::reportButtons(this);
+    main->addLayout(buttons_.row());
+    period_->setDefaults();
+    period_->next = [this]() -> QWidget* { return buttons_.video; };
+    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
+    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
+    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    try {
+        db::Query q(c, QStringLiteral("SELECT CONTACORRENTE FROM Conta ORDER BY CONTACORRENTE"));
+        q.exec();
+        while (q.next())
+            conta_->addItem(q.text(QStringLiteral("CONTACORRENTE")));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        const QPointer<TFRMRESALDOEXTRATOCONTACORRENTE> self(this);
+        MENSAGEM(kInfo, QStringLiteral("Abertura de tabela !"), QStringLiteral("Conta"));
+        MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
+        if (self)
+            deleteLater();
+        return;
+    }
+    conta_->setCurrentIndex(0);
+    conta_->setFocus();
+}
+
+bool TFRMRESALDOEXTRATOCONTACORRENTE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == conta_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            period_->firstEdit()->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFRMRESALDOEXTRATOCONTACORRENTE::VIDEO_IMPRESSORA(const QString& kind)
+{
+    if (!period_->check())
+        return;
+    const QString account = conta_->currentText();
+    const bool balanceOnly = tipo_->index() == 1;
+    const QPointer<TFRMRESALDOEXTRATOCONTACORRENTE> self(this);
+    bool failed = false;
+    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("TempExtrato")}, [&]() -> std::optional<report::Document> {
+        try {
+            const AccountHeading heading = accountHeading(db_, account);
+            if (balanceOnly) {
+                saldo_ = accountBalance(db_, account);
+                return balanceDocument(saldo_, heading);
+            }
+            const Statement st = accountStatement(db_, account, period_->first(), period_->last());
+            saldo_ = st.opening;
+            return statementDocument(st, heading, period_->firstText(), period_->lastText());
+        } catch (const db::DbError&) {
+            failed = true;
+            throw;
+        }
+    });
+    if (!self)
+        return;
+    if (failed) {
+        // The statement could not be read: the window gives up, as it always has.
+        MENSAGEM(kInfo, QStringLiteral("Gravando na tabela !"), QStringLiteral("TempExtrato"));
+        if (self)
+            close();
+        return;
+    }
+    buttons_.video->setFocus();
+}
+
+void registerStatementWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMRESALDOEXTRATOCONTACORRENTE"),
+                [](shell::WindowContext& c) { return new TFRMRESALDOEXTRATOCONTACORRENTE(c.db); });
+}
+
+} // namespace qv::finance

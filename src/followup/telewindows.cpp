@@ -1,0 +1,331 @@
+#include "followup/telewindows.h"
+
+#include "followup/releasedialog.h"
+
+#include "core/clock.h"
+#include "core/messages.h"
+#include "members/memberlistgrid.h"
+#include "members/membersearchpanel.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/periodedits.h"
+#include "platform/ui/radiogroup.h"
+#include "platform/ui/widgets.h"
+#include "core/exceptionlog.h"
+#include "shell/functionwindows.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv::followup {
+namespace {
+
+QList<Question> absentQuestions(const QString& s)
+{
+    return {{QStringLiteral("ATIVIDDES"), QStringLiteral("DBEDTATIVIDADES") + s, QStringLiteral("Atividades")},
+            {QStringLiteral("MOTIVO"), QStringLiteral("DBEDTMOTIVO") + s, QStringLiteral("Qual o motivo da ausência?")},
+            {QStringLiteral("ATENDIMENTO"), QStringLiteral("DBEDTATENDIMENTO") + s, QStringLiteral("Algo faltou em nosso atendimento?")},
+            {QStringLiteral("ATENDIMENTO_QUE"), QStringLiteral("DBEDTATENDIMENTO_QUE") + s, QStringLiteral("O que?")},
+            {QStringLiteral("SUGESTOES"), QStringLiteral("DBEDTSUGESTOES") + s, QStringLiteral("Sugestões?")}};
+}
+
+// The period of a list: first day of the month to today, Enter on the final
+// date going to "Filtrar".
+ui::PeriodEdits* periodFilter(QWidget* parent, QBoxLayout* row, QPushButton* const& select)
+{
+    ui::PeriodRules rules;
+    rules.firstDetail = QStringLiteral("Data Inicial");
+    rules.lastDetail = QStringLiteral("Data Final");
+    rules.clearRefused = true;
+    ui::PeriodEdits* period = nullptr;
+    row->addWidget(ui::periodGroup(parent, period, rules));
+    period->setDefaults();
+    period->next = [&select] { return select; };
+    return period;
+}
+
+// The list in the order of a date of the person's row, latest first, from the start.
+void byDateAtStart(members::MemberListGrid* grid, members::MemberSearchPanel* search, const QString& column, const QString& caption,
+                   const QString& panel = QStringLiteral("PNLSAIDA"))
+{
+    grid->addDateColumn(caption, column);
+    search->addDateMode(column, caption, panel);
+    grid->list().setDateColumn(column);
+    grid->list().setOrder(members::MemberOrder::Date);
+    search->blockSignals(true);
+    search->setDateMode();
+    search->blockSignals(false);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- absent
+
+TFRMRETELECONTROLEAUSENTE::TFRMRETELECONTROLEAUSENTE(shell::WindowContext& context)
+    : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEAUSENTE"), QStringLiteral("Tele-Marketing - Controle de Alunos Ausentes"),
+                 QStringLiteral("DBGAUSENTES")),
+      opened_(Clock::today())
+{
+    build([this](QBoxLayout* row) {
+        payers_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGPAGANTES"), QStringLiteral(" Filtro por: "),
+                                     {QStringLiteral("Todos"), QStringLiteral("Pagantes")});
+        row->addWidget(payers_);
+        auto* box = new QGroupBox(QStringLiteral(" a partir de dias ausentes "), filterBox_);
+        auto* inner = new QVBoxLayout(box);
+        inner->addWidget(new QLabel(QStringLiteral("Quantidade"), box));
+        days_ = new QLineEdit(QStringLiteral("10"), box);
+        days_->setObjectName(QStringLiteral("EDTDIAS"));
+        days_->setMaxLength(2);
+        days_->setFixedWidth(40);
+        days_->installEventFilter(this);
+        inner->addWidget(days_);
+        row->addWidget(box);
+    });
+    addPanel(PanelConfig{QStringLiteral("PNLAUSENTES"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
+                         QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &absentLog(), absentQuestions(QString()), true, true,
+                         true});
+}
+
+std::optional<Candidates> TFRMRETELECONTROLEAUSENTE::candidates()
+{
+    const int days = absentDays(days_->text());
+    days_->setText(QString::number(days));
+    return absentCandidates(opened_, days, payers_->index() == 1, feeFilter());
+}
+
+bool TFRMRETELECONTROLEAUSENTE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == days_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (ui::isEnter(*key)) {
+            bool ok = false;
+            const int n = days_->text().trimmed().toInt(&ok);
+            if (!ok) {
+                MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Número de Dias!"));
+                days_->clear();
+                days_->setFocus();
+                return true;
+            }
+            days_->setText(QString::number(n));
+            select_->setFocus();
+            return true;
+        }
+        return ui::typesText(*key) && !(key->text().size() == 1 && key->text().at(0).isDigit() && key->text().at(0).unicode() < 128);
+    }
+    return CallWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- new and returning
+
+TFRMRETELECONTROLEALUNOSNOVOS::TFRMRETELECONTROLEALUNOSNOVOS(shell::WindowContext& context)
+    : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"), QStringLiteral("Tele-Marketing - Controle de Alunos Novos / Retornos"),
+                 QStringLiteral("DBGNOVOS"))
+{
+    build([this](QBoxLayout* row) {
+        kind_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGTIPOALUNOS"), QStringLiteral(" Alunos"),
+                                   {QStringLiteral("Novos"), QStringLiteral("Retornos")});
+        row->addWidget(kind_);
+        period_ = periodFilter(filterBox_, row, select_);
+        connect(kind_, &ui::RadioGroup::chosen, this, [this] {
+            searchBox_->setEnabled(false);
+            grid_->setEnabled(false);
+        });
+    });
+    byDateAtStart(grid_, search_, QStringLiteral("DATA_INCLUSAO"), QStringLiteral("Desde"));
+    grid_->addDateColumn(QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO"));
+    dateMode_ = search_->findChild<QPushButton*>(QStringLiteral("PNLSAIDA"));
+    addPanel(PanelConfig{QStringLiteral("PNLNOVOS"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
+                         QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &newLog(),
+                         {{QStringLiteral("ATIVIDDES"), QStringLiteral("DBEDTATIVIDADES"), QStringLiteral("Atividades")},
+                          {QStringLiteral("PROFESSOR"), QStringLiteral("DBEDTPROFESSOR"), QStringLiteral("Que professor montou sua série?")},
+                          {QStringLiteral("ACOMPANHANDO"), QStringLiteral("DBEDTACOMPANHANDO"), QStringLiteral("E quem esta te acompanhando?")},
+                          {QStringLiteral("SERIE"), QStringLiteral("DBEDTSERIE"), QStringLiteral("Esta gostando da série?")},
+                          {QStringLiteral("ATENDIMENTO"), QStringLiteral("DBEDTATENDIMENTO"),
+                           QStringLiteral("Esta gostando do atendimento da academia?")},
+                          {QStringLiteral("ATENCAO"), QStringLiteral("DBEDTATENCAO"), QStringLiteral("O que mais chamou sua atenção?")}},
+                         false, false, false});
+    addPanel(PanelConfig{QStringLiteral("PNLRETORNOS"), QStringLiteral("_R"), QStringLiteral("PNLMATRICULA_RETORNO_OK"),
+                         QStringLiteral("PNLNOME_RETORNO_OK"), QStringLiteral("BBNCONFIRMARETORNO"), QStringLiteral("BBNCANCELARETORNO"),
+                         &returningLog(), absentQuestions(QStringLiteral("_R")), true, false, false});
+}
+
+bool TFRMRETELECONTROLEALUNOSNOVOS::returning() const { return kind_->index() == 1; }
+
+std::optional<Candidates> TFRMRETELECONTROLEALUNOSNOVOS::candidates()
+{
+    if (!period_->check())
+        return std::nullopt;
+    listedReturning_ = returning();
+    return newCandidates(db_.dialect(), listedReturning_, period_->first(), period_->last(), feeFilter());
+}
+
+CallPanel* TFRMRETELECONTROLEALUNOSNOVOS::panelFor() { return panels_.value(listedReturning_ ? 1 : 0); }
+
+void TFRMRETELECONTROLEALUNOSNOVOS::listed()
+{
+    const QString column = listedReturning_ ? QStringLiteral("DATA_CADASTRADO") : QStringLiteral("DATA_INCLUSAO");
+    grid_->setColumnHidden(2, listedReturning_);
+    grid_->setColumnHidden(3, !listedReturning_);
+    dateMode_->setText(listedReturning_ ? QStringLiteral("Cadastro") : QStringLiteral("Desde"));
+    grid_->list().setDateColumn(column);
+    search_->setDateColumn(column);
+}
+
+// ---------------------------------------------------------------- dropouts
+
+TFRMRETELECONTROLEEVASAO::TFRMRETELECONTROLEEVASAO(shell::WindowContext& context)
+    : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEEVASAO"), QStringLiteral("Tele-Marketing - Controle de Evasão de Alunos"),
+                 QStringLiteral("DBGEVASAO"), QStringLiteral("ALUNOS"))
+{
+    build([this](QBoxLayout* row) { period_ = periodFilter(filterBox_, row, select_); });
+    byDateAtStart(grid_, search_, QStringLiteral("SAIDA"), QStringLiteral("Saída"));
+    addPanel(PanelConfig{QStringLiteral("PNLEVASAO"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
+                         QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &dropoutLog(), absentQuestions(QString()), true, false,
+                         true});
+}
+
+std::optional<Candidates> TFRMRETELECONTROLEEVASAO::candidates()
+{
+    if (!period_->check())
+        return std::nullopt;
+    return dropoutCandidates(db_.dialect(), period_->first(), period_->last(), feeFilter());
+}
+
+// ---------------------------------------------------------------- visitors
+
+TFRMRETELEVISITANTES::TFRMRETELEVISITANTES(shell::WindowContext& context)
+    : CallWindow(context, QStringLiteral("TFRMRETELEVISITANTES"), QStringLiteral("Tele-Marketing - Visitantes"),
+                 QStringLiteral("DBGVISITANTES"), QStringLiteral("Visitantes"))
+{
+    build([this](QBoxLayout* row) { period_ = periodFilter(filterBox_, row, select_); }, false);
+    byDateAtStart(grid_, search_, QStringLiteral("DATA_CADASTRADO"), QStringLiteral("Cadastrado"), QStringLiteral("PNLCADASTRADO"));
+    PanelConfig panel{QStringLiteral("PNLVISITANTE"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
+                      QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &visitorLog(),
+                      {{QStringLiteral("TELEFONE"), QStringLiteral("DBEDTTELEFONE"), QStringLiteral("Celular"), QStringLiteral("(999)99999-9999;_")},
+                       {QStringLiteral("PUBLICIDADE"), QStringLiteral("DBEDTPUBLICIDADE"), QStringLiteral("Publicidade")},
+                       {QStringLiteral("EMAIL"), QStringLiteral("DBEDTEMAIL"), QStringLiteral("E-mail")},
+                       {QStringLiteral("AREA"), QStringLiteral("DBEDTATIVIDADES"), QStringLiteral("Qual a Atividade procurada?")},
+                       {QStringLiteral("MOTIVO"), QStringLiteral("DBEDTMOTIVO"), QStringLiteral("Qual o motivo de não realizar a matrícula?")},
+                       {QStringLiteral("FALTOU_ATIVIDADE"), QStringLiteral("DBEDTFALTOUATIVIDADE"), QStringLiteral("Faltou alguma Atividade?")},
+                       {QStringLiteral("SUGESTOES"), QStringLiteral("DBEDTSUGESTOES"), QStringLiteral("Sugestões?")},
+                       {QStringLiteral("OBSERVACAO"), QStringLiteral("DBEDTOBS"), QStringLiteral("Observação ")}},
+                      false, false, false};
+    panel.memberFields = false;
+    addPanel(panel);
+}
+
+std::optional<Candidates> TFRMRETELEVISITANTES::candidates()
+{
+    if (!period_->check())
+        return std::nullopt;
+    return visitorCandidates(db_.dialect(), period_->first(), period_->last());
+}
+
+// ---------------------------------------------------------------- defaulters
+
+TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(shell::WindowContext& context)
+    : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"),
+                 QStringLiteral("Tele-Marketing - Controle de Alunos Inadimplentes"), QStringLiteral("DBGINADIMPLENTES"),
+                 QStringLiteral("ALUNOS"))
+{
+    build(
+        [this](QBoxLayout* row) {
+            basis_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGMENSALPLANOATIVIDADE"), QString(),
+                                        {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")}, 0, 3);
+            row->addWidget(basis_);
+            auto* column = new QVBoxLayout;
+            basisLabel_ = new QLabel(filterBox_);
+            basisLabel_->setObjectName(QStringLiteral("LBLMENSALPLANOATIVIDDES"));
+            code_ = new QComboBox(filterBox_);
+            code_->setObjectName(QStringLiteral("CBMENSALPLANOATIVIDADES"));
+            code_->setMinimumWidth(180);
+            ui::pickOnly(code_);
+            code_->installEventFilter(this);
+            column->addWidget(basisLabel_);
+            column->addWidget(code_);
+            row->addLayout(column);
+            period_ = periodFilter(filterBox_, row, select_);
+            connect(basis_, &ui::RadioGroup::chosen, this, [this] { RGMENSALPLANOATIVIDADEClick(); });
+        },
+        false);
+    addPanel(PanelConfig{QStringLiteral("PNLINADIMPLENTES"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
+                         QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &defaulterLog(), absentQuestions(QString()), true, false,
+                         true});
+    RGMENSALPLANOATIVIDADEClick();
+}
+
+void TFRMRETELECONTROLEINADIMPLENTES::RGMENSALPLANOATIVIDADEClick()
+{
+    const int kind = basis_->index();
+    basisLabel_->setText(kind == 0 ? QStringLiteral("Mensalidade") : kind == 1 ? QStringLiteral("Plano") : QStringLiteral("Atividades"));
+    fillCodes(code_, kind == 2 ? QStringLiteral("XX - Todas") : QStringLiteral("XXX - Todas"),
+              kind == 0 ? QStringLiteral("Mensalidades") : kind == 1 ? QStringLiteral("Planos") : QStringLiteral("ATIVIDADES"));
+}
+
+std::optional<Candidates> TFRMRETELECONTROLEINADIMPLENTES::candidates()
+{
+    if (!period_->check())
+        return std::nullopt;
+    const QDate first = period_->first(), last = period_->last();
+    // Only the month numbers are compared: the years may differ.
+    if (first.month() != last.month()) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("O periodo tem que ser no mesmo mês"));
+        period_->lastEdit()->clear();
+        period_->lastEdit()->setFocus();
+        return std::nullopt;
+    }
+    const int kind = basis_->index();
+    const DefaulterBasis basis = kind == 0 ? DefaulterBasis::Fee : kind == 1 ? DefaulterBasis::Plan : DefaulterBasis::Activity;
+    std::optional<Candidates> c;
+    try {
+        c = defaulterCandidates(db_, first, last, basis, code_->currentText().left(3));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
+        closeLater();
+        return std::nullopt;
+    }
+    // A stamp refused at the opening leaves an empty list; later, the list as it was.
+    if (!c && !listedOnce_)
+        c = Candidates{QStringLiteral("1 = 0"), {}, QList<members::MemberRow>()};
+    listedOnce_ = true;
+    return c;
+}
+
+bool TFRMRETELECONTROLEINADIMPLENTES::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The panel opens by a double click on the list only.
+        if (watched == search_->edit() && ui::isEnter(*key))
+            return true;
+        if (watched == code_ && ui::isEnter(*key)) {
+            if (code_->currentText().isEmpty())
+                MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Memsalidade / Plano / Atividades"));
+            else
+                period_->firstEdit()->setFocus();
+            return true;
+        }
+    }
+    return CallWindow::eventFilter(watched, event);
+}
+
+void registerCallWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMREGESTORPROCESSOS"), [](shell::WindowContext& c) { return new TFRMREGESTORPROCESSOS(c); });
+    windows.add(QStringLiteral("TFRMRECONFIGPRODUTIVIDADE"), [](shell::WindowContext& c) { return new TFRMRECONFIGPRODUTIVIDADE(c); });
+    windows.add(QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"),
+                [](shell::WindowContext& c) { return new TFRMRETELECONTROLEINADIMPLENTES(c); });
+    windows.add(QStringLiteral("TFRMRETELECONTROLEEVASAO"), [](shell::WindowContext& c) { return new TFRMRETELECONTROLEEVASAO(c); });
+    windows.add(QStringLiteral("TFRMRETELEVISITANTES"), [](shell::WindowContext& c) { return new TFRMRETELEVISITANTES(c); });
+    windows.add(QStringLiteral("TFRMRETELECONTROLEAUSENTE"), [](shell::WindowContext& c) { return new TFRMRETELECONTROLEAUSENTE(c); });
+    windows.add(QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"),
+                [](shell::WindowContext& c) { return new TFRMRETELECONTROLEALUNOSNOVOS(c); });
+}
+
+} // namespace qv::followup

@@ -1,0 +1,336 @@
+#include "reports/memberchangewindows.h"
+
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "members/memberlistgrid.h"
+#include "members/memberpick.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/periodedits.h"
+#include "platform/ui/radiogroup.h"
+#include "platform/ui/widgets.h"
+#include "reports/memberchanges.h"
+#include "settings/parameterrow.h"
+#include "shell/functionwindows.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::reports {
+namespace {
+
+constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+void connectRun(QWidget* w, const report::ReportButtons& b, const std::function<void(const QString&)>& run)
+{
+    QObject::connect(b.video, &QToolButton::clicked, w, [run] { run(QStringLiteral("V")); });
+    QObject::connect(b.print, &QToolButton::clicked, w, [run] { run(QStringLiteral("I")); });
+    QObject::connect(b.close, &QToolButton::clicked, w, &QWidget::close);
+}
+
+template <class W, class Base, bool (Base::*open)()>
+shell::WindowFactory opened()
+{
+    return [](shell::WindowContext& c) -> QWidget* {
+        auto* w = new W(c.db);
+        if (!(w->*open)()) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    };
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the range windows
+
+MemberRangeReport::MemberRangeReport(db::Connection& c, const QString& name, const QString& caption, const QString& gridName,
+                                     const QString& firstNameLabel, const QString& lastNameLabel, QWidget* parent)
+    : QWidget(parent, kChildFlags), db_(c)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    auto* main = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    auto* box = new QGroupBox(QStringLiteral(" Intervalo de Alunos "), this);
+    auto* rangeGrid = new QGridLayout(box);
+    range_ = std::make_unique<members::MemberRangeFields>(members::addMemberRange(box, rangeGrid, 220, this));
+    range_->firstName->setObjectName(firstNameLabel);
+    range_->lastName->setObjectName(lastNameLabel);
+    for (QLineEdit* e : {range_->first, range_->last})
+        ui::upperCaseAsTyped(e);
+    top->addWidget(box, 1);
+    auto* options = new QVBoxLayout;
+    options_ = options;
+    top->addLayout(options);
+    main->addLayout(top);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(ui::periodGroup(this, period_, {}, QStringLiteral(" Período ")));
+    middle->addStretch();
+    main->addLayout(middle);
+    auto* bottom = new QHBoxLayout;
+    grid_ = new members::MemberListGrid(db_, QStringLiteral("ALUNOS"), QStringLiteral("Nome de Aluno"), this);
+    grid_->setObjectName(gridName);
+    grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
+    bottom->addWidget(grid_, 1);
+    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    bottom->addLayout(buttons_.column());
+    main->addLayout(bottom, 1);
+    pick_ = std::make_unique<members::MemberRangePick>(
+        db_, *range_, grid_, [this](const QString& m) { return nameOf(m); }, buttons_.video, buttons_.print);
+    connect(grid_, &members::MemberListGrid::chosen, this, [this] {
+        QApplication::beep();
+        const QString number = grid_->currentNumber();
+        if (!number.isEmpty())
+            pick_->pick(number, grid_->currentName());
+    });
+    connectRun(this, buttons_, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    period_->setDefaults();
+    resize(600, 460);
+}
+
+MemberRangeReport::~MemberRangeReport() = default;
+
+bool MemberRangeReport::ABRE_TABELAS()
+{
+    if (!members::openSteps({{"Alunos", [this] { grid_->toFirst(); }}}))
+        return false;
+    range_->first->setFocus();
+    return true;
+}
+
+std::optional<QString> MemberRangeReport::nameOf(const QString& matricula)
+{
+    // Only a member of the list's own rows.
+    if (!grid_->list().byNumber(matricula))
+        return std::nullopt;
+    const auto row = grid_->list().read(matricula);
+    if (!row)
+        return std::nullopt;
+    return row->value(QStringLiteral("NOME")).toString();
+}
+
+void MemberRangeReport::reopenRange(bool clear)
+{
+    if (clear) {
+        for (QLineEdit* e : {range_->first, range_->last})
+            e->clear();
+        range_->firstName->clear();
+        range_->lastName->clear();
+        try {
+            grid_->toFirst();
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+    }
+    for (QWidget* w : {static_cast<QWidget*>(range_->first), static_cast<QWidget*>(range_->last), static_cast<QWidget*>(grid_),
+                       static_cast<QWidget*>(buttons_.video), static_cast<QWidget*>(buttons_.print)})
+        w->setEnabled(true);
+}
+
+bool MemberRangeReport::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == range_->first || watched == range_->last) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (ui::isEnter(*key)) {
+            watched == range_->first ? pick_->firstEnter() : pick_->lastEnter();
+            return true;
+        }
+        if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MemberRangeReport::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is "Sair".
+    if (event->key() == Qt::Key_Escape) {
+        buttons_.close->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------- changes
+
+TFRMREMUDANCA::TFRMREMUDANCA(db::Connection& c, QWidget* parent)
+    : MemberRangeReport(c, QStringLiteral("TFRMREMUDANCA"), QStringLiteral("Relatório de Mudança de Mensalidade / Plano"),
+                        QStringLiteral("DBGCONSULTAAALUNOS"), QStringLiteral("LBLDESCRICAOINICIAL"), QStringLiteral("LBLDESCRICAOFINAL"), parent)
+{
+    ui::PeriodRules rules;
+    rules.orderText = QStringLiteral("Intervalo Inválido !");
+    rules.orderDetail = QStringLiteral("Data final menor que Data inicial");
+    rules.clearRefused = true;
+    // The rules are the period's own: made again with these.
+    delete period_;
+    period_ = new ui::PeriodEdits(findChild<QLineEdit*>(QStringLiteral("EDTDATAINICIAL")), findChild<QLineEdit*>(QStringLiteral("EDTDATAFINAL")),
+                                  rules, this);
+    period_->next = [this] { return range_->first; };
+    period_->setDefaults();
+    filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Ordenado por "),
+                                 {QStringLiteral("Data"), QStringLiteral("Matrícula")}, 0, 2);
+    ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por "),
+                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 0, 2);
+    options_->addWidget(filtro_);
+    options_->addWidget(ordenado_);
+}
+
+void TFRMREMUDANCA::VIDEO_IMPRESSORA(const QString& kind)
+{
+    if (!period_->check() || !pick_->fillEnds())
+        return;
+    ChangeChoice c{period_->first(), period_->last(), range_->first->text(), range_->last->text(), filtro_->index() == 1,
+                   ordenado_->index() == 1};
+    const QPointer<TFRMREMUDANCA> self(this);
+    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Mudança de Mensalidade / Plano")},
+                      [&] { return changesDocument(db_, c, period_->firstText(), period_->lastText()); });
+    if (!self)
+        return;
+    reopenRange(false);
+    period_->firstEdit()->setFocus();
+}
+
+// ---------------------------------------------------------------- locks
+
+TFRMHISTORICOTRACAMENTO::TFRMHISTORICOTRACAMENTO(db::Connection& c, QWidget* parent)
+    : MemberRangeReport(c, QStringLiteral("TFRMHISTORICOTRACAMENTO"), QStringLiteral("Histórico de Trancamento"),
+                        QStringLiteral("DBGALUNOS"), QStringLiteral("LBLNOME_INI"), QStringLiteral("LBLNOME_FINAL"), parent)
+{
+    grid_->list().setCondition(kLockedMembers);
+    ui::PeriodRules rules;
+    rules.firstDetail = QStringLiteral("Data inicial!");
+    rules.lastDetail = QStringLiteral("Data final!");
+    rules.orderDetail = QStringLiteral("Data final Menor que Data inicial!");
+    delete period_;
+    period_ = new ui::PeriodEdits(findChild<QLineEdit*>(QStringLiteral("EDTDATAINICIAL")), findChild<QLineEdit*>(QStringLiteral("EDTDATAFINAL")),
+                                  rules, this);
+    period_->next = [this] { return buttons_.video; };
+    period_->setDefaults();
+}
+
+void TFRMHISTORICOTRACAMENTO::VIDEO_IMPRESSORA(const QString&)
+{
+    if (!period_->check() || !pick_->fillEnds())
+        return;
+    // Both ends must be members of the list, in order.
+    for (QLineEdit* e : {range_->first, range_->last}) {
+        if (!nameOf(e->text())) {
+            MENSAGEM(kInfo, MENSAGENS(15));
+            e->clear();
+            e->setEnabled(true);
+            e->setFocus();
+            return;
+        }
+    }
+    if (range_->last->text().toLongLong() < range_->first->text().toLongLong()) {
+        MENSAGEM(kInfo, MENSAGENS(17));
+        range_->last->clear();
+        range_->last->setEnabled(true);
+        range_->last->setFocus();
+        return;
+    }
+    LockChoice c{period_->first(), period_->last(), range_->first->text(), range_->last->text()};
+    try {
+        c.receptionists = settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        return;
+    }
+    const QPointer<TFRMHISTORICOTRACAMENTO> self(this);
+    report::runReport(this, QStringLiteral("V"), {buttons_.runButtons(), QString()},
+                      [&] { return locksDocument(db_, c, period_->firstText(), period_->lastText()); });
+    if (!self)
+        return;
+    // Every report starts a new range.
+    reopenRange(true);
+    range_->first->setFocus();
+}
+
+// ---------------------------------------------------------------- migration
+
+TFRMMIGRACAO::TFRMMIGRACAO(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMMIGRACAO"));
+    setWindowTitle(QStringLiteral("Migração Mensal / Plano / Mensal"));
+    auto* main = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    auto* lists = new QGridLayout;
+    lists->addWidget(new QLabel(QStringLiteral("Migração de "), this), 0, 0);
+    from_ = new QComboBox(this);
+    from_->setObjectName(QStringLiteral("CBDE"));
+    lists->addWidget(from_, 0, 1);
+    lists->addWidget(new QLabel(QStringLiteral("para "), this), 1, 0);
+    to_ = new QComboBox(this);
+    to_->setObjectName(QStringLiteral("CBPARA"));
+    lists->addWidget(to_, 1, 1);
+    for (QComboBox* b : {from_, to_}) {
+        ui::pickOnly(b);
+        b->setMinimumWidth(220);
+    }
+    left->addLayout(lists);
+    ui::PeriodRules rules;
+    rules.orderText = QStringLiteral("Intervalo Inválido !");
+    rules.clearRefused = true;
+    auto* row = new QHBoxLayout;
+    row->addWidget(ui::periodGroup(this, period_, rules, QStringLiteral(" Período ")));
+    ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral("Ordenado por"),
+                                   {QStringLiteral("Matrícula"), QStringLiteral("Nome")}, 0, 1);
+    row->addWidget(ordenado_);
+    left->addLayout(row);
+    left->addStretch();
+    main->addLayout(left, 1);
+    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    main->addLayout(buttons_.column());
+    period_->next = [this] { return buttons_.video; };
+    connectRun(this, buttons_, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    period_->setDefaults();
+}
+
+bool TFRMMIGRACAO::FormShow()
+{
+    QString table;
+    QStringList items;
+    try {
+        items = migrationItems(db_, &table);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), table);
+        return false;
+    }
+    for (QComboBox* b : {from_, to_}) {
+        b->addItems(items);
+        b->setCurrentIndex(0);
+    }
+    return true;
+}
+
+void TFRMMIGRACAO::VIDEO_IMPRESSORA(const QString& kind)
+{
+    if (!period_->check())
+        return;
+    const MigrationChoice c{period_->first(), period_->last(), from_->currentText(), to_->currentText(), ordenado_->index() == 1};
+    const QPointer<TFRMMIGRACAO> self(this);
+    report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Mensal / Plano / Mensal")},
+                      [&] { return migrationDocument(db_, c, period_->firstText(), period_->lastText()); });
+    if (self)
+        buttons_.video->setFocus();
+}
+
+void registerMemberChangeWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMREMUDANCA"), opened<TFRMREMUDANCA, MemberRangeReport, &MemberRangeReport::ABRE_TABELAS>());
+    windows.add(QStringLiteral("TFRMHISTORICOTRACAMENTO"), opened<TFRMHISTORICOTRACAMENTO, MemberRangeReport, &MemberRangeReport::ABRE_TABELAS>());
+    windows.add(QStringLiteral("TFRMMIGRACAO"), opened<TFRMMIGRACAO, TFRMMIGRACAO, &TFRMMIGRACAO::FormShow>());
+}
+
+} // namespace qv::reports

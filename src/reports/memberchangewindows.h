@@ -1,0 +1,94 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "platform/report/reportwindow.h"
+
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+
+namespace qv::shell {
+class FunctionWindows;
+}
+namespace qv::ui {
+class PeriodEdits;
+class RadioGroup;
+} // namespace qv::ui
+namespace qv::members {
+class MemberListGrid;
+class MemberRangePick;
+struct MemberRangeFields;
+} // namespace qv::members
+
+namespace qv::reports {
+
+// What the change and lock windows share: a period and a range of members
+// picked from a list.
+class MemberRangeReport : public QWidget {
+    Q_OBJECT
+public:
+    ~MemberRangeReport() override;
+    // Reads the list; false (told) when it cannot.
+    bool ABRE_TABELAS();
+    virtual void VIDEO_IMPRESSORA(const QString& kind) = 0;
+
+protected:
+    MemberRangeReport(db::Connection& c, const QString& name, const QString& caption, const QString& gridName,
+                      const QString& firstNameLabel, const QString& lastNameLabel, QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    std::optional<QString> nameOf(const QString& matricula);
+    // Range edits, list and buttons open again.
+    void reopenRange(bool clear);
+
+    db::Connection& db_;
+    ui::PeriodEdits* period_;
+    std::unique_ptr<members::MemberRangeFields> range_;
+    members::MemberListGrid* grid_;
+    std::unique_ptr<members::MemberRangePick> pick_;
+    QLayout* options_;
+    report::ReportButtons buttons_;
+};
+
+// "Relatório de Mudança de Mensalidade / Plano".
+class TFRMREMUDANCA : public MemberRangeReport {
+    Q_OBJECT
+public:
+    explicit TFRMREMUDANCA(db::Connection& c, QWidget* parent = nullptr);
+    void VIDEO_IMPRESSORA(const QString& kind) override;
+
+private:
+    ui::RadioGroup* filtro_;
+    ui::RadioGroup* ordenado_;
+};
+
+// "Histórico de Trancamento": only members with locks are listed.
+class TFRMHISTORICOTRACAMENTO : public MemberRangeReport {
+    Q_OBJECT
+public:
+    explicit TFRMHISTORICOTRACAMENTO(db::Connection& c, QWidget* parent = nullptr);
+    // Previews whatever the kind; printing is done from the preview.
+    void VIDEO_IMPRESSORA(const QString& kind) override;
+};
+
+// "Migração Mensal / Plano / Mensal".
+class TFRMMIGRACAO : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMMIGRACAO(db::Connection& c, QWidget* parent = nullptr);
+    // Fills both lists; false (told) when a table cannot be read.
+    bool FormShow();
+    void VIDEO_IMPRESSORA(const QString& kind);
+
+private:
+    db::Connection& db_;
+    QComboBox* from_;
+    QComboBox* to_;
+    ui::PeriodEdits* period_;
+    ui::RadioGroup* ordenado_;
+    report::ReportButtons buttons_;
+};
+
+void registerMemberChangeWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::reports

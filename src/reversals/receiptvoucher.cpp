@@ -1,0 +1,121 @@
+#include "reversals/receiptvoucher.h"
+
+#include "cashregister/cashday.h"
+#include "core/globals.h"
+#include "core/routines.h"
+#include "receipts/receiptmember.h"
+#include "reversals/receiptrows.h"
+#include "settings/parameterrow.h"
+
+namespace qv::reversals {
+
+using settings::ParameterTable;
+
+ReversalPayments receiptPayments(db::Connection& c, const ReceiptKey& key, int receipt)
+{
+    ReversalPayments pay;
+    const ReceiptRows rows{key, receipt, c};
+    db::Query q(c, QStringLiteral("SELECT TIPO_RECEBIMENTO, IdGalax, VALOR, VALOR_CARTAO FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")));
+    q.bind(rows.params());
+    q.exec();
+    while (q.next()) {
+        const QString kind = q.text(QStringLiteral("TIPO_RECEBIMENTO"));
+        if (kind == QLatin1String("D"))
+            pay.TOTAL_DINHEIRO += q.money(QStringLiteral("VALOR"));
+        else if (kind == QLatin1String("C"))
+            pay.TOTAL_CHEQUE += q.money(QStringLiteral("VALOR"));
+        else if (kind == QLatin1String("P"))
+            pay.TOTAL_PENDENCIA += q.money(QStringLiteral("VALOR"));
+        else if (kind == QLatin1String("A"))
+            (q.value(QStringLiteral("IdGalax")).isNull() ? pay.TOTAL_CARTAO : pay.TOTAL_RECORRENTE) += q.money(QStringLiteral("VALOR_CARTAO"));
+    }
+    return pay;
+}
+
+printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r, const ReceiptDependants& dep, const ReversalDesk& desk,
+                                    const ReversalPayments& pay, const QString& title)
+{
+    LoginGlobals& g = globals();
+    settings::ParameterRow sacvar(c, ParameterTable::Sacvar);
+    sacvar.open();
+    if (settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("IMP_CNPJ")).isNao()) {
+        g.CONTROLE_CNPJCPF.clear();
+        g.CONTROLE2_INSC_MUNICIPAL.clear();
+    }
+    printing::FeeReceipt d;
+    QString fee, plan;
+    {
+        db::Query m(c, QStringLiteral("SELECT NOME, DIA_VENCIMENTO, MODALIDADE, PLANOS FROM AlunosAtivos WHERE MATRICULA = :M"));
+        m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
+        if (m.first()) {
+            d.memberName = RETIRA_ACENTOS(m.text(QStringLiteral("NOME")));
+            d.dueDay = QString::number(m.integer(QStringLiteral("DIA_VENCIMENTO")));
+            fee = m.text(QStringLiteral("MODALIDADE"));
+            plan = m.text(QStringLiteral("PLANOS")).trimmed();
+        }
+    }
+    // The months' unit price: the member's activities, else his fee's price.
+    Money unit = sacvar.isOn(QStringLiteral("MODALIDADE_DINAMICA")) ? receipts::activitiesTotal(c, r.MATRICULA_ESTORNO) : Money();
+    if (r.VALOR_MENSAL > Money()) {
+        if (unit.isZero() && desk.backOffice) {
+            const ReceiptKey key = r.key();
+            const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
+            unit = Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR_CADASTRO FROM RECEB") + rows.where(QStringLiteral("DATA"))
+                                                   + QStringLiteral(" ORDER BY ID") + c.dialect().limit(1),
+                                               rows.params()));
+        } else if (unit.isZero()) {
+            unit = Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR FROM Mensalidades WHERE CODIGO = :C"), {{QStringLiteral(":C"), fee}}));
+        }
+        const Money charged = unit * r.MESES_ESTORNO;
+        if (r.VALOR_MENSAL < charged)
+            d.discount = charged - r.VALOR_MENSAL;
+        else if (r.VALOR_MENSAL > charged)
+            d.increase = r.VALOR_MENSAL - charged;
+    } else {
+        d.discount = r.DESCONTO_RECEB;
+        d.increase = r.ACRESCIMO_RECEB;
+    }
+    d.planUnitPrice = plan.isEmpty() ? Money()
+                                     : Money::fromVariant(c.scalar(QStringLiteral("SELECT VALOR FROM Planos WHERE CODIGO = :C"),
+                                                                   {{QStringLiteral(":C"), plan.left(3)}}));
+    const QString who = desk.perReceptionist ? desk.receptionist + QStringLiteral(" - ") + desk.receptionistName
+                        : desk.backOffice    ? QStringLiteral("RE")
+                                             : r.OPERADOR_ATUAL + QStringLiteral(" - ") + cashregister::operatorName(c, r.OPERADOR_ATUAL).value_or(QString());
+
+    d.academy = cashregister::loginAcademy();
+    d.footer = g.CONTROLE_COMPLEMENTO2;
+    d.title = title;
+    d.operatorText = RETIRA_ACENTOS(who);
+    d.user = cashregister::userLine(QStringLiteral(" - "));
+    d.memberNumber = r.MATRICULA_ESTORNO;
+    d.referenceMonth = r.MES_ANO;
+    d.months = r.MESES_ESTORNO;
+    d.enrolment = r.VALOR_MATRICULA;
+    d.enrolmentDiscount = r.DESCONTO_MATRICULA;
+    d.medical = {r.VALOR_MEDICA, r.DESCONTO_MEDICA, {}, {}, {}};
+    d.reevaluation = {r.VALOR_REAVALIACAO, r.DESCONTO_REAVALIACAO, {}, {}, {}};
+    d.functional = {r.VALOR_FUNCIONAL, r.DESCONTO_FUNCIONAL, {}, {}, {}};
+    d.nutritional = {r.VALOR_NUTRICIONISTA, r.DESCONTO_NUTRICIONISTA, {}, {}, {}};
+    d.monthlyFee = r.VALOR_MENSAL;
+    d.plan = r.VALOR_PLANO;
+    d.locker = r.VALOR_ARMARIO;
+    d.monthsOrPlanTotal = r.VALOR_MENSAL > Money() ? r.VALOR_MENSAL : r.VALOR_PLANO;
+    d.dependantsTotal = dep.PCurTotalPlanos + dep.PCurTotalMensal;
+    d.monthlyUnitPrice = unit;
+    d.issRate = sacvar.setting(QStringLiteral("VALOR_ISS")).number();
+    d.cash = pay.TOTAL_DINHEIRO;
+    d.cheque = pay.TOTAL_CHEQUE;
+    d.card = pay.TOTAL_CARTAO + pay.TOTAL_RECORRENTE;
+    d.pending = pay.TOTAL_PENDENCIA;
+    d.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + d.monthsOrPlanTotal
+              + r.VALOR_OUTROS + d.dependantsTotal + r.VALOR_ARMARIO;
+    d.planLine = RETIRA_ACENTOS(r.DESCRICAO_PLANO);
+    d.otherItemsTotal = r.VALOR_OUTROS;
+    d.printer = cashregister::loginPrinter();
+    d.cnpj = g.CONTROLE_CNPJCPF;
+    d.municipalRegistration = g.CONTROLE2_INSC_MUNICIPAL;
+    d.sequence = g.NUMERO_CUPOM_ATUAL;
+    return d;
+}
+
+} // namespace qv::reversals

@@ -1,0 +1,220 @@
+#include "reversals/samedayposting.h"
+
+#include "cashregister/cashday.h"
+#include "cashregister/cashmovement.h"
+#include "cashregister/receiptnumbers.h"
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "gateway/chargereversal.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/widgets.h"
+#include "printing/defineimpressora.h"
+#include "reversals/receiptrows.h"
+#include "settings/gatewayaccount.h"
+
+#include <QApplication>
+
+namespace qv::reversals {
+namespace {
+
+// The first row (lowest ID) of a table that meets the condition, deleted.
+void deleteFirst(db::Posting& p, const QString& step, const QString& table, const QString& where, const db::Params& params)
+{
+    p.step(step, [&] {
+        p.db().exec(QStringLiteral("DELETE FROM %1 WHERE ID = (SELECT MIN(ID) FROM %1%2)").arg(table, where), params);
+    });
+}
+
+// The member's own row must change; his row of all members when he has one.
+void updateMember(db::Posting& p, const QString& matricula, const QString& set, db::Params params)
+{
+    params.append({QStringLiteral(":MEMBER"), matricula});
+    p.step(QStringLiteral("Alunos Ativos"), [&] {
+        if (p.db().exec(QStringLiteral("UPDATE AlunosAtivos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params) == 0)
+            throw db::DbError(QStringLiteral("AlunosAtivos: membro não encontrado"));
+    });
+    p.step(QStringLiteral("Alunos"), [&] { p.db().exec(QStringLiteral("UPDATE Alunos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params); });
+}
+
+} // namespace
+
+SameDayReversalPosting::SameDayReversalPosting(db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, ReversalDesk desk)
+    : print(&IMPRIME_RECIBO), c_(c), r_(r), d_(d), desk_(std::move(desk))
+{
+}
+
+ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
+{
+    LoginGlobals& g = globals();
+    const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
+    gateway::ChargeTakeBackNotice gatewayNotice;
+    const db::PostingResult result = db::post(c_, [&](db::Posting& p) {
+        if (!cashregister::takeReceiptNumber(p))
+            return false;
+        // A fiscal printer cancels only its last coupon.
+        if (g.CONTROLE_TIPO_IMPRESSORA == 1 && g.NUMERO_CUPOM_ATUAL.toLongLong() - 1 != r_.SEQUENCIAL_ESTORNADO)
+            return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
+        if (!ESTORNO_RECEBIMENTOS(p))
+            return false;
+        const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(p.db(), g.NUMERO_PDR);
+        cashregister::ledger(p, reg ? reg->dataAbertura : r_.DATA_CAIXA,
+                             desk_.perReceptionist ? desk_.receptionist : (reg ? reg->operador : r_.OPERADOR_ATUAL),
+                             QStringLiteral("ESTORNO"), r_.VALOR_TOTAL, QString(), r_.MATRICULA_ESTORNO);
+        if (!r_.IDGALAX_ESTORNO.isEmpty()) {
+            p.step(QStringLiteral("RecorrenteDependentes"), [&] {
+                p.db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :pIdGalax"),
+                            {{QStringLiteral(":pIdGalax"), r_.IDGALAX_ESTORNO}});
+            });
+            const net::galaxpay::Client client(settings::gatewayAccount(p.db()));
+            gateway::ChargeTakeBack t;
+            t.billId = r_.IDGALAX_ESTORNO;
+            t.notCancellableWarns = true;
+            t.timeoutMs = gatewayTimeoutMs;
+            ui::WaitCursor wait;
+            if (!gateway::takeBackCharge(p, client, t, gatewayNotice))
+                return false;
+        }
+        if (g.CONTROLE_TIPO_IMPRESSORA != 0 && !CANCELA_CUPOM(g.CONTROLE_TIPO_IMPRESSORA))
+            return p.refuse(QStringLiteral("Impressora com problema !"), QString(), true);
+        return true;
+    });
+    gatewayNotice.tell();
+    if (result != db::PostingResult::Committed) {
+        g.NUMERO_CUPOM_ATUAL = numberBefore;
+        if (gatewayNotice.refused)
+            // A refused charge-back leaves the window open on the receipt.
+            return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
+        return {ReversalEnd::Failed, true};
+    }
+    if (g.CONTROLE_TIPO_IMPRESSORA != 0)
+        return {ReversalEnd::Reversed, false};
+    bool printed = false;
+    try {
+        printed = print(receiptVoucher(c_, r_, d_, desk_, pay_, QStringLiteral("ESTORNO")));
+    } catch (const std::exception& e) {
+        exceptionlog::append(QString::fromUtf8(e.what()));
+        printed = false;
+    }
+    if (!printed) {
+        // The reversal stays: only the printer is told of.
+        QApplication::beep();
+        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
+        return {ReversalEnd::NotPrinted, true};
+    }
+    return {ReversalEnd::Reversed, false};
+}
+
+bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
+{
+    db::Connection& c = p.db();
+    const LoginGlobals& g = globals();
+    SameDayReversal& r = r_;
+    const ReceiptKey key = r.key();
+    const int number = r.SEQUENCIAL_ESTORNADO;
+    const ReceiptRows rows{key, number, c};
+    pay_ = ReversalPayments();
+    // The voucher names the member's plan or fee as it stands now.
+    p.step(QStringLiteral("Alunos Ativos"), [&] { memberFeeDescription(c, r); });
+
+    const struct {
+        const char *table, *step;
+    } items[] = {{"Matricula", "Matricula"},
+                 {"Medica", "Medica"},
+                 {"Funcional", "Funcional"},
+                 {"ReavaliacaoFuncional", "ReAvaliacaoFuncional"},
+                 {"Nutricionista", "Nutricionista"}};
+    for (const auto& i : items)
+        deleteFirst(p, QString::fromLatin1(i.step), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
+    // Bookings carry no day: the member's first under the number.
+    for (const char* t : {"AgendadoMedica", "AgendadoFuncional", "AgendadoNutricionista"})
+        deleteFirst(p, QString::fromLatin1(t), QString::fromLatin1(t), QStringLiteral(" WHERE MATRICULA = :M AND NumeroSequencial = :N"),
+                    {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":N"), number}});
+    // The functional evaluation is due again.
+    if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
+        updateMember(p, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
+
+    // The lock of the receipt: its row only when this operator took it.
+    std::optional<qint64> lock;
+    p.step(QStringLiteral("Trancamento"), [&] {
+        db::Query q(c, QStringLiteral("SELECT ID, OPERADOR FROM Trancamento WHERE MATRICULA = :M AND %1 AND NumeroSequencial = :N ORDER BY ID")
+                           .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":D0"), QStringLiteral(":D1")))
+                           + c.dialect().limit(1));
+        q.bind({{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)},
+                {QStringLiteral(":N"), number}});
+        if (!q.first())
+            return;
+        lock = q.value(QStringLiteral("ID")).toLongLong();
+        if (q.text(QStringLiteral("OPERADOR")) == key.operador)
+            c.exec(QStringLiteral("DELETE FROM Trancamento WHERE ID = :ID"), {{QStringLiteral(":ID"), *lock}});
+    });
+    if (lock) {
+        deleteFirst(p, QStringLiteral("HistoricoTrancamento"), QStringLiteral("HistoricoTrancamento"),
+                    QStringLiteral(" WHERE MATRICULA = :M AND ")
+                        + c.dialect().dayRange(QStringLiteral("TRANCAMENTO"), QStringLiteral(":D0"), QStringLiteral(":D1")),
+                    {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)}});
+        updateMember(p, key.matricula,
+                     QStringLiteral("DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL, LIBERADO_TRANCAMENTO = NULL, DIAS_TRANCAMENTO = 0"), {});
+    }
+
+    p.step(QStringLiteral("RecebArmario"), [&] {
+        c.exec(QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
+               rows.params());
+    });
+    p.step(QStringLiteral("OutrosReceb"),
+           [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
+    emptyReceiptMonths(p, key.matricula, key, number);
+    p.step(QStringLiteral("RecebAtividade"),
+           [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")), rows.params()); });
+    p.step(QStringLiteral("Receb"), [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")), rows.params()); });
+    Exclusao_Pendentes(p, d_, key, number);
+
+    // What the receipt took per means, then its payment rows gone.
+    p.step(QStringLiteral("Formarecebe"), [&] {
+        pay_ = receiptPayments(c, key, number);
+        c.exec(QStringLiteral("DELETE FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
+    });
+    deleteFirst(p, QStringLiteral("Pendencia"), QStringLiteral("Pendencia"), rows.where(QStringLiteral("DATA")), rows.params());
+    updateMember(p, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) - :P"),
+                 {{QStringLiteral(":P"), pay_.TOTAL_PENDENCIA.toVariant()}});
+
+    // The open register, re-read now, loses what the receipt brought.
+    std::optional<cashregister::CashRow> reg;
+    p.step(QStringLiteral("Caixa"), [&] {
+        reg = cashregister::currentRegister(c, g.NUMERO_PDR);
+        if (!reg)
+            throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
+    });
+    cashregister::RegisterMove move;
+    move.totals = {{QStringLiteral("MATRICULA"), -r.VALOR_MATRICULA},
+                   {QStringLiteral("MEDICA"), -r.VALOR_MEDICA},
+                   {QStringLiteral("REAVALIACAOFUNCIONAL"), -r.VALOR_REAVALIACAO},
+                   {QStringLiteral("FUNCIONAL"), -r.VALOR_FUNCIONAL},
+                   {QStringLiteral("NUTRICIONISTA"), -r.VALOR_NUTRICIONISTA},
+                   {QStringLiteral("MENSAL"), -(r.VALOR_MENSAL + d_.PCurTotalMensal)},
+                   {QStringLiteral("PLANO"), -(r.VALOR_PLANO + d_.PCurTotalPlanos)},
+                   {QStringLiteral("OUTROS"), -r.VALOR_OUTROS},
+                   {QStringLiteral("ARMARIO"), -r.VALOR_ARMARIO},
+                   {QStringLiteral("ESTORNO"), r.VALOR_TOTAL}};
+    move.cash = -pay_.TOTAL_DINHEIRO;
+    move.cheque = -pay_.TOTAL_CHEQUE;
+    move.card = -pay_.TOTAL_CARTAO;
+    move.recurring = -pay_.TOTAL_RECORRENTE;
+    move.pending = -pay_.TOTAL_PENDENCIA;
+    cashregister::moveRegister(p, *reg, move);
+
+    p.insert(QStringLiteral("Estorno"), {{QStringLiteral("MATRICULA"), key.matricula},
+                                         {QStringLiteral("DATA"), key.day},
+                                         {QStringLiteral("OPERADOR"), key.operador},
+                                         {QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt()},
+                                         {QStringLiteral("VALOR"), r.VALOR_TOTAL.toVariant()},
+                                         {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
+                                         {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                                         {QStringLiteral("PDR"), g.NUMERO_PDR},
+                                         {QStringLiteral("RECEPCIONISTA"), desk_.perReceptionist ? desk_.receptionist : key.operador},
+                                         {QStringLiteral("SequencialEstornado"), number}});
+    RETORNADEPENDENTES(p, key.matricula);
+    return true;
+}
+
+} // namespace qv::reversals

@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/db/connection.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace qv::staff {
+
+// Whose work the follow-up and productivity windows count: the receptionists
+// (operators) when the cash is kept per receptionist, else the users.
+enum class StaffKind { Receptionists, Users };
+StaffKind staffKind(db::Connection& c);
+
+struct StaffMember {
+    QString code;
+    QString name;
+};
+// Everyone of that kind, in code order. Throws db::DbError.
+QList<StaffMember> staffList(db::Connection& c, StaffKind kind);
+// The items of a list to choose from: first (such as "TODOS"), then
+// "code - name" of each one, in code order. Throws db::DbError.
+QStringList staffItems(db::Connection& c, StaffKind kind, const QString& first);
+
+} // namespace qv::staff

@@ -1,0 +1,242 @@
+#include "classes/attendancewindow.h"
+#include "classes/groupattendance.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "platform/db/rows.h"
+#include "platform/report/output.h"
+#include "platform/report/render.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+#include "support/widgets.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+using namespace qv;
+using qv::test::messages;
+
+namespace {
+
+QString s(const char* text) { return QString::fromUtf8(text); }
+const QDate kCashDay(2024, 3, 12);
+
+class GroupAttendanceTest : public qv::test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        globals().USUARIO_ATUAL = s("07");
+        addGroup("G1", "TRES DIAS", 20, "0000000100", {"SEG", "QUA", "SEX"});
+        addGroup("G2", "SEM PROF", 20, nullptr, {"SAB"});
+        db::insertRow(db(), s("Funcionarios"), {{s("MATRICULA"), s("0000000100")}, {s("NOME"), s("PROF ANA")}});
+    }
+    void addGroup(const char* code, const char* name, int places, const char* teacher, std::initializer_list<const char*> days,
+                  QTime start = QTime(7, 0))
+    {
+        db::Values row{{s("CODIGO"), s(code)}, {s("DESCRICAO"), s(name)}, {s("MAXIMO"), places}, {s("FILIAL"), s("01")},
+                       {s("HORA_INICIAL"), QDateTime(QDate(1899, 12, 30), start)}};
+        if (teacher)
+            row.append({s("CODIGO_PROF"), s(teacher)});
+        for (const char* d : days)
+            row.append({s(d), 1});
+        db::insertRow(db(), s("Turma"), row);
+    }
+    // A member in both member tables, in the groups given from TURMA_A on, or in one column.
+    void addMember(const char* matricula, const char* nome, const QString& column, const char* group, bool left = false)
+    {
+        db::Values row{{s("MATRICULA"), s(matricula)}, {s("NOME"), s(nome)}};
+        if (group)
+            row.append({column, s(group)});
+        db::insertRow(db(), s("AlunosAtivos"), row);
+        if (left)
+            row.append({s("SAIDA"), QDate(2024, 1, 1)});
+        db::insertRow(db(), s("ALUNOS"), row);
+    }
+    void addPresence(const char* group, const QDate& day, const QString& matricula, const char* teacher = "0000000100")
+    {
+        db::insertRow(db(), s("FrequenciaTurma"), {{s("Turma"), s(group)}, {s("Data"), day}, {s("Matricula"), matricula},
+                                                   {s("Codigo_Professor"), s(teacher)}, {s("Descricao_Turma"), s("TRES DIAS")},
+                                                   {s("Usuario"), s("07")}});
+    }
+    classes::ClassGroup group(const char* code)
+    {
+        for (const classes::ClassGroup& g : classes::classGroups(db()))
+            if (g.code == s(code))
+                return g;
+        ADD_FAILURE() << code;
+        return {};
+    }
+    classes::Attendance mark(const char* matricula, const char* g, bool perReceptionist = false)
+    {
+        classes::GroupAttendance a(db(), perReceptionist, kCashDay);
+        return a.mark(s(matricula), group(g), s("05"));
+    }
+    int present(const char* matricula)
+    {
+        return db().scalar(s("SELECT COUNT(*) FROM FrequenciaTurma WHERE Matricula = :M"), {{s(":M"), s(matricula)}}).toInt();
+    }
+    static QString lastText() { return messages().shown().isEmpty() ? QString() : messages().shown().last().text; }
+    static QString lastDetail() { return messages().shown().isEmpty() ? QString() : messages().shown().last().detail; }
+
+    GlobalsOverride state_;
+};
+
+TEST_F(GroupAttendanceTest, EnrolmentTeacherAndTheReceptionistStamp)
+{
+    addMember("0000000001", "ANA", s("TURMA_F"), "G1");
+    addMember("0000000002", "BIA", s("TURMA_A"), nullptr);
+    addMember("0000000003", "CAIO", s("TURMA_A"), "G2");
+    messages().answer(IDYES);
+    EXPECT_EQ(mark("0000000001", "G1"), classes::Attendance::Marked);
+    EXPECT_EQ(messages().shown().last().detail, s("ANA"));
+    db::Query q(db(), s("SELECT * FROM FrequenciaTurma"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.date(s("Data")), kCashDay);
+    EXPECT_EQ(q.text(s("Codigo_Professor")), s("0000000100"));
+    EXPECT_EQ(q.integer(s("Maximo_Alunos")), 20);
+    EXPECT_EQ(q.text(s("Filial")), s("01"));
+    EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty());
+
+    EXPECT_EQ(mark("0000000002", "G1"), classes::Attendance::Stopped);
+    EXPECT_EQ(lastText(), s("Aluno não pertence a essa Turma"));
+    EXPECT_EQ(lastDetail(), s("Aluno sem Acesso !"));
+    EXPECT_EQ(mark("0000000003", "G2"), classes::Attendance::Stopped);
+    EXPECT_EQ(lastDetail(), s("Turma sem professor !"));
+
+    addMember("0000000004", "DORA", s("TURMA_C"), "G1");
+    messages().answer(IDYES);
+    EXPECT_EQ(mark("0000000004", "G1", true), classes::Attendance::Marked);
+    EXPECT_EQ(db().scalar(s("SELECT Recepcionista FROM FrequenciaTurma WHERE Matricula = '0000000004'")).toString(), s("05"));
+}
+
+TEST_F(GroupAttendanceTest, AFullGroupAndAMemberAlreadyPresent)
+{
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    for (int i = 0; i < 20; ++i)
+        addPresence("G1", kCashDay, QStringLiteral("9%1").arg(i, 9, 10, QChar(u'0')));
+    addPresence("G1", kCashDay.addDays(-1), s("0000000001"));
+    EXPECT_EQ(mark("0000000001", "G1"), classes::Attendance::Stopped);
+    EXPECT_EQ(lastText(), s("Turma sem vaga !"));
+    EXPECT_EQ(present("0000000001"), 1);
+
+    db().exec(s("DELETE FROM FrequenciaTurma WHERE Matricula LIKE '9%'"));
+    addPresence("G1", kCashDay, s("0000000001"));
+    messages().answer(IDNO);
+    EXPECT_EQ(mark("0000000001", "G1"), classes::Attendance::Kept);
+    EXPECT_EQ(lastText(), s("Aluno já agendado na Turma"));
+    EXPECT_EQ(lastDetail(), s("Deseja Excluir agendamento ?"));
+    EXPECT_EQ(present("0000000001"), 2);
+    messages().answer(IDYES);
+    EXPECT_EQ(mark("0000000001", "G1"), classes::Attendance::Removed);
+    EXPECT_EQ(present("0000000001"), 1); // the other day's stays
+}
+
+TEST_F(GroupAttendanceTest, TheMonthReport)
+{
+    addGroup("G3", "PILATES", 20, "0000000100", {"TER"});
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    addMember("0000000002", "BIA", s("TURMA_A"), "G3");
+    for (const QDate& d : {QDate(2024, 1, 31), QDate(2024, 2, 1), QDate(2024, 2, 29), QDate(2024, 3, 1)})
+        addPresence("G1", d, s("0000000001"));
+    addPresence("G3", QDate(2024, 2, 10), s("0000000002"));
+    addPresence("G3", QDate(2024, 2, 11), s("0000000002"), "0000000999"); // a teacher not registered
+    db::Query q = classes::attendanceOfMonth(db(), s("9999999"), 2, 2024);
+    QStringList rows;
+    while (q.next())
+        rows << q.text(s("TURMA")) + u' ' + q.text(s("ALUNO")) + u' ' + q.text(s("PROFESSOR")) + u' ' +
+                    QString::number(q.integer(s("Frequencia")));
+    EXPECT_EQ(rows, (QStringList{s("G1 ANA PROF ANA 2"), s("G3 BIA PROF ANA 1")}));
+
+    report::OutputOverride output;
+    classes::TFRMRELATORIOFREQUENCIATURMAS w(db(), classes::classGroups(db()), kCashDay, false);
+    EXPECT_EQ(w.findChild<QLineEdit*>(s("EDTCOMPETENCIA"))->text(), s("03/2024"));
+    w.findChild<QLineEdit*>(s("EDTCOMPETENCIA"))->setText(s("13/2024"));
+    w.VIDEO_IMPRESSORA(s("V"));
+    EXPECT_EQ(lastDetail(), s("Competência - Mês/Ano !"));
+    EXPECT_TRUE(output->jobs.empty());
+    w.findChild<QLineEdit*>(s("EDTCOMPETENCIA"))->setText(s("02/2024"));
+    w.VIDEO_IMPRESSORA(s("V"));
+    ASSERT_EQ(output->jobs.size(), 1u);
+    const QStringList texts = output->last().texts();
+    EXPECT_EQ(texts.count(s("Total de Aluno(s) por Turma : ")), 2);
+    EXPECT_TRUE(texts.contains(s("Usuário")));
+    const QByteArray folder = qgetenv("QV_SCREENS");
+    if (!folder.isEmpty())
+        report::writePdf(output->last(), QDir(QString::fromLocal8Bit(folder)).filePath(s("attendance.pdf")));
+}
+
+TEST_F(GroupAttendanceTest, TheCalendarOfADay)
+{
+    const QDate saturday(2024, 3, 16);
+    addGroup("S1", "SABADO CHEIO", 10, "0000000100", {"SAB"}, QTime(7, 0));
+    addGroup("S0", "SABADO CEDO", 10, "0000000100", {"SAB"}, QTime(7, 0));
+    addGroup("S9", "SABADO VAZIO", 10, "0000000100", {"SAB"}, QTime(6, 0));
+    for (int i = 0; i < 12; ++i)
+        addMember(QStringLiteral("1%1").arg(i, 9, 10, QChar(u'0')).toLatin1().constData(), "M", s("TURMA_B"), "S1");
+    addMember("0000000050", "SAIU", s("TURMA_A"), "S1", true);
+    addMember("0000000051", "ZECA", s("TURMA_D"), "S0");
+    addMember("0000000052", "SEGUNDA", s("TURMA_A"), "G1");
+    const QList<classes::CalendarRow> rows = classes::calendarRows(db(), saturday);
+    ASSERT_EQ(rows.size(), 3 + 14);
+    EXPECT_EQ(rows[0].time, s("07:00"));
+    EXPECT_EQ(rows[0].text, s("S0 - SABADO CEDO"));
+    EXPECT_EQ(rows[1].text, s("0000000051 - ZECA"));
+    EXPECT_EQ(rows[2].text, s("Total de vagas na turma : 9"));
+    EXPECT_EQ(rows[3].text, s("S1 - SABADO CHEIO"));
+    EXPECT_EQ(rows.last().text, s("Total de vagas na turma : -2"));
+    EXPECT_EQ(classes::weekdayName(saturday), s("Sábado"));
+    EXPECT_EQ(classes::longDate(QDate(2026, 12, 10)), s("10 de dezembro de 2026"));
+    EXPECT_EQ(classes::longDate(QDate(2024, 3, 2)), s("2 de março de 2024"));
+
+    ClockOverride clock(QDateTime(saturday, QTime(9, 0)));
+    classes::TFRMAGENDATURMAS w(db());
+    ASSERT_TRUE(w.VERIFICA_DIA());
+    auto* grid = w.findChild<QTableWidget*>(s("SGAGENDA"));
+    EXPECT_EQ(grid->rowCount(), 1 + 17);
+    EXPECT_EQ(grid->item(0, 1)->text(), s("Sábado"));
+    EXPECT_EQ(grid->item(1, 1)->background().color(), QColor(0, 128, 0));
+    EXPECT_EQ(grid->item(3, 1)->background().color(), QColor(192, 192, 192));
+    w.dayClicked(saturday.addDays(-1));
+    EXPECT_EQ(lastDetail(), s("\rData de agendamento MENOR do que data ATUAL !"));
+    EXPECT_EQ(grid->item(0, 1)->text(), s("Sábado"));
+    w.show();
+    const QByteArray folder = qgetenv("QV_SCREENS");
+    if (!folder.isEmpty()) {
+        qv::test::settle();
+        w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(s("calendar.png")));
+    }
+}
+
+TEST_F(GroupAttendanceTest, AttendanceMarkedWithTheKeyboardAlone)
+{
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    addMember("0000000002", "BIA", s("TURMA_B"), "G1");
+    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), kCashDay}, {s("PDR"), 1}});
+    classes::TFRMFREQUENCIATURMAS w(db());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    qv::test::activate(w);
+    EXPECT_EQ(w.cashDate(), kCashDay);
+    EXPECT_EQ(qv::test::focused(), s("BBNCONSULTA"));
+    EXPECT_FALSE(w.findChild<QWidget*>(s("EDTRECEPCIONISTA"))->isVisible());
+    qv::test::tabTo("EDTMATRICULA");
+    qv::test::enter(s("2")); // Enter only finds the member
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_EQ(present("0000000002"), 0);
+    qv::test::tabTo("DBGALUNOS");
+    messages().answer(IDYES);
+    qv::test::press(Qt::Key_Return);
+    EXPECT_EQ(lastDetail(), s("BIA"));
+    EXPECT_EQ(present("0000000002"), 1);
+    EXPECT_EQ(qv::test::focused(), s("EDTMATRICULA"));
+    const QByteArray folder = qgetenv("QV_SCREENS");
+    if (!folder.isEmpty()) {
+        qv::test::settle();
+        w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(s("attendance.png")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "finance/entriesreport.h"
+#include "finance/entrieswindow.h"
+
+#include "financefixture.h"
+#include "platform/report/output.h"
+#include "platform/ui/periodedits.h"
+#include "platform/ui/radiogroup.h"
+#include "support/widgets.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace qv::test {
+namespace {
+
+using finance::EntryState;
+
+class EntriesReportTest : public FinanceTest {
+protected:
+    void payable(const char* tipo, const QDate& due, double value, const QVariant& paidOn = {}, double paid = 0)
+    {
+        db::insertRow(db(), QStringLiteral("Apagar"),
+                      {{QStringLiteral("LANCAMENTO"), QStringLiteral("00001")}, {QStringLiteral("HISTORICO"), QStringLiteral("CONTA %1").arg(value)},
+                       {QStringLiteral("TIPO"), QString::fromLatin1(tipo)}, {QStringLiteral("DATA"), due}, {QStringLiteral("VALOR"), value},
+                       {QStringLiteral("DATA_PAGO"), paidOn}, {QStringLiteral("VALOR_PAGO"), paid}});
+    }
+    report::Document run(bool byType, EntryState state, const QString& from = QStringLiteral("01"), const QString& to = QStringLiteral("99"))
+    {
+        db::Query q = byType ? finance::RELATORIO_TIPOAPAGAR(db(), state, QDate(2025, 6, 1), QDate(2025, 6, 30), from, to, false)
+                             : finance::RELATORIO_PAGAR(db(), state, QDate(2025, 6, 1), QDate(2025, 6, 30));
+        report::Report r(finance::entriesTitle(finance::payables(), state));
+        finance::entriesReport(r, finance::payables(), byType, state, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
+        return *report::layoutRows(r, q, true);
+    }
+};
+
+TEST_F(EntriesReportTest, SettledOpenAndAll)
+{
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("05"), QStringLiteral("ALUGUEL"));
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("10"), QStringLiteral("LUZ"));
+    payable("05", QDate(2025, 5, 20), 200, QDate(2025, 6, 3), 50); // partly paid in June, due in May
+    payable("05", QDate(2025, 6, 10), 100);                          // open
+    payable("10", QDate(2025, 6, 12), 30, QDate(2025, 6, 12), 30);   // paid
+    struct Case {
+        bool byType;
+        EntryState state;
+        const char* total;
+    };
+    const Case cases[] = {
+        {false, EntryState::Settled, "2 R$ 230,00 R$ 80,00"}, // on the paid date
+        {false, EntryState::Open, "1 R$ 100,00 R$ 0,00"},
+        {false, EntryState::All, "2 R$ 130,00 R$ 30,00"},     // on the due date
+        {true, EntryState::Settled, "2 R$ 230,00 R$ 80,00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lineOf(run(c.byType, c.state), QStringLiteral("Total do Período :")), QStringList{QString::fromLatin1(c.total)})
+            << c.byType << int(c.state);
+    const report::Document byType = run(true, EntryState::Settled);
+    EXPECT_EQ(lineOf(byType, QStringLiteral("Total do Plano de Conta :")),
+              (QStringList{QStringLiteral("1 R$ 200,00 R$ 50,00"), QStringLiteral("1 R$ 30,00 R$ 30,00")}));
+    EXPECT_TRUE(byType.texts().contains(QStringLiteral("Relatório de Contas a Pagar - Quitadas")));
+    savePdf(byType, "89-contas-plano.pdf");
+    // The range is of two-character codes.
+    EXPECT_EQ(lineOf(run(true, EntryState::Settled, QStringLiteral("06"), QStringLiteral("10")), QStringLiteral("Total do Período :")),
+              QStringList{QStringLiteral("1 R$ 30,00 R$ 30,00")});
+    db().exec(QStringLiteral("DELETE FROM Apagar"));
+    EXPECT_EQ(lineOf(run(false, EntryState::Settled), QStringLiteral("Total do Período :")), QStringList{QStringLiteral("0 R$ 0,00 R$ 0,00")});
+}
+
+TEST_F(EntriesReportTest, TheWindowTakesTheTypesAndRefusesAnEmptyChart)
+{
+    finance::TFRMRESUBCONTAS empty(db());
+    activate(empty);
+    click(empty, "BBNVIDEO");
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Tabela vazia !")});
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Plano de Contas a Pagar"));
+    messages().clear();
+
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("05"), QStringLiteral("ALUGUEL"));
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("10"), QStringLiteral("LUZ"));
+    payable("05", QDate(2025, 6, 10), 100, QDate(2025, 6, 11), 100);
+    finance::TFRMRESUBCONTAS w(db());
+    activate(w);
+    report::OutputOverride out;
+    auto* from = w.findChild<QLineEdit*>(QStringLiteral("EDTPLANOINICIAL"));
+    from->setFocus();
+    keys(QStringLiteral("7"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Plano de Contas a Pagar"));
+    keys(QStringLiteral("5"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(from->text(), QStringLiteral("05"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("LBLINICIAL"))->text(), QStringLiteral("ALUGUEL"));
+    ASSERT_EQ(focused(), QStringLiteral("EDTPLANOFINAL"));
+    press(Qt::Key_Return); // empty: the chart's last type
+    ASSERT_EQ(focused(), QStringLiteral("BBNVIDEO"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(out->jobs.size(), 1u);
+    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total do Período :")), QStringList{QStringLiteral("1 R$ 100,00 R$ 100,00")});
+    EXPECT_TRUE(from->text().isEmpty());
+    screenshot(w, "89-contas.png");
+    // Receivables: their own chart, empty here.
+    w.filtro()->setIndex(1);
+    click(w, "BBNVIDEO");
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Plano de Contas a Receber"));
+}
+
+} // namespace
+} // namespace qv::test

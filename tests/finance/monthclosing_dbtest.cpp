@@ -1,0 +1,330 @@
+#include "finance/monthclosing.h"
+#include "finance/monthclosingwindow.h"
+
+#include "../members/refusewrites.h"
+#include "financefixture.h"
+#include "platform/report/output.h"
+#include "platform/report/rows.h"
+#include "support/widgets.h"
+
+#include <QLineEdit>
+
+namespace qv::test {
+namespace {
+
+using finance::MonthFigures;
+
+class MonthClosingTest : public FinanceTest {
+protected:
+    struct Form {
+        const char* tipo;
+        const char* operacao;
+        double valor;
+        QDate due;
+        QVariant receipt = {};
+        QVariant baixaCheque = {};
+        QVariant baixaCartao = {};
+    };
+    void form(const Form& f)
+    {
+        db::insertRow(db(), QStringLiteral("Formarecebe"),
+                      {{QStringLiteral("TIPO_RECEBIMENTO"), QString::fromLatin1(f.tipo)},
+                       {QStringLiteral("OPERACAO"), QString::fromUtf8(f.operacao)},
+                       {QStringLiteral("VALOR"), f.valor},
+                       {QStringLiteral("DATA_VENCIMENTO"), QDateTime(f.due, QTime(0, 0))},
+                       {QStringLiteral("DATA_PAGTO"), QDateTime(f.due, QTime(0, 0))},
+                       {QStringLiteral("NumeroSequencial"), f.receipt},
+                       {QStringLiteral("BAIXACHEQUE"), f.baixaCheque},
+                       {QStringLiteral("BaixaCartao"), f.baixaCartao}});
+    }
+    void lock(int receipt, double value)
+    {
+        db::insertRow(db(), QStringLiteral("Trancamento"),
+                      {{QStringLiteral("NumeroSequencial"), receipt}, {QStringLiteral("VALOR_TRANCAMENTO"), value}});
+    }
+    // The month of the example, after the opening row of May.
+    void juneOfTheExample()
+    {
+        ASSERT_EQ(finance::writeOpeningRow(db(), QStringLiteral("202505"), Money::fromReais(1000)), db::PostingResult::Committed);
+        form({"D", "MENSAL", 100, QDate(2025, 6, 5), 1});
+        form({"D", "MENSAL", 20, QDate(2025, 6, 6), 2});
+        form({"C", "MENSAL", 10, QDate(2025, 6, 6), 2});
+        lock(2, 30);
+        form({"C", "PLANO", 300, QDate(2025, 8, 10), 3});
+        form({"A", "MATRICULA", 50, QDate(2025, 6, 7), 4, QVariant(), false});
+        form({"C", "SHOP", 40, QDate(2025, 6, 8), 5, QStringLiteral("X")});
+        form({"D", "APAGAR", 200, QDate(2025, 6, 12)});
+        form({"D", "APAGAR", 500, QDate(2025, 6, 14)});
+        db::insertRow(db(), QStringLiteral("TipoApagar"),
+                      {{QStringLiteral("TIPO"), QStringLiteral("09")}, {QStringLiteral("DESCRICAO"), QStringLiteral("Obra")},
+                       {QStringLiteral("Investimento"), true}});
+        db::insertRow(db(), QStringLiteral("Apagar"),
+                      {{QStringLiteral("TIPO"), QStringLiteral("09")}, {QStringLiteral("VALOR"), 500.0},
+                       {QStringLiteral("VALOR_PAGO"), 500.0}, {QStringLiteral("DATA_PAGO"), QDate(2025, 6, 14)}});
+        form({"D", "SANGRIA", 80, QDate(2025, 6, 15)});
+        form({"D", "ESCRITÓRIO", 999, QDate(2025, 6, 15)});
+        form({"D", "APAGAR", 70, QDate(2025, 7, 5)});
+    }
+    // A stored money figure, in reais.
+    double figure(const char* anomes, const char* column)
+    {
+        return Money::fromVariant(value(QStringLiteral("SELECT %1 FROM SaldoMes WHERE ANOMES = '%2'")
+                                            .arg(QString::fromLatin1(column), QString::fromLatin1(anomes))))
+            .toDouble();
+    }
+    QString stored(const char* anomes, const char* columns)
+    {
+        return rows(QStringLiteral("SELECT %1 FROM SaldoMes WHERE ANOMES = '%2'").arg(QString::fromLatin1(columns), QString::fromLatin1(anomes)))
+            .value(0);
+    }
+    report::Document page(MonthFigures f)
+    {
+        report::Report r(QStringLiteral("Relatório de Fechamento Mensal"));
+        finance::monthClosingReport(r, f, QStringLiteral("06"), QStringLiteral("2025"));
+        report::ListRows none({}, {});
+        return r.layout(none);
+    }
+    std::unique_ptr<finance::TFRMREFECHAMENTOMES> open()
+    {
+        auto w = std::make_unique<finance::TFRMREFECHAMENTOMES>(db());
+        activate(*w);
+        return w;
+    }
+};
+
+TEST_F(MonthClosingTest, TheFoldOfAMonth)
+{
+    juneOfTheExample();
+    MonthFigures f = finance::RELATORIO_MENSAL(db(), 2025, 6);
+    const auto reais = [](const Money& m) { return m.toDouble(); };
+    EXPECT_EQ(reais(f.SALDO), -650);
+    EXPECT_EQ(reais(f.SALDO_ANT), 1000);
+    EXPECT_EQ(reais(f.DINHEIRO), 350);
+    EXPECT_EQ(reais(f.CHEQUE), 300);
+    EXPECT_EQ(reais(f.CARTAO), 50);
+    EXPECT_EQ(reais(f.MENSAL), 100);
+    // The lock of a receipt paid in two forms, and its payer, count once.
+    EXPECT_EQ(reais(f.TRANCAMENTO), 30);
+    EXPECT_EQ(f.TOTALMENSAL, 2);
+    EXPECT_EQ(f.TOTALPLANO, 0);
+    EXPECT_EQ(reais(f.MATRICULA), 50);
+    EXPECT_EQ(reais(f.SHOP), 0);
+    EXPECT_EQ(reais(f.APAGAR), 200);
+    EXPECT_EQ(reais(f.Investimento), 500);
+    EXPECT_EQ(reais(f.SANGRIA), 80);
+    EXPECT_EQ(reais(f.DinheiroR), 120);
+    EXPECT_EQ(reais(f.ChequeR), 10);
+    EXPECT_EQ(reais(f.CartaoR), 0);
+    ASSERT_EQ(finance::writeMonthRow(db(), QStringLiteral("202506"), f), db::PostingResult::Committed);
+    EXPECT_EQ(figure("202506", "SALDO_ANT"), 1000);
+    EXPECT_EQ(figure("202506", "SALDO"), -650);
+    EXPECT_EQ(figure("202506", "DINHEIRO"), 350);
+    EXPECT_EQ(figure("202506", "Investimento"), 500);
+    EXPECT_EQ(figure("202506", "ChequeR"), 10);
+    EXPECT_EQ(stored("202506", "FECHAMENTO, TOTALMENSAL"), QStringLiteral("0|2"));
+
+    const report::Document d = page(f);
+    EXPECT_EQ(lineOf(d, QStringLiteral("Total de Recebimentos")), QStringList{QStringLiteral("R$180,00")});
+    EXPECT_EQ(lineOf(d, QStringLiteral("Total Pago")), QStringList{QStringLiteral("R$780,00")});
+    const QStringList saldo = lineOf(d, QStringLiteral("Saldo do Mês"));
+    ASSERT_EQ(saldo.size(), 2);
+    EXPECT_TRUE(saldo.at(0).startsWith(QStringLiteral("-R$650,00 "))); // block 1, beside "Cartão a receber"
+    EXPECT_EQ(saldo.at(1), QStringLiteral("-R$600,00"));
+    EXPECT_EQ(lineOf(d, QStringLiteral("Faturamento do Mês")), QStringList{QStringLiteral("-R$100,00")});
+    EXPECT_EQ(lineOf(d, QStringLiteral("Break Even Point")), QStringList{QStringLiteral("R$140,00")});
+    EXPECT_EQ(lineOf(d, QStringLiteral("Total")).last(), QStringLiteral("R$130,00"));
+    EXPECT_TRUE(d.texts().contains(QStringLiteral("Mês em Aberto")));
+    savePdf(d, "90-fechamento.pdf");
+    // Red where negative, the status in red while open.
+    for (const auto& item : d.page(0).items) {
+        if (item.text == QStringLiteral("-R$600,00") || item.text == QStringLiteral("Mês em Aberto"))
+            EXPECT_EQ(item.style->color, QColor(0xC0, 0x00, 0x00)) << item.text.toStdString();
+        if (item.text == QStringLiteral("R$780,00"))
+            EXPECT_EQ(item.style->color, QColor(Qt::black));
+    }
+}
+
+TEST_F(MonthClosingTest, ReceiptItemsAndPayersTableOfCases)
+{
+    ASSERT_EQ(finance::writeOpeningRow(db(), QStringLiteral("202505"), Money::fromReais(1)), db::PostingResult::Committed);
+    db::insertRow(db(), QStringLiteral("RECEB"), {{QStringLiteral("NUMEROSEQUENCIAL"), 20}, {QStringLiteral("MODALIDADE"), QStringLiteral("01")}});
+    db::insertRow(db(), QStringLiteral("RECEB"), {{QStringLiteral("NUMEROSEQUENCIAL"), 20}, {QStringLiteral("MODALIDADE"), QStringLiteral("02")}});
+    db::insertRow(db(), QStringLiteral("RECEB"), {{QStringLiteral("NUMEROSEQUENCIAL"), 21}, {QStringLiteral("PLANO"), QStringLiteral("03")}});
+    form({"D", "FISICA", 11, QDate(2025, 6, 2), 10});
+    form({"D", "NUTRICIONISTA", 12, QDate(2025, 6, 2), 11});
+    form({"D", "OUTROS RECEBI", 13, QDate(2025, 6, 2), 12});
+    form({"D", "BAIXA PENDENC", 14, QDate(2025, 6, 2), 13});
+    form({"D", "SUPRIMENTO", 15, QDate(2025, 6, 2)});
+    form({"D", "ARECEBER", 16, QDate(2025, 6, 2)});
+    form({"C", "PLANO", 17, QDate(2025, 6, 3), 14});
+    form({"D", "PLANO", 18, QDate(2025, 6, 3), 14}); // the same payer
+    form({"D", "RECEBIMENTOS", 19, QDate(2025, 6, 3), 20});
+    form({"D", "RECEBIMENTOS", 1, QDate(2025, 6, 3), 20});
+    form({"D", "RECEBIMENTOS", 2, QDate(2025, 6, 3), 21});
+    form({"P", "MENSAL", 50, QDate(2025, 6, 3), 22});         // a pending debt changes nothing
+    form({"P", "SANGRIA", 5, QDate(2025, 6, 3)});             // but a pending withdrawal counts
+    form({"A", "SHOP", 30, QDate(2025, 6, 4), 23, QVariant(), true});
+    form({"A", "APAGAR", 8, QDate(2025, 6, 4), QVariant(), QVariant(), false});
+    form({"D", "SHOP", 9, QDate(2025, 5, 31), 24});          // before the month
+    const MonthFigures f = finance::RELATORIO_MENSAL(db(), 2025, 6);
+    const std::pair<Money, double> cases[] = {
+        {f.REAVALIACAO, 11}, {f.NUTRICIONAL, 12}, {f.OUTROSRECEBIMENTOS, 13}, {f.BAIXAPENDENCIA, 14}, {f.SUPRIMENTO, 15},
+        {f.ARECEBER, 16}, {f.PLANO, 35}, {f.RECEBIMENTOS, 22}, {f.MENSAL, 0}, {f.SANGRIA, 5}, {f.SHOP, 30},
+        {f.CartaoR, 30}, {f.APAGAR, 8}, {f.CARTAO, -8},
+        // 11+12+13+14+15+16+17+18+19+1+2+30 in; a pending withdrawal moves no cash
+        {f.SALDO, 168},
+    };
+    int i = 0;
+    for (const auto& [got, want] : cases)
+        EXPECT_EQ(got.toDouble(), want) << "case " << i++;
+    EXPECT_EQ(f.TOTALPLANO, 2);  // receipt 14 once, receipt 21 through its plan month
+    EXPECT_EQ(f.TOTALMENSAL, 1); // receipt 20 once
+    EXPECT_EQ(f.payers(), 3);
+}
+
+TEST_F(MonthClosingTest, MonthsAreClosedInOrder)
+{
+    EXPECT_TRUE(finance::monthSequenceRefusal(db(), QStringLiteral("06"), 2025, 6).isEmpty()); // the very first
+    finance::writeOpeningRow(db(), QStringLiteral("202505"), Money::fromReais(1000));
+    MonthFigures june;
+    finance::writeMonthRow(db(), QStringLiteral("202506"), june);
+    const QString earlier = QStringLiteral("Data inferior ao inicio de Fechamento de Mês");
+    const QString previous = QStringLiteral("Por favor fechar o mês anterior !");
+    struct Case {
+        const char* typed;
+        int year, month;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"06", 2025, 6, QString()}, {"08", 2025, 8, previous}, {"07", 2025, 7, previous},
+        {"05", 2025, 5, earlier},   {"04", 2025, 4, earlier},   {"01", 2024, 1, earlier},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(finance::monthSequenceRefusal(db(), QString::fromLatin1(c.typed), c.year, c.month), c.refusal) << c.typed;
+    finance::closeMonthRow(db(), QStringLiteral("202506"));
+    EXPECT_TRUE(finance::monthSequenceRefusal(db(), QStringLiteral("7"), 2025, 7).isEmpty());
+    // January looks back to December of the year before.
+    EXPECT_EQ(finance::previousMonthKey(2026, 1), QStringLiteral("202512"));
+    // The first row's month typed without its zero passes as that month.
+    db().exec(QStringLiteral("DELETE FROM SaldoMes"));
+    finance::writeOpeningRow(db(), QStringLiteral("202503"), Money::fromReais(1));
+    EXPECT_TRUE(finance::monthSequenceRefusal(db(), QStringLiteral("3"), 2025, 3).isEmpty());
+    EXPECT_EQ(finance::monthSequenceRefusal(db(), QStringLiteral("03"), 2025, 3), earlier);
+}
+
+TEST_F(MonthClosingTest, TheFirstClosingByKeyboard)
+{
+    juneOfTheExample();
+    db().exec(QStringLiteral("DELETE FROM SaldoMes"));
+    auto w = open();
+    report::OutputOverride out;
+    ASSERT_EQ(focused(), QStringLiteral("EDTMES"));
+    EXPECT_TRUE(w->valor()->isEnabled());
+    // The clock stands in June 2025.
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("EDTMES"))->text(), QStringLiteral("06"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), QStringLiteral("EDTANO"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), QStringLiteral("EDTVALOR"));
+    for (const char* bad : {"0", "", ","}) {
+        w->valor()->clear();
+        keys(QString::fromLatin1(bad));
+        press(Qt::Key_Return);
+        EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Saldo Anterior não pode ser ZERO (0)")) << bad;
+        EXPECT_EQ(focused(), QStringLiteral("EDTVALOR"));
+    }
+    // Vídeo with the balance still refused writes nothing.
+    click(*w, "BBNVIDEO");
+    EXPECT_EQ(count(QStringLiteral("SaldoMes")), 0);
+    messages().clear();
+    keys(QStringLiteral("1000"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), QStringLiteral("BBNVIDEO"));
+    messages().answer(IDNO);
+    press(Qt::Key_Return);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Confirma Fechamento do Mês ?")});
+    EXPECT_EQ(figure("202505", "SALDO_ANT"), 0);
+    EXPECT_EQ(figure("202505", "SALDO"), 1000);
+    EXPECT_EQ(figure("202505", "DINHEIRO"), 1000);
+    EXPECT_EQ(stored("202505", "FECHAMENTO"), QStringLiteral("1"));
+    EXPECT_EQ(figure("202506", "SALDO_ANT"), 1000);
+    EXPECT_EQ(figure("202506", "DINHEIRO"), 350);
+    EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("0"));
+    EXPECT_FALSE(w->valor()->isEnabled());
+    ASSERT_EQ(out->jobs.size(), 1u);
+    EXPECT_TRUE(out->last().texts().contains(QStringLiteral("Relatório de Fechamento Mensal")));
+    EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total de Recebimentos")), QStringList{QStringLiteral("R$180,00")});
+    screenshot(*w, "90-fechamento.png");
+    // Again, "Yes": the month is closed; once more, it prints as closed and asks nothing.
+    messages().clear();
+    messages().answer(IDYES);
+    click(*w, "BBNVIDEO");
+    EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("1"));
+    messages().clear();
+    click(*w, "BBNVIDEO");
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(out->last().texts().contains(QStringLiteral("Mês Fechado")));
+    // The next window opens on July with June's closing cash.
+    auto next = open();
+    EXPECT_EQ(next->findChild<QLineEdit*>(QStringLiteral("EDTMES"))->text(), QStringLiteral("07"));
+    EXPECT_EQ(next->valor()->text(), QStringLiteral("350,00"));
+    EXPECT_FALSE(next->valor()->isEnabled());
+}
+
+TEST_F(MonthClosingTest, AMonthClosedAtAnotherDeskKeepsItsFigures)
+{
+    juneOfTheExample();
+    auto a = open();
+    // Desk B computes and closes June while A's window stands.
+    auto other = openConnection();
+    MonthFigures b = finance::RELATORIO_MENSAL(*other, 2025, 6);
+    b.MENSAL = Money::fromReais(777);
+    ASSERT_EQ(finance::writeMonthRow(*other, QStringLiteral("202506"), b), db::PostingResult::Committed);
+    ASSERT_EQ(finance::closeMonthRow(*other, QStringLiteral("202506")), db::PostingResult::Committed);
+    // A computes from what it read before: the closed row stands.
+    MonthFigures late = finance::RELATORIO_MENSAL(db(), 2025, 6);
+    ASSERT_EQ(finance::writeMonthRow(db(), QStringLiteral("202506"), late), db::PostingResult::Committed);
+    EXPECT_TRUE(late.FECHAMENTO);
+    EXPECT_EQ(late.MENSAL, Money::fromReais(777));
+    EXPECT_EQ(figure("202506", "MENSAL"), 777);
+    report::OutputOverride out;
+    click(*a, "BBNVIDEO");
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(out->last().texts().contains(QStringLiteral("Mês Fechado")));
+}
+
+TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndClosesTheWindow)
+{
+    juneOfTheExample();
+    LoggedErrors errors;
+    {
+        RefuseWrites refuse(db(), QStringLiteral("SaldoMes"), QStringLiteral("INSERT"), QStringLiteral("NEW.ANOMES = '202506'"));
+        auto* w = new finance::TFRMREFECHAMENTOMES(db());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        activate(*w);
+        const QPointer<QWidget> alive(w);
+        report::OutputOverride out;
+        click(*w, "BBNVIDEO");
+        settle();
+        EXPECT_FALSE(alive);
+        EXPECT_TRUE(out->jobs.empty());
+    }
+    schemaChanged();
+    EXPECT_EQ(count(QStringLiteral("SaldoMes")), 1);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Gravando na tabela !")});
+    EXPECT_EQ(messages().shown().last().detail, QStringLiteral("SaldoMes"));
+    // The opening row and the closing mark fail alike.
+    messages().clear();
+    {
+        RefuseWrites refuse(db(), QStringLiteral("SaldoMes"), QStringLiteral("UPDATE"));
+        MonthFigures f;
+        EXPECT_EQ(finance::writeMonthRow(db(), QStringLiteral("202506"), f), db::PostingResult::Committed);
+        EXPECT_EQ(finance::writeMonthRow(db(), QStringLiteral("202506"), f), db::PostingResult::Failed);
+        EXPECT_EQ(finance::closeMonthRow(db(), QStringLiteral("202506")), db::PostingResult::Failed);
+    }
+    schemaChanged();
+    EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("0"));
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,106 @@
+#include "../cashregister/cashfixture.h"
+#include "telefixture.h"
+
+using namespace qv;
+using namespace qv::followup;
+using qv::test::messages;
+using qv::test::n;
+
+namespace {
+
+// March 2024; due days 1 to 10.
+class DefaulterList : public test::TeleTest {
+protected:
+    void SetUp() override
+    {
+        TeleTest::SetUp();
+        insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
+                                {QStringLiteral("ACESSOLIVRE"), 0}});
+        insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("003")}, {QStringLiteral("DESCRICAO"), QStringLiteral("LIVRE")},
+                                {QStringLiteral("ACESSOLIVRE"), 1}});
+        insert("Atividades", {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("DESCRICAO"), QStringLiteral("SPINNING")}});
+        insert("Atividades", {{QStringLiteral("CODIGO"), QStringLiteral("02")}, {QStringLiteral("DESCRICAO"), QStringLiteral("PILATES")}});
+    }
+    void defaulter(const QString& number, int dueDay, const db::Values& more = {})
+    {
+        db::Values v{{QStringLiteral("DIA_VENCIMENTO"), dueDay}, {QStringLiteral("MODALIDADE"), QStringLiteral("001")}};
+        for (const auto& m : more) {
+            v.removeIf([&](const auto& p) { return p.first == m.first; });
+            v.append(m);
+        }
+        member(number, QStringLiteral("DEV ") + number.right(2), v);
+        insert("EntradaSaida", {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("INICIAL"), QDate(2023, 1, 2)},
+                                {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), QStringLiteral("202301")},
+                                {QStringLiteral("ANOMESF"), QStringLiteral("209912")}});
+    }
+    QStringList list(const QDate& first, const QDate& last, DefaulterBasis basis = DefaulterBasis::Fee, const QString& code = QStringLiteral("XXX"))
+    {
+        const auto c = defaulterCandidates(db(), first, last, basis, code);
+        EXPECT_TRUE(c);
+        QStringList out;
+        if (c)
+            for (const auto& r : *c->rows)
+                out << r.value(QStringLiteral("MATRICULA")).toString();
+        out.sort();
+        return out;
+    }
+    QStringList stamps()
+    {
+        QStringList out;
+        db::Query q(db(), QStringLiteral("SELECT DISTINCT ANOMESF FROM EntradaSaida WHERE FINAL IS NULL"));
+        q.exec();
+        while (q.next())
+            out << q.text(QStringLiteral("ANOMESF"));
+        return out;
+    }
+};
+
+TEST_F(DefaulterList, DueInTheStretchUnpaidAndNotReached)
+{
+    defaulter(n(1), 1);
+    defaulter(n(2), 10);
+    defaulter(n(3), 11);
+    defaulter(n(4), 5);
+    insert("RECEB", {{QStringLiteral("MATRICULA"), n(4)}, {QStringLiteral("MES"), QStringLiteral("03")}, {QStringLiteral("ANO"), QStringLiteral("2024")}});
+    defaulter(n(5), 5);
+    insert("HistoricoTrancamento", {{QStringLiteral("MATRICULA"), n(5)}, {QStringLiteral("TRANCAMENTO"), QDate(2024, 3, 1)},
+                                    {QStringLiteral("PRAZO"), QDate(2024, 3, 31)}});
+    defaulter(n(6), 5, {{QStringLiteral("MODALIDADE"), QStringLiteral("003")}});
+    defaulter(n(7), 5, {{QStringLiteral("BOLSISTA"), 1}});
+    defaulter(n(8), 5, {{QStringLiteral("REPASSE"), QDate(2024, 1, 5)}});
+    defaulter(n(9), 5);
+    logRow("TeleInadimplentes", n(9), kContactMade);
+    defaulter(n(10), 5);
+    logRow("TeleInadimplentes", n(10), QStringLiteral("Deixei recado"));
+    EXPECT_EQ(list(QDate(2024, 3, 1), QDate(2024, 3, 10)), QStringList({n(1), n(2), n(10)}));
+    EXPECT_EQ(stamps(), QStringList({QStringLiteral("202403")}));
+    // The stamp takes the first date's month, the payment the final date's.
+    EXPECT_EQ(list(QDate(2023, 3, 1), QDate(2024, 3, 10)), QStringList({n(1), n(2), n(10)}));
+    EXPECT_EQ(stamps(), QStringList({QStringLiteral("202303")}));
+}
+
+TEST_F(DefaulterList, OneRowPerActivity)
+{
+    defaulter(n(1), 3);
+    for (const char* a : {"01", "02"})
+        insert("AlunosAtividades", {{QStringLiteral("MATRICULA"), n(1)}, {QStringLiteral("ATIVIDADE"), QString::fromLatin1(a)}});
+    EXPECT_EQ(list(QDate(2024, 3, 1), QDate(2024, 3, 10), DefaulterBasis::Activity, QStringLiteral("XX ")), QStringList({n(1), n(1)}));
+    EXPECT_EQ(list(QDate(2024, 3, 1), QDate(2024, 3, 10), DefaulterBasis::Activity, QStringLiteral("02 ")), QStringList({n(1)}));
+}
+
+TEST_F(DefaulterList, AFailedStampKeepsNothingAndIsTold)
+{
+    defaulter(n(1), 3);
+    test::LoggedErrors logged;
+    test::DbTest::schemaChanged();
+    {
+        test::RefusedWrites refused(db(), QStringLiteral("EntradaSaida"), QStringLiteral("UPDATE"));
+        EXPECT_FALSE(defaulterCandidates(db(), QDate(2024, 3, 1), QDate(2024, 3, 10), DefaulterBasis::Fee, QStringLiteral("XXX")));
+    }
+    EXPECT_EQ(stamps(), QStringList({QStringLiteral("209912")}));
+    EXPECT_EQ(messages().texts(), QStringList({QStringLiteral("Gravando na tabela !")}));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("EntradaSaida"));
+    EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+} // namespace

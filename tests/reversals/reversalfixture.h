@@ -1,0 +1,167 @@
+#pragma once
+// A member's receipt of the open cash day, for the reversal and re-issue tests.
+#include "../cashregister/cashfixture.h"
+#include "members/alunoscopy.h"
+#include "members/paidmonths.h"
+#include "platform/net/fakegateway.h"
+#include "platform/printer/fiscalprinter.h"
+#include "platform/printer/virtualfiscalprinter.h"
+#include "reversals/samedayposting.h"
+#include "support/printers.h"
+
+#include <QTemporaryDir>
+
+
+namespace qv::test {
+
+using namespace qv::reversals;
+
+inline const QDate kReversalDay(2026, 12, 11);
+inline const QString kReversalMember = QStringLiteral("0000000001");
+inline constexpr int kReversalReceipt = 7;
+
+// Operator 01's register open on 11/12/2026 with what the day took so far,
+// and a member's receipt 7 of that day: an enrolment of 80,00, a functional
+// evaluation of 60,00 and his December of 100,00, paid 150,00 in cash and
+// 90,00 left pending.
+class SameDayReceiptTest : public CashDayTest {
+protected:
+    void SetUp() override
+    {
+        CashDayTest::SetUp();
+        ASSERT_EQ(open("01 - ANA", kReversalDay), db::PostingResult::Committed);
+        db().exec(QStringLiteral("UPDATE Caixa SET MATRICULA = 500, MEDICA = 500, FUNCIONAL = 500, REAVALIACAOFUNCIONAL = 500, "
+                                 "NUTRICIONISTA = 500, MENSAL = 500, PLANO = 500, OUTROS = 500, ARMARIO = 500, ESTORNO = 10, "
+                                 "DINHEIRO = 500, DINHEIRO_OP = 400, CHEQUE = 500, CHEQUE_OP = 400, CARTAO = 500, CARTAO_OP = 400, "
+                                 "Recorrente = 500, Recorrente_OP = 400, PENDENCIA = 500, PENDENCIA_OP = 400"));
+        add("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 100.0}});
+        add("AlunosAtivos", {{"MATRICULA", kReversalMember}, {"NOME", "JOSÉ"}, {"MODALIDADE", "001"}, {"PLANOS", ""}, {"PENDENCIA", 300.0},
+                             {"DIA_VENCIMENTO", 10}, {"DATA_FUNCIONAL", kReversalDay}});
+        members::copyToAlunos(db(), kReversalMember);
+        receipt();
+    }
+    void receipt()
+    {
+        add("Matricula", {{"MATRICULA", kReversalMember}, {"DATA_PAGTO", kReversalDay}, {"OPERADOR", "01"}, {"VALOR_MATRICULA", 80.0}, {"NumeroSequencial", kReversalReceipt}});
+        add("Funcional", {{"MATRICULA", kReversalMember}, {"DATA_PAGTO", kReversalDay}, {"OPERADOR", "01"}, {"VALOR_FUNCIONAL", 60.0}, {"NumeroSequencial", kReversalReceipt}});
+        add("AgendadoFuncional", {{"MATRICULA", kReversalMember}, {"DATA", kReversalDay.addDays(2)}, {"HORA", "10:00"}, {"NumeroSequencial", kReversalReceipt}});
+        month(kReversalMember, 12, 100);
+        payment("D", 150);
+        payment("P", 90);
+        add("Pendencia", {{"MATRICULA", kReversalMember}, {"DATA", kReversalDay}, {"OPERADOR", "01"}, {"VALOR", 90.0}, {"NumeroSequencial", kReversalReceipt}});
+    }
+    QStringList rows(const QString& sql) { return queryRows(db(), sql); }
+
+    void add(const char* table, const QList<QPair<const char*, QVariant>>& values)
+    {
+        db::Values v;
+        for (const auto& [column, value] : values)
+            v.append({QString::fromLatin1(column), value});
+        db::insertRow(db(), QString::fromLatin1(table), v);
+    }
+    void payment(const char* kind, double value, const QVariant& idGalax = QVariant(), const char* operacao = "RECEBIMENTOS")
+    {
+        const bool card = QLatin1String(kind) == QLatin1String("A");
+        add("Formarecebe", {{"MATRICULA", kReversalMember}, {"DATA_PAGTO", kReversalDay}, {"OPERADOR", "01"}, {"OPERACAO", operacao},
+                            {"TIPO_RECEBIMENTO", kind}, {"VALOR", value}, {"VALOR_CARTAO", card ? QVariant(value) : QVariant()},
+                            {"NumeroSequencial", kReversalReceipt}, {"IdGalax", idGalax}});
+    }
+    // A month paid on the receipt: its RECEBE month, RECEB and activity rows.
+    void month(const QString& member, int m, double value)
+    {
+        members::ensureYearRow(db(), member, 2026, QStringLiteral("01"));
+        members::writeMonth(db(), member, 2026, m, {QStringLiteral("11/12/2026"), Money::fromDouble(value), kReversalReceipt, QStringLiteral("01"), QStringLiteral("01"),
+                                                    QStringLiteral("99")});
+        add("RECEB", {{"MATRICULA", member}, {"ANO", "2026"}, {"MES", members::monthText(m)}, {"DATA", kReversalDay}, {"VALOR", value},
+                      {"VALOR_CADASTRO", value}, {"DESCONTO", 0.0}, {"ACRESCIMO", 0.0}, {"OPERADOR", "01"}, {"NumeroSequencial", kReversalReceipt},
+                      {"MODALIDADE", "001"}, {"DESCRICAO", "MENSAL"}});
+        add("RecebAtividade", {{"MATRICULA", member}, {"ANO", "2026"}, {"MES", members::monthText(m)}, {"DATA", kReversalDay}, {"VALOR", value},
+                               {"OPERADOR", "01"}, {"NumeroSequencial", kReversalReceipt}});
+    }
+
+    // The window's search and dependants, then the reversal.
+    ReversalOutcome reverse(ReversalDesk desk = {})
+    {
+        r = SameDayReversal();
+        r.MATRICULA_ESTORNO = kReversalMember;
+        r.DATA_CAIXA = kReversalDay;
+        r.OPERADOR_ATUAL = QStringLiteral("01");
+        EXPECT_TRUE(PROCURA_RECEBIMENTOS(db(), r));
+        EXPECT_TRUE(VERIFICA_DEPENDENTES(db(), r.key(), r.SEQUENCIAL_ESTORNADO, r.VALOR_MENSAL, d));
+        r.VALOR_TOTAL += d.PCurTotalMensal + d.PCurTotalPlanos;
+        messages().clear();
+        SameDayReversalPosting posting(db(), r, d, desk);
+        posting.print = [this](const printing::FeeReceipt& v) {
+            printed << v;
+            return printerWorks;
+        };
+        posting.gatewayTimeoutMs = 1500;
+        const ReversalOutcome out = posting.LIBERADO_ESTORNO();
+        return out;
+    }
+
+    Money caixa(const char* column) { return money(QStringLiteral("SELECT %1 FROM Caixa").arg(QLatin1String(column))); }
+    int count(const char* table) { return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
+    // Every table the reversal writes.
+    QStringList everything()
+    {
+        return snapshot({QStringLiteral("Matricula"), QStringLiteral("Funcional"), QStringLiteral("AgendadoFuncional"), QStringLiteral("RECEBE"),
+                         QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("Pendencia"), QStringLiteral("AlunosAtivos"),
+                         QStringLiteral("Alunos"), QStringLiteral("Estorno"), QStringLiteral("Trancamento"), QStringLiteral("HistoricoTrancamento"),
+                         QStringLiteral("OutrosReceb"), QStringLiteral("RecebArmario"), QStringLiteral("RecorrenteDependentes")});
+    }
+
+    // The gateway's stand-in, named in the academy's settings.
+    net::FakeGateway& fakeGateway()
+    {
+        if (!fake_) {
+            fake_ = std::make_unique<net::FakeGateway>();
+            const QString set = QStringLiteral("galaxUrl = '%1', galaxId = '123', galaxHash = 'segredo'").arg(fake_->address());
+            if (db().exec(QStringLiteral("UPDATE Sacvar2 SET ") + set) == 0) {
+                db().exec(QStringLiteral("INSERT INTO Sacvar2 (galaxUrl) VALUES ('')"));
+                db().exec(QStringLiteral("UPDATE Sacvar2 SET ") + set);
+            }
+        }
+        return *fake_;
+    }
+    // The receipt paid by the gateway's recurring card under bill 1202612111000,
+    // with a dependant charged with it.
+    void gatewayReceipt()
+    {
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes"));
+        payment("A", 240, QStringLiteral("1202612111000"));
+        add("RecorrenteDependentes", {{"IdGalax", "1202612111000"}, {"MATRICULA", "0000000002"}});
+        add("RecorrenteDependentes", {{"IdGalax", "1202600000000"}, {"MATRICULA", "0000000003"}});
+    }
+    // A fiscal printer whose last coupon is the receipt's number.
+    printer::VirtualFiscalPrinter& fiscalPrinter(int coupons)
+    {
+        fiscal_.reset();
+        auto* p = new printer::VirtualFiscalPrinter(fiscalDir_.filePath(QStringLiteral("fiscal%1.txt").arg(++printers_)));
+        fiscal_ = std::make_unique<printer::FiscalPrinterOverride>(std::unique_ptr<printer::FiscalPrinter>(p));
+        for (int i = 0; i < coupons; ++i) {
+            EXPECT_EQ(p->AbreCupom(QString()), 1);
+            EXPECT_EQ(p->VendeItemDepartamento(QStringLiteral("9000000000006"), QStringLiteral("Mensalidade"), QStringLiteral("0500"),
+                                               QStringLiteral("000100000"), QStringLiteral("0001000"), QStringLiteral("0"),
+                                               QStringLiteral("00000000"), QStringLiteral("01"), QString()),
+                      1);
+            EXPECT_EQ(p->IniciaFechamentoCupom(QStringLiteral("D"), QStringLiteral("%"), QStringLiteral("0000")), 1);
+            EXPECT_EQ(p->EfetuaFormaPagamento(QStringLiteral("Dinheiro"), QStringLiteral("00000000010000")), 1);
+            EXPECT_EQ(p->TerminaFechamentoCupom(QString()), 1);
+        }
+        globals().CONTROLE_TIPO_IMPRESSORA = 1;
+        return *p;
+    }
+
+    SameDayReversal r;
+    ReceiptDependants d;
+    std::unique_ptr<net::FakeGateway> fake_;
+    QTemporaryDir fiscalDir_;
+    std::unique_ptr<printer::FiscalPrinterOverride> fiscal_;
+    int printers_ = 0;
+    QList<printing::FeeReceipt> printed;
+    bool printerWorks = true;
+};
+
+} // namespace qv::test

@@ -1,0 +1,319 @@
+#include "reversalfixture.h"
+
+using namespace qv;
+using namespace qv::reversals;
+using qv::test::messages;
+using qv::test::RefusedWrites;
+using Reply = qv::net::FakeGateway::Reply;
+
+namespace {
+
+const QDate kDay = qv::test::kReversalDay;
+const QString kMember = qv::test::kReversalMember;
+const int kReceipt = qv::test::kReversalReceipt;
+Money reais(double v) { return Money::fromDouble(v); }
+
+using SameDayPostingTest = qv::test::SameDayReceiptTest;
+
+TEST_F(SameDayPostingTest, TheReceiptIsUndoneAndTheRegisterLosesWhatItTook)
+{
+    // A dependant's December on the same receipt, and another receipt of the day that stays.
+    add("AlunosAtivos", {{"MATRICULA", "0000000002"}, {"NOME", "FILHO"}, {"MODALIDADE", "001"}, {"DESCONTO", 0.0}});
+    add("AlunosDependentes", {{"MATRICULA", kMember}, {"DEPENDENTE", "0000000002"}, {"DESCONTO", 15.0}});
+    month(QStringLiteral("0000000002"), 12, 70);
+    add("Medica", {{"MATRICULA", kMember}, {"DATA_PAGTO", kDay}, {"OPERADOR", "01"}, {"VALOR_MEDICA", 40.0}, {"NumeroSequencial", 8}});
+
+    const ReversalOutcome out = reverse();
+    EXPECT_EQ(out.end, ReversalEnd::Reversed);
+    EXPECT_FALSE(out.closeWindow);
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+
+    for (const char* t : {"Matricula", "Funcional", "AgendadoFuncional", "RECEB", "RecebAtividade", "Formarecebe", "Pendencia"})
+        EXPECT_EQ(count(t), 0) << t;
+    EXPECT_EQ(count("Medica"), 1);
+    // The months stay, emptied.
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, DEZ, DEZ_OPE, VALOR_DEZ, DEZ_NumeroSequencial FROM RECEBE ORDER BY MATRICULA")),
+              (QStringList{kMember + QStringLiteral("|||0|0"), QStringLiteral("0000000002|||0|0")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT DATA_FUNCIONAL FROM AlunosAtivos WHERE MATRICULA = '0000000001'")).toDate(), kDay.addDays(-30));
+    EXPECT_EQ(value(QStringLiteral("SELECT DATA_FUNCIONAL FROM Alunos WHERE MATRICULA = '0000000001'")).toDate(), kDay.addDays(-30));
+    EXPECT_EQ(money(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = '0000000001'")), reais(210));
+    EXPECT_EQ(money(QStringLiteral("SELECT PENDENCIA FROM Alunos WHERE MATRICULA = '0000000001'")), reais(210));
+    EXPECT_EQ(value(QStringLiteral("SELECT DESCONTO FROM AlunosAtivos WHERE MATRICULA = '0000000002'")).toDouble(), 15.0);
+
+    // 80 + 60 + 100 and the dependant's 70.
+    const struct {
+        const char* column;
+        double expected;
+    } register_[] = {{"MATRICULA", 420}, {"FUNCIONAL", 440}, {"MEDICA", 500}, {"MENSAL", 330}, {"PLANO", 500}, {"ESTORNO", 320},
+                     {"DINHEIRO", 350}, {"DINHEIRO_OP", 250}, {"PENDENCIA", 410}, {"PENDENCIA_OP", 310}, {"CARTAO", 500},
+                     {"Recorrente", 500}, {"CHEQUE", 500}, {"OUTROS", 500}};
+    for (const auto& c : register_)
+        EXPECT_EQ(caixa(c.column), reais(c.expected)) << c.column;
+
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, DATA, OPERADOR, NumeroSequencial, VALOR, USUARIO, FILIAL, PDR, RECEPCIONISTA, "
+                                  "SequencialEstornado FROM Estorno")),
+              QStringList{kMember + QStringLiteral("|2026-12-11|01|2|310|99|01|1|01|7")});
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, OPERACAO, VALOR, OPERADOR, NumeroSequencial FROM LancamentoDiario "
+                                  "WHERE OPERACAO = 'ESTORNO'")),
+              QStringList{kMember + QStringLiteral("|ESTORNO|310|01|2")});
+
+    ASSERT_EQ(printed.size(), 1);
+    const printing::FeeReceipt& v = printed[0];
+    EXPECT_EQ(v.title, QStringLiteral("ESTORNO"));
+    EXPECT_EQ(v.sequence, QStringLiteral("000002"));
+    EXPECT_EQ(v.memberName, QStringLiteral("JOSE"));
+    EXPECT_EQ(v.operatorText, QStringLiteral("01 - ANA"));
+    EXPECT_EQ(v.cash, reais(150));
+    EXPECT_EQ(v.pending, reais(90));
+    EXPECT_EQ(v.dependantsTotal, reais(70));
+    EXPECT_EQ(v.total, reais(310));
+    EXPECT_EQ(v.referenceMonth, QStringLiteral("12/2026"));
+}
+
+// The figures of a receipt alone: each kind and means off the register.
+TEST_F(SameDayPostingTest, ThePendingPartLowersTheMembersDebtAndTheRegistersPendingTotals)
+{
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
+    EXPECT_EQ(caixa("MATRICULA"), reais(420));
+    EXPECT_EQ(caixa("FUNCIONAL"), reais(440));
+    EXPECT_EQ(caixa("MENSAL"), reais(400));
+    EXPECT_EQ(caixa("DINHEIRO_OP"), reais(250));
+    EXPECT_EQ(caixa("PENDENCIA_OP"), reais(310));
+    EXPECT_EQ(caixa("ESTORNO"), reais(250));
+    EXPECT_EQ(money(QStringLiteral("SELECT VALOR FROM Estorno")), reais(240));
+    EXPECT_EQ(money(QStringLiteral("SELECT VALOR FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'")), reais(240));
+}
+
+TEST_F(SameDayPostingTest, ARecurringCardComesOffTheRecurringTotalsAndTheVoucherShowsDiscountOrSurcharge)
+{
+    db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+    db().exec(QStringLiteral("DELETE FROM Matricula"));
+    db().exec(QStringLiteral("DELETE FROM Funcional"));
+    db().exec(QStringLiteral("DELETE FROM Pendencia"));
+    const struct {
+        double paid;
+        double discount, surcharge;
+    } cases[] = {{180, 20, 0}, {230, 0, 30}, {200, 0, 0}};
+    fakeGateway().setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(R"({"type":"True","transactions":[]})"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paid);
+        // November and December at 100,00 each, paid c.paid by the gateway's card.
+        db().exec(QStringLiteral("DELETE FROM RECEBE"));
+        db().exec(QStringLiteral("DELETE FROM RECEB"));
+        month(kMember, 11, c.paid / 2);
+        month(kMember, 12, c.paid / 2);
+        payment("A", c.paid, QStringLiteral("1202612111000"));
+        const Money recurring = caixa("Recorrente"), recurringOp = caixa("Recorrente_OP"), card = caixa("CARTAO");
+        printed.clear();
+        ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
+        EXPECT_EQ(caixa("Recorrente"), recurring - reais(c.paid));
+        EXPECT_EQ(caixa("Recorrente_OP"), recurringOp - reais(c.paid));
+        EXPECT_EQ(caixa("CARTAO"), card);
+        ASSERT_EQ(printed.size(), 1);
+        EXPECT_EQ(printed[0].months, 2);
+        EXPECT_EQ(printed[0].monthlyUnitPrice, reais(100));
+        EXPECT_EQ(printed[0].discount, reais(c.discount));
+        EXPECT_EQ(printed[0].increase, reais(c.surcharge));
+        EXPECT_EQ(printed[0].card, reais(c.paid));
+    }
+}
+
+TEST_F(SameDayPostingTest, AFiscalPrinterCancelsOnlyItsLastCouponBeforeTheCommit)
+{
+    const QStringList before = everything();
+    {
+        // Receipt 7 is not the printer's last coupon (8 is).
+        printer::VirtualFiscalPrinter& p = fiscalPrinter(8);
+        const ReversalOutcome out = reverse();
+        EXPECT_EQ(out.end, ReversalEnd::Failed);
+        EXPECT_TRUE(out.closeWindow);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Cupom não pode ser Estornado"));
+        EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Somente o último cupom"));
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(p.state().day.cancellations, 0);
+    }
+    {
+        printer::VirtualFiscalPrinter& p = fiscalPrinter(7);
+        p.failCall(printer::VirtualFiscalPrinter::Call::CancelaCupom, 0);
+        EXPECT_EQ(reverse().end, ReversalEnd::Failed);
+        ASSERT_FALSE(messages().shown().isEmpty());
+        EXPECT_EQ(messages().shown().last().text, QStringLiteral("Impressora com problema !"));
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(p.state().day.cancellations, 0);
+    }
+    printer::VirtualFiscalPrinter& p = fiscalPrinter(7);
+    EXPECT_EQ(reverse().end, ReversalEnd::Reversed);
+    EXPECT_EQ(p.state().day.cancellations, 1);
+    EXPECT_TRUE(printed.isEmpty()) << "no voucher beside the fiscal printer";
+    EXPECT_EQ(value(QStringLiteral("SELECT NumeroSequencial FROM Estorno")).toInt(), 8);
+    EXPECT_EQ(count("Formarecebe"), 0);
+}
+
+// What the gateway answers, and what the reversal does with it.
+TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
+{
+    qv::test::LoggedErrors logged;
+    const QByteArray list = R"({"type":"True","transactions":[{"internalId":"11","status":"captured"},)"
+                            R"({"internalId":"12","status":"notSend"},{"internalId":"13","status":"denied"}]})";
+    struct Case {
+        const char* what;
+        Reply bill, list;
+        QList<Reply> transactions;
+        ReversalEnd end;
+        bool closeWindow;
+        QStringList operations;
+        QString detail; // of the last message
+    };
+    const QStringList walk{QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+                           QStringLiteral("chargeBackTransaction"), QStringLiteral("cancelTransaction")};
+    const Case cases[] = {
+        {"every call accepted", Reply::typed("True"), Reply::json(list), {Reply::typed("True"), Reply::typed("True")}, ReversalEnd::Reversed,
+         false, walk, QString()},
+        {"the bill no longer cancellable", Reply::typed("False", QStringLiteral("Contrato/Venda não pode ser cancelado.")), Reply::json(list),
+         {Reply::typed("True"), Reply::typed("True")}, ReversalEnd::Reversed, false, walk,
+         QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento.\n\rContrato/Venda não pode ser cancelado.")},
+        {"the bill refused", Reply::typed("False", QStringLiteral("Fatura inexistente")), Reply::json(list), {}, ReversalEnd::GatewayRefused,
+         true, {QStringLiteral("cancelPaymentBill")}, QStringLiteral("Fatura inexistente")},
+        {"the list refused", Reply::typed("True"), Reply::typed("False", QStringLiteral("Lista indisponível")), {},
+         ReversalEnd::GatewayRefused, false, walk.mid(0, 2), QStringLiteral("Lista indisponível")},
+        {"a charge-back refused", Reply::typed("True"), Reply::json(list),
+         {Reply::json(R"({"type":"False","massage":"Estorno negado"})")}, ReversalEnd::GatewayRefused, false, walk.mid(0, 3),
+         QStringLiteral("Estorno negado")},
+        {"frozen during a charge-back", Reply::typed("True"), Reply::json(list), {Reply::hang()}, ReversalEnd::GatewayRefused, true,
+         walk.mid(0, 3), QStringLiteral("Falha na Conexão!")},
+        {"an unreadable bill answer", Reply::html(200, "<html>erro</html>"), Reply::json(list), {}, ReversalEnd::GatewayRefused, true,
+         {QStringLiteral("cancelPaymentBill")}, QStringLiteral("Falha na Conexão!")},
+    };
+    gatewayReceipt();
+    net::FakeGateway& fake = fakeGateway();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.clearRequests();
+        fake.setDefault(QStringLiteral("cancelPaymentBill"), c.bill);
+        fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"), c.list);
+        fake.setDefault(QStringLiteral("chargeBackTransaction"), c.transactions.value(0, Reply::typed("True")));
+        fake.setDefault(QStringLiteral("cancelTransaction"), c.transactions.value(1, Reply::typed("True")));
+        const QStringList before = everything();
+        const ReversalOutcome out = reverse();
+        EXPECT_EQ(out.end, c.end);
+        EXPECT_EQ(out.closeWindow, c.closeWindow);
+        QStringList operations = fake.operations();
+        operations.removeDuplicates(); // a connection closed early is sent again
+        EXPECT_EQ(operations, c.operations);
+        if (c.detail.isEmpty()) {
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+        } else {
+            ASSERT_FALSE(messages().shown().isEmpty());
+            EXPECT_EQ(messages().shown().last().text, QStringLiteral("Rider Urar"));
+            EXPECT_EQ(messages().shown().last().detail, c.detail);
+        }
+        if (c.end == ReversalEnd::Reversed) {
+            EXPECT_EQ(count("Formarecebe"), 0);
+            EXPECT_EQ(rows(QStringLiteral("SELECT IdGalax FROM RecorrenteDependentes")), QStringList{QStringLiteral("1202600000000")});
+            const QList<net::FakeGateway::Request> sent = fake.requests();
+            EXPECT_EQ(sent[0].json()[QStringLiteral("Request")].toObject()[QStringLiteral("paymentBillIntegrationId")].toString(),
+                      QStringLiteral("1202612111000"));
+            EXPECT_EQ(sent.last().json()[QStringLiteral("Request")].toObject()[QStringLiteral("transactionInternalId")].toString(),
+                      QStringLiteral("12"));
+            // Back as it was for the next case.
+            db().exec(QStringLiteral("DELETE FROM Estorno"));
+            db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
+            receipt();
+            gatewayReceipt();
+        } else {
+            EXPECT_EQ(everything(), before);
+        }
+    }
+}
+
+// A failure at each write of the reversal leaves every table as it was and
+// names its step.
+TEST_F(SameDayPostingTest, AFailureAtEachStepKeepsNothing)
+{
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    add("Trancamento", {{"MATRICULA", kMember}, {"DATA_PAGTO", kDay}, {"OPERADOR", "01"}, {"NumeroSequencial", kReceipt}});
+    add("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", kDay}});
+    add("OutrosReceb", {{"MATRICULA", kMember}, {"DATA", kDay}, {"OPERADOR", "01"}, {"VALOR_PAGO", 10.0}, {"NumeroSequencial", kReceipt}});
+    add("RecebArmario", {{"MATRICULA", kMember}, {"DATA", kDay}, {"OPERADOR", "01"}, {"VALOR_PAGO", 20.0}, {"NUMEROSEQUENCIAL", kReceipt}});
+    add("AlunosAtivos", {{"MATRICULA", "0000000002"}, {"NOME", "FILHO"}, {"MODALIDADE", "001"}, {"DESCONTO", 0.0}});
+    members::copyToAlunos(db(), QStringLiteral("0000000002"));
+    add("AlunosDependentes", {{"MATRICULA", kMember}, {"DEPENDENTE", "0000000002"}, {"DESCONTO", 15.0}});
+    month(QStringLiteral("0000000002"), 12, 70);
+    gatewayReceipt();
+    fakeGateway().setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(R"({"type":"True","transactions":[]})"));
+    const struct {
+        const char *table, *event, *detail;
+    } faults[] = {
+        {"Sequencial1", "UPDATE", "Sequencial1"},
+        {"Matricula", "DELETE", "Matricula"},
+        {"Funcional", "DELETE", "Funcional"},
+        {"AgendadoFuncional", "DELETE", "AgendadoFuncional"},
+        {"AlunosAtivos", "UPDATE", "Alunos Ativos"},
+        {"Alunos", "UPDATE", "Alunos"},
+        {"Trancamento", "DELETE", "Trancamento"},
+        {"HistoricoTrancamento", "DELETE", "HistoricoTrancamento"},
+        {"RecebArmario", "DELETE", "RecebArmario"},
+        {"OutrosReceb", "DELETE", "OutrosReceb"},
+        {"RECEBE", "UPDATE", "Recebe"},
+        {"RecebAtividade", "DELETE", "RecebAtividade"},
+        {"RECEB", "DELETE", "Receb"},
+        {"Formarecebe", "DELETE", "Formarecebe"},
+        {"Pendencia", "DELETE", "Pendencia"},
+        {"Caixa", "UPDATE", "Caixa"},
+        {"Estorno", "INSERT", "Estorno"},
+        {"LancamentoDiario", "INSERT", "LancamentoDiario"},
+        {"RecorrenteDependentes", "DELETE", "RecorrenteDependentes"},
+    };
+    const QString numberBefore = globals().NUMERO_CUPOM_ATUAL;
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.table);
+        const QStringList before = everything();
+        ReversalOutcome out;
+        {
+            RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event));
+            out = reverse();
+        }
+        EXPECT_EQ(out.end, ReversalEnd::Failed);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(everything(), before);
+        ASSERT_FALSE(messages().shown().isEmpty());
+        EXPECT_EQ(messages().shown().last().text, QStringLiteral("Gravando na tabela !"));
+        EXPECT_EQ(messages().shown().last().detail, QString::fromLatin1(f.detail));
+        EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, numberBefore);
+        EXPECT_TRUE(printed.isEmpty());
+    }
+    // And without a fault everything goes: the lock of this operator too.
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
+    for (const char* t : {"Trancamento", "HistoricoTrancamento", "OutrosReceb", "RecebArmario", "RECEB"})
+        EXPECT_EQ(count(t), 0) << t;
+    EXPECT_EQ(caixa("OUTROS"), reais(490));
+    EXPECT_EQ(caixa("ARMARIO"), reais(480));
+}
+
+TEST_F(SameDayPostingTest, AnotherOperatorsLockStaysWhileTheMemberIsFreed)
+{
+    add("Trancamento", {{"MATRICULA", kMember}, {"DATA_PAGTO", kDay}, {"OPERADOR", "02"}, {"NumeroSequencial", kReceipt}});
+    add("HistoricoTrancamento", {{"MATRICULA", kMember}, {"TRANCAMENTO", kDay}});
+    db().exec(QStringLiteral("UPDATE AlunosAtivos SET DATA_TRANCAMENTO = :D, DIAS_TRANCAMENTO = 30"), {{QStringLiteral(":D"), kDay}});
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
+    EXPECT_EQ(count("Trancamento"), 1);
+    EXPECT_EQ(count("HistoricoTrancamento"), 0);
+    EXPECT_EQ(rows(QStringLiteral("SELECT DATA_TRANCAMENTO, DIAS_TRANCAMENTO FROM AlunosAtivos WHERE MATRICULA = '0000000001'")),
+              QStringList{QStringLiteral("|0")});
+}
+
+// The voucher that does not print leaves the reversal in place and says so once.
+TEST_F(SameDayPostingTest, AVoucherThatDoesNotPrintKeepsTheReversal)
+{
+    printerWorks = false;
+    const ReversalOutcome out = reverse();
+    EXPECT_EQ(out.end, ReversalEnd::NotPrinted);
+    EXPECT_TRUE(out.closeWindow);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Impressora com problema !")});
+    EXPECT_EQ(count("Estorno"), 1);
+    EXPECT_EQ(count("Formarecebe"), 0);
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#include "platform/db/rows.h"
+#include "staff/stafflist.h"
+#include "support/dbfixture.h"
+
+using namespace qv;
+using namespace qv::staff;
+
+namespace {
+
+class StaffList : public test::DbTest {
+protected:
+    void insert(const char* table, const char* code, const char* name)
+    {
+        db::insertRow(db(), QString::fromLatin1(table), {{QStringLiteral("CODIGO"), QString::fromLatin1(code)}, {QStringLiteral("NOME"), QString::fromUtf8(name)}});
+    }
+};
+
+TEST_F(StaffList, ReceptionistsWhenTheCashIsKeptPerReceptionistElseUsers)
+{
+    insert("Operadores", "07", "JOANA");
+    insert("Operadores", "02", "PAULO");
+    insert("Usuarios", "05", "GERÊNCIA");
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    EXPECT_EQ(staffKind(db()), StaffKind::Users);
+    const QStringList users = staffItems(db(), StaffKind::Users, QStringLiteral("TODOS"));
+    EXPECT_EQ(users.first(), QStringLiteral("TODOS"));
+    EXPECT_TRUE(users.contains(QStringLiteral("05 - GERÊNCIA")));
+    EXPECT_FALSE(users.contains(QStringLiteral("07 - JOANA")));
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'"));
+    EXPECT_EQ(staffKind(db()), StaffKind::Receptionists);
+    EXPECT_EQ(staffItems(db(), StaffKind::Receptionists, QStringLiteral("XX - Todos")),
+              QStringList({QStringLiteral("XX - Todos"), QStringLiteral("02 - PAULO"), QStringLiteral("07 - JOANA")}));
+}
+
+} // namespace
