@@ -11,6 +11,7 @@
 #include "finance/entrywindows.h"
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
+#include "followup/labelwindows.h"
 #include "followup/telewindows.h"
 #include "followup/visitorwindow.h"
 #include "gateway/gatewayschema.h"
@@ -81,6 +82,7 @@ void registerAllWindows()
     reports::registerWindows(shell::FunctionWindows::global());
     memberstatus::registerWindows(shell::FunctionWindows::global());
     followup::registerVisitorWindows(shell::FunctionWindows::global());
+    followup::registerLabelWindows(shell::FunctionWindows::global());
     followup::registerCallWindows(shell::FunctionWindows::global());
 }
 

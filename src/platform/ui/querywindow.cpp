@@ -450,7 +450,7 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
         std::unique_ptr<report::Report> r;
         if (config_.reportFor) {
             r = config_.reportFor(*this);
-        } else {
+        } else if (!config_.printRun) {
             r = std::make_unique<report::Report>(config_.reportTitle.isEmpty() ? config_.caption : config_.reportTitle);
             if (config_.landscape)
                 r->landscape();
@@ -484,6 +484,9 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
                 MENSAGEM(kInfo, MENSAGENS(25));
             else if (config_.handOver)
                 config_.handOver(this, addresses);
+        } else if (config_.printRun) {
+            wait.release();
+            config_.printRun(*this, q, kind);
         } else {
             wait.release();
             report::QueryRows rows(q);

@@ -97,6 +97,8 @@ struct QueryConfig {
     // The register read into the grid: a table, or a statement giving the
     // code and name columns in their order.
     QString gridSource;
+    // A run of its own over the open statement instead of the listing (labels).
+    std::function<void(QueryWindow&, db::Query&, const QString& kind)> printRun;
 };
 
 // The addresses of an e-mail list read from the query: ordered (each once,
