@@ -243,3 +243,12 @@ bool VALIDA_EMAIL(const QString& address)
     }
     return st == DomainLabel && domainParts >= 2;
 }
+
+QString digitsOf(const QString& text)
+{
+    QString digits;
+    for (const QChar ch : text)
+        if (ch.isDigit())
+            digits += ch;
+    return digits;
+}

@@ -22,4 +22,6 @@ double ARREDONDA(int decimals, double value);
 bool VALIDA_CPF(const QString& cpf);
 QString FORMATA_CPF(const QString& cpf);
 QString LIMPA_CPF(const QString& cpf);
+// The digits of a text, as a masked phone or code is stored.
+QString digitsOf(const QString& text);
 bool VALIDA_EMAIL(const QString& address);

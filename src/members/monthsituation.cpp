@@ -35,7 +35,7 @@ std::optional<MemberYear> ALUNOSONLINE(db::Connection& c, const QString& matricu
     return m;
 }
 
-MonthPanels SITUACAOONLINE(const MemberYear& member, int shownYear, const QDate& today, MonthDisplay display)
+MonthPanels SITUACAOONLINE(const MemberYear& member, int shownYear, const QDate& today, MonthDisplay display, bool decemberReset)
 {
     const int r = yearMonth(member.dataCadastrado);
     const int i = yearMonth(member.dataInclusao);
@@ -64,7 +64,7 @@ MonthPanels SITUACAOONLINE(const MemberYear& member, int shownYear, const QDate&
             p.colour = MonthColour::Silver;
         }
     }
-    if (isEmptyDate(member.dataCadastrado))
+    if (decemberReset && isEmptyDate(member.dataCadastrado))
         panels[11].colour = MonthColour::Silver;
     return panels;
 }

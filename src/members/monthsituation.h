@@ -41,7 +41,9 @@ using MonthPanels = std::array<MonthPanel, 12>;
 
 // The twelve months of the year shown, classified from the member and his
 // row as of today. A paid month shows its value ("R$ 85,50") or its paid date
-// by the display choice.
-MonthPanels SITUACAOONLINE(const MemberYear& member, int shownYear, const QDate& today, MonthDisplay display);
+// by the display choice. The courtesy window greys December of a member
+// without a registration date; the printed status list does not.
+MonthPanels SITUACAOONLINE(const MemberYear& member, int shownYear, const QDate& today, MonthDisplay display,
+                           bool decemberReset = true);
 
 } // namespace qv::members

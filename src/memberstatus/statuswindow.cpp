@@ -2,6 +2,7 @@
 
 #include "memberstatus/defaulterwindows.h"
 #include "memberstatus/querydispatcher.h"
+#include "memberstatus/statuspanels.h"
 
 #include "core/clock.h"
 #include "core/exceptionlog.h"
@@ -551,6 +552,7 @@ void registerWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMALUNOSONLINE"), [](shell::WindowContext& c) { return new TFRMALUNOSONLINE(c); });
     registerDefaulterWindows(windows);
     registerQueryWindows(windows);
+    installStatusPanels();
     windows.add(kHelpWindow, [](shell::WindowContext&) {
         return new ui::HelpWindow(
             kHelpWindow, QStringLiteral("Ajuda - ON LINE"), QStringLiteral("Ajuda de Alunos (ON LINE)"),

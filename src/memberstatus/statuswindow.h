@@ -36,6 +36,7 @@ public:
     void selectMember(const QString& matricula);
     // A month panel clicked (March takes a double click).
     void monthClicked(int month);
+    db::Connection& db() { return db_; }
     // The month panels as last painted.
     const YearPanels& panels() const { return panels_; }
 

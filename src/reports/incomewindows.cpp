@@ -7,6 +7,7 @@
 #include "platform/ui/radiogroup.h"
 #include "reports/cashreceived.h"
 #include "reports/forecast.h"
+#include "reports/reportwindowkit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -23,7 +24,7 @@ namespace qv::reports {
 // ---------------------------------------------------------------- cash received
 
 TFRMRESUBDINHEIRO::TFRMRESUBDINHEIRO(db::Connection& c, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QWidget(parent, kChildFlags), db_(c)
 {
     setObjectName(QStringLiteral("TFRMRESUBDINHEIRO"));
     setWindowTitle(QStringLiteral("Relatório de Dinheiro Recebido"));
@@ -75,7 +76,7 @@ void TFRMRESUBDINHEIRO::VIDEO_IMPRESSORA(const QString& kind)
 // ---------------------------------------------------------------- forecast
 
 TFRMPREVISAOMENSAL::TFRMPREVISAOMENSAL(db::Connection& c, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
+    : QWidget(parent, kChildFlags), db_(c)
 {
     setObjectName(QStringLiteral("TFRMPREVISAOMENSAL"));
     setWindowTitle(QStringLiteral("Previsão de Faturamento Mensal"));

@@ -10,6 +10,7 @@
 #include "platform/ui/widgets.h"
 #include "reports/memberchanges.h"
 #include "settings/parameterrow.h"
+#include "reports/reportwindowkit.h"
 #include "shell/functionwindows.h"
 
 #include <QApplication>
@@ -26,28 +27,6 @@
 
 namespace qv::reports {
 namespace {
-
-constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
-void connectRun(QWidget* w, const report::ReportButtons& b, const std::function<void(const QString&)>& run)
-{
-    QObject::connect(b.video, &QToolButton::clicked, w, [run] { run(QStringLiteral("V")); });
-    QObject::connect(b.print, &QToolButton::clicked, w, [run] { run(QStringLiteral("I")); });
-    QObject::connect(b.close, &QToolButton::clicked, w, &QWidget::close);
-}
-
-template <class W, class Base, bool (Base::*open)()>
-shell::WindowFactory opened()
-{
-    return [](shell::WindowContext& c) -> QWidget* {
-        auto* w = new W(c.db);
-        if (!(w->*open)()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    };
-}
 
 } // namespace
 
@@ -93,7 +72,7 @@ MemberRangeReport::MemberRangeReport(db::Connection& c, const QString& name, con
         if (!number.isEmpty())
             pick_->pick(number, grid_->currentName());
     });
-    connectRun(this, buttons_, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     period_->setDefaults();
     resize(600, 460);
 }
@@ -292,7 +271,7 @@ TFRMMIGRACAO::TFRMMIGRACAO(db::Connection& c, QWidget* parent) : QWidget(parent,
     buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
     period_->next = [this] { return buttons_.video; };
-    connectRun(this, buttons_, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     period_->setDefaults();
 }
 
@@ -328,9 +307,9 @@ void TFRMMIGRACAO::VIDEO_IMPRESSORA(const QString& kind)
 
 void registerMemberChangeWindows(shell::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREMUDANCA"), opened<TFRMREMUDANCA, MemberRangeReport, &MemberRangeReport::ABRE_TABELAS>());
-    windows.add(QStringLiteral("TFRMHISTORICOTRACAMENTO"), opened<TFRMHISTORICOTRACAMENTO, MemberRangeReport, &MemberRangeReport::ABRE_TABELAS>());
-    windows.add(QStringLiteral("TFRMMIGRACAO"), opened<TFRMMIGRACAO, TFRMMIGRACAO, &TFRMMIGRACAO::FormShow>());
+    windows.add(QStringLiteral("TFRMREMUDANCA"), opened<TFRMREMUDANCA>());
+    windows.add(QStringLiteral("TFRMHISTORICOTRACAMENTO"), opened<TFRMHISTORICOTRACAMENTO>());
+    windows.add(QStringLiteral("TFRMMIGRACAO"), opened<TFRMMIGRACAO, &TFRMMIGRACAO::FormShow>());
 }
 
 } // namespace qv::reports

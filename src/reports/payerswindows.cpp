@@ -8,6 +8,7 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
+#include "reports/reportwindowkit.h"
 #include "shell/functionwindows.h"
 
 #include <QCheckBox>
@@ -44,32 +45,10 @@ QLineEdit* dayEdit(QWidget* parent, const char* name)
     return e;
 }
 
-// A list that cannot be read: "Abertura de tabela !" with it, then "Registro já alocado".
-bool listFailed(const db::DbError& e, const QString& table)
-{
-    exceptionlog::append(e.message());
-    MENSAGEM(kInfo, MENSAGENS(64), table);
-    MENSAGEM(kInfo, MENSAGENS(0));
-    return false;
-}
-
-template <class W>
-shell::WindowFactory opened()
-{
-    return [](shell::WindowContext& c) -> QWidget* {
-        auto* w = new W(c.db);
-        if (!w->ABRE_TABELAS()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    };
-}
-
 } // namespace
 
 PayersWindow::PayersWindow(db::Connection& c, const QString& name, const QString& caption, const ui::CodeChoiceConfig& list, QWidget* parent)
-    : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), list_(new ui::CodeChoice(this, list))
+    : QWidget(parent, kChildFlags), db_(c), list_(new ui::CodeChoice(this, list))
 {
     setObjectName(name);
     setWindowTitle(caption);
@@ -324,7 +303,7 @@ bool TFRMRESUBATIVIDADES::ABRE_TABELAS()
         db::Query q = payersList(PayersKind::Activities).query(db_);
         list_->fill(q);
     } catch (const db::DbError& e) {
-        return listFailed(e, QStringLiteral("Atividades"));
+        return tableFailed(e, QStringLiteral("Atividades"));
     }
     return true;
 }
@@ -357,7 +336,7 @@ bool TFRMRESUBMODALIDADES::ABRE_TABELAS()
             db::Query q = payersList(kind).query(db_);
             q.exec();
         } catch (const db::DbError& e) {
-            return listFailed(e, QString::fromLatin1(table));
+            return tableFailed(e, QString::fromLatin1(table));
         }
     }
     showList();

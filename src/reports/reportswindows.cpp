@@ -5,6 +5,7 @@
 #include "reports/incomewindows.h"
 #include "reports/memberchangewindows.h"
 #include "reports/payerswindows.h"
+#include "reports/productivitywindows.h"
 #include "reports/shopreportwindows.h"
 #include "shell/functionwindows.h"
 
@@ -19,6 +20,7 @@ void registerWindows(shell::FunctionWindows& windows)
     registerShopReportWindows(windows);
     registerPayersWindows(windows);
     registerMemberChangeWindows(windows);
+    registerProductivityWindows(windows);
 }
 
 } // namespace qv::reports

@@ -10,6 +10,7 @@
 #include "platform/ui/widgets.h"
 #include "reports/productssold.h"
 #include "reports/stockreports.h"
+#include "reports/reportwindowkit.h"
 #include "shell/functionwindows.h"
 #include "shop/groupchoice.h"
 
@@ -32,24 +33,6 @@
 namespace qv::reports {
 namespace {
 
-constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
-// A failed list: "Abertura de tabela !" with the table, then "Registro já alocado".
-bool tableFailed(const db::DbError& e, const QString& table)
-{
-    exceptionlog::append(e.message());
-    MENSAGEM(kInfo, MENSAGENS(64), table);
-    MENSAGEM(kInfo, MENSAGENS(0));
-    return false;
-}
-
-void connectRun(QWidget* w, const report::ReportButtons& b, const std::function<void(const QString&)>& run)
-{
-    QObject::connect(b.video, &QToolButton::clicked, w, [run] { run(QStringLiteral("V")); });
-    QObject::connect(b.print, &QToolButton::clicked, w, [run] { run(QStringLiteral("I")); });
-    QObject::connect(b.close, &QToolButton::clicked, w, &QWidget::close);
-}
-
 void fillGrid(QStandardItemModel* model, const QList<ui::GridColumn>& columns, db::Query& q)
 {
     model->removeRows(0, model->rowCount());
@@ -65,20 +48,6 @@ ui::PeriodRules capitalRules()
     r.lastDetail = QStringLiteral("Data Final");
     r.clearRefused = true;
     return r;
-}
-
-// The factory of a window that reads its lists as it opens: none when it cannot.
-template <class W>
-shell::WindowFactory opened()
-{
-    return [](shell::WindowContext& c) -> QWidget* {
-        auto* w = new W(c.db);
-        if (!w->ABRE_TABELAS()) {
-            delete w;
-            return nullptr;
-        }
-        return w;
-    };
 }
 
 const QList<ui::GridColumn> kSupplierColumns{{QStringLiteral("Código"), QStringLiteral("CODIGO")},
@@ -110,7 +79,7 @@ TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent) :
     buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
     period_->next = [this] { return buttons_.video; };
-    connectRun(this, buttons_, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     period_->setDefaults();
     resize(480, 380);
 }
@@ -174,7 +143,7 @@ TFRMPRODUTOSVENDIDOSALUNO::TFRMPRODUTOSVENDIDOSALUNO(db::Connection& c, QWidget*
             pick_->pick(number, grid_->currentName());
     });
     period_->next = [this] { return buttons_.video; };
-    connectRun(this, buttons_, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     period_->setDefaults();
     resize(560, 440);
 }
@@ -258,7 +227,7 @@ TFRMRESUBPOSICAOESTOQUE::TFRMRESUBPOSICAOESTOQUE(db::Connection& c, QWidget* par
     main->addLayout(left, 1);
     buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
-    connectRun(this, buttons_, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
 }
 
 void TFRMRESUBPOSICAOESTOQUE::VIDEO_IMPRESSORA(const QString& kind)
@@ -343,7 +312,7 @@ TFRMRESUBMOVESTOQUE::TFRMRESUBMOVESTOQUE(db::Connection& c, QWidget* parent) : Q
             b->setEnabled(true);
         buttons_.video->setFocus();
     });
-    connectRun(this, buttons_, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+    buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     resize(620, 440);
 }
 

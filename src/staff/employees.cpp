@@ -17,15 +17,6 @@ namespace {
 const QString kEmployees = QStringLiteral("Funcionarios");
 const QString kPhotos = QStringLiteral("FotosFuncionarios");
 
-QString digitsOf(const QString& text)
-{
-    QString digits;
-    for (const QChar ch : text)
-        if (ch.isDigit())
-            digits += ch;
-    return digits;
-}
-
 Refusal incorrect(const QString& detail, const QString& column) { return {MENSAGENS(12), detail, column}; }
 
 } // namespace

@@ -93,15 +93,6 @@ const char* const kDays[] = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta",
 const QStringList kMoney{QStringLiteral("SALARIO"), QStringLiteral("MENSALIDADE"), QStringLiteral("REPASSE")};
 const QStringList kDates{QStringLiteral("DATA_NASCIMENTO"), QStringLiteral("DATA_ADMISSAO"), QStringLiteral("DATA_DEMISSAO")};
 
-QString digitsOf(const QString& text)
-{
-    QString digits;
-    for (const QChar ch : text)
-        if (ch.isDigit())
-            digits += ch;
-    return digits;
-}
-
 QString moneyText(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).format(QStringLiteral("#,##0.00")); }
 
 // A stored telephone's digits into its pattern.

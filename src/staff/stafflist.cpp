@@ -1,15 +1,20 @@
 #include "staff/stafflist.h"
 
 #include "cashregister/cashdesk.h"
+#include "shell/usuarios.h"
 
 namespace qv::staff {
 
 StaffKind staffKind(db::Connection& c) { return cashregister::perReceptionist(c) ? StaffKind::Receptionists : StaffKind::Users; }
 
-QList<StaffMember> staffList(db::Connection& c, StaffKind kind)
+QList<StaffMember> staffList(db::Connection& c, StaffKind kind, bool withMaster)
 {
-    db::Query q(c, QStringLiteral("SELECT CODIGO, NOME FROM %1 ORDER BY CODIGO")
-                       .arg(kind == StaffKind::Receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios")));
+    const bool users = kind == StaffKind::Users;
+    db::Query q(c, QStringLiteral("SELECT CODIGO, NOME FROM %1%2 ORDER BY CODIGO")
+                       .arg(users ? QStringLiteral("Usuarios") : QStringLiteral("Operadores"),
+                            users && !withMaster ? QStringLiteral(" WHERE CODIGO <> :MASTER") : QString()));
+    if (users && !withMaster)
+        q.bind(QStringLiteral(":MASTER"), shell::MASTER_USER);
     q.exec();
     QList<StaffMember> out;
     while (q.next())
@@ -17,10 +22,10 @@ QList<StaffMember> staffList(db::Connection& c, StaffKind kind)
     return out;
 }
 
-QStringList staffItems(db::Connection& c, StaffKind kind, const QString& first)
+QStringList staffItems(db::Connection& c, StaffKind kind, const QString& first, bool withMaster)
 {
     QStringList items{first};
-    for (const StaffMember& m : staffList(c, kind))
+    for (const StaffMember& m : staffList(c, kind, withMaster))
         items << m.code + QStringLiteral(" - ") + m.name;
     return items;
 }

@@ -15,10 +15,11 @@ struct StaffMember {
     QString code;
     QString name;
 };
-// Everyone of that kind, in code order. Throws db::DbError.
-QList<StaffMember> staffList(db::Connection& c, StaffKind kind);
+// Everyone of that kind, in code order; withMaster false leaves the master
+// user out. Throws db::DbError.
+QList<StaffMember> staffList(db::Connection& c, StaffKind kind, bool withMaster = true);
 // The items of a list to choose from: first (such as "TODOS"), then
 // "code - name" of each one, in code order. Throws db::DbError.
-QStringList staffItems(db::Connection& c, StaffKind kind, const QString& first);
+QStringList staffItems(db::Connection& c, StaffKind kind, const QString& first, bool withMaster = true);
 
 } // namespace qv::staff

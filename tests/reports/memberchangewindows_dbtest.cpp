@@ -8,6 +8,7 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
+#include "reports/reportwindowtest.h"
 #include "reports/documenttexts.h"
 
 #include <QComboBox>
@@ -42,20 +43,9 @@ protected:
     template <class W>
     std::unique_ptr<W> open()
     {
-        auto w = std::make_unique<W>(db());
-        EXPECT_TRUE(w->ABRE_TABELAS());
-        test::activate(*w);
-        return w;
+        return test::openReportWindow<W>(db());
     }
-    static QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    static void keep(QWidget& w, const QString& name)
-    {
-        const QByteArray folder = qgetenv("QV_SCREENS");
-        if (folder.isEmpty())
-            return;
-        test::settle();
-        w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
-    }
+    static QLineEdit* edit(QWidget& w, const char* name) { return test::lineEdit(w, name); }
     GlobalsOverride state;
     ClockOverride clock{QDate(2024, 3, 31)};
     report::OutputOverride output;
@@ -76,7 +66,7 @@ TEST_F(MemberChangeWindows, ChangesByKeyboard)
     test::keys(QStringLiteral("123"));
     test::press(Qt::Key_Return);
     EXPECT_EQ(edit(*w, "EDTCODIGOFINAL")->text(), "0000000123");
-    keep(*w, QStringLiteral("changes-window"));
+    test::screenshot(*w, "changes-window.png");
     ASSERT_EQ(test::focused(), "BBNVIDEO");
     test::press(Qt::Key_Space);
     ASSERT_EQ(output->jobs.size(), 1u);
@@ -119,7 +109,7 @@ TEST_F(MemberChangeWindows, LockHistoryOnlyMembersWithLocksAndANewRangeEachTime)
         EXPECT_TRUE(edit(*w, e)->isEnabled()) << e;
     }
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LBLNOME_FINAL"))->text(), "");
-    keep(*w, QStringLiteral("locks-window"));
+    test::screenshot(*w, "locks-window.png");
 }
 
 TEST_F(MemberChangeWindows, MigrationListsAndAHeadingLeftChosen)
@@ -140,7 +130,7 @@ TEST_F(MemberChangeWindows, MigrationListsAndAHeadingLeftChosen)
     test::click(w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("summary")), QStringList({"Total de Aluno(s) : ", "1"}));
-    keep(w, QStringLiteral("migration-window"));
+    test::screenshot(w, "migration-window.png");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
+#include "reports/reportwindowtest.h"
 #include "reports/documenttexts.h"
 
 #include <QCheckBox>
@@ -49,21 +50,10 @@ protected:
     template <class W>
     std::unique_ptr<W> open()
     {
-        auto w = std::make_unique<W>(db());
-        EXPECT_TRUE(w->ABRE_TABELAS());
-        test::activate(*w);
-        return w;
+        return test::openReportWindow<W>(db());
     }
-    static QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    static QLineEdit* edit(QWidget& w, const char* name) { return test::lineEdit(w, name); }
     static ui::RadioGroup* group(QWidget& w, const char* name) { return w.findChild<ui::RadioGroup*>(QString::fromLatin1(name)); }
-    static void keep(QWidget& w, const QString& name)
-    {
-        const QByteArray folder = qgetenv("QV_SCREENS");
-        if (folder.isEmpty())
-            return;
-        test::settle();
-        w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(name + QStringLiteral(".png")));
-    }
     GlobalsOverride state;
     ClockOverride clock{QDate(2024, 3, 10)};
     report::OutputOverride output;
@@ -136,7 +126,7 @@ TEST_F(PayersWindows, ActivitiesByKeyboardWithDayFilters)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(edit(*w, "EDTATIVIDADE")->text(), "05");
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LBLDESCRICAO"))->text(), "PILATES");
-    keep(*w, QStringLiteral("payers-activities-window"));
+    test::screenshot(*w, "payers-activities-window.png");
     edit(*w, "EDTMES")->setText(QStringLiteral("04"));
     test::click(*w, "BBNVIDEO");
     EXPECT_EQ(messages().shown().back().text, "Nenhum resultado encontrado !");
@@ -165,7 +155,7 @@ TEST_F(PayersWindows, FeesOrPlansListAndReset)
     test::click(*w, "BBNVIDEO");
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_EQ(output->last().title(), "Relatório de Total por Plano - Competência");
-    keep(*w, QStringLiteral("payers-fees-window"));
+    test::screenshot(*w, "payers-fees-window.png");
 
     // Only new members of March: none.
     group(*w, "RGTIPOALUNOS")->setIndex(0);

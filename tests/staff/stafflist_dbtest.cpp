@@ -26,6 +26,8 @@ TEST_F(StaffList, ReceptionistsWhenTheCashIsKeptPerReceptionistElseUsers)
     EXPECT_EQ(users.first(), QStringLiteral("TODOS"));
     EXPECT_TRUE(users.contains(QStringLiteral("05 - GERÊNCIA")));
     EXPECT_FALSE(users.contains(QStringLiteral("07 - JOANA")));
+    EXPECT_TRUE(staffItems(db(), StaffKind::Users, QStringLiteral("TODOS")).contains(QStringLiteral("99 - MASTER")));
+    EXPECT_FALSE(staffItems(db(), StaffKind::Users, QStringLiteral("TODOS"), false).contains(QStringLiteral("99 - MASTER")));
     db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'"));
     EXPECT_EQ(staffKind(db()), StaffKind::Receptionists);
     EXPECT_EQ(staffItems(db(), StaffKind::Receptionists, QStringLiteral("XX - Todos")),

@@ -1,0 +1,54 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "platform/report/reportwindow.h"
+
+#include <QDialog>
+#include <memory>
+
+class QLineEdit;
+
+namespace qv::members {
+class MemberListGrid;
+class MemberRangePick;
+struct MemberRangeFields;
+} // namespace qv::members
+namespace qv::ui {
+class RadioGroup;
+}
+
+namespace qv::memberstatus {
+
+struct StatusListChoice;
+
+// "Consulta de Situação de Alunos (ON LINE)": a range of members, their
+// situation, order, sex and a year, listed with a code a month.
+class TFRMCONSULTAALUNOSONLINE : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFRMCONSULTAALUNOSONLINE(db::Connection& c, QWidget* parent = nullptr);
+    ~TFRMCONSULTAALUNOSONLINE() override;
+
+    void VIDEO_IMPRESSORA(const QString& kind);
+    StatusListChoice choice() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rangeChosen();
+    void restart();
+
+    db::Connection& db_;
+    std::unique_ptr<members::MemberRangeFields> range_;
+    std::unique_ptr<members::MemberRangePick> pick_;
+    members::MemberListGrid* grid_;
+    ui::RadioGroup* situation_;
+    ui::RadioGroup* order_;
+    ui::RadioGroup* sex_;
+    QLineEdit* year_;
+    report::ReportButtons buttons_;
+    bool opened_ = false;
+};
+
+} // namespace qv::memberstatus
