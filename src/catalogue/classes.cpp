@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "platform/ui/registerrules.h"
+#include "staff/stafflist.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -73,11 +74,8 @@ ui::RegisterConfig classesRegister()
         Kind::List, QStringLiteral("CODIGO_PROF"), QStringLiteral("DBCBPROFESSOR"), QStringLiteral("Professor"), QStringLiteral("Professor"), 0, false);
     professor.items = [](ui::RegisterWindow& w) {
         QStringList teachers;
-        db::Query q(w.db(), QStringLiteral("SELECT MATRICULA, NOME, CARGO FROM Funcionarios WHERE DATA_DEMISSAO IS NULL ORDER BY MATRICULA"));
-        q.exec();
-        while (q.next())
-            if (q.text(QStringLiteral("CARGO")).contains(QLatin1String("PROF")))
-                teachers << teacherItem(q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME")));
+        for (const staff::StaffMember& m : staff::teacherList(w.db()))
+            teachers << teacherItem(m.code, m.name);
         return teachers;
     };
     professor.stored = [](ui::RegisterWindow&, const QString& item) { return item.left(10); };

@@ -1,5 +1,6 @@
 #include "classes/classeswindows.h"
 
+#include "classes/attendancesheetwindows.h"
 #include "classes/attendancewindow.h"
 #include "classes/bookingwindow.h"
 #include "classes/portalcopywindow.h"
@@ -7,6 +8,24 @@
 #include "shell/mainwindow.h"
 
 namespace qv::classes {
+namespace {
+
+// A window over the main connection that checks its tables first: none when
+// that failed (it has told the user).
+template <class Window>
+shell::WindowFactory opened(bool (Window::*open)())
+{
+    return [open](shell::WindowContext& ctx) -> QWidget* {
+        auto* window = new Window(ctx.db, &ctx.main);
+        if (!(window->*open)()) {
+            delete window;
+            return nullptr;
+        }
+        return window;
+    };
+}
+
+} // namespace
 
 void registerWindows(shell::FunctionWindows& windows)
 {
@@ -18,30 +37,12 @@ void registerWindows(shell::FunctionWindows& windows)
         }
         return window;
     });
-    windows.add(QStringLiteral("TFRMFREQUENCIATURMAS"), [](shell::WindowContext& ctx) -> QWidget* {
-        auto* window = new TFRMFREQUENCIATURMAS(ctx.db, &ctx.main);
-        if (!window->ABRE_TABELAS()) {
-            delete window;
-            return nullptr;
-        }
-        return window;
-    });
-    windows.add(QStringLiteral("TFRMAGENDATURMAS"), [](shell::WindowContext& ctx) -> QWidget* {
-        auto* window = new TFRMAGENDATURMAS(ctx.db, &ctx.main);
-        if (!window->VERIFICA_DIA()) {
-            delete window;
-            return nullptr;
-        }
-        return window;
-    });
-    windows.add(QStringLiteral("TFRMFREQUENCIAAULAS"), [](shell::WindowContext& ctx) -> QWidget* {
-        auto* window = new TFRMFREQUENCIAAULAS(ctx.db, &ctx.main);
-        if (!window->ABRE_TABELAS()) {
-            delete window;
-            return nullptr;
-        }
-        return window;
-    });
+    windows.add(QStringLiteral("TFRMFREQUENCIATURMAS"), opened<TFRMFREQUENCIATURMAS>(&TFRMFREQUENCIATURMAS::ABRE_TABELAS));
+    windows.add(QStringLiteral("TFRMAGENDATURMAS"), opened<TFRMAGENDATURMAS>(&TFRMAGENDATURMAS::VERIFICA_DIA));
+    windows.add(QStringLiteral("TFRMFREQUENCIAAULAS"), opened<TFRMFREQUENCIAAULAS>(&TFRMFREQUENCIAAULAS::ABRE_TABELAS));
+    // Opened from the member window, which shows them modally.
+    windows.add(QStringLiteral("TFRMPRESENCA"), opened<TFRMPRESENCA>(&TFRMPRESENCA::ABRE_TABELAS));
+    windows.add(QStringLiteral("TFRMPRESENCATURMA"), opened<TFRMPRESENCATURMA>(&TFRMPRESENCATURMA::ABRE_TABELAS));
 }
 
 } // namespace qv::classes

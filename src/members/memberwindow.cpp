@@ -1,6 +1,7 @@
 #include "members/memberwindow.h"
 
 #include "members/cardswindow.h"
+#include "members/classsearchbox.h"
 #include "members/dependantswindow.h"
 #include "members/reactivationwindow.h"
 
@@ -132,7 +133,6 @@ const std::pair<const char*, const char*> kWindowButtons[] = {
     {"SBCONTRATO", "TFRMALUNOCONTRATO"},    {"SBLIBERA", "TFRMALUNOLIBERA"},
     {"SBSAIDADEALUNOS", "TFRMSAIDAALUNOS"}, {"SBPRESENCA", "TFRMPRESENCA"},
     {"SBPRESENCATURMA", "TFRMPRESENCATURMA"}, {"SBDEPENDENTE", "TFRMALUDEPEND"},
-    {"SBTURMAS", "TFRMIMPCONSULTATURMAS"},
 };
 
 QString dateText(const QVariant& v)
@@ -384,6 +384,14 @@ void TFRMALUNOS::buildWindow()
             &TFRMALUNOS::SBCONSULTAALUNOINATIVOClick);
     connect(buttons_.value(QStringLiteral("SBRECEBIMENTO")), &QToolButton::clicked, this, &TFRMALUNOS::SBRECEBIMENTOClick);
     connect(buttons_.value(QStringLiteral("SBSAIR")), &QToolButton::clicked, this, &TFRMALUNOS::closeWindow);
+    connect(buttons_.value(QStringLiteral("SBTURMAS")), &QToolButton::clicked, this, [this] {
+        try {
+            SBTURMASClick(db_, this);
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+            MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Turma"));
+        }
+    });
     connect(confirma_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCANCELAClick);
     connect(cep_, &QToolButton::clicked, this, &TFRMALUNOS::PNLCEPClick);

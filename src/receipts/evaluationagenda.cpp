@@ -1,5 +1,7 @@
 #include "receipts/evaluationagenda.h"
 
+#include "staff/stafflist.h"
+
 namespace qv::receipts {
 
 QString kindName(EvaluationKind kind)
@@ -117,13 +119,9 @@ std::optional<FutureBooking> futureBooking(db::Connection& c, EvaluationKind kin
 
 QStringList evaluatorLines(db::Connection& c)
 {
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, CARGO FROM Funcionarios WHERE DATA_DEMISSAO IS NULL ORDER BY MATRICULA"));
-    q.exec();
     QStringList lines;
-    while (q.next())
-        // The job title as stored: "Prof" is not "PROF".
-        if (q.text(QStringLiteral("CARGO")).contains(QLatin1String("PROF")))
-            lines.append(q.text(QStringLiteral("NOME")) + QStringLiteral(" - ") + q.text(QStringLiteral("MATRICULA")));
+    for (const staff::StaffMember& m : staff::teacherList(c))
+        lines.append(m.name + QStringLiteral(" - ") + m.code);
     return lines;
 }
 

@@ -30,4 +30,16 @@ QStringList staffItems(db::Connection& c, StaffKind kind, const QString& first, 
     return items;
 }
 
+QList<StaffMember> teacherList(db::Connection& c)
+{
+    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, CARGO FROM Funcionarios WHERE DATA_DEMISSAO IS NULL ORDER BY MATRICULA"));
+    q.exec();
+    QList<StaffMember> out;
+    while (q.next())
+        // In C++: the engines' LIKE differ on case.
+        if (q.text(QStringLiteral("CARGO")).contains(QLatin1String("PROF")))
+            out.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME"))});
+    return out;
+}
+
 } // namespace qv::staff

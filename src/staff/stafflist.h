@@ -22,4 +22,9 @@ QList<StaffMember> staffList(db::Connection& c, StaffKind kind, bool withMaster 
 // "code - name" of each one, in code order. Throws db::DbError.
 QStringList staffItems(db::Connection& c, StaffKind kind, const QString& first, bool withMaster = true);
 
+// The teachers and evaluators: employees not dismissed whose job title holds
+// "PROF" as stored ("Prof" is not one), in number order; code is the
+// employee number. Throws db::DbError.
+QList<StaffMember> teacherList(db::Connection& c);
+
 } // namespace qv::staff

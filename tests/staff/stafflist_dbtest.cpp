@@ -35,3 +35,32 @@ TEST_F(StaffList, ReceptionistsWhenTheCashIsKeptPerReceptionistElseUsers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StaffList, TeachersAreCurrentEmployeesWithProfInTheirTitleAsStored)
+{
+    struct Case {
+        const char* matricula;
+        const char* cargo;
+        bool dismissed;
+        bool teacher;
+    };
+    const Case cases[] = {{"0000000003", "PROFESSOR", false, true},  {"0000000001", "PROF. NATAÇÃO", false, true},
+                          {"0000000002", "Prof", false, false},       {"0000000004", "PROFESSOR", true, false},
+                          {"0000000005", "RECEPCAO", false, false},   {"0000000006", nullptr, false, false}};
+    for (const Case& c : cases) {
+        db::Values row{{QStringLiteral("MATRICULA"), QString::fromLatin1(c.matricula)}, {QStringLiteral("NOME"), QStringLiteral("N") + QString::fromLatin1(c.matricula).right(1)}};
+        if (c.cargo)
+            row.append({QStringLiteral("CARGO"), QString::fromUtf8(c.cargo)});
+        if (c.dismissed)
+            row.append({QStringLiteral("DATA_DEMISSAO"), QDate(2024, 1, 2)});
+        db::insertRow(db(), QStringLiteral("Funcionarios"), row);
+    }
+    QStringList got;
+    for (const StaffMember& m : teacherList(db()))
+        got << m.code + u'-' + m.name;
+    EXPECT_EQ(got, QStringList({QStringLiteral("0000000001-N1"), QStringLiteral("0000000003-N3")}));
+}
+
+} // namespace

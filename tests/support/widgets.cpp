@@ -1,5 +1,7 @@
 #include "support/widgets.h"
 
+#include "platform/report/render.h"
+
 #include "support/messages.h"
 
 #include <QAbstractButton>
@@ -114,6 +116,13 @@ QString focused()
         if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
             return w->objectName();
     return QString();
+}
+
+void savePdf(const report::Document& document, const char* name)
+{
+    const QByteArray folder = qgetenv("QV_SCREENS");
+    if (!folder.isEmpty())
+        report::writePdf(document, QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
 }
 
 } // namespace qv::test

@@ -9,6 +9,10 @@ class QLabel;
 
 class QWidget;
 
+namespace qv::report {
+class Document;
+}
+
 namespace qv::test {
 
 // Keys typed into the edit of that object name (ASCII only, as QTest types
@@ -25,6 +29,8 @@ void watchShownTexts(QLabel* label, QStringList* shown);
 // What a person sees, saved as name (a .png file name) into the folder that
 // QV_SCREENS names; nothing when it names none.
 void screenshot(QWidget& window, const char* name);
+// A report's PDF saved the same way, to be turned into pages and looked at.
+void savePdf(const report::Document& document, const char* name);
 
 // A user at the keyboard: the window shown and active, keys going to
 // whatever control has the focus, as they do on the desk.
