@@ -99,12 +99,12 @@ QDate newestCashDay(db::Connection& c)
     return db::dateFromDatabase(c.scalar(QStringLiteral("SELECT DATAABERTURA FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1)));
 }
 
-std::optional<NewestRegister> newestRegister(db::Connection& c)
+std::optional<CashRow> newestRegister(db::Connection& c)
 {
-    db::Query q(c, QStringLiteral("SELECT DATAABERTURA, TERMINO FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1));
+    db::Query q(c, QStringLiteral("SELECT * FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1));
     if (!q.first())
         return std::nullopt;
-    return NewestRegister{q.date(QStringLiteral("DATAABERTURA")), q.integer(QStringLiteral("TERMINO")) != 0};
+    return rowFrom(q);
 }
 
 QDate memberCashDate(db::Connection& c)

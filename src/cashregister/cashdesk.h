@@ -50,13 +50,8 @@ QList<CashRow> registersOfDay(db::Connection& c, int pdr, const QDate& day);
 bool registerOpen(db::Connection& c, int pdr);
 // The cash day of the newest opening of any workstation; null when none.
 QDate newestCashDay(db::Connection& c);
-// The newest opening of any workstation, ordered by its row: its cash day
-// and whether that register was closed; none when no register was ever opened.
-struct NewestRegister {
-    QDate day;
-    bool termino = false;
-};
-std::optional<NewestRegister> newestRegister(db::Connection& c);
+// That newest opening's whole row; none when no register was ever opened.
+std::optional<CashRow> newestRegister(db::Connection& c);
 // The same, today when no register was ever opened: the date the member
 // windows stamp their rows with.
 QDate memberCashDate(db::Connection& c);

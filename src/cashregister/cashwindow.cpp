@@ -88,6 +88,23 @@ bool ReceptionistEntry::find(db::Connection& c)
     return true;
 }
 
+bool ReceptionistEntry::enter(db::Connection& c, bool emptyClears)
+{
+    if (emptyClears && edit->text().trimmed().isEmpty()) {
+        code.clear();
+        name.clear();
+        nameLabel->clear();
+        return false;
+    }
+    try {
+        return find(c);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Operadores"));
+        return false;
+    }
+}
+
 bool ReceptionistEntry::key(QKeyEvent& key, const std::function<void()>& onEnter)
 {
     const bool enter = ui::isEnter(key);

@@ -47,6 +47,10 @@ public:
     // The code typed, padded to two digits, and its operator; told, emptied
     // and focused when no operator has it.
     bool find(db::Connection& c);
+    // Enter on the edit: find(), a database failure told as "Abertura de
+    // tabela !" with "Operadores"; an empty edit only clears the receptionist
+    // when emptyClears. True when one was found.
+    bool enter(db::Connection& c, bool emptyClears = true);
     // A key on the edit: Enter runs onEnter; true when the key is taken.
     bool key(QKeyEvent& key, const std::function<void()>& onEnter);
     // The desk's controls that wait for a receptionist: open() disables them

@@ -104,19 +104,8 @@ const ClassGroup* TFRMFREQUENCIATURMAS::chosenGroup() const
 
 void TFRMFREQUENCIATURMAS::EDTRECEPCIONISTAEnter()
 {
-    if (receptionist_.edit->text().trimmed().isEmpty()) {
-        receptionist_.code.clear();
-        receptionist_.name.clear();
-        receptionist_.nameLabel->clear();
-        return;
-    }
-    try {
-        if (receptionist_.find(main_))
-            groupBox_->setFocus();
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), s("Operadores"));
-    }
+    if (receptionist_.enter(main_))
+        groupBox_->setFocus();
 }
 
 void TFRMFREQUENCIATURMAS::CBTURMASExit()

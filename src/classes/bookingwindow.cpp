@@ -161,22 +161,8 @@ const CollectiveClass* TFRMFREQUENCIAAULAS::chosenClass() const
 
 void TFRMFREQUENCIAAULAS::EDTRECEPCIONISTAEnter()
 {
-    if (receptionist_.edit->text().trimmed().isEmpty()) {
-        // Nobody typed: the receptionist is only cleared.
-        receptionist_.code.clear();
-        receptionist_.name.clear();
-        receptionist_.nameLabel->clear();
-        return;
-    }
-    try {
-        if (!receptionist_.find(main_))
-            return;
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), s("Operadores"));
-        return;
-    }
-    classBox_->setFocus();
+    if (receptionist_.enter(main_))
+        classBox_->setFocus();
 }
 
 bool TFRMFREQUENCIAAULAS::dateEnter()

@@ -4,6 +4,8 @@
 #include "classes/attendancewindow.h"
 #include "classes/bookingwindow.h"
 #include "classes/portalcopywindow.h"
+#include "classes/seriesagendawindow.h"
+#include "classes/timetablewindow.h"
 #include "shell/functionwindows.h"
 #include "shell/mainwindow.h"
 
@@ -18,6 +20,18 @@ shell::WindowFactory opened(bool (Window::*open)())
     return [open](shell::WindowContext& ctx) -> QWidget* {
         auto* window = new Window(ctx.db, &ctx.main);
         if (!(window->*open)()) {
+            delete window;
+            return nullptr;
+        }
+        return window;
+    };
+}
+
+shell::WindowFactory timetable(const TimetableWindow::Setup& setup)
+{
+    return [setup](shell::WindowContext& ctx) -> QWidget* {
+        auto* window = new TimetableWindow(ctx.db, setup, &ctx.main);
+        if (!window->ABRE_TABELAS()) {
             delete window;
             return nullptr;
         }
@@ -42,6 +56,10 @@ void registerWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMFREQUENCIAAULAS"), opened<TFRMFREQUENCIAAULAS>(&TFRMFREQUENCIAAULAS::ABRE_TABELAS));
     // Opened from the member window, which shows them modally.
     windows.add(QStringLiteral("TFRMPRESENCA"), opened<TFRMPRESENCA>(&TFRMPRESENCA::ABRE_TABELAS));
+    windows.add(QStringLiteral("TFRMREAGENDA"), timetable(TimetableWindow::functional()));
+    windows.add(QStringLiteral("TFRMAGENDAMEDICA"), timetable(TimetableWindow::medical()));
+    windows.add(QStringLiteral("TFRMAGENDANUTRI"), timetable(TimetableWindow::nutritional()));
+    windows.add(QStringLiteral("TFRMAGENDARTREINOS"), opened<TFRMAGENDARTREINOS>(&TFRMAGENDARTREINOS::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMPRESENCATURMA"), opened<TFRMPRESENCATURMA>(&TFRMPRESENCATURMA::ABRE_TABELAS));
 }
 

@@ -11,9 +11,8 @@
 namespace qv::classes {
 
 DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::function<void(const QString&)>& onChosen,
-                        bool enterChooses)
+                        bool enterChooses, const QString& table)
 {
-    const QString table = QStringLiteral("AlunosAtivos");
     DeskMembers d;
     d.group = new QGroupBox(QStringLiteral(" Aluno "), owner);
     d.group->setObjectName(QStringLiteral("GBPESQUISA"));

@@ -16,7 +16,7 @@ class MemberSearchPanel;
 namespace qv::classes {
 
 // The member search of the class desks: the group GBPESQUISA with the search
-// panel (EDTMATRICULA) over the grid DBGALUNOS of active members, the panel
+// panel (EDTMATRICULA) over the grid DBGALUNOS of active members (or of the table given), the panel
 // moving the grid as it is typed. A double click on the grid takes the
 // member; Enter in the panel takes him too when onEnter is given, and only
 // stands the grid on him otherwise.
@@ -26,6 +26,6 @@ struct DeskMembers {
     members::MemberListGrid* grid = nullptr;
 };
 DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::function<void(const QString&)>& onChosen,
-                        bool enterChooses);
+                        bool enterChooses, const QString& table = QStringLiteral("AlunosAtivos"));
 
 } // namespace qv::classes

@@ -164,12 +164,12 @@ bool deleteVisitor(db::Connection& c, const QString& matricula)
 ReleaseCash releaseCash(db::Connection& c)
 {
     ReleaseCash out;
-    const std::optional<cashregister::NewestRegister> newest = cashregister::newestRegister(c);
+    const std::optional<cashregister::CashRow> newest = cashregister::newestRegister(c);
     if (!newest || newest->termino)
         return out;
     out.open = true;
-    out.opening = newest->day;
-    out.today = Clock::today() <= newest->day;
+    out.opening = newest->dataAbertura;
+    out.today = Clock::today() <= newest->dataAbertura;
     return out;
 }
 

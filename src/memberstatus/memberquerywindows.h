@@ -20,6 +20,15 @@ ui::QueryWindow* TFRMCONSULTAPORCONVENIO(db::Connection& c, const MemberQueryOpt
 // "Consulta de Titular / Dependente(s)": holders of a number range with their dependants.
 ui::QueryWindow* TFRMCONSULTAPORTITULAR(db::Connection& c, const MemberQueryOptions& options, QWidget* parent = nullptr);
 
+// "Consulta de Atividades por Alunos": members per activity of a code range.
+ui::QueryWindow* TFRMCONSULTAPORATIVIDADES(db::Connection& c, const MemberQueryOptions& options, QWidget* parent = nullptr);
+// The activities of each member of a number range, or its scholarship
+// holders, locked members, transfers or Gympass members.
+ui::QueryWindow* TFRMCONSULTAPORALUNOS(db::Connection& c, const MemberQueryOptions& options, QWidget* parent = nullptr);
+// "Consulta de Mensalidades/Planos por Alunos": members of a range of fees
+// or plans, or the new and returning ones of a period.
+ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptions& options, QWidget* parent = nullptr);
+
 void registerMemberQueryWindows(shell::FunctionWindows& windows);
 
 } // namespace qv::memberstatus

@@ -1,5 +1,6 @@
 #include "memberstatus/querydispatcher.h"
 
+#include "memberstatus/criterionwindows.h"
 #include "memberstatus/memberquerywindows.h"
 
 #include "cashregister/cashdesk.h"
@@ -175,6 +176,7 @@ void registerQueryWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMCONSULTAALUNOS"), [](shell::WindowContext& c) { return new TFRMCONSULTAALUNOS(c); });
     registerMemberQueryWindows(windows);
+    registerCriterionWindows(windows);
 }
 
 } // namespace qv::memberstatus

@@ -8,15 +8,6 @@
 
 namespace qv::reversals {
 
-std::optional<cashregister::CashRow> newestRegister(db::Connection& c)
-{
-    const QVariant pdr = c.scalar(QStringLiteral("SELECT PDR FROM Caixa ORDER BY ID DESC") + c.dialect().limit(1));
-    if (!pdr.isValid() || pdr.isNull())
-        return std::nullopt;
-    // The newest row of the installation is the newest of its own workstation.
-    return cashregister::currentRegister(c, pdr.toInt());
-}
-
 QList<EarlierReceipt> FILTRA_RECEBIMENTOS(db::Connection& c, const QString& matricula, const cashregister::CashRow& newest)
 {
     // Days, not date-times: a receipt paid late on the register's day is of that day.

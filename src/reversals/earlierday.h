@@ -24,10 +24,6 @@ struct EarlierReceipt {
     int pdr = 0;
 };
 
-// The newest register of any workstation, whose day the back office
-// reverses before; none when none was ever opened. Throws db::DbError.
-std::optional<cashregister::CashRow> newestRegister(db::Connection& c);
-
 // FILTRA_RECEBIMENTOS: the member's receipts before the newest register's
 // day, and of that day too once that register is closed; no shop sale nor
 // debt settlement, only receipts with service-invoice values. Empty, after

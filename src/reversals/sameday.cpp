@@ -184,31 +184,55 @@ bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt,
     return true;
 }
 
-void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptKey& key, int receipt)
+void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptKey& key, int receipt,
+                        const std::function<bool(int month, const QString& year)>& only)
 {
     p.step(QStringLiteral("Recebe"), [&] {
+        // The years the member paid: a month filter is told each one.
+        QStringList years;
+        if (only) {
+            db::Query y(p.db(), QStringLiteral("SELECT ANO FROM RECEBE WHERE MATRICULA = :M"));
+            y.bind(QStringLiteral(":M"), matricula);
+            y.exec();
+            while (y.next())
+                years << y.text(QStringLiteral("ANO"));
+        }
         for (const members::MonthColumns& m : members::allMonthColumns()) {
-            p.db().exec(QStringLiteral("UPDATE RECEBE SET %1 = '', %2 = '', %3 = '', %4 = '', %5 = 0, %6 = 0 "
-                                       "WHERE MATRICULA = :M AND %1 = :L AND %2 = :OP AND %6 = :N")
-                            .arg(m.label, m.operatorCode, m.user, m.receptionist, m.value, m.receipt),
-                        {{QStringLiteral(":M"), matricula},
-                         {QStringLiteral(":L"), formatDate(key.day)},
-                         {QStringLiteral(":OP"), key.operador},
-                         {QStringLiteral(":N"), receipt}});
+            const QString sql = QStringLiteral("UPDATE RECEBE SET %1 = '', %2 = '', %3 = '', %4 = '', %5 = 0, %6 = 0 "
+                                               "WHERE MATRICULA = :M AND %1 = :L AND %2 = :OP AND %6 = :N")
+                                    .arg(m.label, m.operatorCode, m.user, m.receptionist, m.value, m.receipt);
+            db::Params params{{QStringLiteral(":M"), matricula},
+                              {QStringLiteral(":L"), formatDate(key.day)},
+                              {QStringLiteral(":OP"), key.operador},
+                              {QStringLiteral(":N"), receipt}};
+            if (!only) {
+                p.db().exec(sql, params);
+                continue;
+            }
+            for (const QString& year : years) {
+                if (!only(m.month, year))
+                    continue;
+                db::Params ofYear = params;
+                ofYear.append({QStringLiteral(":A"), year});
+                p.db().exec(sql + QStringLiteral(" AND ANO = :A"), ofYear);
+            }
         }
     });
 }
 
-void Exclusao_Pendentes(db::Posting& p, const ReceiptDependants& d, const ReceiptKey& key, int receipt)
+void Exclusao_Pendentes(db::Posting& p, const ReceiptDependants& d, const ReceiptKey& key, int receipt, bool keepHolder)
 {
     for (const DependantEntry& e : d.TABELA_DEPENDENTES)
         emptyReceiptMonths(p, e.matricula, key, receipt);
     const ReceiptRows rows{key, receipt, p.db()};
-    p.step(QStringLiteral("Recebe"),
-           [&] { p.db().exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA"), false), rows.params(false)); });
-    p.step(QStringLiteral("RecebAtividade"), [&] {
-        p.db().exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA"), false), rows.params(false));
-    });
+    db::Params params = rows.params(false);
+    QString others = rows.where(QStringLiteral("DATA"), false);
+    if (keepHolder) {
+        params.append({QStringLiteral(":HOLDER"), key.matricula});
+        others += QStringLiteral(" AND MATRICULA <> :HOLDER");
+    }
+    p.step(QStringLiteral("Recebe"), [&] { p.db().exec(QStringLiteral("DELETE FROM RECEB") + others, params); });
+    p.step(QStringLiteral("RecebAtividade"), [&] { p.db().exec(QStringLiteral("DELETE FROM RecebAtividade") + others, params); });
 }
 
 void RETORNADEPENDENTES(db::Posting& p, const QString& holder)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The same-day reversal and re-issue of a receipt: the receipt a member paid
 // on the open cash day, found with what it holds per kind, and the
@@ -90,11 +91,15 @@ struct ReceiptDependants {
 bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt, const Money& holderMonths, ReceiptDependants& d);
 
 // Inside a reversal: the dependants' months of the receipt emptied in RECEBE
-// (the row kept), then every RECEB and RecebAtividade row of the receipt gone.
-void Exclusao_Pendentes(db::Posting& p, const ReceiptDependants& d, const ReceiptKey& key, int receipt);
+// (the row kept), then every RECEB and RecebAtividade row of the receipt
+// gone; the holder's stay when told (a plan reversed in part keeps the
+// months left paid).
+void Exclusao_Pendentes(db::Posting& p, const ReceiptDependants& d, const ReceiptKey& key, int receipt, bool keepHolder = false);
 // A member's months of the receipt emptied in his RECEBE rows (label,
-// operator, user and receptionist emptied, value and number 0).
-void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptKey& key, int receipt);
+// operator, user and receptionist emptied, value and number 0); only the
+// months (1 to 12) of the years the filter names, when one is given.
+void emptyReceiptMonths(db::Posting& p, const QString& matricula, const ReceiptKey& key, int receipt,
+                        const std::function<bool(int month, const QString& year)>& only = {});
 // Inside a reversal: every dependant registered under the holder gets the
 // discount of his registration back, in AlunosAtivos and Alunos.
 void RETORNADEPENDENTES(db::Posting& p, const QString& holder);

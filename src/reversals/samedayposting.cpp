@@ -16,9 +16,7 @@
 #include <QApplication>
 
 namespace qv::reversals {
-namespace {
 
-// The first row (lowest ID) of a table that meets the condition, deleted.
 void deleteFirst(db::Posting& p, const QString& step, const QString& table, const QString& where, const db::Params& params)
 {
     p.step(step, [&] {
@@ -26,7 +24,6 @@ void deleteFirst(db::Posting& p, const QString& step, const QString& table, cons
     });
 }
 
-// The member's own row must change; his row of all members when he has one.
 void updateMember(db::Posting& p, const QString& matricula, const QString& set, db::Params params)
 {
     params.append({QStringLiteral(":MEMBER"), matricula});
@@ -37,7 +34,32 @@ void updateMember(db::Posting& p, const QString& matricula, const QString& set, 
     p.step(QStringLiteral("Alunos"), [&] { p.db().exec(QStringLiteral("UPDATE Alunos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params); });
 }
 
-} // namespace
+void undoReceiptLock(db::Posting& p, const ReceiptKey& key, int number)
+{
+    db::Connection& c = p.db();
+    // The lock of the receipt: its row only when this operator took it.
+    std::optional<qint64> lock;
+    p.step(QStringLiteral("Trancamento"), [&] {
+        db::Query q(c, QStringLiteral("SELECT ID, OPERADOR FROM Trancamento WHERE MATRICULA = :M AND %1 AND NumeroSequencial = :N ORDER BY ID")
+                           .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":D0"), QStringLiteral(":D1")))
+                           + c.dialect().limit(1));
+        q.bind({{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)},
+                {QStringLiteral(":N"), number}});
+        if (!q.first())
+            return;
+        lock = q.value(QStringLiteral("ID")).toLongLong();
+        if (q.text(QStringLiteral("OPERADOR")) == key.operador)
+            c.exec(QStringLiteral("DELETE FROM Trancamento WHERE ID = :ID"), {{QStringLiteral(":ID"), *lock}});
+    });
+    if (lock) {
+        deleteFirst(p, QStringLiteral("HistoricoTrancamento"), QStringLiteral("HistoricoTrancamento"),
+                    QStringLiteral(" WHERE MATRICULA = :M AND ")
+                        + c.dialect().dayRange(QStringLiteral("TRANCAMENTO"), QStringLiteral(":D0"), QStringLiteral(":D1")),
+                    {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)}});
+        updateMember(p, key.matricula,
+                     QStringLiteral("DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL, LIBERADO_TRANCAMENTO = NULL, DIAS_TRANCAMENTO = 0"), {});
+    }
+}
 
 SameDayReversalPosting::SameDayReversalPosting(db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, ReversalDesk desk)
     : print(&IMPRIME_RECIBO), c_(c), r_(r), d_(d), desk_(std::move(desk))
@@ -134,28 +156,7 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
     if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
         updateMember(p, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
 
-    // The lock of the receipt: its row only when this operator took it.
-    std::optional<qint64> lock;
-    p.step(QStringLiteral("Trancamento"), [&] {
-        db::Query q(c, QStringLiteral("SELECT ID, OPERADOR FROM Trancamento WHERE MATRICULA = :M AND %1 AND NumeroSequencial = :N ORDER BY ID")
-                           .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":D0"), QStringLiteral(":D1")))
-                           + c.dialect().limit(1));
-        q.bind({{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)},
-                {QStringLiteral(":N"), number}});
-        if (!q.first())
-            return;
-        lock = q.value(QStringLiteral("ID")).toLongLong();
-        if (q.text(QStringLiteral("OPERADOR")) == key.operador)
-            c.exec(QStringLiteral("DELETE FROM Trancamento WHERE ID = :ID"), {{QStringLiteral(":ID"), *lock}});
-    });
-    if (lock) {
-        deleteFirst(p, QStringLiteral("HistoricoTrancamento"), QStringLiteral("HistoricoTrancamento"),
-                    QStringLiteral(" WHERE MATRICULA = :M AND ")
-                        + c.dialect().dayRange(QStringLiteral("TRANCAMENTO"), QStringLiteral(":D0"), QStringLiteral(":D1")),
-                    {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)}});
-        updateMember(p, key.matricula,
-                     QStringLiteral("DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL, LIBERADO_TRANCAMENTO = NULL, DIAS_TRANCAMENTO = 0"), {});
-    }
+    undoReceiptLock(p, key, number);
 
     p.step(QStringLiteral("RecebArmario"), [&] {
         c.exec(QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),

@@ -124,7 +124,7 @@ ReissueEnd SameDayReissue::run()
             if (!cashregister::takeReceiptNumber(p))
                 return false;
             const std::optional<cashregister::CashRow> reg =
-                desk_.backOffice ? newestRegister(p.db()) : cashregister::currentRegister(p.db(), g.NUMERO_PDR);
+                desk_.backOffice ? cashregister::newestRegister(p.db()) : cashregister::currentRegister(p.db(), g.NUMERO_PDR);
             const QDate day = reg ? reg->dataAbertura : r_.DATA_CAIXA;
             const QString who = desk_.perReceptionist || desk_.backOffice ? desk_.serving() : (reg ? reg->operador : r_.OPERADOR_ATUAL);
             const auto ledger = [&](const QString& operacao, const Money& value, const QString& matricula, int number) {

@@ -1,5 +1,7 @@
 #include "reversals/samedaywindow.h"
 
+#include "reversals/earlierdaywindow.h"
+#include "reversals/reversalwidgets.h"
 #include "reversals/samedayreissue.h"
 
 #include "cashregister/cashdesk.h"
@@ -11,7 +13,6 @@
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
 #include "platform/db/dberror.h"
-#include "platform/ui/helpwindow.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
@@ -57,26 +58,55 @@ std::optional<bool> reversalAllowed(shell::TFRMSAPRINCIPAL& main, QWidget*)
     return users.isOpen() && users.isPositioned() && isSim(users.value(QStringLiteral("M_ESTORNOS")));
 }
 
+RightCheck checkReversalRight(shell::TFRMSAPRINCIPAL& main, QWidget* parent)
+{
+    LoginGlobals& g = globals();
+    const std::optional<bool> allowed = reversalAllowed(main, parent);
+    if (!allowed)
+        return RightCheck::TableFailed;
+    ++g.JANELAS_ABERTAS;
+    if (*allowed)
+        return RightCheck::Allowed;
+    // The user a switch left behind is restored, and the count stays.
+    main.VOLTA_USUARIO();
+    main.TBLUSUARIOS().close();
+    MENSAGEM(kInfo, MENSAGENS(4));
+    return RightCheck::Refused;
+}
+
+void reversalFailed(shell::TFRMSAPRINCIPAL& main)
+{
+    MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
+    main.VOLTA_USUARIO();
+    main.TBLUSUARIOS().close();
+}
+
+bool restoreLoginUser(shell::TFRMSAPRINCIPAL& main)
+{
+    LoginGlobals& g = globals();
+    const bool back = main.VOLTA_USUARIO();
+    shell::UsersTable& users = main.TBLUSUARIOS();
+    if (!back) {
+        users.close();
+        MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("Usuarios"));
+        return false;
+    }
+    if (users.isOpen() && users.locate(g.USUARIO_ATUAL))
+        main.setPanelText(0, QStringLiteral("Usuário: ") + users.name());
+    users.close();
+    return true;
+}
+
 TFRMESTORNO::TFRMESTORNO(shell::WindowContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
 {
     setObjectName(QStringLiteral("TFRMESTORNO"));
     setWindowTitle(QStringLiteral("Reemissão / Estorno Recebimentos"));
     setFixedSize(438, 406);
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(6, 6, 6, 6);
-    main->addLayout(receptionist_.build(this, QStringLiteral("LBLRECEPCIONISTA")));
-
-    search_ = new QGroupBox(QStringLiteral("Aluno(a)"), this);
-    search_->setObjectName(QStringLiteral("GBPESQUISA"));
-    auto* searchLayout = new QVBoxLayout(search_);
-    searchLayout->setContentsMargins(4, 2, 4, 4);
-    panel_ = new members::MemberSearchPanel(db_, search_);
-    panel_->setTable(QStringLiteral("AlunosAtivos"));
-    panel_->setUnknownNumberRefusal(20, true);
-    panel_->hideReturn();
-    searchLayout->addWidget(panel_);
-    main->addWidget(search_);
+    const ReversalSearch searchColumn = addReversalSearch(this, db_, receptionist_, QStringLiteral("LBLRECEPCIONISTA"));
+    QVBoxLayout* main = searchColumn.main;
+    search_ = searchColumn.group;
+    panel_ = searchColumn.panel;
     // The member list and the receipt found take the same place, the photo beside them.
     auto* middle = new QHBoxLayout;
     grid_ = new members::MemberListGrid(db_, QStringLiteral("AlunosAtivos"), QStringLiteral("Nome"), this);
@@ -96,11 +126,7 @@ TFRMESTORNO::TFRMESTORNO(shell::WindowContext& context, QWidget* parent)
         auto* caption = new QLabel(QString::fromUtf8(kPanels[i].caption), found_);
         if (i == 5)
             sixthCaption_ = caption;
-        values_[i] = new QLabel(found_);
-        values_[i]->setObjectName(QString::fromLatin1(kPanels[i].name));
-        values_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        values_[i]->setFrameShape(QFrame::Panel);
-        values_[i]->setFrameShadow(QFrame::Sunken);
+        values_[i] = valuePanel(found_, QString::fromLatin1(kPanels[i].name));
         values_[i]->setMinimumWidth(120);
         values->addWidget(caption, i, 0);
         values->addWidget(values_[i], i, 1);
@@ -110,21 +136,12 @@ TFRMESTORNO::TFRMESTORNO(shell::WindowContext& context, QWidget* parent)
     middle->addWidget(members::memberPhotoBox(this, {65, 90}, photo_), 0, Qt::AlignTop);
     found_->hide();
 
-    auto* actions = new QHBoxLayout;
-    auto* others = new QHBoxLayout;
-    confirma_ = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma Estorno"), QStyle::SP_DialogApplyButton);
-    cancela_ = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
-    reemissao_ = ui::glyphButton(this, QStringLiteral("BBNREEMISSAO"), QStringLiteral("Reemissão"), QStyle::SP_FileDialogDetailedView);
-    auto* ajuda = ui::glyphButton(this, QStringLiteral("BBNAJUDA"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton);
-    retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
-    for (QToolButton* b : {confirma_, cancela_, reemissao_, ajuda, retorna_}) {
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setText(b->toolTip());
-        (b == ajuda || b == retorna_ ? others : actions)->addWidget(b);
-    }
-    others->insertStretch(0);
-    main->addLayout(actions);
-    main->addLayout(others);
+    const ReversalButtons buttons = addReversalButtons(this, main);
+    confirma_ = buttons.confirma;
+    cancela_ = buttons.cancela;
+    reemissao_ = buttons.reemissao;
+    retorna_ = buttons.retorna;
+    QToolButton* ajuda = buttons.ajuda;
     connect(confirma_, &QToolButton::clicked, this, &TFRMESTORNO::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &TFRMESTORNO::BBNCANCELAClick);
     connect(ajuda, &QToolButton::clicked, this, &TFRMESTORNO::BBNAJUDAClick);
@@ -177,20 +194,20 @@ bool TFRMESTORNO::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFRMESTORNO::acceptReceptionist()
+void acceptReversalReceptionist(QWidget* window, db::Connection& c, cashregister::ReceptionistEntry& receptionist, QWidget* searchEdit,
+                                QWidget* confirma)
 {
     // An empty code is not looked up.
-    if (receptionist_.edit->text().trimmed().isEmpty())
+    if (receptionist.edit->text().trimmed().isEmpty())
         return;
-    const QPointer<TFRMESTORNO> alive(this);
-    const bool found = receptionist_.find(db_);
+    const QPointer<QWidget> alive(window);
+    const bool found = receptionist.find(c);
     if (!alive || !found)
         return;
-    if (panel_->edit()->isEnabled())
-        panel_->edit()->setFocus();
-    else
-        confirma_->setFocus();
+    (searchEdit->isEnabled() ? searchEdit : confirma)->setFocus();
 }
+
+void TFRMESTORNO::acceptReceptionist() { acceptReversalReceptionist(this, db_, receptionist_, panel_->edit(), confirma_); }
 
 bool TFRMESTORNO::choose(const QString& matricula)
 {
@@ -269,20 +286,10 @@ void TFRMESTORNO::BBNCANCELAClick()
     members::showMemberPhoto(db_, photo_, matricula);
 }
 
-void TFRMESTORNO::BBNAJUDAClick()
-{
-    ui::HelpWindow help(QStringLiteral("TFRMAJUDAESTORNO"), QStringLiteral("Ajuda - Reemissão / Estorno"), QStringLiteral("Reemissão / Estorno"),
-                        {QStringLiteral("Matrícula: procura o aluno pelo número da matrícula."),
-                         QStringLiteral("Nome: procura o aluno pelo nome."),
-                         QStringLiteral("Obs.: A REEMISSÃO ou o ESTORNO devera ser realizado no mesmo dia "),
-                         QStringLiteral("em que foi feito o recebimento.")},
-                        this);
-    help.exec();
-}
+void TFRMESTORNO::BBNAJUDAClick() { showReversalHelp(this); }
 
 void TFRMESTORNO::BBNCONFIRMAClick()
 {
-    LoginGlobals& g = globals();
     const QPointer<TFRMESTORNO> alive(this);
     // 1. and 2. The receipt printer and the dependants on the receipt.
     if (!printerAndDependants(nullptr))
@@ -297,44 +304,28 @@ void TFRMESTORNO::BBNCONFIRMAClick()
     if (!serving)
         return keep();
     // 4. The right, through another user when the current one lacks it.
-    const std::optional<bool> allowed = reversalAllowed(main_, this);
+    const RightCheck right = checkReversalRight(main_, this);
     if (!alive)
         return;
-    if (!allowed) {
+    if (right == RightCheck::TableFailed) {
         close();
         return;
     }
-    if (!*allowed) {
-        // The user a switch left behind is restored, and the count stays.
-        ++g.JANELAS_ABERTAS;
-        main_.VOLTA_USUARIO();
-        main_.TBLUSUARIOS().close();
-        MENSAGEM(kInfo, MENSAGENS(4));
+    if (right == RightCheck::Refused)
         return keep();
-    }
     // 5. and 6. The reversal, then the user of the login again.
-    ++g.JANELAS_ABERTAS;
     const ReversalOutcome out = LIBERADO_ESTORNO();
     if (!alive)
         return;
     if (out.end == ReversalEnd::Failed) {
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
-        main_.VOLTA_USUARIO();
-        main_.TBLUSUARIOS().close();
+        reversalFailed(main_);
         close();
         return;
     }
-    const bool back = main_.VOLTA_USUARIO();
-    shell::UsersTable& users = main_.TBLUSUARIOS();
-    if (!back) {
-        users.close();
-        MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("Usuarios"));
+    if (!restoreLoginUser(main_)) {
         close();
         return;
     }
-    if (users.isOpen() && users.locate(g.USUARIO_ATUAL))
-        main_.setPanelText(0, QStringLiteral("Usuário: ") + users.name());
-    users.close();
     if (out.closeWindow) {
         close();
         return;
@@ -345,17 +336,19 @@ void TFRMESTORNO::BBNCONFIRMAClick()
         keep();
 }
 
-bool TFRMESTORNO::printerAndDependants(QStringList* lines)
+bool reversalPrinterAndDependants(QObject* window, db::Connection& c, const SameDayReversal& r, ReceiptDependants& d, QStringList* lines,
+                                  const std::function<void()>& cancel)
 {
-    const QPointer<TFRMESTORNO> alive(this);
-    const bool printerGoesOn = cashregister::receiptPrinterGoesOn(db_, cashregister::PrinterQuestion::Reversals);
+    const QPointer<QObject> alive(window);
+    const bool printerGoesOn = cashregister::receiptPrinterGoesOn(c, cashregister::PrinterQuestion::Reversals);
     if (!alive || !printerGoesOn)
         return false;
     bool handled = false;
     try {
-        handled = VERIFICA_DEPENDENTES(db_, r_.key(), r_.SEQUENCIAL_ESTORNADO, r_.VALOR_MENSAL, dependants_);
-        if (handled && lines && settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("IMPRIMEDEPENDENTE")).isOn())
-            *lines = IMPRIMEDEPENDENTE(db_, dependants_);
+        d = ReceiptDependants();
+        handled = VERIFICA_DEPENDENTES(c, r.key(), r.SEQUENCIAL_ESTORNADO, r.VALOR_MENSAL, d);
+        if (handled && lines && settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("IMPRIMEDEPENDENTE")).isOn())
+            *lines = IMPRIMEDEPENDENTE(c, d);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Receb"));
@@ -363,8 +356,13 @@ bool TFRMESTORNO::printerAndDependants(QStringList* lines)
     if (!alive)
         return false;
     if (!handled)
-        BBNCANCELAClick();
+        cancel();
     return handled;
+}
+
+bool TFRMESTORNO::printerAndDependants(QStringList* lines)
+{
+    return reversalPrinterAndDependants(this, db_, r_, dependants_, lines, [this] { BBNCANCELAClick(); });
 }
 
 bool TFRMESTORNO::served()
@@ -413,6 +411,7 @@ ReversalOutcome TFRMESTORNO::LIBERADO_ESTORNO()
 void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMESTORNO"), [](shell::WindowContext& c) { return new TFRMESTORNO(c); });
+    registerEarlierDayWindow(windows);
 }
 
 } // namespace qv::reversals

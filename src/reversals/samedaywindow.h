@@ -31,6 +31,29 @@ namespace qv::reversals {
 // checks it when a reversal is confirmed.
 std::optional<bool> reversalAllowed(shell::TFRMSAPRINCIPAL& main, QWidget* parent);
 
+// The printer question, then VERIFICA_DEPENDENTES into d (and the
+// dependants' lines when asked for); false when either ends the action, after
+// cancel() when the receipt is not handled here.
+bool reversalPrinterAndDependants(QObject* window, db::Connection& c, const SameDayReversal& r, ReceiptDependants& d, QStringList* lines,
+                                  const std::function<void()>& cancel);
+
+// Enter on the receptionist's code: looked up, then the focus to the member
+// search, or to Confirma while a receipt is chosen.
+void acceptReversalReceptionist(QWidget* window, db::Connection& c, cashregister::ReceptionistEntry& receptionist, QWidget* searchEdit,
+                                QWidget* confirma);
+
+// The right step of a confirmation. Allowed: the window is counted while the
+// reversal runs. Refused: "Usuário sem acesso !" told and the switched user
+// restored. TableFailed: told; the window closes.
+enum class RightCheck { Allowed, Refused, TableFailed };
+RightCheck checkReversalRight(shell::TFRMSAPRINCIPAL& main, QWidget* parent);
+// After a failed reversal: "Gravando na tabela !" with "Banco de Dados" and
+// the user of the login again.
+void reversalFailed(shell::TFRMSAPRINCIPAL& main);
+// After the reversal: the user of the login again and his name in the status
+// panel; false after "Registro já alocado" (the window then closes).
+bool restoreLoginUser(shell::TFRMSAPRINCIPAL& main);
+
 // "Reemissão / Estorno Recebimentos": a member's receipt of the cash day open
 // on this workstation, shown per kind, to reverse or re-issue.
 class TFRMESTORNO final : public QDialog {

@@ -31,7 +31,7 @@ protected:
                        {QStringLiteral("VALOR"), rps}, {QStringLiteral("VALOR_RPS"), rps}, {QStringLiteral("NumeroSequencial"), number},
                        {QStringLiteral("PDR"), 1}});
     }
-    cashregister::CashRow newest() { return *newestRegister(db()); }
+    cashregister::CashRow newest() { return *cashregister::newestRegister(db()); }
     QStringList listed()
     {
         messages().clear();

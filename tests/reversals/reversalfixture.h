@@ -1,6 +1,7 @@
 #pragma once
 // A member's receipt of the open cash day, for the reversal and re-issue tests.
 #include "../cashregister/cashfixture.h"
+#include "earlierfixture.h"
 #include "members/alunoscopy.h"
 #include "members/paidmonths.h"
 #include "platform/net/fakegateway.h"
@@ -112,18 +113,7 @@ protected:
     }
 
     // The gateway's stand-in, named in the academy's settings.
-    net::FakeGateway& fakeGateway()
-    {
-        if (!fake_) {
-            fake_ = std::make_unique<net::FakeGateway>();
-            const QString set = QStringLiteral("galaxUrl = '%1', galaxId = '123', galaxHash = 'segredo'").arg(fake_->address());
-            if (db().exec(QStringLiteral("UPDATE Sacvar2 SET ") + set) == 0) {
-                db().exec(QStringLiteral("INSERT INTO Sacvar2 (galaxUrl) VALUES ('')"));
-                db().exec(QStringLiteral("UPDATE Sacvar2 SET ") + set);
-            }
-        }
-        return *fake_;
-    }
+    net::FakeGateway& fakeGateway() { return fakeGatewayIn(db(), fake_); }
     // The receipt paid by the gateway's recurring card under bill 1202612111000,
     // with a dependant charged with it.
     void gatewayReceipt()

@@ -69,6 +69,7 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
     main->addWidget(grid_, 1);
 
     auto* box = new QGroupBox(config_.groupTitle, this);
+    rangeBox_ = box;
     auto* g = new QGridLayout(box);
     first_ = new QLineEdit(box);
     first_->setObjectName(QStringLiteral("EDTCODIGOINICIAL"));
@@ -93,7 +94,7 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
 
     if (config_.exitDates) {
         PeriodRules rules;
-        rules.orderDetail = QStringLiteral("Data final menor que Data inicial");
+        rules.orderDetail = config_.exitOrderDetail;
         QGroupBox* dates = periodGroup(this, exitDates_, rules);
         exitBox_ = dates;
         main->addWidget(dates);
@@ -470,7 +471,20 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
         if (!config_.queryFor)
             q.bind(QStringLiteral(":MINICIAL"), first_->text().left(config_.rangeWidth))
                 .bind(QStringLiteral(":MFINAL"), last_->text().left(config_.rangeWidth));
-        if (emailTag_) {
+        bool empty = false;
+        if (config_.emptyNotice) {
+            try {
+                q.setStreaming(true);
+                empty = !q.first();
+            } catch (const db::DbError& e) {
+                exceptionlog::append(e.message());
+                empty = true;
+            }
+        }
+        if (empty) {
+            wait.release();
+            MENSAGEM(kInfo, MENSAGENS(25));
+        } else if (emailTag_) {
             QStringList addresses;
             try {
                 q.exec();
@@ -506,14 +520,30 @@ void QueryWindow::reset()
     firstName_->clear();
     lastName_->clear();
     grid_->setEnabled(true);
-    video_->setEnabled(true);
-    print_->setEnabled(true);
+    video_->setEnabled(!config_.waitForRange);
+    print_->setEnabled(!config_.waitForRange);
     first_->setFocus();
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, 0));
 }
 
 void QueryWindow::BBNRETORNAClick() { accept(); }
+
+void QueryWindow::switchRegister(const QString& table, const QString& descriptionCaption, const QString& groupTitle)
+{
+    config_.table = table;
+    if (config_.grid.size() > 1) {
+        config_.grid[1].caption = descriptionCaption;
+        model_->setHeaderData(1, Qt::Horizontal, descriptionCaption);
+    }
+    rangeBox_->setTitle(groupTitle);
+    opened_ = false;
+    if (!ABRE_TABELAS())
+        MENSAGEM(kInfo, MENSAGENS(64), table);
+    reset();
+    video_->setEnabled(false);
+    print_->setEnabled(false);
+}
 
 void QueryWindow::done(int result)
 {

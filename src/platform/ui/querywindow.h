@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAbstractButton;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -76,6 +77,11 @@ struct QueryConfig {
     // The exit dates of a list of inactive members (EDTDATAINICIAL,
     // EDTDATAFINAL, today by default), shown while this says so.
     std::function<bool()> exitDates;
+    QString exitOrderDetail = QStringLiteral("Data final menor que Data inicial");
+    // After a run the buttons wait for a new range instead of coming back on.
+    bool waitForRange = false;
+    // A listing without rows is told ("Nenhum resultado encontrado !") and not shown.
+    bool emptyNotice = false;
     // Check boxes under the range ("CBTELEFONE" "Telefone").
     struct Check {
         QString name;
@@ -120,6 +126,9 @@ public:
     // "V" previews, anything else prints.
     void VIDEO_IMPRESSORA(const QString& kind);
     void BBNRETORNAClick();
+    // Another register of codes in the grid (fees or plans), its description
+    // column and the range's frame renamed; the range starts over.
+    void switchRegister(const QString& table, const QString& descriptionCaption, const QString& groupTitle);
 
     const QueryConfig& config() const { return config_; }
     QLineEdit* firstEdit() const { return first_; }
@@ -174,6 +183,7 @@ private:
     PeriodEdits* exitDates_ = nullptr;
     QWidget* exitBox_ = nullptr;
     QAbstractButton* email_ = nullptr;
+    QGroupBox* rangeBox_ = nullptr;
     bool emailTag_ = false;
 };
 

@@ -1,0 +1,540 @@
+#include "reversals/earlierdayposting.h"
+
+#include "cashregister/cashday.h"
+#include "cashregister/cashdesk.h"
+#include "cashregister/receiptnumbers.h"
+#include "core/exceptionlog.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "gateway/chargereversal.h"
+#include "members/paidmonths.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/widgets.h"
+#include "printing/defineimpressora.h"
+#include "reversals/receiptrows.h"
+#include "settings/gatewayaccount.h"
+#include "settings/parameterrow.h"
+
+#include <QApplication>
+#include <algorithm>
+
+namespace qv::reversals {
+
+TakeBack takeBackPayments(const QList<PaymentRow>& rows, const Money& amount, const QDate& registerDay, const QString& idGalax,
+                          const QList<int>& markedInstalments)
+{
+    TakeBack t;
+    Money& left = t.LCur_ValorEstorno;
+    left = amount;
+    const auto ofKind = [&](const char* kind) {
+        QList<PaymentRow> out;
+        for (const PaymentRow& r : rows)
+            if (r.tipo == QLatin1String(kind))
+                out << r;
+        return out;
+    };
+    // Latest due first; the row written first among equals.
+    const auto latestDueFirst = [](QList<PaymentRow> list) {
+        std::stable_sort(list.begin(), list.end(), [](const PaymentRow& a, const PaymentRow& b) {
+            return a.vencimento != b.vencimento ? a.vencimento > b.vencimento : a.id < b.id;
+        });
+        return list;
+    };
+    const auto isFuture = [&](const PaymentRow& r) { return r.vencimento.isValid() && r.vencimento > registerDay; };
+
+    for (const PaymentRow& r : latestDueFirst(ofKind("C"))) {
+        if (!(left > Money()) || !isFuture(r))
+            continue;
+        t.TOTAL_CHEQUE += r.valor;
+        left -= r.valor;
+        t.deleted << r.id;
+    }
+    for (const PaymentRow& r : ofKind("P")) {
+        if (!(left > Money()))
+            continue;
+        if (r.valor > left) {
+            t.LCur_Pendencia += left;
+            t.newValues << qMakePair(r.id, r.valor - left);
+            left = Money();
+        } else {
+            t.LCur_Pendencia += r.valor;
+            left -= r.valor;
+            t.deleted << r.id;
+        }
+    }
+    for (const PaymentRow& r : ofKind("D")) {
+        if (!(left > Money()))
+            continue;
+        if (r.valor > left) {
+            t.TOTAL_DINHEIRO += left;
+            t.newValues << qMakePair(r.id, r.valor - left);
+            left = Money();
+        } else if (r.valor < left) {
+            // Used up, the row stays with nothing.
+            t.TOTAL_DINHEIRO += r.valor;
+            left -= r.valor;
+            t.newValues << qMakePair(r.id, Money());
+        } else {
+            t.TOTAL_DINHEIRO += r.valor;
+            left = Money();
+            t.deleted << r.id;
+        }
+    }
+    if (!(left > Money()))
+        return t;
+    const QList<PaymentRow> cards = ofKind("A");
+    if (!idGalax.isEmpty()) {
+        // The gateway's instalment of each month reversed.
+        for (int instalment : markedInstalments) {
+            for (const PaymentRow& r : cards) {
+                if (r.idGalax == idGalax && r.parcela == instalment && !t.deleted.contains(r.id)) {
+                    t.deleted << r.id;
+                    t.TOTAL_CARTAO += r.valorCartao;
+                    break;
+                }
+            }
+        }
+        left -= t.TOTAL_CARTAO;
+    }
+    // Every future instalment of a card outside the gateway, even past the amount.
+    Money walk;
+    for (const PaymentRow& r : latestDueFirst(cards)) {
+        if (!(left > Money()) || !r.idGalax.isEmpty() || r.parcela || !isFuture(r))
+            continue;
+        t.deleted << r.id;
+        walk += r.valorCartao;
+    }
+    t.TOTAL_CARTAO += walk;
+    left -= walk;
+    return t;
+}
+
+namespace {
+
+// The rows of the plan's marked months among a receipt's month rows.
+QString markedMonths(const EarlierDayModel& m, db::Params& params)
+{
+    QStringList pairs;
+    for (const PlanMonth& month : m.months) {
+        if (!month.marked())
+            continue;
+        const int k = int(pairs.size());
+        pairs << QStringLiteral("(MES = :MES%1 AND ANO = :ANO%1)").arg(k);
+        params.append({QStringLiteral(":MES%1").arg(k), month.MES});
+        params.append({QStringLiteral(":ANO%1").arg(k), month.ANO});
+    }
+    return pairs.isEmpty() ? QStringLiteral(" AND 1 = 0") : QStringLiteral(" AND (") + pairs.join(QStringLiteral(" OR ")) + u')';
+}
+
+} // namespace
+
+EarlierDayReversalPosting::EarlierDayReversalPosting(db::Connection& c, EarlierDayModel& m, ReversalDesk desk)
+    : print(&IMPRIME_ESTORNO), c_(c), m_(m), desk_(std::move(desk))
+{
+    desk_.backOffice = true;
+}
+
+bool EarlierDayReversalPosting::somethingLeft(db::Connection& c)
+{
+    // What another desk reversed meanwhile is gone: read the receipt again.
+    SameDayReversal now;
+    static_cast<SameDayReversal&>(now) = m_.r;
+    now.VALOR_MATRICULA = now.VALOR_MEDICA = now.VALOR_FUNCIONAL = now.VALOR_REAVALIACAO = now.VALOR_NUTRICIONISTA = Money();
+    now.VALOR_ARMARIO = now.VALOR_OUTROS = now.VALOR_MENSAL = Money();
+    now.MESES_ESTORNO = 0;
+    readReceiptAmounts(c, now);
+    const Money amounts[kReceiptKinds] = {now.VALOR_MATRICULA, now.VALOR_MEDICA,  now.VALOR_FUNCIONAL, now.VALOR_REAVALIACAO,
+                                          now.VALOR_NUTRICIONISTA, now.VALOR_MENSAL, now.VALOR_OUTROS,   now.VALOR_ARMARIO};
+    for (int i = 0; i < kReceiptKinds; ++i)
+        if (m_.ticked[i] && i != int(ReceiptKind::MensalPlano) && !amounts[i].isZero())
+            return true;
+    if (!m_.ticked[int(ReceiptKind::MensalPlano)])
+        return false;
+    if (!(m_.r.VALOR_PLANO > Money()))
+        return !now.VALOR_MENSAL.isZero();
+    // A plan: its marked months still paid.
+    const ReceiptKey key = m_.r.key();
+    const ReceiptRows rows{key, m_.r.SEQUENCIAL_ESTORNADO, c};
+    db::Params params = rows.params();
+    const QString marked = markedMonths(m_, params);
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params).toInt() > 0;
+}
+
+ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
+{
+    LoginGlobals& g = globals();
+    EarlierDayReversal& r = m_.r;
+    pendenciaAluno_ = Money();
+    // 1. to 3. The voucher's months, unit price, discount and surcharge, read
+    // while the receipt's rows stand.
+    const Money monthsOrPlan = r.VALOR_MENSAL > Money() ? r.VALOR_MENSAL : r.VALOR_PLANO;
+    printing::FeeReceipt fee;
+    QString receiptPlan;
+    try {
+        fee = receiptVoucher(c_, r, m_.dependants, desk_, {}, QStringLiteral("ESTORNO"));
+        const ReceiptKey key = r.key();
+        const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c_};
+        receiptPlan = c_.scalar(QStringLiteral("SELECT PLANO FROM RECEB") + rows.where(QStringLiteral("DATA")) + QStringLiteral(" ORDER BY ID")
+                                    + c_.dialect().limit(1),
+                                rows.params())
+                          .toString();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
+        return {ReversalEnd::Failed, true};
+    }
+
+    const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
+    gateway::ChargeTakeBackNotice gatewayNotice;
+    bool nothingLeft = false, notLastCoupon = false;
+    const db::PostingResult result = db::post(c_, [&](db::Posting& p) {
+        if (!cashregister::takeReceiptNumber(p))
+            return false;
+        notLastCoupon = g.CONTROLE_TIPO_IMPRESSORA != 0 && g.NUMERO_CUPOM_ATUAL.toLongLong() - 1 != r.SEQUENCIAL_ESTORNADO;
+        if (notLastCoupon)
+            return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
+        p.step(QStringLiteral("Formarecebe"), [&] { nothingLeft = !somethingLeft(p.db()); });
+        if (nothingLeft)
+            return p.refuse(MENSAGENS(32));
+        std::optional<cashregister::CashRow> newest;
+        p.step(QStringLiteral("Caixa"), [&] {
+            newest = cashregister::newestRegister(p.db());
+            if (!newest)
+                throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
+        });
+        if (!ESTORNO_RECEBIMENTOS(p, newest->dataAbertura))
+            return false;
+        cashregister::ledger(p, newest->dataAbertura, desk_.serving(), QStringLiteral("ESTORNO - RETAGUARDA"), r.VALOR_TOTAL, QString(),
+                             r.MATRICULA_ESTORNO);
+        if (!r.IDGALAX_ESTORNO.isEmpty()) {
+            const ReceiptKey key = r.key();
+            const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, p.db()};
+            db::Params params = rows.params();
+            params.append({QStringLiteral(":G"), r.IDGALAX_ESTORNO});
+            QVariant transaction;
+            bool cardsLeft = false;
+            p.step(QStringLiteral("Formarecebe"), [&] {
+                db::Query q(p.db(), QStringLiteral("SELECT TransacaoGalax FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
+                                        + QStringLiteral(" AND TIPO_RECEBIMENTO = 'A' AND IdGalax = :G ORDER BY ID"));
+                q.bind(params);
+                cardsLeft = q.first();
+                if (cardsLeft)
+                    transaction = q.value(QStringLiteral("TransacaoGalax"));
+            });
+            gateway::ChargeTakeBack t;
+            t.billId = r.IDGALAX_ESTORNO;
+            t.timeoutMs = gatewayTimeoutMs;
+            t.transactionsFirst = true;
+            // The charges of the reversed months; a receipt without a month list, all of them.
+            QList<int> instalments;
+            const bool monthsTicked = m_.ticked[int(ReceiptKind::MensalPlano)];
+            for (const PlanMonth& month : m_.months)
+                if (monthsTicked && month.marked())
+                    instalments << month.PARCELA;
+            t.scope = m_.months.isEmpty() ? net::galaxpay::Scope::wholeBill() : net::galaxpay::Scope::listed(instalments);
+            if (cardsLeft && transaction.toString() != QLatin1String("Indeterminada")) {
+                t.cancelBill = false;
+            } else {
+                p.step(QStringLiteral("RecorrenteDependentes"), [&] {
+                    p.db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :pIdGalax"),
+                                {{QStringLiteral(":pIdGalax"), r.IDGALAX_ESTORNO}});
+                });
+                t.cancelBill = true;
+                t.notCancellableWarns = true;
+            }
+            const net::galaxpay::Client client(settings::gatewayAccount(p.db()));
+            ui::WaitCursor wait;
+            if ((t.cancelBill || !instalments.isEmpty() || m_.months.isEmpty()) && !gateway::takeBackCharge(p, client, t, gatewayNotice))
+                return false;
+        }
+        if (g.CONTROLE_TIPO_IMPRESSORA != 0 && !CANCELA_CUPOM(g.CONTROLE_TIPO_IMPRESSORA))
+            return p.refuse(QStringLiteral("Impressora com problema !"), QString(), true);
+        return true;
+    });
+    gatewayNotice.tell();
+    if (result != db::PostingResult::Committed) {
+        g.NUMERO_CUPOM_ATUAL = numberBefore;
+        if (gatewayNotice.refused)
+            return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
+        // Nothing left after another desk: back to the search; a coupon not the last closes.
+        if (nothingLeft || notLastCoupon)
+            return {ReversalEnd::Refused, notLastCoupon};
+        return {ReversalEnd::Failed, true};
+    }
+
+    // 12. The kinds kept print as nothing.
+    Money* kinds[kReceiptKinds] = {&r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_FUNCIONAL, &r.VALOR_REAVALIACAO,
+                                   &r.VALOR_NUTRICIONISTA, &r.VALOR_MENSAL, &r.VALOR_OUTROS, &r.VALOR_ARMARIO};
+    for (int i = 0; i < kReceiptKinds; ++i) {
+        if (m_.ticked[i])
+            continue;
+        *kinds[i] = Money();
+        if (i == int(ReceiptKind::MensalPlano))
+            r.VALOR_PLANO = Money();
+    }
+    if (g.CONTROLE_TIPO_IMPRESSORA != 0)
+        return {ReversalEnd::Reversed, false};
+
+    // 13. The voucher.
+    bool printed = false;
+    try {
+        printing::ReversalReceipt v;
+        v.academy = fee.academy;
+        v.footer = fee.footer;
+        v.title = QStringLiteral("ESTORNO");
+        v.operatorText = fee.operatorText;
+        v.user = fee.user;
+        v.memberNumber = fee.memberNumber;
+        v.memberName = fee.memberName;
+        v.referenceMonth = fee.referenceMonth;
+        v.dueDay = fee.dueDay;
+        v.months = fee.months;
+        v.enrolment = r.VALOR_MATRICULA;
+        v.enrolmentDiscount = r.DESCONTO_MATRICULA;
+        v.medical = r.VALOR_MEDICA;
+        v.medicalDiscount = r.DESCONTO_MEDICA;
+        v.reevaluation = r.VALOR_REAVALIACAO;
+        v.reevaluationDiscount = r.DESCONTO_REAVALIACAO;
+        v.functional = r.VALOR_FUNCIONAL;
+        v.functionalDiscount = r.DESCONTO_FUNCIONAL;
+        v.nutritionist = r.VALOR_NUTRICIONISTA;
+        v.nutritionistDiscount = r.DESCONTO_NUTRICIONISTA;
+        v.monthlyFees = r.VALOR_MENSAL;
+        v.plan = r.VALOR_PLANO - m_.DIFERENCA_PLANO;
+        v.locker = r.VALOR_ARMARIO;
+        v.monthsOrPlanTotal = monthsOrPlan;
+        v.dependantsTotal = m_.dependants.PCurTotalPlanos + m_.dependants.PCurTotalMensal;
+        v.monthlyValue = fee.monthlyUnitPrice;
+        v.discount = fee.discount;
+        v.surcharge = fee.increase;
+        v.cash = back_.TOTAL_DINHEIRO;
+        v.cheque = back_.TOTAL_CHEQUE;
+        v.card = back_.TOTAL_CARTAO;
+        v.pending = back_.LCur_Pendencia;
+        v.total = r.VALOR_MATRICULA + r.VALOR_MEDICA + r.VALOR_REAVALIACAO + r.VALOR_FUNCIONAL + r.VALOR_NUTRICIONISTA + monthsOrPlan
+                  + r.VALOR_OUTROS + v.dependantsTotal + r.VALOR_ARMARIO - m_.DIFERENCA_PLANO;
+        v.planLine = fee.planLine;
+        // The receipt's own plan, not the one the member has now.
+        v.planListValue = receiptPlan.isEmpty()
+                              ? Money()
+                              : Money::fromVariant(c_.scalar(QStringLiteral("SELECT VALOR FROM Planos WHERE CODIGO = :C"),
+                                                             {{QStringLiteral(":C"), receiptPlan.left(3)}}));
+        v.otherItemsTotal = r.VALOR_OUTROS;
+        v.amountReversed = r.VALOR_TOTAL;
+        v.amountPaidBack = back_.TOTAL_DINHEIRO + back_.TOTAL_CHEQUE + back_.TOTAL_CARTAO + back_.LCur_Pendencia;
+        v.resultingBalance = back_.LCur_ValorEstorno;
+        v.printer = fee.printer;
+        v.cnpj = g.CONTROLE_CNPJCPF;
+        v.sequence = g.NUMERO_CUPOM_ATUAL;
+        printed = print(v);
+    } catch (const std::exception& e) {
+        exceptionlog::append(QString::fromUtf8(e.what()));
+        printed = false;
+    }
+    if (!printed) {
+        // The reversal stays: only the printer is told of.
+        QApplication::beep();
+        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
+        return {ReversalEnd::NotPrinted, true};
+    }
+    return {ReversalEnd::Reversed, false};
+}
+
+bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate& registerDay)
+{
+    db::Connection& c = p.db();
+    const LoginGlobals& g = globals();
+    EarlierDayReversal& r = m_.r;
+    const ReceiptKey key = r.key();
+    const int number = r.SEQUENCIAL_ESTORNADO;
+    const ReceiptRows rows{key, number, c};
+    const auto ticked = [&](ReceiptKind k) { return m_.ticked[int(k)]; };
+    back_ = TakeBack();
+
+    // 3. The evaluation and enrolment kinds ticked, each with its booking.
+    const struct {
+        ReceiptKind kind;
+        const char *table, *step, *booking;
+    } items[] = {{ReceiptKind::Matricula, "Matricula", "Matricula", nullptr},
+                 {ReceiptKind::Medica, "Medica", "Medica", "AgendadoMedica"},
+                 {ReceiptKind::Funcional, "Funcional", "Funcional", "AgendadoFuncional"},
+                 {ReceiptKind::Reavaliacao, "ReavaliacaoFuncional", "ReAvaliacaoFuncional", "AgendadoFuncional"},
+                 {ReceiptKind::Nutricional, "Nutricionista", "Nutricionista", "AgendadoNutricionista"}};
+    for (const auto& i : items) {
+        if (!ticked(i.kind))
+            continue;
+        deleteFirst(p, QString::fromLatin1(i.step), QString::fromLatin1(i.table), rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
+        if (i.booking)
+            deleteFirst(p, QString::fromLatin1(i.booking), QString::fromLatin1(i.booking),
+                        QStringLiteral(" WHERE MATRICULA = :M AND NumeroSequencial = :N"),
+                        {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":N"), number}});
+    }
+    // 4. The functional evaluation is due again, ticked or not.
+    if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
+        updateMember(p, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
+    const bool months = ticked(ReceiptKind::MensalPlano);
+    if (months)
+        undoReceiptLock(p, key, number);
+    if (ticked(ReceiptKind::Armario))
+        p.step(QStringLiteral("RecebArmario"), [&] {
+            c.exec(QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
+                   rows.params());
+        });
+    if (ticked(ReceiptKind::Outros))
+        p.step(QStringLiteral("OutrosReceb"),
+               [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
+
+    // 8. The months, of a plan only those marked.
+    if (months) {
+        const bool plan = r.VALOR_PLANO > Money();
+        QString marked;
+        db::Params params = rows.params();
+        if (plan) {
+            emptyReceiptMonths(p, key.matricula, key, number,
+                               [&](int month, const QString& year) { return m_.ESTONO_MES(members::monthText(month), year); });
+            marked = markedMonths(m_, params);
+        } else {
+            emptyReceiptMonths(p, key.matricula, key, number);
+        }
+        p.step(QStringLiteral("RecebAtividade"),
+               [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")) + marked, params); });
+        p.step(QStringLiteral("Receb"), [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params); });
+    }
+    // 9. The dependants' months, when they are reversed with the holder's.
+    if (m_.dependants.PCurTotalPlanos > Money() || m_.dependants.PCurTotalMensal > Money())
+        Exclusao_Pendentes(p, m_.dependants, key, number, true);
+
+    // 10. The money taken back from the receipt's own payment rows.
+    p.step(QStringLiteral("Fomarecebe"), [&] {
+        db::Query q(c, QStringLiteral("SELECT ID, TIPO_RECEBIMENTO, VALOR, VALOR_CARTAO, DATA_VENCIMENTO, IdGalax, NumParcelasGalax FROM Formarecebe")
+                           + rows.where(QStringLiteral("DATA_PAGTO")) + QStringLiteral(" ORDER BY ID"));
+        q.bind(rows.params());
+        q.exec();
+        QList<PaymentRow> payments;
+        while (q.next()) {
+            PaymentRow row;
+            row.id = q.value(QStringLiteral("ID")).toLongLong();
+            row.tipo = q.text(QStringLiteral("TIPO_RECEBIMENTO")).trimmed();
+            row.valor = q.money(QStringLiteral("VALOR"));
+            row.valorCartao = q.money(QStringLiteral("VALOR_CARTAO"));
+            row.vencimento = q.date(QStringLiteral("DATA_VENCIMENTO"));
+            row.idGalax = q.text(QStringLiteral("IdGalax")).trimmed();
+            if (!q.value(QStringLiteral("NumParcelasGalax")).isNull())
+                row.parcela = q.integer(QStringLiteral("NumParcelasGalax"));
+            payments << row;
+        }
+        QList<int> instalments;
+        for (const PlanMonth& m : m_.months)
+            if (months && m.marked())
+                instalments << m.PARCELA;
+        // A gateway receipt without a month list takes back its every instalment.
+        if (months && m_.months.isEmpty() && !r.IDGALAX_ESTORNO.isEmpty())
+            for (const PaymentRow& row : payments)
+                if (row.tipo == QLatin1String("A") && row.idGalax == r.IDGALAX_ESTORNO && row.parcela)
+                    instalments << *row.parcela;
+        back_ = takeBackPayments(payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, instalments);
+        for (qint64 id : back_.deleted)
+            c.exec(QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"), {{QStringLiteral(":ID"), id}});
+        for (const auto& [id, value] : back_.newValues)
+            if (c.exec(QStringLiteral("UPDATE Formarecebe SET VALOR = :V WHERE ID = :ID"), {{QStringLiteral(":V"), value.toVariant()}, {QStringLiteral(":ID"), id}})
+                == 0)
+                throw db::DbError(QStringLiteral("Formarecebe: linha não encontrada"));
+    });
+
+    const QString serving = desk_.serving();
+    // 11. The pending debt taken back: the member owes that much less, when he owes it.
+    if (back_.LCur_Pendencia > Money()) {
+        Money owed;
+        p.step(QStringLiteral("Alunos Ativos"), [&] {
+            owed = Money::fromVariant(c.scalar(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = :M"),
+                                               {{QStringLiteral(":M"), key.matricula}}));
+        });
+        if (!(back_.LCur_Pendencia > owed))
+            updateMember(p, key.matricula, QStringLiteral("PENDENCIA = :P, DATA_PENDENCIA = :D"),
+                         {{QStringLiteral(":P"), (owed - back_.LCur_Pendencia).rounded(2, Rounding::TowardZero).toVariant()},
+                          {QStringLiteral(":D"), key.day}});
+        p.step(QStringLiteral("Pendência"), [&] {
+            db::Query q(c, QStringLiteral("SELECT ID, VALOR FROM Pendencia") + rows.where(QStringLiteral("DATA")) + QStringLiteral(" ORDER BY ID"));
+            q.bind(rows.params());
+            q.exec();
+            QList<QPair<qint64, Money>> debts;
+            while (q.next())
+                debts << qMakePair(q.value(QStringLiteral("ID")).toLongLong(), q.money(QStringLiteral("VALOR")));
+            Money rest = back_.LCur_Pendencia;
+            for (const auto& [id, value] : debts) {
+                if (rest.isZero())
+                    break;
+                if (rest >= value) {
+                    c.exec(QStringLiteral("DELETE FROM Pendencia WHERE ID = :ID"), {{QStringLiteral(":ID"), id}});
+                    rest -= value;
+                } else {
+                    c.exec(QStringLiteral("UPDATE Pendencia SET VALOR = :V WHERE ID = :ID"),
+                           {{QStringLiteral(":V"), (value - rest).toVariant()}, {QStringLiteral(":ID"), id}});
+                    rest = Money();
+                }
+            }
+        });
+    }
+    // 12. Taken back too much: the excess becomes the member's debt.
+    if (back_.LCur_ValorEstorno < Money()) {
+        const Money x = -back_.LCur_ValorEstorno;
+        pendenciaAluno_ = x;
+        const int newNumber = g.NUMERO_CUPOM_ATUAL.toInt();
+        p.step(QStringLiteral("Pendência"), [&] {
+            db::insertRow(c, QStringLiteral("Pendencia"),
+                          {{QStringLiteral("OPERADOR"), QStringLiteral("RE")},
+                           {QStringLiteral("RECEPCIONISTA"), serving},
+                           {QStringLiteral("VALOR"), x.toVariant()},
+                           {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
+                           {QStringLiteral("MATRICULA"), key.matricula},
+                           {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                           {QStringLiteral("PDR"), g.NUMERO_PDR},
+                           {QStringLiteral("DATA"), key.day},
+                           {QStringLiteral("DESCRICAO"), QStringLiteral("Estorno na retaguarda - ") + QString::number(number)},
+                           {QStringLiteral("NumeroSequencial"), newNumber}});
+        });
+        updateMember(p, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
+                     {{QStringLiteral(":X"), x.toVariant()}, {QStringLiteral(":D"), key.day}});
+        p.step(QStringLiteral("Formarecebe"), [&] {
+            const QVariant pending = c.scalar(QStringLiteral("SELECT MIN(ID) FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
+                                                  + QStringLiteral(" AND TIPO_RECEBIMENTO = 'P'"),
+                                              rows.params());
+            if (!pending.isNull()) {
+                c.exec(QStringLiteral("UPDATE Formarecebe SET VALOR = VALOR + :X WHERE ID = :ID"),
+                       {{QStringLiteral(":X"), x.toVariant()}, {QStringLiteral(":ID"), pending}});
+                return;
+            }
+            db::insertRow(c, QStringLiteral("Formarecebe"),
+                          {{QStringLiteral("OPERADOR"), QStringLiteral("RE")},
+                           {QStringLiteral("RECEPCIONISTA"), serving},
+                           {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
+                           {QStringLiteral("MATRICULA"), key.matricula},
+                           {QStringLiteral("DATA_PAGTO"), key.day},
+                           {QStringLiteral("DATA_VENCIMENTO"), key.day},
+                           {QStringLiteral("DATA_TROCA"), key.day},
+                           {QStringLiteral("VALOR"), x.toVariant()},
+                           {QStringLiteral("OPERACAO"), QStringLiteral("RECEBIMENTOS")},
+                           {QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("P")},
+                           {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
+                           {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                           {QStringLiteral("PDR"), g.NUMERO_PDR},
+                           {QStringLiteral("NumeroSequencial"), newNumber}});
+        });
+    }
+    // 13. The reversal record, of the register's day.
+    p.insert(QStringLiteral("Estorno"), {{QStringLiteral("MATRICULA"), key.matricula},
+                                         {QStringLiteral("DATA"), registerDay},
+                                         {QStringLiteral("OPERADOR"), key.operador},
+                                         {QStringLiteral("NumeroSequencial"), g.NUMERO_CUPOM_ATUAL.toInt()},
+                                         {QStringLiteral("VALOR"), r.VALOR_TOTAL.toVariant()},
+                                         {QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()},
+                                         {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
+                                         {QStringLiteral("PDR"), g.NUMERO_PDR},
+                                         {QStringLiteral("RECEPCIONISTA"), serving},
+                                         {QStringLiteral("SequencialEstornado"), number}});
+    RETORNADEPENDENTES(p, key.matricula);
+    return true;
+}
+
+} // namespace qv::reversals

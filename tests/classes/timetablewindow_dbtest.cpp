@@ -1,0 +1,140 @@
+#include "classes/timetablewindow.h"
+#include "core/globals.h"
+#include "platform/db/rows.h"
+#include "receipts/evaluationagenda.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+#include "support/widgets.h"
+#include "cashregister/cashfixture.h"
+
+#include <QTableWidget>
+#include <QTest>
+
+using namespace qv;
+using qv::test::messages;
+
+namespace {
+
+QString s(const char* text) { return QString::fromUtf8(text); }
+
+class Timetable : public qv::test::DbTest {
+protected:
+    void addHour(const char* table, const char* hora, const char* monday)
+    {
+        db::insertRow(db(), s(table), {{s("HORA"), s(hora)}, {s("AVALIADOR_SEGUNDA"), s(monday)}});
+    }
+    // Keys typed into the cell: the first opens its editor, which takes the rest.
+    static void typeCell(QWidget& window, QTableWidget* g, const QString& text)
+    {
+        QTest::keyClicks(g, text.left(1));
+        QTest::keyClicks(window.focusWidget(), text.mid(1));
+    }
+    QStringList rows(const char* table)
+    {
+        return test::tableRows(db(), {s(table)});
+    }
+    GlobalsOverride state_;
+};
+
+TEST_F(Timetable, KeysOfTheGridAndTheHourTyped)
+{
+    addHour("AgendaMedica", "08:00", "ANA");
+    addHour("AgendaMedica", "07:00", "JOAO");
+    classes::TimetableWindow w(db(), classes::TimetableWindow::medical());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    QTableWidget* g = w.grid();
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->item(0, 0)->text(), s("07:00"));
+
+    // Enter walks the row; at "Sábado" of a middle row to the next row's hour.
+    g->setCurrentCell(0, 5);
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_EQ(g->currentColumn(), 6);
+    QTest::keyClick(g, Qt::Key_Return);
+    EXPECT_EQ(g->currentRow(), 1);
+    EXPECT_EQ(g->currentColumn(), 0);
+    // At "Sábado" of the last row a row is appended.
+    g->setCurrentCell(1, 6);
+    QTest::keyClick(g, Qt::Key_Return);
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->currentRow(), 2);
+    EXPECT_EQ(g->currentColumn(), 0);
+    typeCell(w, g, s("09.15"));
+    QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(g->item(2, 0)->text(), s("09:15"));
+
+    // Ctrl+Delete nothing, Delete the row at once.
+    g->setCurrentCell(0, 0);
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(g->rowCount(), 3);
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_TRUE(messages().shown().isEmpty());
+    // A cell still in edit goes with the rest.
+    g->setCurrentCell(1, 1);
+    typeCell(w, g, s("BIA"));
+    w.BBNRETORNAClick();
+    EXPECT_EQ(rows("AgendaMedica"), QStringList({s("AgendaMedica 08:00|ANA|||||"), s("AgendaMedica 09:15|BIA|||||")}));
+}
+
+TEST_F(Timetable, EditsHoldNoLockAndTheCalendarReadsThemAfterSair)
+{
+    classes::TimetableWindow w(db(), classes::TimetableWindow::functional());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    QTableWidget* g = w.grid();
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Return);
+    typeCell(w, g, s("10:00"));
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    typeCell(w, g, s("CARLA"));
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+
+    // Another desk writes meanwhile, at once.
+    auto other = openConnection();
+    db::insertRow(*other, s("LancamentoDiario"), {{s("MATRICULA"), s("0000000001")}, {s("OPERACAO"), s("TESTE")}});
+    EXPECT_TRUE(receipts::timetable(*other, receipts::EvaluationKind::Funcional).isEmpty());
+
+    w.BBNRETORNAClick();
+    const QList<receipts::TimetableRow> hours = receipts::timetable(*other, receipts::EvaluationKind::Funcional);
+    ASSERT_EQ(hours.size(), 1);
+    EXPECT_EQ(hours.first().hora, s("10:00"));
+}
+
+TEST_F(Timetable, AFailedWriteKeepsTheTableAsItWas)
+{
+    addHour("AgendaMedica", "08:00", "ANA");
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    classes::TimetableWindow w(db(), classes::TimetableWindow::medical());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    w.grid()->item(0, 1)->setText(s("OUTRA"));
+    const QStringList before = rows("AgendaMedica");
+    {
+        test::RefusedWrites refused(db(), s("AgendaMedica"), s("INSERT"));
+        w.BBNRETORNAClick();
+    }
+    EXPECT_EQ(rows("AgendaMedica"), before);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().first().text, s("Gravando na tabela !"));
+    EXPECT_EQ(messages().shown().first().detail, s("AgendaMedica"));
+    EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+TEST_F(Timetable, AnUnreadableTableClosesAllButTheFunctionalWindow)
+{
+    qv::test::LoggedErrors logged;
+    db().exec(s("DROP TABLE AgendaMedica"));
+    db().exec(s("DROP TABLE AgendaFuncional"));
+    DbTest::schemaChanged();
+    classes::TimetableWindow medical(db(), classes::TimetableWindow::medical());
+    EXPECT_FALSE(medical.ABRE_TABELAS());
+    EXPECT_EQ(messages().texts(), QStringList({s("Abertura de tabela !"), s("Registro já alocado")}));
+    classes::TimetableWindow functional(db(), classes::TimetableWindow::functional());
+    EXPECT_TRUE(functional.ABRE_TABELAS());
+    // Nothing to write back: Sair leaves it be.
+    messages().clear();
+    functional.BBNRETORNAClick();
+    EXPECT_TRUE(messages().shown().isEmpty());
+}
+
+} // namespace

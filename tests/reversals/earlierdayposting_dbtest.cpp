@@ -1,0 +1,372 @@
+#include "earlierfixture.h"
+
+#include "platform/net/fakegateway.h"
+#include "platform/printer/fiscalprinter.h"
+#include "platform/printer/virtualfiscalprinter.h"
+#include "reversals/earlierdayposting.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using namespace qv;
+using namespace qv::reversals;
+using namespace qv::test;
+using qv::test::messages;
+using Reply = qv::net::FakeGateway::Reply;
+
+namespace {
+
+Money reais(double v) { return Money::fromDouble(v); }
+
+TEST(TakeBackPayments, EachMeansInItsOrder)
+{
+    const QDate day(2026, 12, 11);
+    const auto row = [&](qint64 id, const char* kind, double value, int dueIn, const QString& galax = QString(),
+                         std::optional<int> parcela = std::nullopt) {
+        return PaymentRow{id, QString::fromLatin1(kind), reais(value), reais(value), day.addDays(dueIn), galax, parcela};
+    };
+    const auto changed = [](const TakeBack& t) {
+        QStringList out;
+        for (qint64 id : t.deleted)
+            out << QStringLiteral("-%1").arg(id);
+        for (const auto& [id, value] : t.newValues)
+            out << QStringLiteral("%1=%2").arg(id).arg(value.format(QStringLiteral("0.00")));
+        return out.join(u' ');
+    };
+    struct Case {
+        const char* what;
+        QList<PaymentRow> rows;
+        double amount;
+        QString changes;
+        double left, pending, cash, cheque, card;
+        QList<int> instalments = {};
+    };
+    const Case cases[] = {
+        {"a future cheque, then cash", {row(1, "D", 80, 0), row(2, "C", 100, 7)}, 150, QStringLiteral("-2 1=30,00"), 0, 0, 50, 100, 0},
+        {"a cheque due on the register's day stays", {row(1, "C", 100, 0), row(2, "D", 200, 0)}, 150, QStringLiteral("2=50,00"), 0, 0, 150, 0, 0},
+        {"latest cheque first", {row(1, "C", 60, 3), row(2, "C", 60, 9), row(3, "C", 60, 9)}, 100, QStringLiteral("-2 -3"), -20, 0, 0, 120, 0},
+        {"a pending row reduced", {row(1, "P", 90, 0)}, 50, QStringLiteral("1=40,00"), 0, 50, 0, 0, 0},
+        {"a pending row used up", {row(1, "P", 30, 0), row(2, "D", 10, 0)}, 50, QStringLiteral("-1 2=0,00"), 10, 30, 10, 0, 0},
+        {"cash exactly used", {row(1, "D", 50, 0)}, 50, QStringLiteral("-1"), 0, 0, 50, 0, 0},
+        {"every future card instalment", {row(1, "A", 50, 30), row(2, "A", 50, 60), row(3, "A", 50, 0)}, 60, QStringLiteral("-2 -1"), -40, 0, 0, 0, 100},
+        {"the gateway's marked instalments", {row(1, "A", 50, 30, QStringLiteral("9"), 1), row(2, "A", 50, 60, QStringLiteral("9"), 2),
+                                              row(3, "A", 50, 90, QStringLiteral("9"), 3)},
+         100, QStringLiteral("-1 -3"), 0, 0, 0, 0, 100, {1, 3}},
+        {"nothing left to take", {row(1, "A", 50, 30)}, 0, QString(), 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool gateway = !c.instalments.isEmpty();
+        const TakeBack t = takeBackPayments(c.rows, reais(c.amount), day, gateway ? QStringLiteral("9") : QString(), c.instalments);
+        EXPECT_EQ(changed(t), c.changes);
+        EXPECT_EQ(t.LCur_ValorEstorno, reais(c.left));
+        EXPECT_EQ(t.LCur_Pendencia, reais(c.pending));
+        EXPECT_EQ(t.TOTAL_DINHEIRO, reais(c.cash));
+        EXPECT_EQ(t.TOTAL_CHEQUE, reais(c.cheque));
+        EXPECT_EQ(t.TOTAL_CARTAO, reais(c.card));
+    }
+}
+
+// Workstation 2's register of 11/12/2026 is the newest; ANA, owing 300,00,
+// paid receipt 4 on 09/12/2026 to operator 02.
+class EarlierDayPostingTest : public CashDayTest {
+protected:
+    void SetUp() override
+    {
+        CashDayTest::SetUp();
+        addRegister(2, kBackOfficeDay, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("03")}});
+        rows_.emplace(db());
+        model_.emplace(db());
+        rows().member("ANA", "AlunosAtivos", 300);
+    }
+    EarlierReceiptRows& rows() { return *rows_; }
+    EarlierDayModel& model() { return *model_; }
+
+    bool choose()
+    {
+        model().INICIALIZAR(kBackOfficeDay);
+        model().tickAll();
+        const QList<EarlierReceipt> list = FILTRA_RECEBIMENTOS(db(), kEarlierMember, *cashregister::newestRegister(db()));
+        return !list.isEmpty() && model().choose(list.last());
+    }
+    // The confirmation's part before the posting, then the posting.
+    ReversalOutcome reverse()
+    {
+        EXPECT_TRUE(model().verifyDependants());
+        const Money total = model().r.VALOR_TOTAL;
+        model().r.VALOR_TOTAL += model().dependants.PCurTotalPlanos + model().dependants.PCurTotalMensal;
+        messages().clear();
+        printed.clear();
+        EarlierDayReversalPosting posting(db(), model(), {});
+        posting.print = [this](const printing::ReversalReceipt& v) { return printed << v, printerWorks; };
+        posting.gatewayTimeoutMs = 1500;
+        const ReversalOutcome out = posting.LIBERADO_ESTORNO();
+        pendenciaAluno = posting.LCur_PendenciaAluno();
+        if (!out.kept())
+            model().r.VALOR_TOTAL = total;
+        return out;
+    }
+    QStringList q(const QString& sql) { return queryRows(db(), sql); }
+    int count(const char* table) { return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
+    QStringList everything()
+    {
+        return snapshot({QStringLiteral("Matricula"), QStringLiteral("Funcional"), QStringLiteral("AgendadoFuncional"), QStringLiteral("RECEBE"),
+                         QStringLiteral("RECEB"), QStringLiteral("RecebAtividade"), QStringLiteral("Pendencia"), QStringLiteral("AlunosAtivos"),
+                         QStringLiteral("Alunos"), QStringLiteral("Estorno"), QStringLiteral("Trancamento"), QStringLiteral("HistoricoTrancamento"),
+                         QStringLiteral("OutrosReceb"), QStringLiteral("RecebArmario"), QStringLiteral("RecorrenteDependentes")});
+    }
+    net::FakeGateway& fakeGateway() { return fakeGatewayIn(db(), fake_); }
+
+    std::optional<EarlierReceiptRows> rows_;
+    std::optional<EarlierDayModel> model_;
+    std::unique_ptr<net::FakeGateway> fake_;
+    QList<printing::ReversalReceipt> printed;
+    bool printerWorks = true;
+    Money pendenciaAluno;
+};
+
+// Enrolment 40,00 kept, the month of 60,00 reversed from two future card instalments of 50,00.
+TEST_F(EarlierDayPostingTest, TakingBackMoreThanReversedLeavesTheMemberADebt)
+{
+    rows().enrolment(40);
+    rows().months(1, 60, nullptr);
+    rows().payment("A", 50, kBackOfficeDay.addDays(20));
+    rows().payment("A", 50, kBackOfficeDay.addDays(50));
+    const QStringList registers = q(QStringLiteral("SELECT * FROM Caixa ORDER BY ID"));
+    ASSERT_TRUE(choose());
+    model().click(ReceiptKind::Matricula, false);
+    ASSERT_EQ(model().r.VALOR_TOTAL, reais(60));
+    const ReversalOutcome out = reverse();
+    ASSERT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(pendenciaAluno, reais(40));
+    EXPECT_EQ(count("Matricula"), 1);
+    EXPECT_EQ(count("RECEB"), 0);
+    EXPECT_EQ(q(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR, OPERADOR, NumeroSequencial FROM Formarecebe")),
+              QStringList{QStringLiteral("P|40|RE|1")});
+    EXPECT_EQ(q(QStringLiteral("SELECT VALOR, OPERADOR, RECEPCIONISTA, DESCRICAO, NumeroSequencial FROM Pendencia")),
+              QStringList{QStringLiteral("40|RE|RE|Estorno na retaguarda - 4|1")});
+    EXPECT_EQ(q(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos UNION ALL SELECT PENDENCIA FROM Alunos")),
+              (QStringList{QStringLiteral("340"), QStringLiteral("340")}));
+    EXPECT_EQ(q(QStringLiteral("SELECT DATA, VALOR, OPERADOR, RECEPCIONISTA, SequencialEstornado FROM Estorno")),
+              QStringList{QStringLiteral("2026-12-11|60|02|RE|4")});
+    EXPECT_EQ(q(QStringLiteral("SELECT OPERACAO, OPERADOR, DATA_PAGTO, VALOR FROM LancamentoDiario")),
+              QStringList{QStringLiteral("ESTORNO - RETAGUARDA|RE|2026-12-11|60")});
+    EXPECT_EQ(q(QStringLiteral("SELECT * FROM Caixa ORDER BY ID")), registers);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].card, reais(100));
+    EXPECT_TRUE(printed[0].enrolment.isZero());
+    EXPECT_EQ(printed[0].monthlyFees, reais(60));
+    EXPECT_EQ(printed[0].resultingBalance, reais(-40));
+    EXPECT_TRUE(printed[0].amountReversed - printed[0].amountPaidBack < Money());
+}
+
+// A 12-month plan of 50,00 a month and a functional evaluation, paid in cash.
+class EarlierPlanTest : public EarlierDayPostingTest {
+protected:
+    void SetUp() override
+    {
+        EarlierDayPostingTest::SetUp();
+        rows().add("Funcional", {{"MATRICULA", kEarlierMember}, {"DATA_PAGTO", kEarlierDay}, {"OPERADOR", "02"}, {"VALOR_FUNCIONAL", 30.0},
+                                 {"NumeroSequencial", kEarlierReceipt}});
+        rows().months(12, 50);
+        rows().payment("D", 630);
+        rows().add("Trancamento", {{"MATRICULA", kEarlierMember}, {"DATA_PAGTO", kEarlierDay}, {"OPERADOR", "02"},
+                                   {"NumeroSequencial", kEarlierReceipt}});
+        ASSERT_TRUE(choose());
+    }
+    // Only the first three months marked.
+    void markThree()
+    {
+        model().BTNPLANOSClick();
+        for (int i = 0; i < 3; ++i)
+            model().toggle(i);
+        model().BBRETORNAClick();
+    }
+    QStringList paidMonths()
+    {
+        return q(QStringLiteral("SELECT ANO, JAN, FEV, MAR, ABR FROM RECEBE WHERE MATRICULA = '0000000001' ORDER BY ANO"));
+    }
+};
+
+TEST_F(EarlierPlanTest, OnlyTheMarkedMonthsAreReversed)
+{
+    markThree();
+    model().click(ReceiptKind::Funcional, false);
+    ASSERT_EQ(model().r.VALOR_TOTAL, reais(150));
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(paidMonths(), QStringList{QStringLiteral("2027||||09/12/2026")});
+    EXPECT_EQ(count("RECEB"), 9);
+    EXPECT_EQ(count("RecebAtividade"), 9);
+    EXPECT_EQ(value(QStringLiteral("SELECT MIN(MES) FROM RECEB")).toString(), QStringLiteral("04"));
+    EXPECT_EQ(count("Funcional"), 1);
+    EXPECT_EQ(count("Trancamento"), 0);
+    // The evaluation kept is due again all the same.
+    EXPECT_EQ(q(QStringLiteral("SELECT DATA_FUNCIONAL FROM AlunosAtivos")), QStringList{QStringLiteral("2026-11-09")});
+    EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Formarecebe")), QStringList{QStringLiteral("480")});
+}
+
+// A dependant's month paid on the receipt goes with the holder's marked
+// months; the holder's nine others stay paid.
+TEST_F(EarlierPlanTest, ADependantsMonthGoesAndTheHoldersUnmarkedMonthsStay)
+{
+    EarlierReceiptRows son(db(), QStringLiteral("0000000002"));
+    son.member("FILHO");
+    son.months(1, 40);
+    ASSERT_TRUE(choose());
+    markThree();
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(q(QStringLiteral("SELECT MATRICULA, COUNT(*) FROM RECEB GROUP BY MATRICULA")), QStringList{QStringLiteral("0000000001|9")});
+    EXPECT_EQ(q(QStringLiteral("SELECT MATRICULA, COUNT(*) FROM RecebAtividade GROUP BY MATRICULA")), QStringList{QStringLiteral("0000000001|9")});
+    EXPECT_EQ(q(QStringLiteral("SELECT JAN FROM RECEBE WHERE MATRICULA = '0000000002'")), QStringList{QString()});
+    EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Estorno")), QStringList{QStringLiteral("220")});
+}
+
+TEST_F(EarlierPlanTest, TheMonthsKeptTouchNothingOfThem)
+{
+    model().click(ReceiptKind::MensalPlano, false);
+    ASSERT_EQ(model().r.VALOR_TOTAL, reais(30));
+    const QStringList months = q(QStringLiteral("SELECT * FROM RECEBE")), receb = q(QStringLiteral("SELECT * FROM RECEB"));
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
+    EXPECT_EQ(q(QStringLiteral("SELECT * FROM RECEBE")), months);
+    EXPECT_EQ(q(QStringLiteral("SELECT * FROM RECEB")), receb);
+    EXPECT_EQ(count("Trancamento"), 1);
+    EXPECT_EQ(count("Funcional"), 0);
+}
+
+// A failure at each write leaves every table as it was and names its step.
+TEST_F(EarlierPlanTest, AFailureAtEachStepKeepsNothing)
+{
+    qv::test::LoggedErrors logged;
+    DbTest::schemaChanged();
+    rows().add("AgendadoFuncional", {{"MATRICULA", kEarlierMember}, {"DATA", kBackOfficeDay}, {"HORA", "10:00"}, {"NumeroSequencial", kEarlierReceipt}});
+    markThree();
+    db().exec(QStringLiteral("INSERT INTO HistoricoTrancamento (MATRICULA, TRANCAMENTO) VALUES ('0000000001', :D)"),
+              {{QStringLiteral(":D"), kEarlierDay}});
+    // Cash of 100,00 and a card instalment of 100,00 due later: 20,00 too much is taken back.
+    db().exec(QStringLiteral("UPDATE Formarecebe SET VALOR = 100"));
+    rows().payment("A", 100, kBackOfficeDay.addDays(30));
+    const struct {
+        const char *table, *event, *detail;
+    } faults[] = {
+        {"Sequencial1", "INSERT", "Sequencial1"},
+        {"Funcional", "DELETE", "Funcional"},
+        {"AgendadoFuncional", "DELETE", "AgendadoFuncional"},
+        {"AlunosAtivos", "UPDATE", "Alunos Ativos"},
+        {"Alunos", "UPDATE", "Alunos"},
+        {"Trancamento", "DELETE", "Trancamento"},
+        {"HistoricoTrancamento", "DELETE", "HistoricoTrancamento"},
+        {"RECEBE", "UPDATE", "Recebe"},
+        {"RecebAtividade", "DELETE", "RecebAtividade"},
+        {"RECEB", "DELETE", "Receb"},
+        {"Formarecebe", "UPDATE", "Fomarecebe"},
+        {"Formarecebe", "DELETE", "Fomarecebe"},
+        {"Formarecebe", "INSERT", "Formarecebe"},
+        {"Pendencia", "INSERT", "Pendência"},
+        {"Estorno", "INSERT", "Estorno"},
+        {"LancamentoDiario", "INSERT", "LancamentoDiario"},
+    };
+    const QString numberBefore = globals().NUMERO_CUPOM_ATUAL;
+    for (const auto& f : faults) {
+        SCOPED_TRACE(std::string(f.table) + " " + f.event);
+        const QStringList before = everything();
+        ReversalOutcome out;
+        {
+            RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event));
+            out = reverse();
+        }
+        EXPECT_EQ(out.end, ReversalEnd::Failed);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(everything(), before);
+        ASSERT_FALSE(messages().shown().isEmpty());
+        EXPECT_EQ(messages().shown().last().text, QStringLiteral("Gravando na tabela !"));
+        EXPECT_EQ(messages().shown().last().detail, QString::fromUtf8(f.detail));
+        EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, numberBefore);
+        EXPECT_TRUE(printed.isEmpty());
+    }
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
+    EXPECT_EQ(pendenciaAluno, reais(20));
+    EXPECT_EQ(q(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR FROM Formarecebe ORDER BY ID")),
+              (QStringList{QStringLiteral("D|0"), QStringLiteral("P|20")}));
+    // Confirmed again, as from a second desk: nothing is left to reverse.
+    const QStringList after = everything();
+    EXPECT_EQ(reverse().end, ReversalEnd::Refused);
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+    EXPECT_EQ(everything(), after);
+    EXPECT_EQ(count("Estorno"), 1);
+}
+
+// Three months charged by the gateway's card in instalments 1 to 3.
+class EarlierGatewayTest : public EarlierDayPostingTest {
+protected:
+    void SetUp() override
+    {
+        EarlierDayPostingTest::SetUp();
+        rows().months(3, 50, "003", QStringLiteral("900"));
+        for (int i = 1; i <= 3; ++i)
+            rows().payment("A", 50, kBackOfficeDay.addDays(30 * i), QStringLiteral("900"), i);
+        rows().add("RecorrenteDependentes", {{"IdGalax", "900"}, {"MATRICULA", "0000000002"}});
+        net::FakeGateway& fake = fakeGateway();
+        fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+                        Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured","installmentNumber":1},)"
+                                    R"({"internalId":"12","status":"captured","installmentNumber":2},)"
+                                    R"({"internalId":"13","status":"notSend","installmentNumber":3}]})"));
+        ASSERT_TRUE(choose());
+    }
+    QStringList transactions()
+    {
+        QStringList out;
+        for (const net::FakeGateway::Request& r : fakeGateway().requests()) {
+            const QJsonObject request = r.json()[QStringLiteral("Request")].toObject();
+            if (request.contains(QStringLiteral("transactionInternalId")))
+                out << request[QStringLiteral("transactionInternalId")].toString();
+        }
+        return out;
+    }
+};
+
+TEST_F(EarlierGatewayTest, APartialReversalChargesBackOnlyTheMarkedMonths)
+{
+    // Every instalment falls due later: all three come marked; two are kept.
+    model().BTNPLANOSClick();
+    model().toggle(0);
+    model().toggle(2);
+    model().BBRETORNAClick();
+    ASSERT_EQ(model().r.VALOR_TOTAL, reais(50));
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(transactions(), QStringList{QStringLiteral("12")});
+    EXPECT_FALSE(fakeGateway().operations().contains(QStringLiteral("cancelPaymentBill")));
+    EXPECT_EQ(q(QStringLiteral("SELECT NumParcelasGalax FROM Formarecebe ORDER BY ID")), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(count("RecorrenteDependentes"), 1);
+}
+
+TEST_F(EarlierGatewayTest, AWholeReversalCancelsTheBill)
+{
+    ASSERT_EQ(model().r.VALOR_TOTAL, reais(150));
+    ASSERT_EQ(reverse().end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+    EXPECT_EQ(transactions(), (QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")}));
+    EXPECT_TRUE(fakeGateway().operations().contains(QStringLiteral("cancelPaymentBill")));
+    EXPECT_EQ(count("Formarecebe"), 0);
+    EXPECT_EQ(count("RecorrenteDependentes"), 0);
+}
+
+TEST_F(EarlierDayPostingTest, AFiscalPrinterReversesOnlyItsLastCoupon)
+{
+    rows().enrolment(40);
+    rows().payment("D", 40);
+    ASSERT_TRUE(choose());
+    QTemporaryDir dir;
+    auto* p = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
+    printer::FiscalPrinterOverride fiscal{std::unique_ptr<printer::FiscalPrinter>(p)};
+    globals().CONTROLE_TIPO_IMPRESSORA = 1;
+    const QStringList before = everything();
+    const ReversalOutcome out = reverse();
+    EXPECT_EQ(out.end, ReversalEnd::Refused);
+    EXPECT_TRUE(out.closeWindow);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Cupom não pode ser Estornado"));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Somente o último cupom"));
+    EXPECT_EQ(everything(), before);
+}
+
+} // namespace

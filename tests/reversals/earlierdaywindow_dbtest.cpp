@@ -1,0 +1,190 @@
+#include "../cashregister/windowfixture.h"
+#include "earlierfixture.h"
+
+#include "reversals/earlierdaywindow.h"
+#include "reversals/samedayreissue.h"
+#include "support/widgets.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qv::reversals;
+using namespace qv::test;
+using qv::test::messages;
+
+namespace {
+
+// Workstation 2's register of 11/12/2026 is the newest, still open; member
+// ANA paid on 09/12/2026 (operator 02) an enrolment of 50,00 and a plan of
+// 12 months of 50,00 on receipt 4. Name mode, no receptionists.
+class EarlierDayWindowTest : public CashWindowTest {
+protected:
+    void SetUp() override
+    {
+        CashWindowTest::SetUp();
+        addRegister(2, kBackOfficeDay, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("03")}});
+        if (db().exec(QStringLiteral("UPDATE Sacvar SET PROCURAMATRICULANOME = 'Não'")) == 0)
+            db().exec(QStringLiteral("INSERT INTO Sacvar (PROCURAMATRICULANOME) VALUES ('Não')"));
+        EarlierReceiptRows rows(db());
+        rows.member("ANA");
+        rows.enrolment(50);
+        rows.months(12, 50);
+        rows.payment("D", 650);
+    }
+    QCheckBox* box(QWidget& w, const char* name) { return w.findChild<QCheckBox*>(QString::fromLatin1(name)); }
+    QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
+    bool shown(QWidget& w, const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); }
+};
+
+TEST_F(EarlierDayWindowTest, AKeyboardRunChoosesAPlanReceiptAndReissuesIt)
+{
+    auto w = window<TFRMREESTORNO>();
+    activate(*w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Reemissão / Estorno Recebimentos Anteriores"));
+    EXPECT_EQ(globals().OPERADOR_ATUAL.str(), QStringLiteral("03"));
+    EXPECT_EQ(focused(), QStringLiteral("EDTPROCURA"));
+
+    messages().clear();
+    enter(QStringLiteral("ana"));
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+    ASSERT_TRUE(shown(*w, "DBESTORNOS"));
+    auto* list = w->findChild<QTableWidget*>(QStringLiteral("DBESTORNOS"));
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 0)->text(), QStringLiteral("09/12/2026"));
+    EXPECT_EQ(list->item(0, 2)->text(), QStringLiteral("650,00"));
+    EXPECT_EQ(focused(), QStringLiteral("DBESTORNOS"));
+    shoot(*w, QStringLiteral("reestorno-list"));
+
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shown(*w, "GBRECEBIMENTOS"));
+    EXPECT_EQ(globals().OPERADOR_ATUAL.str(), QStringLiteral("02"));
+    EXPECT_EQ(label(*w, "Panel24"), QStringLiteral("  Plano"));
+    EXPECT_EQ(label(*w, "PNLVALMAT"), QStringLiteral("50,00  "));
+    EXPECT_EQ(label(*w, "PNLVALMEN"), QStringLiteral("600,00  "));
+    EXPECT_EQ(label(*w, "PNLVALTOTAL"), QStringLiteral("650,00  "));
+    EXPECT_TRUE(shown(*w, "BTNPLANOS"));
+    EXPECT_FALSE(box(*w, "CBXMEDICA")->isEnabled());
+    EXPECT_FALSE(box(*w, "CBXMEDICA")->isChecked());
+    EXPECT_TRUE(box(*w, "CBXMENSALPLANO")->isChecked());
+    EXPECT_FALSE(button(*w, "BBNRETORNA")->isEnabled());
+    EXPECT_EQ(focused(), QStringLiteral("BBNCANCELA"));
+    shoot(*w, QStringLiteral("reestorno-found"));
+
+    QList<printing::FeeReceipt> printed;
+    w->onReissue = [&printed](SameDayReissue& r) {
+        r.printReceipt = [&printed](const printing::FeeReceipt& v) { return printed << v, true; };
+    };
+    tabTo("BBNREEMISSAO");
+    messages().clear();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].operatorText, QStringLiteral("RE"));
+    EXPECT_EQ(queryRows(db(), QStringLiteral("SELECT OPERACAO, OPERADOR, DATA_PAGTO, VALOR FROM LancamentoDiario")),
+              QStringList{QStringLiteral("REEMISSAO - RETAGUARDA|RE|2026-12-11|650")});
+    // Back to the member search.
+    EXPECT_TRUE(shown(*w, "DBGALUNOS"));
+    EXPECT_TRUE(w->findChild<QLineEdit*>(QStringLiteral("EDTPROCURA"))->isEnabled());
+    EXPECT_TRUE(box(*w, "CBXMEDICA")->isEnabled());
+}
+
+TEST_F(EarlierDayWindowTest, WhileThePlansMonthsAreChosenNothingIsConfirmed)
+{
+    auto w = window<TFRMREESTORNO>();
+    activate(*w);
+    enter(QStringLiteral("ana"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shown(*w, "GBRECEBIMENTOS"));
+    EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+    click(*w, "BTNPLANOS");
+    ASSERT_TRUE(shown(*w, "GBPLANO"));
+    auto* months = w->findChild<QTableWidget*>(QStringLiteral("DBGDPLANO"));
+    EXPECT_EQ(months->rowCount(), 12);
+    EXPECT_TRUE(months->isColumnHidden(4));
+    EXPECT_FALSE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_FALSE(button(*w, "BBNREEMISSAO")->isEnabled());
+    EXPECT_EQ(label(*w, "LBLVALORPLANO"), QStringLiteral("R$ 0,00"));
+    for (int row : {0, 1}) {
+        const QRect cell = months->visualItemRect(months->item(row, 0));
+        QTest::mouseClick(months->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(months->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    EXPECT_EQ(months->item(0, 0)->text(), QStringLiteral("X"));
+    EXPECT_EQ(label(*w, "LBLVALORPLANO"), QStringLiteral("R$ 100,00"));
+    EXPECT_EQ(focused(), QStringLiteral("EDTVALOR"));
+    keys(QStringLiteral("1a2.5.0"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("EDTVALOR"))->text(), QStringLiteral("12,50"));
+    shoot(*w, QStringLiteral("reestorno-plan"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(focused(), QStringLiteral("BBRETORNA"));
+    EXPECT_EQ(label(*w, "LBLVALORPLANO"), QStringLiteral("R$ 87,50"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shown(*w, "GBRECEBIMENTOS"));
+    EXPECT_EQ(label(*w, "PNLVALMEN"), QStringLiteral("87,50  "));
+    EXPECT_EQ(label(*w, "PNLVALTOTAL"), QStringLiteral("137,50  "));
+    EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+}
+
+// A voucher that fails to print keeps the reversal, restores the user and goes back to the search.
+TEST_F(EarlierDayWindowTest, AConfirmedReversalWhoseVoucherFailsIsKept)
+{
+    db().exec(QStringLiteral("UPDATE Usuarios SET M_ESTORNOS = 'Sim' WHERE CODIGO = '99'"));
+    auto w = window<TFRMREESTORNO>();
+    activate(*w);
+    enter(QStringLiteral("ana"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(shown(*w, "GBRECEBIMENTOS"));
+    box(*w, "CBXMATRICULA")->click();
+    EXPECT_EQ(label(*w, "PNLVALTOTAL"), QStringLiteral("600,00  "));
+    w->printVoucher = [](const printing::ReversalReceipt&) -> bool { throw std::runtime_error("porta fechada"); };
+    LoggedErrors logged;
+    globals().JANELAS_ABERTAS = 1;
+    messages().clear();
+    messages().answer(IDYES);
+    click(*w, "BBNCONFIRMA");
+    EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? "),
+                                               QStringLiteral("Impressora com problema !")}));
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
+    EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("99"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(shown(*w, "DBGALUNOS"));
+    EXPECT_TRUE(box(*w, "CBXMATRICULA")->isChecked());
+    EXPECT_EQ(queryRows(db(), QStringLiteral("SELECT VALOR FROM Estorno")), QStringList{QStringLiteral("600")});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Matricula")).toInt(), 1);
+}
+
+TEST_F(EarlierDayWindowTest, AnInactiveMembersReceiptsAndTwoDesksOpeningAtOnce)
+{
+    EarlierReceiptRows gone(db(), QStringLiteral("0000000009"), 6);
+    gone.member("BETO", "AlunosInativos");
+    gone.enrolment(70);
+    gone.payment("D", 70);
+    // Two desks in the same second: each keeps its own months.
+    auto w = window<TFRMREESTORNO>();
+    auto other = window<TFRMREESTORNO>();
+    settle();
+    ASSERT_TRUE(w->FILTRA_RECEBIMENTOS(kEarlierMember));
+    ASSERT_TRUE(other->FILTRA_RECEBIMENTOS(kEarlierMember));
+    ASSERT_TRUE(w->chooseReceipt(0));
+    ASSERT_TRUE(other->chooseReceipt(0));
+    EXPECT_EQ(w->model().months.size(), 12);
+    EXPECT_EQ(other->model().months.size(), 12);
+    other.reset();
+
+    click(*w, "BBNCANCELA");
+    box(*w, "CBXINATIVOS")->click();
+    messages().clear();
+    ASSERT_TRUE(w->FILTRA_RECEBIMENTOS(QStringLiteral("0000000009")));
+    ASSERT_TRUE(w->chooseReceipt(0));
+    EXPECT_EQ(label(*w, "Panel24"), QStringLiteral("  Mensal"));
+    EXPECT_EQ(label(*w, "PNLVALTOTAL"), QStringLiteral("70,00  "));
+    EXPECT_FALSE(shown(*w, "BTNPLANOS"));
+    EXPECT_FALSE(box(*w, "CBXMENSALPLANO")->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// Receipts of earlier cash days, for the back office's reversal tests.
+#include "../cashregister/cashfixture.h"
+#include "core/dates.h"
+#include "members/alunoscopy.h"
+#include "members/paidmonths.h"
+#include "platform/net/fakegateway.h"
+
+#include <memory>
+
+namespace qv::test {
+
+inline const QDate kBackOfficeDay(2026, 12, 11);            // the newest register's day
+inline const QDate kEarlierDay = kBackOfficeDay.addDays(-2); // the receipt's
+inline const QString kEarlierMember = QStringLiteral("0000000001");
+inline constexpr int kEarlierReceipt = 4;
+
+// The gateway's stand-in, started once and named in the academy's settings.
+inline net::FakeGateway& fakeGatewayIn(db::Connection& c, std::unique_ptr<net::FakeGateway>& fake)
+{
+    if (!fake) {
+        fake = std::make_unique<net::FakeGateway>();
+        const QString set = QStringLiteral("galaxUrl = '%1', galaxId = '123', galaxHash = 'segredo'").arg(fake->address());
+        if (c.exec(QStringLiteral("UPDATE Sacvar2 SET ") + set) == 0) {
+            c.exec(QStringLiteral("INSERT INTO Sacvar2 (galaxUrl) VALUES ('')"));
+            c.exec(QStringLiteral("UPDATE Sacvar2 SET ") + set);
+        }
+    }
+    return *fake;
+}
+
+// Writes the rows of one receipt of operator 02 on kEarlierDay.
+class EarlierReceiptRows {
+public:
+    explicit EarlierReceiptRows(db::Connection& c, QString member = kEarlierMember, int number = kEarlierReceipt)
+        : c_(c), member_(std::move(member)), number_(number)
+    {
+    }
+    void add(const char* table, const QList<QPair<const char*, QVariant>>& values)
+    {
+        db::Values v;
+        for (const auto& [column, value] : values)
+            v.append({QString::fromLatin1(column), value});
+        db::insertRow(c_, QString::fromLatin1(table), v);
+    }
+    void member(const char* name, const char* table = "AlunosAtivos", double pendencia = 0)
+    {
+        add(table, {{"MATRICULA", member_}, {"NOME", name}, {"MODALIDADE", "001"}, {"PLANOS", ""}, {"PENDENCIA", pendencia},
+                    {"DATA_FUNCIONAL", kEarlierDay}});
+        if (QLatin1String(table) == QLatin1String("AlunosAtivos"))
+            members::copyToAlunos(c_, member_);
+    }
+    // A payment row; due on the receipt's day unless told.
+    void payment(const char* kind, double value, const QDate& due = QDate(), const QVariant& idGalax = QVariant(),
+                 const QVariant& parcela = QVariant())
+    {
+        const bool card = QLatin1String(kind) == QLatin1String("A");
+        add("Formarecebe", {{"MATRICULA", member_}, {"DATA_PAGTO", QDateTime(kEarlierDay, QTime(18, 30))}, {"OPERADOR", "02"},
+                            {"OPERACAO", "RECEBIMENTOS"}, {"TIPO_RECEBIMENTO", kind}, {"VALOR", value},
+                            {"VALOR_CARTAO", card ? QVariant(value) : QVariant()}, {"VALOR_RPS", value},
+                            {"DATA_VENCIMENTO", due.isValid() ? due : kEarlierDay}, {"NumeroSequencial", number_}, {"PDR", 1},
+                            {"IdGalax", idGalax}, {"NumParcelasGalax", parcela}});
+    }
+    void enrolment(double value)
+    {
+        add("Matricula", {{"MATRICULA", member_}, {"DATA_PAGTO", kEarlierDay}, {"OPERADOR", "02"}, {"VALOR_MATRICULA", value},
+                          {"NumeroSequencial", number_}});
+    }
+    // Months of a plan (plan code given) or of the monthly fee, from January 2027.
+    void months(int count, double value, const char* plan = "003", const QVariant& idGalax = QVariant())
+    {
+        for (int i = 0; i < count; ++i) {
+            const int year = 2027 + i / 12, month = 1 + i % 12;
+            members::ensureYearRow(c_, member_, year, QStringLiteral("01"));
+            members::writeMonth(c_, member_, year, month,
+                                {formatDate(kEarlierDay), Money::fromDouble(value), number_, QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99")});
+            add("RECEB", {{"MATRICULA", member_}, {"ANO", QString::number(year)}, {"MES", members::monthText(month)}, {"DATA", kEarlierDay},
+                          {"VALOR", value}, {"VALOR_CADASTRO", value}, {"DESCONTO", 0.0}, {"ACRESCIMO", 0.0}, {"OPERADOR", "02"},
+                          {"NumeroSequencial", number_}, {"PLANO", plan ? QVariant(QString::fromLatin1(plan)) : QVariant()},
+                          {"MODALIDADE", plan ? QVariant() : QVariant(QStringLiteral("001"))}, {"DESCRICAO", plan ? "ANUAL" : "MENSAL"},
+                          {"IdGalax", idGalax}});
+            add("RecebAtividade", {{"MATRICULA", member_}, {"ANO", QString::number(year)}, {"MES", members::monthText(month)},
+                                   {"DATA", kEarlierDay}, {"VALOR", value}, {"OPERADOR", "02"}, {"NumeroSequencial", number_}});
+        }
+    }
+
+private:
+    db::Connection& c_;
+    QString member_;
+    int number_;
+};
+
+} // namespace qv::test
