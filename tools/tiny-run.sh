@@ -28,7 +28,16 @@ else
     > "$work/academy.udl"
   where=(--link "$work/academy.udl")
 fi
-"$generate" "${where[@]}" --members 300 --years 2
+if [ "$engine" = sqlite ]; then
+  # A database the generator has not filled is refused, saying what to do.
+  touch "$work/empty.db"
+  if "$benchmark" --sqlite "$work/empty.db" --iterations 1 2>"$work/refused.txt"; then
+    echo "the benchmark ran on an empty database" >&2; exit 1
+  fi
+  grep -q "fill an empty database with qv-generate first" "$work/refused.txt"
+fi
+# A fixed last day, a due day, so that the open register has receipts to reverse.
+"$generate" "${where[@]}" --members 300 --active 100 --years 2 --end 2026-06-10
 "$benchmark" "${where[@]}" --iterations 3 | tee "$work/figures.txt"
 # Every action has its figures.
 grep -q "member window: lookup by name prefix .* [0-9]" "$work/figures.txt"
@@ -37,5 +46,11 @@ grep -q "receipt posting, 12 items .* [0-9]" "$work/figures.txt"
 grep -q "operator-closing report of a busy day .* [0-9]" "$work/figures.txt"
 grep -q "pending-debt list .* [0-9]" "$work/figures.txt"
 grep -q "pending-debt report, every member .* [0-9]" "$work/figures.txt"
+for action in "reversal: the day's receipt found" "reversal: found and posted" "shop sale of 5 items" \
+              "member status window: a member's year shown" "member query: good-standing list" \
+              "member query: holders and dependants" "class booking: the member's checks" \
+              "follow-up: the absent list's first page" "finance: an account's statement of a day"; do
+  grep -q "$action.* [0-9]" "$work/figures.txt" || { echo "no figures for: $action" >&2; exit 1; }
+done
 grep -q "memory with the member and receipts windows open: [0-9.]* MB" "$work/figures.txt"
 grep -q "start-up to the login window: [0-9]* ms" "$work/figures.txt"

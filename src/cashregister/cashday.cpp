@@ -96,7 +96,7 @@ db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind
 }
 
 void dailyReceipt(db::Posting& p, const QDate& day, const Stamp& stamp, const char* kind, const Money& value,
-                  const QString& matricula)
+                  const QString& matricula, std::optional<int> number)
 {
     const LoginGlobals& g = globals();
     db::Values v{{QStringLiteral("OPERADOR"), stamp.operador},
@@ -106,7 +106,7 @@ void dailyReceipt(db::Posting& p, const QDate& day, const Stamp& stamp, const ch
                  {QStringLiteral("Valor"), value.toVariant()},
                  {QStringLiteral("FILIAL"), g.FILIAL_ATUAL},
                  {QStringLiteral("PDR"), g.NUMERO_PDR},
-                 {QStringLiteral("NumeroSequencial"), receiptNumber()},
+                 {QStringLiteral("NumeroSequencial"), number.value_or(receiptNumber())},
                  {QStringLiteral("TipoRecebimento"), QString::fromLatin1(kind)}};
     if (!matricula.isEmpty())
         v.append({QStringLiteral("MATRICULA"), matricula});

@@ -26,9 +26,10 @@ void ledger(db::Posting& p, const QDate& day, const QString& operador, const QSt
 // The columns every payment-form row of a posting shares, numbered with the
 // receipt just taken; the caller adds its kind's dates and details.
 db::Values paymentFormRow(const QDate& day, const Stamp& stamp, const char* kind, const QString& operacao, const Money& value);
-// The day total of one means of payment of a posting.
+// The day total of one means of payment of a posting; a posting with a
+// number of its own gives it.
 void dailyReceipt(db::Posting& p, const QDate& day, const Stamp& stamp, const char* kind, const Money& value,
-                  const QString& matricula = QString());
+                  const QString& matricula = QString(), std::optional<int> number = std::nullopt);
 // The workstation's current register inside a posting. Throws db::DbError when there is none.
 std::optional<CashRow> requireRegister(db::Connection& c);
 

@@ -35,7 +35,7 @@ void dailyReceipt(db::Posting& p, const CashPosting& x, const char* kind, const 
     cashregister::dailyReceipt(p, x.reg.dataAbertura, x.stamp, kind, value, x.matricula);
 }
 
-void moveRegister(db::Posting& p, const CashRow& reg, const RegisterMove& move)
+void moveRegister(db::Posting& p, const CashRow& reg, const RegisterMove& move, RegisterState state)
 {
     QStringList sets;
     db::Params params{{QStringLiteral(":MID"), reg.id}};
@@ -56,9 +56,12 @@ void moveRegister(db::Posting& p, const CashRow& reg, const RegisterMove& move)
     for (const auto& m : means)
         add(QString::fromLatin1(m.column), m.value, true);
     p.step(QStringLiteral("Caixa"), [&] {
-        const QString sql = QStringLiteral("UPDATE Caixa SET %1 WHERE ID = :MID AND ATIVO = 1").arg(sets.join(QStringLiteral(", ")));
+        const QString sql = QStringLiteral("UPDATE Caixa SET %1 WHERE ID = :MID%2")
+                                .arg(sets.join(QStringLiteral(", ")),
+                                     state == RegisterState::Open ? QStringLiteral(" AND ATIVO = 1") : QString());
         if (p.db().exec(sql, params) == 0)
-            throw db::DbError(QStringLiteral("Caixa: o operador não está aberto"));
+            throw db::DbError(state == RegisterState::Open ? QStringLiteral("Caixa: o operador não está aberto")
+                                                           : QStringLiteral("Caixa: caixa não encontrado"));
     });
 }
 

@@ -52,9 +52,13 @@ struct RegisterMove {
     QList<QPair<QString, Money>> totals;
     Money cash, cheque, card, recurring, pending;
 };
+// Which register rows a move may reach: the desk moves only an open
+// operator's; money the payment gateway took is counted on the workstation's
+// last register even after its operator closed.
+enum class RegisterState { Open, OpenOrClosed };
 // The register's row moved in one UPDATE of increments, so that what another
-// posting wrote meanwhile is kept; only while its operator is open.
-void moveRegister(db::Posting& p, const CashRow& reg, const RegisterMove& move);
+// posting wrote meanwhile is kept.
+void moveRegister(db::Posting& p, const CashRow& reg, const RegisterMove& move, RegisterState state = RegisterState::Open);
 // The same for one movement and the three means (a withdrawal gives them negative).
 void moveRegister(db::Posting& p, const CashRow& reg, const char* movement, const Money& total, const Means3& parts, int sign);
 // The card part's payment forms, one per instalment.

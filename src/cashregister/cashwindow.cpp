@@ -39,12 +39,12 @@ QHBoxLayout* ReceptionistEntry::build(QWidget* owner, const QString& captionName
     return row;
 }
 
-void ReceptionistEntry::open(db::Connection& c)
+void ReceptionistEntry::open(db::Connection& c, bool ask)
 {
     code.clear();
     name.clear();
     nameLabel->clear();
-    on = perReceptionist(c);
+    on = ask && perReceptionist(c);
     caption->setVisible(on);
     edit->setVisible(on);
     unlock(!on);

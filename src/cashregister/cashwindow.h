@@ -42,8 +42,8 @@ public:
     // filters the edit's keys with key().
     QHBoxLayout* build(QWidget* owner, const QString& captionName = QString());
     // Whether the cash is kept per receptionist; the entry shown only then,
-    // with nobody found yet.
-    void open(db::Connection& c);
+    // with nobody found yet. A run nobody watches asks for nobody.
+    void open(db::Connection& c, bool ask = true);
     // The code typed, padded to two digits, and its operator; told, emptied
     // and focused when no operator has it.
     bool find(db::Connection& c);

@@ -549,25 +549,29 @@ void CallWindow::ALUNOSUTIMOACESSO()
     }
 }
 
+Confirmed confirmCall(db::Connection& c, CallPanel* panel, Call& call)
+{
+    panel->read(call);
+    const CallLog& log = *panel->config().log;
+    if (const auto refusal = checkCall(log, call)) {
+        QPointer<CallPanel> alive(panel);
+        MENSAGEM(kInfo, MENSAGENS(12), refusal->detail);
+        if (alive && alive->isVisible())
+            alive->field(refusal->column)->setFocus();
+        return Confirmed::Refused;
+    }
+    return saveCall(c, log, call) == db::PostingResult::Committed ? Confirmed::Saved : Confirmed::Failed;
+}
+
 void CallWindow::confirmClick()
 {
     if (!current_)
         return;
-    CallPanel* panel = current_;
-    panel->read(call_);
-    const CallLog& log = *panel->config().log;
-    if (const auto refusal = checkCall(log, call_)) {
-        QPointer<CallWindow> self(this);
-        MENSAGEM(kInfo, MENSAGENS(12), refusal->detail);
-        if (self && current_ == panel)
-            panel->field(refusal->column)->setFocus();
-        return;
-    }
     QPointer<CallWindow> self(this);
-    const db::PostingResult result = saveCall(db_, log, call_);
-    if (!self)
+    const Confirmed done = confirmCall(db_, current_, call_);
+    if (!self || done == Confirmed::Refused)
         return;
-    if (result != db::PostingResult::Committed) {
+    if (done == Confirmed::Failed) {
         closeLater();
         return;
     }

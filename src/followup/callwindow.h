@@ -93,6 +93,11 @@ private:
     QFormLayout* form_ = nullptr;
 };
 
+// Confirma on an open panel: its answers read into the call and checked (a
+// refusal told, its box focused while the panel stands), then saved.
+enum class Confirmed { Refused, Saved, Failed };
+Confirmed confirmCall(db::Connection& c, CallPanel* panel, Call& call);
+
 // The work screen of a telephone list: the receptionist gate, the filter with
 // its fee or plan choice, the paged list of candidates with its search box,
 // and the call panels. Each list configures it with its candidates and panels.

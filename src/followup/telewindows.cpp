@@ -1,5 +1,8 @@
 #include "followup/telewindows.h"
 
+#include "followup/callpanels.h"
+#include "followup/marketingwindow.h"
+#include "followup/productivitywindows.h"
 #include "followup/releasedialog.h"
 
 #include "core/clock.h"
@@ -24,15 +27,6 @@
 
 namespace qv::followup {
 namespace {
-
-QList<Question> absentQuestions(const QString& s)
-{
-    return {{QStringLiteral("ATIVIDDES"), QStringLiteral("DBEDTATIVIDADES") + s, QStringLiteral("Atividades")},
-            {QStringLiteral("MOTIVO"), QStringLiteral("DBEDTMOTIVO") + s, QStringLiteral("Qual o motivo da ausência?")},
-            {QStringLiteral("ATENDIMENTO"), QStringLiteral("DBEDTATENDIMENTO") + s, QStringLiteral("Algo faltou em nosso atendimento?")},
-            {QStringLiteral("ATENDIMENTO_QUE"), QStringLiteral("DBEDTATENDIMENTO_QUE") + s, QStringLiteral("O que?")},
-            {QStringLiteral("SUGESTOES"), QStringLiteral("DBEDTSUGESTOES") + s, QStringLiteral("Sugestões?")}};
-}
 
 // The period of a list: first day of the month to today, Enter on the final
 // date going to "Filtrar".
@@ -86,9 +80,7 @@ TFRMRETELECONTROLEAUSENTE::TFRMRETELECONTROLEAUSENTE(shell::WindowContext& conte
         inner->addWidget(days_);
         row->addWidget(box);
     });
-    addPanel(PanelConfig{QStringLiteral("PNLAUSENTES"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
-                         QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &absentLog(), absentQuestions(QString()), true, true,
-                         true});
+    addPanel(absencePanel(QStringLiteral("PNLAUSENTES"), absentLog(), {}, QString(), true, true));
 }
 
 std::optional<Candidates> TFRMRETELECONTROLEAUSENTE::candidates()
@@ -139,19 +131,11 @@ TFRMRETELECONTROLEALUNOSNOVOS::TFRMRETELECONTROLEALUNOSNOVOS(shell::WindowContex
     byDateAtStart(grid_, search_, QStringLiteral("DATA_INCLUSAO"), QStringLiteral("Desde"));
     grid_->addDateColumn(QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO"));
     dateMode_ = search_->findChild<QPushButton*>(QStringLiteral("PNLSAIDA"));
-    addPanel(PanelConfig{QStringLiteral("PNLNOVOS"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
-                         QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &newLog(),
-                         {{QStringLiteral("ATIVIDDES"), QStringLiteral("DBEDTATIVIDADES"), QStringLiteral("Atividades")},
-                          {QStringLiteral("PROFESSOR"), QStringLiteral("DBEDTPROFESSOR"), QStringLiteral("Que professor montou sua série?")},
-                          {QStringLiteral("ACOMPANHANDO"), QStringLiteral("DBEDTACOMPANHANDO"), QStringLiteral("E quem esta te acompanhando?")},
-                          {QStringLiteral("SERIE"), QStringLiteral("DBEDTSERIE"), QStringLiteral("Esta gostando da série?")},
-                          {QStringLiteral("ATENDIMENTO"), QStringLiteral("DBEDTATENDIMENTO"),
-                           QStringLiteral("Esta gostando do atendimento da academia?")},
-                          {QStringLiteral("ATENCAO"), QStringLiteral("DBEDTATENCAO"), QStringLiteral("O que mais chamou sua atenção?")}},
-                         false, false, false});
-    addPanel(PanelConfig{QStringLiteral("PNLRETORNOS"), QStringLiteral("_R"), QStringLiteral("PNLMATRICULA_RETORNO_OK"),
-                         QStringLiteral("PNLNOME_RETORNO_OK"), QStringLiteral("BBNCONFIRMARETORNO"), QStringLiteral("BBNCANCELARETORNO"),
-                         &returningLog(), absentQuestions(QStringLiteral("_R")), true, false, false});
+    addPanel(newMembersPanel());
+    addPanel(absencePanel(QStringLiteral("PNLRETORNOS"), returningLog(),
+                          {QStringLiteral("PNLMATRICULA_RETORNO_OK"), QStringLiteral("PNLNOME_RETORNO_OK"), QStringLiteral("BBNCONFIRMARETORNO"),
+                           QStringLiteral("BBNCANCELARETORNO")},
+                          QStringLiteral("_R"), false));
 }
 
 bool TFRMRETELECONTROLEALUNOSNOVOS::returning() const { return kind_->index() == 1; }
@@ -184,9 +168,7 @@ TFRMRETELECONTROLEEVASAO::TFRMRETELECONTROLEEVASAO(shell::WindowContext& context
 {
     build([this](QBoxLayout* row) { period_ = periodFilter(filterBox_, row, select_); });
     byDateAtStart(grid_, search_, QStringLiteral("SAIDA"), QStringLiteral("Saída"));
-    addPanel(PanelConfig{QStringLiteral("PNLEVASAO"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
-                         QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &dropoutLog(), absentQuestions(QString()), true, false,
-                         true});
+    addPanel(absencePanel(QStringLiteral("PNLEVASAO"), dropoutLog()));
 }
 
 std::optional<Candidates> TFRMRETELECONTROLEEVASAO::candidates()
@@ -204,19 +186,7 @@ TFRMRETELEVISITANTES::TFRMRETELEVISITANTES(shell::WindowContext& context)
 {
     build([this](QBoxLayout* row) { period_ = periodFilter(filterBox_, row, select_); }, false);
     byDateAtStart(grid_, search_, QStringLiteral("DATA_CADASTRADO"), QStringLiteral("Cadastrado"), QStringLiteral("PNLCADASTRADO"));
-    PanelConfig panel{QStringLiteral("PNLVISITANTE"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
-                      QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &visitorLog(),
-                      {{QStringLiteral("TELEFONE"), QStringLiteral("DBEDTTELEFONE"), QStringLiteral("Celular"), QStringLiteral("(999)99999-9999;_")},
-                       {QStringLiteral("PUBLICIDADE"), QStringLiteral("DBEDTPUBLICIDADE"), QStringLiteral("Publicidade")},
-                       {QStringLiteral("EMAIL"), QStringLiteral("DBEDTEMAIL"), QStringLiteral("E-mail")},
-                       {QStringLiteral("AREA"), QStringLiteral("DBEDTATIVIDADES"), QStringLiteral("Qual a Atividade procurada?")},
-                       {QStringLiteral("MOTIVO"), QStringLiteral("DBEDTMOTIVO"), QStringLiteral("Qual o motivo de não realizar a matrícula?")},
-                       {QStringLiteral("FALTOU_ATIVIDADE"), QStringLiteral("DBEDTFALTOUATIVIDADE"), QStringLiteral("Faltou alguma Atividade?")},
-                       {QStringLiteral("SUGESTOES"), QStringLiteral("DBEDTSUGESTOES"), QStringLiteral("Sugestões?")},
-                       {QStringLiteral("OBSERVACAO"), QStringLiteral("DBEDTOBS"), QStringLiteral("Observação ")}},
-                      false, false, false};
-    panel.memberFields = false;
-    addPanel(panel);
+    addPanel(visitorPanel());
 }
 
 std::optional<Candidates> TFRMRETELEVISITANTES::candidates()
@@ -253,9 +223,7 @@ TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(shell::WindowCo
             connect(basis_, &ui::RadioGroup::chosen, this, [this] { RGMENSALPLANOATIVIDADEClick(); });
         },
         false);
-    addPanel(PanelConfig{QStringLiteral("PNLINADIMPLENTES"), QString(), QStringLiteral("PNLMATRICULA_OK"), QStringLiteral("PNLNOME_OK"),
-                         QStringLiteral("BBNCONFIRMA"), QStringLiteral("BBNCANCELA"), &defaulterLog(), absentQuestions(QString()), true, false,
-                         true});
+    addPanel(absencePanel(QStringLiteral("PNLINADIMPLENTES"), defaulterLog()));
     RGMENSALPLANOATIVIDADEClick();
 }
 
@@ -326,6 +294,8 @@ void registerCallWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMRETELECONTROLEAUSENTE"), [](shell::WindowContext& c) { return new TFRMRETELECONTROLEAUSENTE(c); });
     windows.add(QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"),
                 [](shell::WindowContext& c) { return new TFRMRETELECONTROLEALUNOSNOVOS(c); });
+    registerProductivityWindows(windows);
+    registerMarketingWindow(windows);
 }
 
 } // namespace qv::followup

@@ -127,8 +127,9 @@ settings::PageConfig galaxPayPage()
     return c;
 }
 
-void registerWindows(shell::FunctionWindows&)
+void registerWindows(shell::FunctionWindows& windows)
 {
+    registerSyncWindow(windows);
     settings::hubPages().insert(QStringLiteral("RBGALAXPAY"), [](settings::TFRMREPARAMETRIZACAODOSISTEMA& hub) {
         return new settings::SettingsPage(hub, galaxPayPage());
     });

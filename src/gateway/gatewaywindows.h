@@ -12,6 +12,9 @@ namespace qv::gateway {
 // connection test.
 settings::PageConfig galaxPayPage();
 
+// "Integração de pagamentos Recorrente" (TFRMINTREGRACAOGALAXPAY) for its shortcut.
+void registerSyncWindow(shell::FunctionWindows& windows);
+
 // The gateway's windows, and its page of the settings window.
 void registerWindows(shell::FunctionWindows& windows);
 

@@ -39,23 +39,21 @@ std::optional<bool> controlSetting(db::Connection& c, const char* column)
 
 ui::PeriodRules receiptRules()
 {
-    ui::PeriodRules r;
+    ui::PeriodRules r = intervalRules();
     r.firstDetail = QStringLiteral("Data Inicial");
     r.lastDetail = QStringLiteral("Data Final");
-    r.orderText = QStringLiteral("Intervalo Inválido !");
-    r.clearRefused = true;
     return r;
 }
 
-ui::PeriodRules recordRules()
+} // namespace
+
+ui::PeriodRules intervalRules()
 {
     ui::PeriodRules r;
     r.orderText = QStringLiteral("Intervalo Inválido !");
     r.clearRefused = true;
     return r;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- the shared frame
 
@@ -197,7 +195,7 @@ void TFRMRESUBPRODUTIVIDADE_USU_RECEP::VIDEO_IMPRESSORA(const QString& kind)
 RecordProductivityReport::RecordProductivityReport(db::Connection& c, const QString& name, const QString& caption,
                                                    const QString& radioName, const QString& radioTitle, const QStringList& items,
                                                    const QList<RecordVariant>& variants, QWidget* parent)
-    : StaffPeriodReport(c, name, caption, QStringLiteral("Imprime"), recordRules(), true, parent), variants_(variants)
+    : StaffPeriodReport(c, name, caption, QStringLiteral("Imprime"), intervalRules(), true, parent), variants_(variants)
 {
     ui::pickOnly(staff_);
     variant_ = new ui::RadioGroup(this, radioName, radioTitle, items, 0, 1);

@@ -22,6 +22,10 @@ struct PeriodRules;
 
 namespace qv::reports {
 
+// A period whose end before its start is an "Intervalo Inválido !", a
+// refused date being cleared.
+ui::PeriodRules intervalRules();
+
 // What the productivity windows share: the staff list by the receptionist
 // setting, a period and the run buttons.
 class StaffPeriodReport : public QWidget {

@@ -81,13 +81,16 @@ TEST_F(CashWindows, AnOpeningOnWorkstationOneStartsTheCompanionWorkstationTwoNev
         globals().CONTROLE2_MARKETING_AUTOMATICO = QStringLiteral("Sim");
         globals().CONTROLE2_GALAXINTAUTO = QStringLiteral("Sim");
         messages().clear();
+        qv::test::LoggedErrors logged; // the gateway's lost connection
         auto w = window<TFRMSUBABERTURADEOPERADOR>();
         auto* list = w->findChild<QComboBox*>(QStringLiteral("CBOPERADORES"));
         list->setCurrentIndex(0);
         QTest::keyClick(list, Qt::Key_Return);
         click(*w, "BBNCONFIRMA");
-        // The companion program is not installed here; the gateway window is not built.
+        // The companion program is not installed here; the gateway's synchronisation
+        // runs by itself and, with no service address here, ends at once.
         EXPECT_EQ(messages().sawText(MENSAGENS(57)), pdr == 1);
+        EXPECT_EQ(messages().sawText(QStringLiteral("Rider Urar")), pdr == 1);
         EXPECT_EQ(globals().CONTROLE2_MARKETING_AUTOMATICO, pdr == 1 ? QStringLiteral("Não") : QStringLiteral("Sim"));
     }
 }

@@ -344,17 +344,17 @@ QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& t
 QList<DeskAction> deskActions(BenchContext& x)
 {
     QList<DeskAction> actions;
-    actions.append({QStringLiteral("member window: lookup by number"), 50,
+    actions.append({QStringLiteral("member window: lookup by number"), 20,
                     [&x](int i) { memberWindowLookup(x.c, x.member(i), false); },
                     [&x](int i) { memberWindowLookupRaw(x.raw, x.member(i), false); }, QString()});
-    actions.append({QStringLiteral("member window: lookup by name prefix"), 50,
+    actions.append({QStringLiteral("member window: lookup by name prefix"), 20,
                     [&x](int i) { memberWindowLookup(x.c, x.member(i), true); },
                     [&x](int i) { memberWindowLookupRaw(x.raw, x.member(i), true); }, QString()});
     // Browsing the inactive members: the same look-ups over the larger table.
-    actions.append({QStringLiteral("member window, inactive: lookup by name prefix"), 50,
+    actions.append({QStringLiteral("member window, inactive: lookup by name prefix"), 20,
                     [&x](int i) { memberWindowLookup(x.c, x.formerMember(i), true, members::kInactiveMembers); },
                     [&x](int i) { memberWindowLookupRaw(x.raw, x.formerMember(i), true, members::kInactiveMembers); }, QString()});
-    actions.append({QStringLiteral("receipts window: member by number"), 50,
+    actions.append({QStringLiteral("receipts window: member by number"), 20,
                     [&x](int i) {
                         call(x.receiptsWindow, "PNLMATRICULAClick");
                         typeMember(x.receiptsWindow, withoutZeros(x.member(i).matricula));
@@ -365,7 +365,7 @@ QList<DeskAction> deskActions(BenchContext& x)
                         photoRaw(x.raw, x.member(i));
                     },
                     QString()});
-    actions.append({QStringLiteral("receipts window: member by name prefix"), 50,
+    actions.append({QStringLiteral("receipts window: member by name prefix"), 20,
                     [&x](int i) {
                         call(x.receiptsWindow, "PNLNOMEClick");
                         typeMember(x.receiptsWindow, typedName(x.member(i).nome));
@@ -381,7 +381,7 @@ QList<DeskAction> deskActions(BenchContext& x)
                         photoRaw(x.raw, x.member(i));
                     },
                     QString()});
-    actions.append({QStringLiteral("receipts window: open member (lookup, panel, month grid)"), 50,
+    actions.append({QStringLiteral("receipts window: open member (lookup, panel, month grid)"), 20,
                     [&x](int i) {
                         call(x.receiptsWindow, "PNLMATRICULAClick");
                         openMember(x.receiptsWindow, x.member(i));
@@ -391,16 +391,17 @@ QList<DeskAction> deskActions(BenchContext& x)
                         openMemberRaw(x.raw, x.member(i));
                     },
                     QString()});
-    actions.append({QStringLiteral("receipt posting, 12 items (rolled back)"), 50,
+    actions.append({QStringLiteral("receipt posting, 12 items (rolled back)"), 30,
                     [&x](int i) { postTwelveItems(x.c, x.member(i)); }, nullptr, QString()});
     auto busy = std::make_shared<BusyDay>();
     actions.append({QStringLiteral("operator-closing report of a busy day (queries, pages)"), 500,
                     [&x, busy](int) { closingReport(x.c, *busy); }, [&x, busy](int) { closingReportRaw(x.raw, *busy); }, QString(),
                     false});
-    actions.append({QStringLiteral("pending-debt list (settlement window)"), 50, [&x](int) { debtorList(x.c); },
+    actions.append({QStringLiteral("pending-debt list (settlement window)"), 20, [&x](int) { debtorList(x.c); },
                     [&x](int) { debtorListRaw(x.raw); }, QString()});
     actions.append({QStringLiteral("pending-debt report, every member (query, pages)"), 500, [&x](int) { pendingDebtReport(x.c); },
                     [&x](int) { x.raw.rows(cashregister::pendingReportSql(x.c.dialect(), {})); }, QString(), false});
+    addSubsystemActions(actions, x);
     return actions;
 }
 

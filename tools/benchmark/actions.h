@@ -4,9 +4,13 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace qv::receipts {
 class TFRMRECEBIMENTOS;
+}
+namespace qv::shell {
+class TFRMSAPRINCIPAL;
 }
 
 namespace qv::tools {
@@ -25,6 +29,7 @@ struct BenchContext {
     QList<SampleMember> members;
     QList<SampleMember> formerMembers; // of the inactive table
     receipts::TFRMRECEBIMENTOS* receiptsWindow = nullptr;
+    shell::TFRMSAPRINCIPAL* main = nullptr; // the windows opened from it
     const SampleMember& member(int iteration) const { return members.at(iteration % members.size()); }
     const SampleMember& formerMember(int iteration) const { return formerMembers.at(iteration % formerMembers.size()); }
 };
@@ -34,18 +39,22 @@ struct BenchContext {
 // number, which picks the member.
 struct DeskAction {
     QString name;
-    double targetMs = 50;
+    double targetMs = 20;
     std::function<void(int)> project;
     std::function<void(int)> raw; // none: no raw counterpart to compare with
     QString notBuilt;             // set while the code to time does not exist yet
     // Reports lay out their pages as well: raw SQL is shown beside them, only their time is a target.
     bool withinRawRatio = true;
+    // Set when raw is the replay of project's own statements: recorded before the timing.
+    std::shared_ptr<Replay> replay = nullptr;
 };
 
 // Every desk action, in the order they are printed. An action whose code is
 // not built yet stands here with notBuilt set; when it is built, its entry
 // gets the two functions and nothing else changes.
 QList<DeskAction> deskActions(BenchContext& context);
+// Those of the reversals, shop, member status and queries, classes, follow-up and finance.
+void addSubsystemActions(QList<DeskAction>& actions, BenchContext& context);
 
 // The actions' members: up to count members of a member table, spread over its numbers.
 QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& table = QStringLiteral("AlunosAtivos"));

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "members/memberwindow.h"
+#include "platform/db/statementobserver.h"
 #include "platform/ui/keyboard.h"
 #include "receipts/receiptswindow.h"
 #include "shell/functionwindows.h"
@@ -30,11 +31,12 @@ using namespace qv::tools;
 
 const char kUsage[] =
     "usage: qv-benchmark (--link FILE.udl | --sqlite FILE.db) [--iterations N] [--program QUORVALE]\n"
-    "                    [--only TEXT] [--no-startup] [--no-memory]\n"
+    "                    [--only TEXT] [--trace] [--no-startup] [--no-memory]\n"
     "  Times each desk action through the program's code and as the same statements in raw SQL\n"
     "  on the same connection, and prints the median of each and their ratio; then the program's\n"
     "  start-up to its login window and its memory with the member and receipts windows open.\n"
-    "  --only times just the actions whose name holds TEXT.\n";
+    "  --only times just the actions whose name holds TEXT; --trace lists, after each action, the\n"
+    "  statements of one run with the time from each to the next (the statement and our code after it).\n";
 
 // Messages the desk shows while the actions run are answered as a person
 // would to go on (OK, No) and counted: a refusal would make a timing a lie.
@@ -81,14 +83,51 @@ void setDeskGlobals()
     g.NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
 }
 
-bool runActions(db::Connection& c, int iterations, const QString& only)
+// One more run of the action, each statement listed with the time until the next one.
+void trace(db::Connection& c, const DeskAction& a)
+{
+    struct Step {
+        QString sql;
+        double ms = 0;
+    };
+    QList<Step> steps;
+    QElapsedTimer clock;
+    double last = 0;
+    clock.start();
+    db::setStatementObserver(c, [&](const QString& sql, const db::Params&) {
+        const double now = clock.nsecsElapsed() / 1e6;
+        if (steps.isEmpty())
+            steps.append({QStringLiteral("(our code before the first statement)"), now});
+        else
+            steps.last().ms = now - last;
+        last = now;
+        steps.append({sql.simplified().left(120), 0});
+    });
+    a.project(0);
+    const double end = clock.nsecsElapsed() / 1e6;
+    db::setStatementObserver(c, nullptr);
+    if (!steps.isEmpty())
+        steps.last().ms = end - last;
+    for (const Step& s : steps)
+        std::printf("    %8.3f  %s\n", s.ms, qPrintable(s.sql));
+}
+
+bool runActions(db::Connection& c, int iterations, const QString& only, bool traced)
 {
     BenchContext x{c, RawSql(c), sampleMembers(c, 25), sampleMembers(c, 25, QStringLiteral("AlunosInativos")), nullptr};
     if (x.members.isEmpty() || x.formerMembers.isEmpty()) {
-        std::fprintf(stderr, "qv-benchmark: the database has no active or no inactive member\n");
+        std::fprintf(stderr, "qv-benchmark: the database has no active or no inactive member: fill it with qv-generate first\n");
         return false;
     }
     setDeskGlobals();
+    app::registerAllWindows();
+    shell::TFRMSAPRINCIPAL main;
+    main.show();
+    if (!main.FormShow(&c)) {
+        std::fprintf(stderr, "qv-benchmark: the main window did not open\n");
+        return false;
+    }
+    x.main = &main;
     receipts::TFRMRECEBIMENTOS receiptsWindow(c);
     if (!receiptsWindow.FormShow()) {
         std::fprintf(stderr, "qv-benchmark: the receipts window did not open\n");
@@ -106,6 +145,9 @@ bool runActions(db::Connection& c, int iterations, const QString& only)
             std::printf("%-58s %10s %10s %7s %7.0fms  %s\n", qPrintable(a.name), "-", "-", "-", a.targetMs, qPrintable(a.notBuilt));
             continue;
         }
+        if (a.replay)
+            for (int i = 0; i < std::max(iterations, 2); ++i)
+                a.replay->record(i);
         const double ours = median(timeIt(a.project, iterations));
         const double raw = a.raw ? median(timeIt(a.raw, iterations)) : 0;
         const double ratio = raw > 0 ? ours / raw : 0;
@@ -113,6 +155,8 @@ bool runActions(db::Connection& c, int iterations, const QString& only)
         allMet = allMet && met;
         std::printf("%-58s %10.3f %10.3f %7.2f %7.0fms  %s\n", qPrintable(a.name), ours, raw, ratio, a.targetMs,
                     met ? "ok" : ours >= a.targetMs ? "SLOW" : "over 1.5x raw");
+        if (traced)
+            trace(c, a);
     }
     if (!QuietMessages::seen.isEmpty())
         std::printf("messages shown during the actions: %s\n", qPrintable(QuietMessages::seen.join(QStringLiteral(" | "))
@@ -228,8 +272,8 @@ void measureMemory(const QStringList& databaseArgs)
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith("VmRSS:"))
             rssKb = line.split(' ').value(1).toLongLong();
-    std::printf("memory with the member and receipts windows open: %.1f MB resident  target 150 MB  %s\n", rssKb / 1024.0,
-                rssKb < 150 * 1024 ? "ok" : "OVER");
+    std::printf("memory with the member and receipts windows open: %.1f MB resident  target 100 MB  %s\n", rssKb / 1024.0,
+                rssKb < 100 * 1024 ? "ok" : "OVER");
 }
 
 } // namespace
@@ -273,9 +317,20 @@ int main(int argc, char** argv)
         auto c = openDatabase(*choice);
         if (args.contains(QStringLiteral("--memory-probe")))
             return memoryProbe(*c);
+        // A database without the member tables holds no academy either.
+        bool academy = false;
+        try {
+            academy = !sampleMembers(*c, 1).isEmpty();
+        } catch (const db::DbError&) {
+        }
+        if (!academy) {
+            std::fprintf(stderr, "qv-benchmark: %s holds no academy (no active member): fill an empty database with qv-generate first\n",
+                         qPrintable(choice->link.describe()));
+            return 1;
+        }
         std::printf("Desk actions on %s, median of %d runs each\n", qPrintable(choice->link.describe()), iterations);
         std::fflush(stdout);
-        if (!runActions(*c, iterations, optionValue(args, QStringLiteral("--only"))))
+        if (!runActions(*c, iterations, optionValue(args, QStringLiteral("--only")), args.contains(QStringLiteral("--trace"))))
             std::printf("some actions miss their targets\n");
         QStringList databaseArgs;
         for (const char* option : {"--link", "--sqlite"})

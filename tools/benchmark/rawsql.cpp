@@ -1,8 +1,12 @@
 #include "rawsql.h"
 
+#include "platform/db/statementobserver.h"
+#include "platform/db/transaction.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <stdexcept>
 
 namespace qv::tools {
 
@@ -10,11 +14,14 @@ int RawSql::rows(const QString& sql, const db::Params& params)
 {
     QSqlQuery q(c_.database());
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw db::DbError(q.lastError().text(), sql);
-    for (const db::Param& p : params)
-        q.bindValue(p.name, db::toDatabaseValue(p.value));
-    if (!q.exec())
+    // As our layer runs it: prepared only when it carries values.
+    if (!params.isEmpty()) {
+        if (!q.prepare(sql))
+            throw db::DbError(q.lastError().text(), sql);
+        for (const db::Param& p : params)
+            q.bindValue(p.name.startsWith(u':') ? p.name : u':' + p.name, db::toDatabaseValue(p.value));
+    }
+    if (!(params.isEmpty() ? q.exec(sql) : q.exec()))
         throw db::DbError(q.lastError().text(), sql);
     const int columns = q.record().count();
     int n = 0;
@@ -24,6 +31,43 @@ int RawSql::rows(const QString& sql, const db::Params& params)
         ++n;
     }
     return n;
+}
+
+void Replay::record(int iteration)
+{
+    if (runs_.contains(iteration))
+        return;
+    Run run;
+    db::Connection& c = raw_.connection();
+    db::setStatementObserver(c, [&run](const QString& sql, const db::Params& params) {
+        const QString verb = sql.trimmed().section(u' ', 0, 0).toUpper();
+        run.writes = run.writes || !(verb == QLatin1String("SELECT") || verb == QLatin1String("WITH"));
+        run.statements.append({sql, params});
+    });
+    try {
+        project_(iteration);
+    } catch (...) {
+        db::setStatementObserver(c, nullptr);
+        throw;
+    }
+    db::setStatementObserver(c, nullptr);
+    runs_.insert(iteration, run);
+}
+
+void Replay::run(int iteration)
+{
+    const auto it = runs_.constFind(iteration);
+    if (it == runs_.cend())
+        throw std::runtime_error("replay: a run was not recorded before it was timed");
+    if (!it->writes) {
+        for (const Statement& s : it->statements)
+            raw_.rows(s.sql, s.params);
+        return;
+    }
+    db::Transaction tx(raw_.connection());
+    for (const Statement& s : it->statements)
+        raw_.rows(s.sql, s.params);
+    tx.commit();
 }
 
 } // namespace qv::tools

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/db/connection.h"
 
+#include <QHash>
+#include <functional>
 
 namespace qv::tools {
 
@@ -15,6 +17,30 @@ public:
 
 private:
     db::Connection& c_;
+};
+
+// The raw counterpart of an action taken from the action itself: each run of
+// our code is recorded once, statement by statement with its values, and
+// then timed again as those statements alone. A run that wrote anything is
+// replayed in one transaction, as our code runs its writes.
+class Replay {
+public:
+    Replay(RawSql& raw, std::function<void(int)> project) : raw_(raw), project_(std::move(project)) {}
+    void record(int iteration);
+    void run(int iteration);
+
+private:
+    struct Statement {
+        QString sql;
+        db::Params params;
+    };
+    struct Run {
+        QList<Statement> statements;
+        bool writes = false;
+    };
+    RawSql& raw_;
+    std::function<void(int)> project_;
+    QHash<int, Run> runs_;
 };
 
 } // namespace qv::tools

@@ -77,29 +77,63 @@ void Progress::finish()
 }
 
 namespace {
-QString insertStatement(db::Connection& c, const QString& table, const QStringList& columns, QStringList* params)
+// Parameters :p<column> for one row, :p<row>_<column> for several.
+QString insertStatement(db::Connection& c, const QString& table, const QStringList& columns, int rows, QStringList* params)
 {
-    QStringList names;
-    for (int i = 0; i < columns.size(); ++i) {
-        names << c.dialect().ident(columns.at(i));
-        params->append(QStringLiteral(":p%1").arg(i));
+    QStringList names, tuples;
+    for (const QString& column : columns)
+        names << c.dialect().ident(column);
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        for (int i = 0; i < columns.size(); ++i)
+            row << (rows == 1 ? QStringLiteral(":p%1").arg(i) : QStringLiteral(":p%1_%2").arg(r).arg(i));
+        *params += row;
+        tuples << u'(' + row.join(u',') + u')';
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), params->join(u','));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, names.join(u','), tuples.join(u','));
 }
 } // namespace
 
-RowWriter::RowWriter(db::Connection& c, const QString& table, const QStringList& columns)
-    : q_(c, insertStatement(c, table, columns, &params_))
+RowWriter::RowWriter(db::Connection& c, const QString& table, const QStringList& columns, int rowsPerStatement)
+    : c_(c), table_(table), columns_(columns), perStatement_(std::max(1, rowsPerStatement)),
+      q_(c, insertStatement(c, table, columns, perStatement_, &params_))
 {
 }
 
 void RowWriter::add(const QVariantList& values)
 {
-    Q_ASSERT(values.size() == params_.size());
-    for (int i = 0; i < params_.size(); ++i)
-        q_.bind(params_.at(i), values.at(i));
-    q_.exec();
-    ++count_;
+    Q_ASSERT(values.size() == columns_.size());
+    if (perStatement_ == 1) {
+        for (int i = 0; i < params_.size(); ++i)
+            q_.bind(params_.at(i), values.at(i));
+        q_.exec();
+        ++count_;
+        return;
+    }
+    gathered_.append(values);
+    if (gathered_.size() == perStatement_)
+        write(q_, params_);
+}
+
+void RowWriter::flush()
+{
+    if (gathered_.isEmpty())
+        return;
+    QStringList params;
+    db::Query rest(c_, insertStatement(c_, table_, columns_, int(gathered_.size()), &params));
+    write(rest, params);
+}
+
+// params: the statement's names, row after row.
+void RowWriter::write(db::Query& q, const QStringList& params)
+{
+    const int width = int(columns_.size());
+    for (int r = 0; r < gathered_.size(); ++r)
+        for (int i = 0; i < width; ++i)
+            q.bind(params.at(r * width + i), gathered_.at(r).at(i));
+    q.exec();
+    count_ += gathered_.size();
+    gathered_.clear();
 }
 
 } // namespace qv::tools

@@ -38,16 +38,27 @@ private:
     qint64 lastShownMs_ = -1000;
 };
 
-// Rows appended to one table through one prepared statement.
+// Rows appended to one table through one prepared statement. With
+// rowsPerStatement above 1 the rows are gathered into one INSERT of that many
+// (a server then takes far fewer round trips); flush() writes what is
+// gathered, and must come before the transaction's commit.
 class RowWriter {
 public:
-    RowWriter(db::Connection& c, const QString& table, const QStringList& columns);
+    RowWriter(db::Connection& c, const QString& table, const QStringList& columns, int rowsPerStatement = 1);
     void add(const QVariantList& values); // in the order of the columns
+    void flush();
     qint64 count() const { return count_; }
 
 private:
+    void write(db::Query& q, const QStringList& params);
+
+    db::Connection& c_;
+    QString table_;
+    QStringList columns_;
+    int perStatement_;
     QStringList params_; // filled before q_ is made of them
     db::Query q_;
+    QList<QVariantList> gathered_;
     qint64 count_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "academy.h"
 
+#include "deskrows.h"
 #include "people.h"
 #include "toolsupport.h"
 
@@ -79,6 +80,8 @@ struct Member {
     qint8 turma = -1;
     bool leavesDebt = false;
     qint16 locker = 0; // 0: rents none
+    QString nome;
+    qint32 firstDay = 0, lastDay = 0; // day indexes from joining to leaving
 };
 
 QString lockerCode(const Member& m)
@@ -271,10 +274,10 @@ void Run::writeMembers()
                                  "TELEFONE_CELULAR", "CONVENIO", "FILIAL", "PENDENCIA", "DATA_PENDENCIA", "USUARIO",
                                  "RECEPCIONISTA", "EMAIL", "BAIRRO", "MODALIDADE", "PLANOS", "BLOQUEIA_ROLETA", "Gympass", "ARMARIO",
                                  "NOME_BUSCA"};
-    RowWriter ativos(c_, QStringLiteral("AlunosAtivos"), columns);
-    RowWriter inativos(c_, QStringLiteral("AlunosInativos"), columns);
-    RowWriter alunos(c_, QStringLiteral("ALUNOS"), columns);
-    RowWriter atividades(c_, QStringLiteral("AlunosAtividades"), {"MATRICULA", "ATIVIDADE", "FILIAL"});
+    RowWriter ativos(c_, QStringLiteral("AlunosAtivos"), columns, kRowsPerInsert);
+    RowWriter inativos(c_, QStringLiteral("AlunosInativos"), columns, kRowsPerInsert);
+    RowWriter alunos(c_, QStringLiteral("ALUNOS"), columns, kRowsPerInsert);
+    RowWriter atividades(c_, QStringLiteral("AlunosAtividades"), {"MATRICULA", "ATIVIDADE", "FILIAL"}, kRowsPerInsert);
     Progress progress(QStringLiteral("members"), size_.members);
     const int batch = 5000;
     for (int from = 0; from < size_.members; from += batch) {
@@ -284,6 +287,9 @@ void Run::writeMembers()
             const People::Person p = people_.next(size_.end);
             const QDate joined = monthStart(m.startMonth).addDays(people_.uniform(0, 27));
             const QDate left = m.active ? QDate() : monthStart(m.startMonth + m.months).addDays(m.dueDay - 1);
+            members_[i].nome = p.nome;
+            members_[i].firstDay = std::max(0, dayIndex(joined));
+            members_[i].lastDay = m.active ? dayIndex(size_.end) : std::min(dayIndex(left), dayIndex(size_.end));
             const Offer& offer = offerOf(m);
             const QVariantList row = {
                 number(i), p.nome, p.sexo, p.endereco, p.cidade, p.estado, p.cep, p.nascimento, p.cpf, p.telefone,
@@ -300,6 +306,8 @@ void Run::writeMembers()
                 if (a >= 0)
                     atividades.add({number(i), utf8(kActivities[a].code), kFilial});
         }
+        for (RowWriter* w : {&ativos, &inativos, &alunos, &atividades})
+            w->flush();
         tx.commit();
         progress.step(std::min(from + batch, size_.members));
     }
@@ -342,7 +350,9 @@ std::vector<Payment> Run::schedule() const
             month += step;
         for (; month < m.startMonth + m.months && month < totalMonths_; month += step) {
             const QDate start = monthStart(month);
-            const QDate due = businessDay(QDate(start.year(), start.month(), std::min<int>(m.dueDay, start.daysInMonth())));
+            // Most pay on their due day, the others up to six days late: every business day has receipts.
+            const int late = (i * 7 + month) % 13 < 7 ? 0 : (i + month) % 6 + 1;
+            const QDate due = businessDay(QDate(start.year(), start.month(), std::min<int>(m.dueDay, start.daysInMonth())).addDays(late));
             const int day = dayIndex(due);
             if (day > lastDay)
                 break;
@@ -360,25 +370,28 @@ struct Run::ItemTables {
     explicit ItemTables(db::Connection& c)
         : matricula(c, QStringLiteral("Matricula"),
                     {"MATRICULA", "DATA_PAGTO", "VALOR_MATRICULA", "OPERADOR", "USUARIO", "DESCONTO", "FILIAL", "PDR",
-                     "NumeroSequencial", "RECEPCIONISTA"}),
-          medica(c, QStringLiteral("Medica"), evaluation("DATA_MEDICA", "VALOR_MEDICA")),
-          funcional(c, QStringLiteral("Funcional"), evaluation("DATA_FUNCIONAL", "VALOR_FUNCIONAL")),
-          reavaliacao(c, QStringLiteral("ReavaliacaoFuncional"), evaluation("DATA_REAVALIACAO", "VALOR_REAVALIACAO")),
+                     "NumeroSequencial", "RECEPCIONISTA"}, kRowsPerInsert),
+          medica(c, QStringLiteral("Medica"), evaluation("DATA_MEDICA", "VALOR_MEDICA"), kRowsPerInsert),
+          funcional(c, QStringLiteral("Funcional"), evaluation("DATA_FUNCIONAL", "VALOR_FUNCIONAL"), kRowsPerInsert),
+          reavaliacao(c, QStringLiteral("ReavaliacaoFuncional"), evaluation("DATA_REAVALIACAO", "VALOR_REAVALIACAO"), kRowsPerInsert),
           nutricionista(c, QStringLiteral("Nutricionista"),
                         {"MATRICULA", "DATA_PAGTO", "VALOR_NUTRICIONISTA", "OPERADOR", "USUARIO", "DESCONTO", "FILIAL", "PDR",
-                         "DATA_NUTRI", "NumeroSequencial", "RECEPCIONISTA"}),
+                         "DATA_NUTRI", "NumeroSequencial", "RECEPCIONISTA"}, kRowsPerInsert),
           trancamento(c, QStringLiteral("Trancamento"),
                       {"NumeroSequencial", "MATRICULA", "DATA_PAGTO", "VALOR_TRANCAMENTO", "OPERADOR", "USUARIO", "FILIAL", "PDR",
-                       "RECEPCIONISTA"}),
+                       "RECEPCIONISTA"},
+                      kRowsPerInsert),
           armario(c, QStringLiteral("RecebArmario"),
                   {"ARMARIO", "MATRICULA", "MES", "ANO", "VALOR", "DESCONTO", "ACRESCIMO", "VALOR_PAGO", "DATA", "NUMEROSEQUENCIAL",
-                   "OPERADOR", "USUARIO", "FILIAL", "PDR", "RECEPCIONISTA"}),
-          agendadoMedica(c, QStringLiteral("AgendadoMedica"), booking()),
-          agendadoFuncional(c, QStringLiteral("AgendadoFuncional"), booking()),
-          agendadoNutricionista(c, QStringLiteral("AgendadoNutricionista"), booking()),
+                   "OPERADOR", "USUARIO", "FILIAL", "PDR", "RECEPCIONISTA"},
+                  kRowsPerInsert),
+          agendadoMedica(c, QStringLiteral("AgendadoMedica"), booking(), kRowsPerInsert),
+          agendadoFuncional(c, QStringLiteral("AgendadoFuncional"), booking(), kRowsPerInsert),
+          agendadoNutricionista(c, QStringLiteral("AgendadoNutricionista"), booking(), kRowsPerInsert),
           estorno(c, QStringLiteral("Estorno"),
                   {"MATRICULA", "DATA", "OPERADOR", "NumeroSequencial", "VALOR", "USUARIO", "FILIAL", "PDR", "RECEPCIONISTA",
-                   "SequencialEstornado"})
+                   "SequencialEstornado"},
+                  kRowsPerInsert)
     {
     }
     static QStringList evaluation(const char* date, const char* value)
@@ -389,6 +402,12 @@ struct Run::ItemTables {
     static QStringList booking()
     {
         return {"MATRICULA", "DATA", "HORA", "AVALIADOR", "OPERADOR", "USUARIO", "VALOR", "RECEPCIONISTA", "NumeroSequencial"};
+    }
+    void flush()
+    {
+        for (RowWriter* w : {&matricula, &medica, &funcional, &reavaliacao, &nutricionista, &trancamento, &armario, &agendadoMedica,
+                             &agendadoFuncional, &agendadoNutricionista, &estorno})
+            w->flush();
     }
     void countInto(QMap<QString, qint64>& counts) const
     {
@@ -483,35 +502,40 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
 {
     RowWriter receb(c_, QStringLiteral("RECEB"),
                     {"MATRICULA", "MES", "ANO", "DATA", "VALOR", "OPERADOR", "USUARIO", "ACRESCIMO", "DESCONTO", "MODALIDADE",
-                     "PLANO", "DESCRICAO", "VALOR_CADASTRO", "TURMA_A", "FILIAL", "PDR", "NumeroSequencial", "RECEPCIONISTA"});
+                     "PLANO", "DESCRICAO", "VALOR_CADASTRO", "TURMA_A", "FILIAL", "PDR", "NumeroSequencial", "RECEPCIONISTA"}, kRowsPerInsert);
     RowWriter items(c_, QStringLiteral("RecebAtividade"),
                     {"MATRICULA", "DATA", "OPERADOR", "ANO", "MES", "ATIVIDADE", "VALOR", "USUARIO", "TURMA_A", "FILIAL", "PDR",
-                     "VALOR_ATIVIDADE", "NumeroSequencial", "DESCRICAO", "RECEPCIONISTA", "DESCONTO", "ACRESCIMO"});
+                     "VALOR_ATIVIDADE", "NumeroSequencial", "DESCRICAO", "RECEPCIONISTA", "DESCONTO", "ACRESCIMO"}, kRowsPerInsert);
     RowWriter others(c_, QStringLiteral("OutrosReceb"),
                      {"MATRICULA", "DATA", "OUTRO", "VALOR", "DESCONTO", "VALOR_PAGO", "OPERADOR", "USUARIO", "PDR", "FILIAL",
-                      "NumeroSequencial", "RECEPCIONISTA", "DESCRICAO", "DataVencimento"});
+                      "NumeroSequencial", "RECEPCIONISTA", "DESCRICAO", "DataVencimento"}, kRowsPerInsert);
     RowWriter ledger(c_, QStringLiteral("LancamentoDiario"),
                      {"MATRICULA", "DATA_PAGTO", "HORA", "OPERADOR", "USUARIO", "OPERACAO", "NumeroSequencial", "VALOR", "FILIAL",
-                      "PDR"});
+                      "PDR"}, kRowsPerInsert);
     RowWriter forms(c_, QStringLiteral("Formarecebe"),
                     {"NumeroSequencial", "DATA_PAGTO", "MATRICULA", "TIPO_RECEBIMENTO", "OPERADOR", "NCHEQUE", "HORA",
                      "DATA_VENCIMENTO", "OPERACAO", "AGENCIA", "BANCO", "VALOR", "USUARIO", "CARTAO", "DATA_TROCA", "FILIAL",
                      "PDR", "VALOR_CARTAO", "TAXA_ADM", "CONTA_CORRENTE", "DATA_RPS", "VALOR_RPS", "RECEPCIONISTA",
-                     "BaixaCartao"});
+                     "BaixaCartao"}, kRowsPerInsert);
     RowWriter dayTotals(c_, QStringLiteral("RecebimentoDiario"),
                         {"MATRICULA", "DATA_PAGTO", "HORA", "OPERADOR", "USUARIO", "NumeroSequencial", "TipoRecebimento", "Valor",
-                         "FILIAL", "PDR"});
+                         "FILIAL", "PDR"}, kRowsPerInsert);
     RowWriter debts(c_, QStringLiteral("Pendencia"),
                     {"MATRICULA", "DATA", "OPERADOR", "VALOR", "USUARIO", "FILIAL", "PDR", "NumeroSequencial", "RECEPCIONISTA",
-                     "DESCRICAO"});
+                     "DESCRICAO"}, kRowsPerInsert);
     const QStringList cashColumns = {"OPERADOR", "DATAABERTURA", "HORAINICIAL", "ATIVO", "TERMINO", "SUPRIMENTO", "SANGRIA",
                                      "SANGRIAFECHAMENTO", "MENSAL", "PLANO", "OUTROS", "DINHEIRO", "CHEQUE", "CARTAO",
                                      "PENDENCIA", "DINHEIRO_OP", "CHEQUE_OP", "CARTAO_OP", "PENDENCIA_OP", "SALDO_INICIAL",
                                      "SALDO_FINAL", "DATAFECHAMENTO", "HORAFINAL", "USUARIO", "FILIAL", "PDR",
                                      "NumeroSequencialAbertura", "NumeroSequencialFechamento", "NumeroSequencialFechamentoCaixa",
                                      "MATRICULA", "MEDICA", "FUNCIONAL", "REAVALIACAOFUNCIONAL", "NUTRICIONISTA", "ARMARIO", "ESTORNO"};
-    RowWriter cash(c_, QStringLiteral("Caixa"), cashColumns);
+    RowWriter cash(c_, QStringLiteral("Caixa"), cashColumns, kRowsPerInsert);
     ItemTables itemTables(c_);
+    const auto flush = [&] {
+        for (RowWriter* w : {&receb, &items, &others, &ledger, &forms, &dayTotals, &debts, &cash})
+            w->flush();
+        itemTables.flush();
+    };
 
     const int workstations = size_.workstations;
     lastReceipt_.assign(workstations + 1, 0);
@@ -525,8 +549,10 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
         if (date.dayOfWeek() == Qt::Sunday)
             continue;
         if (date.month() != txMonth) {
-            if (tx)
+            if (tx) {
+                flush();
                 tx->commit();
+            }
             tx = std::make_unique<db::Transaction>(c_);
             txMonth = date.month();
         }
@@ -644,8 +670,10 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                       t.armario.toVariant(), t.estorno.toVariant()});
         }
     }
-    if (tx)
+    if (tx) {
+        flush();
         tx->commit();
+    }
     progress.finish();
     count(QStringLiteral("RECEB"), receb.count());
     count(QStringLiteral("RecebAtividade"), items.count());
@@ -663,7 +691,7 @@ void Run::writePaidMonths()
     QStringList columns = {"MATRICULA", "ANO", "FILIAL", "PDR"};
     for (const members::MonthColumns& m : members::allMonthColumns())
         columns << m.label << m.value << m.receipt << m.receptionist << m.operatorCode << m.user;
-    RowWriter recebe(c_, QStringLiteral("RECEBE"), columns);
+    RowWriter recebe(c_, QStringLiteral("RECEBE"), columns, kRowsPerInsert);
     QList<qint64> keys = paid_.keys();
     std::sort(keys.begin(), keys.end());
     Progress progress(QStringLiteral("paid-month rows"), keys.size());
@@ -671,8 +699,10 @@ void Run::writePaidMonths()
     std::unique_ptr<db::Transaction> tx;
     for (qsizetype k = 0; k < keys.size(); ++k) {
         if (k % 20000 == 0) {
-            if (tx)
+            if (tx) {
+                recebe.flush();
                 tx->commit();
+            }
             tx = std::make_unique<db::Transaction>(c_);
         }
         const qint64 key = keys.at(k);
@@ -690,8 +720,10 @@ void Run::writePaidMonths()
         recebe.add(row);
         progress.step(k + 1);
     }
-    if (tx)
+    if (tx) {
+        recebe.flush();
         tx->commit();
+    }
     progress.finish();
     count(QStringLiteral("RECEBE"), recebe.count());
 }
@@ -733,6 +765,15 @@ QMap<QString, qint64> Run::go()
     writePaidMonths();
     writeDebts();
     writeWorkstations();
+    std::vector<Trainee> trainees;
+    trainees.reserve(members_.size());
+    for (int i = 0; i < int(members_.size()); ++i) {
+        const Member& m = members_[i];
+        trainees.push_back({number(i), m.nome, m.firstDay, m.lastDay, m.turma >= 0 ? classCode(m.turma) : QString(), qint8(m.dueDay)});
+    }
+    const QMap<QString, qint64> desk = writeDeskRows(c_, trainees, {first_, size_.end, size_.workstations, std::min(1.0, size_.active / 7000.0)}, people_);
+    for (auto it = desk.begin(); it != desk.end(); ++it)
+        count(it.key(), it.value());
     return counts_;
 }
 

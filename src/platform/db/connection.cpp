@@ -1,4 +1,5 @@
 #include "platform/db/connection.h"
+#include "platform/db/statementobserver.h"
 
 #include "platform/db/timelimits.h"
 
@@ -10,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <libpq-fe.h>
@@ -624,6 +626,55 @@ QDateTime dateTimeFromDatabase(const QVariant& v)
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+const Connection* observedConnection = nullptr;
+StatementObserver& statementObserver()
+{
+    static StatementObserver observer;
+    return observer;
+}
+
+// The values a statement was run with, by the names it holds; quoted texts
+// are skipped, and "::" (a PostgreSQL cast) names nothing.
+Params boundParams(const QString& sql, const QSqlQuery& q)
+{
+    Params params;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+            continue;
+        }
+        if (ch != u':' || i + 1 >= sql.size() || sql.at(i + 1) == u':' || (i > 0 && sql.at(i - 1) == u':'))
+            continue;
+        qsizetype end = i + 1;
+        while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == u'_'))
+            ++end;
+        if (end == i + 1)
+            continue;
+        const QString name = sql.mid(i, end - i);
+        if (std::none_of(params.cbegin(), params.cend(), [&name](const Param& p) { return p.name == name; }))
+            params.append({name, q.boundValue(name)});
+        i = end - 1;
+    }
+    return params;
+}
+
+} // namespace
+
+void setStatementObserver(const Connection& c, StatementObserver observer)
+{
+    statementObserver() = std::move(observer);
+    observedConnection = statementObserver() ? &c : nullptr;
+}
+
 Query::Query(Connection& connection, const QString& sql) : c_(connection), sql_(sql), q_(connection.database()) {}
 
 Query& Query::bind(const QString& name, const QVariant& value)
@@ -658,6 +709,8 @@ Query& Query::exec()
 {
     if (lostTransaction(c_))
         throw DbError(lostTransactionText(), sql_);
+    if (observedConnection == &c_)
+        statementObserver()(sql_, prepared_ ? boundParams(sql_, q_) : Params{});
     QString cut;
     if (!watched(c_, [this] { return prepared_ ? q_.exec() : q_.exec(sql_); }, &cut))
         throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);

@@ -129,6 +129,8 @@ QString namePattern(const QString& typed, bool anywhere)
 
 QString Dialect::limit(int n) const { return QStringLiteral(" LIMIT %1").arg(n); }
 
+QString Dialect::forUpdate() const { return engine_ == Engine::SQLite ? QString() : QStringLiteral(" FOR UPDATE"); }
+
 QString Dialect::rare(const QString& condition) const
 {
     return engine_ == Engine::SQLite ? QStringLiteral("likelihood(%1, 0.05)").arg(condition) : condition;

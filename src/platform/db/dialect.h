@@ -51,6 +51,9 @@ public:
     QString keyBegins(const QString& keyColumn, const QString& param) const;
     // Appended to a SELECT in place of TOP n.
     QString limit(int n) const;
+    // Appended to a SELECT inside a write transaction to hold the rows it
+    // reads until the commit; SQLite's write transaction holds them already.
+    QString forUpdate() const;
     // A condition that few rows meet, such as a debt. SQLite, which keeps no
     // statistics here, would otherwise read the whole table in the order's
     // index rather than sort the few rows its condition's index finds.

@@ -51,6 +51,12 @@ bool Posting::refuse(const QString& text, const QString& detail, bool beep)
     return false;
 }
 
+void Posting::onFailure(const QString& text, const QString& detail)
+{
+    failureText_ = text;
+    failureDetail_ = detail;
+}
+
 bool Posting::printed(bool ok) { return ok || refuse(QStringLiteral("Impressora com problema !"), QString(), true); }
 
 PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
@@ -83,6 +89,10 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
         failedTable = QStringLiteral("Banco de Dados");
     }
     // The transaction is rolled back by now.
+    if (!p.failureText_.isEmpty()) {
+        failedText = p.failureText_;
+        failedTable = p.failureDetail_;
+    }
     MENSAGEM(kInfo, failedText, failedTable);
     return PostingResult::Failed;
 }

@@ -40,11 +40,16 @@ public:
     // posting with a beep and "Impressora com problema !"; so does a
     // qv::PrinterFailure thrown by the printing.
     bool printed(bool ok);
+    // What a failed write or an error of this posting shows in place of
+    // "Gravando na tabela !" and the table, for a caller that tells its users
+    // one text for whatever broke.
+    void onFailure(const QString& text, const QString& detail);
 
 private:
     friend PostingResult post(Connection&, const std::function<bool(Posting&)>&);
     Connection& c_;
     QString text_, detail_;
+    QString failureText_, failureDetail_;
     bool beep_ = false;
 };
 

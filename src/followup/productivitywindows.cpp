@@ -1,0 +1,436 @@
+#include "followup/productivitywindows.h"
+
+#include "core/clock.h"
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "followup/callpanels.h"
+#include "platform/report/output.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+#include "shell/functionwindows.h"
+#include "staff/stafflist.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qv::followup {
+namespace {
+
+constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+// The six rows of the window: box name, caption, label stem.
+struct CountRow {
+    const char* box;
+    const char* caption;
+    const char* label;
+};
+const CountRow kRows[] = {{"CBAusentes", "Ausentes", "LBLAUSENTES"},     {"CBEvasao", "Evasão", "LBLEVASAO"},
+                          {"CBNovos", "Novos", "LBLNOVOS"},              {"CBRetorno", "Retornos", "LBLRETORNO"},
+                          {"CBVisitantes", "Visitantes", "LBLVISITANTES"}, {"CBInadimplentes", "Inadimplentes (Mensal / Plano)", "LBLINADIMPLENTES"}};
+
+QPushButton* button(QWidget* parent, const char* name, const char* text)
+{
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The pages: tab caption, grid, and the suffix of their panel's names.
+struct Page {
+    const char* tab;
+    const char* grid;
+    const char* names; // AUSENTE, ...: the panel's labels and buttons
+};
+const Page kPages[] = {{"Ausentes", "DBGALUNOSAUSENTES", "AUSENTE"},
+                       {"Evasão", "DBGEVASAODEALUNOS", "EVASAO"},
+                       {" Novos", "DBGALUNOSNOVOS", "NOVOS"},
+                       {"Retorno", "DBGRETORNOALUNOS", "RETORNO"},
+                       {"Visitantes", "DBGVISITANTES", "VISITANTE"},
+                       {"Inadimplentes - Mensal", "DBGINADIMPLENTESMENSAL", ""},
+                       {"Inadimplentes - Plano", "DBGINADIMPLENTESPLANO", ""}};
+
+PanelNames namesOf(const char* suffix)
+{
+    const QString s = QString::fromLatin1(suffix);
+    return {QStringLiteral("PNLMATRICULA_OK") + s, QStringLiteral("PNLNOME_OK") + s, QStringLiteral("BBNCONFIRMA") + s,
+            QStringLiteral("BBNCANCELA") + s};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- productivity of the day
+
+TFRMPRODUTIVIDADEREC::TFRMPRODUTIVIDADEREC(shell::WindowContext& context) : TFRMPRODUTIVIDADEREC(context.db) {}
+
+TFRMPRODUTIVIDADEREC::TFRMPRODUTIVIDADEREC(db::Connection& c, QWidget* parent) : QDialog(parent, kDialogFlags), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMPRODUTIVIDADEREC"));
+    setWindowTitle(QStringLiteral("Produtividade do dia"));
+    build();
+}
+
+void TFRMPRODUTIVIDADEREC::build()
+{
+    auto* main = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Pendências no dia"), this), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Realizado no dia"), this), 0, 2);
+    for (int i = 0; i < 6; ++i) {
+        boxes_[i] = new QCheckBox(QString::fromUtf8(kRows[i].caption), this);
+        boxes_[i]->setObjectName(QString::fromLatin1(kRows[i].box));
+        boxes_[i]->setChecked(true);
+        pendingLabels_[i] = new QLabel(QStringLiteral("0"), this);
+        pendingLabels_[i]->setObjectName(QString::fromLatin1(kRows[i].label) + QStringLiteral("_P"));
+        doneLabels_[i] = new QLabel(QStringLiteral("0"), this);
+        doneLabels_[i]->setObjectName(QString::fromLatin1(kRows[i].label) + QStringLiteral("_R"));
+        grid->addWidget(boxes_[i], i + 1, 0);
+        for (QLabel* l : {pendingLabels_[i], doneLabels_[i]})
+            l->setAlignment(Qt::AlignCenter);
+        grid->addWidget(pendingLabels_[i], i + 1, 1);
+        grid->addWidget(doneLabels_[i], i + 1, 2);
+    }
+    main->addLayout(grid);
+    auto* who = new QHBoxLayout;
+    staffLabel_ = new QLabel(QStringLiteral("Usuário"), this);
+    staffLabel_->setObjectName(QStringLiteral("LBLUSUARIO_RECEPCIONISTA"));
+    staff_ = new QComboBox(this);
+    staff_->setObjectName(QStringLiteral("CBUSUARIOS_OPERADORES"));
+    staff_->setToolTip(QStringLiteral("Seleciona Operador"));
+    staff_->setMinimumWidth(220);
+    ui::pickOnly(staff_);
+    who->addWidget(staffLabel_);
+    who->addWidget(staff_, 1);
+    main->addLayout(who);
+    auto* buttons = new QHBoxLayout;
+    select_ = button(this, "BBNSELECIONAR", "Gerar dados");
+    tele_ = button(this, "BBNTLEMARKETING", "Tele-Marketing");
+    video_ = button(this, "BBNVIDEO", "Vídeo");
+    print_ = button(this, "BBNIMPRIME", "Impressora");
+    auto* leave = button(this, "BBNSAIR", "Sair");
+    for (QPushButton* b : {select_, tele_, video_, print_, leave})
+        buttons->addWidget(b);
+    main->addLayout(buttons);
+    connect(select_, &QPushButton::clicked, this, [this] { BBNSELECIONARClick(); });
+    connect(tele_, &QPushButton::clicked, this, [this] { BBNTLEMARKETINGClick(); });
+    connect(video_, &QPushButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
+    connect(print_, &QPushButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
+    connect(leave, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFRMPRODUTIVIDADEREC::closeLater() { QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection); }
+
+void TFRMPRODUTIVIDADEREC::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!ABRE_TABELAS() || !FormShow())
+        closeLater();
+}
+
+bool TFRMPRODUTIVIDADEREC::ABRE_TABELAS()
+{
+    return cashregister::openTables(db_, {{QStringLiteral("ProdutividadeRec"), QStringLiteral("ProdutividadeRec")},
+                                          {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
+                                          {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
+                                          {QStringLiteral("Usuarios"), QStringLiteral("Usuarios")}});
+}
+
+bool TFRMPRODUTIVIDADEREC::FormShow()
+{
+    lists_ = DayLists();
+    QStringList items;
+    try {
+        lists_.receptionists = staff::staffKind(db_) == staff::StaffKind::Receptionists;
+        items = staff::staffItems(db_, lists_.receptionists ? staff::StaffKind::Receptionists : staff::StaffKind::Users,
+                                  QStringLiteral("XX - Todos"));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), lists_.receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios"));
+        return false;
+    }
+    staffLabel_->setText(lists_.receptionists ? QStringLiteral("Recepcionista") : QStringLiteral("Usuário"));
+    staff_->clear();
+    staff_->addItems(items);
+    staff_->setCurrentIndex(0);
+    lists_.code = staff_->currentText().left(2);
+    return Gera_Dados();
+}
+
+void TFRMPRODUTIVIDADEREC::BBNSELECIONARClick()
+{
+    lists_.code = staff_->currentText().left(2);
+    if (!Gera_Dados())
+        closeLater();
+}
+
+bool TFRMPRODUTIVIDADEREC::Gera_Dados()
+{
+    std::optional<DayListsFailure> failed;
+    {
+        ui::WaitCursor wait;
+        failed = followup::Gera_Dados(db_, lists_, Clock::today());
+    }
+    showCounts();
+    if (failed) {
+        MENSAGEM(kInfo, failed->text, failed->detail);
+        return false;
+    }
+    return true;
+}
+
+void TFRMPRODUTIVIDADEREC::showCounts()
+{
+    for (int i = 0; i < 5; ++i) {
+        if (!lists_.run[i])
+            continue;
+        pendingLabels_[i]->setText(QString::number(lists_.pendingCount(DayList(i))));
+        doneLabels_[i]->setText(QString::number(lists_.done[i]));
+    }
+    // The two defaulter lists count on one row.
+    if (lists_.run[DefaultersFee]) {
+        pendingLabels_[5]->setText(QString::number(lists_.pendingCount(DefaultersFee) + lists_.pendingCount(DefaultersPlan)));
+        doneLabels_[5]->setText(QString::number(lists_.done[DefaultersFee] + lists_.done[DefaultersPlan]));
+    }
+}
+
+void TFRMPRODUTIVIDADEREC::VIDEO_IMPRESSORA(const QString& kind)
+{
+    for (QPushButton* b : {video_, print_})
+        b->setEnabled(false);
+    const QPointer<TFRMPRODUTIVIDADEREC> self(this);
+    if (!lists_.anyPending()) {
+        MENSAGEM(kInfo, MENSAGENS(25), QStringLiteral("Total de Pendência no dia zerados!"));
+    } else {
+        std::array<bool, kDayLists> ticked{};
+        for (int i = 0; i < kDayLists; ++i)
+            ticked[i] = boxes_[qMin(i, 5)]->isChecked();
+        // Every box cleared: no part, nothing printed.
+        if (const auto document = dayListsDocument(lists_, ticked))
+            report::previewOrPrint(*document, kind, this);
+    }
+    if (!self)
+        return;
+    for (QPushButton* b : {video_, print_})
+        b->setEnabled(true);
+}
+
+void TFRMPRODUTIVIDADEREC::BBNTLEMARKETINGClick()
+{
+    TFRMTELEPRODUTIVIDADE calls(db_, lists_, this);
+    calls.exec();
+}
+
+// ---------------------------------------------------------------- the call window
+
+TFRMTELEPRODUTIVIDADE::TFRMTELEPRODUTIVIDADE(db::Connection& c, const DayLists& lists, QWidget* parent)
+    : QDialog(parent, kDialogFlags), db_(c), lists_(lists)
+{
+    setObjectName(QStringLiteral("TFRMTELEPRODUTIVIDADE"));
+    setWindowTitle(QStringLiteral("Tele-Marketing"));
+    auto* main = new QVBoxLayout(this);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("TNTELEMARKETING"));
+    for (int i = 0; i < kDayLists; ++i) {
+        auto* view = new QTableView(pages_);
+        view->setObjectName(QString::fromLatin1(kPages[i].grid));
+        view->setToolTip(QStringLiteral("Clique duplo para selecionar"));
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->verticalHeader()->hide();
+        view->horizontalHeader()->setStretchLastSection(true);
+        auto* model = new QStandardItemModel(0, 2, view);
+        model->setHorizontalHeaderLabels({QStringLiteral("Matrícula"), QStringLiteral("Nome")});
+        for (const PendingRow& r : lists.pending[i]) {
+            auto* number = new QStandardItem(r.matricula);
+            number->setTextAlignment(Qt::AlignCenter);
+            model->appendRow({number, new QStandardItem(r.nome)});
+        }
+        view->setModel(model);
+        view->setColumnWidth(0, 100);
+        if (model->rowCount() > 0)
+            view->setCurrentIndex(model->index(0, 0));
+        view->installEventFilter(this);
+        const auto list = DayList(i);
+        connect(view, &QTableView::doubleClicked, this, [this, list] {
+            list >= DefaultersFee ? MOSTRA_DADOS_INADIMPLENTES() : MOSTRA_DADOS(list);
+        });
+        pages_->addTab(view, QString::fromUtf8(kPages[i].tab));
+        grids_[i] = view;
+    }
+    main->addWidget(pages_, 1);
+    panels_[Absent] = new CallPanel(absencePanel(QStringLiteral("PNLAUSENTES"), absentLog(), namesOf("AUSENTE"), QStringLiteral("AUSENTE")), this);
+    panels_[Dropouts] = new CallPanel(absencePanel(QStringLiteral("PNLEVASAO"), dropoutLog(), namesOf("EVASAO"), QStringLiteral("EVASAO")), this);
+    panels_[New] = new CallPanel(newMembersPanel(namesOf("NOVOS"), QStringLiteral("NOVOS")), this);
+    panels_[Returning] =
+        new CallPanel(absencePanel(QStringLiteral("PNLRETORNOS"), returningLog(), namesOf("RETORNO"), QStringLiteral("_R"), false), this);
+    panels_[Visitors] = new CallPanel(visitorPanel(namesOf("VISITANTE")), this);
+    panels_[DefaultersFee] = new CallPanel(absencePanel(QStringLiteral("PNLINADIMPLENTES"), defaulterLog(), namesOf("")), this);
+    panels_[DefaultersPlan] = panels_[DefaultersFee];
+    for (int i = 0; i < DefaultersPlan; ++i) {
+        main->addWidget(panels_[i], 1);
+        connect(panels_[i]->confirm(), &QPushButton::clicked, this, [this] { confirmClick(); });
+        connect(panels_[i]->cancel(), &QPushButton::clicked, this, [this] { cancelClick(); });
+    }
+    auto* foot = gate_.build(this, QStringLiteral("LBLRECEPCIONISTA"));
+    auto* back = button(this, "BBNRETORNA", "Retorna");
+    connect(back, &QPushButton::clicked, this, &QDialog::reject);
+    foot->addWidget(back);
+    main->addLayout(foot);
+    gate_.lock({pages_});
+    resize(538, 597);
+}
+
+QString TFRMTELEPRODUTIVIDADE::receptionist() const
+{
+    if (gate_.on)
+        return gate_.code;
+    return lists_.code == kEverybody ? QString() : lists_.code;
+}
+
+void TFRMTELEPRODUTIVIDADE::closeLater() { QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection); }
+
+void TFRMTELEPRODUTIVIDADE::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!FormShow())
+        closeLater();
+}
+
+bool TFRMTELEPRODUTIVIDADE::FormShow()
+{
+    QList<QPair<QString, QString>> tables{{QStringLiteral("Operadores"), QStringLiteral("Operadores")},
+                                          {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")}};
+    for (const CallLog* log : {&absentLog(), &dropoutLog(), &newLog(), &returningLog(), &defaulterLog()})
+        tables.append({log->table, log->table});
+    if (!cashregister::openTables(db_, tables)) {
+        MENSAGEM(kInfo, MENSAGENS(0));
+        return false;
+    }
+    try {
+        gate_.open(db_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle2"));
+        return false;
+    }
+    if (gate_.on) {
+        if (lists_.code != kEverybody) {
+            // The code chosen for the day is accepted as if typed.
+            gate_.edit->setText(lists_.code);
+            gate_.find(db_);
+        } else {
+            gate_.edit->setFocus();
+        }
+    }
+    if (!gate_.on || !gate_.code.isEmpty())
+        grids_[pages_->currentIndex()]->setFocus();
+    return true;
+}
+
+void TFRMTELEPRODUTIVIDADE::MOSTRA_DADOS_INADIMPLENTES()
+{
+    MOSTRA_DADOS(pages_->currentIndex() == DefaultersFee ? DefaultersFee : DefaultersPlan);
+}
+
+void TFRMTELEPRODUTIVIDADE::MOSTRA_DADOS(DayList page)
+{
+    const int row = grids_[page]->currentIndex().row();
+    // An empty list (or one not generated) opens no call.
+    if (row < 0 || row >= lists_.pending[page].size())
+        return;
+    const PendingRow& person = lists_.pending[page][row];
+    CallPanel* panel = panels_[page];
+    try {
+        call_ = openCall(db_, dayListLog(page), person.matricula, receptionist());
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), page == Visitors ? QStringLiteral("Visitantes") : QStringLiteral("Alunos"));
+        return;
+    }
+    current_ = panel;
+    panel->fill(call_, person.nome);
+    if (panel->config().lastAccess) {
+        try {
+            panel->showLastAccess(lastAccess(db_, person.matricula));
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+    }
+    pages_->hide();
+    gate_.caption->hide();
+    gate_.nameLabel->hide();
+    panel->show();
+    panel->focusFirst();
+}
+
+void TFRMTELEPRODUTIVIDADE::confirmClick()
+{
+    if (!current_)
+        return;
+    const QPointer<TFRMTELEPRODUTIVIDADE> self(this);
+    const Confirmed done = confirmCall(db_, current_, call_);
+    if (!self || done == Confirmed::Refused)
+        return;
+    if (done == Confirmed::Failed) {
+        closeLater();
+        return;
+    }
+    // The lists stay as generated, the person called included.
+    backToList();
+}
+
+void TFRMTELEPRODUTIVIDADE::cancelClick() { backToList(); }
+
+void TFRMTELEPRODUTIVIDADE::backToList()
+{
+    for (CallPanel* p : panels_)
+        p->hide();
+    current_ = nullptr;
+    gate_.caption->setVisible(gate_.on);
+    gate_.nameLabel->show();
+    pages_->show();
+    grids_[pages_->currentIndex()]->setFocus();
+}
+
+bool TFRMTELEPRODUTIVIDADE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == gate_.edit)
+            return gate_.key(*key, [this] {
+                if (gate_.find(db_))
+                    grids_[pages_->currentIndex()]->setFocus();
+            });
+        // The grids take no Insert or Delete.
+        if (qobject_cast<QTableView*>(watched) && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void registerProductivityWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMPRODUTIVIDADEREC"), [](shell::WindowContext& c) { return new TFRMPRODUTIVIDADEREC(c); });
+}
+
+} // namespace qv::followup

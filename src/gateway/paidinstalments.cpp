@@ -1,0 +1,270 @@
+#include "gateway/paidinstalments.h"
+
+#include "cashregister/cardschedule.h"
+#include "cashregister/cashday.h"
+#include "cashregister/cashmovement.h"
+#include "cashregister/receiptnumbers.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "core/routines.h"
+#include "platform/db/dberror.h"
+#include "platform/net/galaxpay.h"
+
+namespace qv::gateway {
+namespace {
+
+const QString kCardRows = QStringLiteral("Formarecebe");
+// Copied from the charge's model card row into every new one.
+const QStringList kCopiedCard{QStringLiteral("NCHEQUE"),   QStringLiteral("VALOR"),    QStringLiteral("VALOR_CARTAO"),
+                              QStringLiteral("VALOR_RPS"), QStringLiteral("TAXA_ADM"), QStringLiteral("CARTAO"),
+                              QStringLiteral("OPERACAO"),  QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("IdGalax")};
+
+// One paid transaction being posted: its keys, dates and the run's stamp.
+struct Run {
+    db::Posting& p;
+    SyncStamp& stamp;
+    QString holder, billId;
+    int instalment = 0;
+    Money value{};
+    QDate capture{}, settlement{};
+    int termDays = 0;
+    qint64 number = 0;
+
+    db::Connection& c() { return p.db(); }
+    db::Params keys() const { return {{QStringLiteral(":I"), billId}, {QStringLiteral(":M"), holder}}; }
+
+    // A receipt number drawn inside the posting; the first one fills an
+    // empty receptionist with the operator.
+    qint64 draw()
+    {
+        p.step(QStringLiteral("Sequencial%1").arg(stamp.pdr), [&] { number = cashregister::nextTableNumber(c(), stamp.pdr); });
+        if (stamp.receptionist.isEmpty())
+            stamp.receptionist = stamp.operador;
+        return number;
+    }
+    cashregister::Stamp rowStamp() const { return {stamp.receptionist, stamp.receptionist, stamp.usuario}; }
+    void ledger(const QString& matricula, const QString& operacao, const Money& amount)
+    {
+        cashregister::ledger(p, stamp.businessDay, stamp.receptionist, operacao, amount, stamp.usuario, matricula, int(number));
+    }
+    void dayTotal(const Money& amount)
+    {
+        cashregister::dailyReceipt(p, stamp.businessDay, rowStamp(), "CARTAO R", amount, holder, int(number));
+    }
+    bool hasDependants()
+    {
+        return c().scalar(QStringLiteral("SELECT COUNT(*) FROM RecorrenteDependentes WHERE IdGalax = :I"),
+                          {{QStringLiteral(":I"), billId}})
+                   .toInt()
+               > 0;
+    }
+    // A new card row of the charge, its copied values from the model row.
+    void cardRow(const db::Query& model, db::Values columns)
+    {
+        const LoginGlobals& g = globals();
+        db::Values row{{QStringLiteral("NumeroSequencial"), number},
+                       {QStringLiteral("OPERADOR"), stamp.operador},
+                       {QStringLiteral("RECEPCIONISTA"), stamp.receptionist},
+                       {QStringLiteral("USUARIO"), stamp.usuario},
+                       {QStringLiteral("MATRICULA"), holder},
+                       {QStringLiteral("DATA_PAGTO"), stamp.businessDay},
+                       {QStringLiteral("HORA"), Clock::now().time().toString(QStringLiteral("hh:mm:ss"))},
+                       {QStringLiteral("FILIAL"), stamp.filial.isEmpty() ? g.FILIAL_ATUAL : stamp.filial},
+                       {QStringLiteral("PDR"), stamp.pdr},
+                       {QStringLiteral("CONTA_CORRENTE"), QString()}};
+        for (const QString& column : kCopiedCard)
+            row.append({column, model.value(column)});
+        p.insert(kCardRows, row + columns);
+    }
+    // The workstation's last register, open or closed, takes the money.
+    void moveRegister(const QString& total, const Money& amount)
+    {
+        std::optional<cashregister::CashRow> reg;
+        p.step(QStringLiteral("Caixa"), [&] {
+            reg = cashregister::currentRegister(c(), stamp.pdr);
+            if (!reg)
+                throw db::DbError(QStringLiteral("Caixa: nenhum caixa desta estação"));
+        });
+        cashregister::RegisterMove move;
+        move.totals = {{total, amount}};
+        move.recurring = amount;
+        cashregister::moveRegister(p, *reg, move, cashregister::RegisterState::OpenOrClosed);
+    }
+    // The next month of each of the charge's dependants, each numbered with
+    // the number of his own ledger row.
+    void dependants(const QString& operacao)
+    {
+        db::Query q(c(), QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = :I ORDER BY ID"));
+        q.bind(QStringLiteral(":I"), billId).exec();
+        QStringList members;
+        while (q.next())
+            members << q.text(QStringLiteral("MATRICULA")).trimmed();
+        for (const QString& m : members) {
+            draw();
+            Pagamentos(p, stamp, m, billId, number);
+            ledger(m, operacao, Money());
+        }
+    }
+
+    bool post();
+    void settle();
+    void renewIfLastOfBlock();
+    bool postNewMonth();
+};
+
+bool Run::post()
+{
+    // Holding the charge's card rows: a second desk posting the same
+    // transaction waits here, then finds what this one wrote.
+    db::Query lock(c(), QStringLiteral("SELECT ID FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M") + c().dialect().forUpdate());
+    lock.bind(keys()).exec();
+    const int found = c().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M "
+                                                "AND NumParcelasGalax = :N"),
+                                 keys() + db::Params{{QStringLiteral(":N"), instalment}})
+                          .toInt();
+    if (found == 0)
+        return postNewMonth();
+    settle();
+    renewIfLastOfBlock();
+    return true;
+}
+
+void Run::settle()
+{
+    const db::Params params = keys() + db::Params{{QStringLiteral(":N"), instalment}};
+    db::Query first(c(), QStringLiteral("SELECT BaixaCartao FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M "
+                                        "AND NumParcelasGalax = :N ORDER BY ID")
+                             + c().dialect().limit(1));
+    first.bind(params);
+    if (!first.first())
+        throw db::DbError(QStringLiteral("Formarecebe: parcela não encontrada"));
+    const QString where = QStringLiteral("IdGalax = :I AND MATRICULA = :M AND NumParcelasGalax = :N AND BaixaCartao = :B");
+    if (first.integer(QStringLiteral("BaixaCartao")) == 1) {
+        p.update(kCardRows, {{QStringLiteral("DataCapturaGalax"), capture}}, where, params + db::Params{{QStringLiteral(":B"), 1}});
+        return;
+    }
+    p.update(kCardRows,
+             {{QStringLiteral("DATA_VENCIMENTO"), settlement},
+              {QStringLiteral("DATA_TROCA"), settlement},
+              {QStringLiteral("DataCapturaGalax"), capture},
+              {QStringLiteral("BaixaCartao"), 1}},
+             where, params + db::Params{{QStringLiteral(":B"), QVariant(0)}});
+}
+
+void Run::renewIfLastOfBlock()
+{
+    db::Query model(c(), QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M ORDER BY ID DESC")
+                             + c().dialect().limit(1));
+    model.bind(keys());
+    if (!model.first() || model.integer(QStringLiteral("NumParcelasGalax")) != instalment
+        || model.integer(QStringLiteral("BaixaCartao")) != 1 || model.text(QStringLiteral("TransacaoGalax")) != kOpenEnded)
+        return;
+    const int block = model.integer(QStringLiteral("Total_Parc"));
+    const int last = model.integer(QStringLiteral("NumParcelasGalax"));
+    const Money perMonth = model.money(QStringLiteral("VALOR_CARTAO"));
+
+    draw();
+    ledger(holder, hasDependants() ? QStringLiteral("PLANO + DEP - Integração") : QStringLiteral("PLANO - Integração "), value * block);
+    const QList<QDate> months = blockMonthDates(stamp.businessDay, block);
+    for (int i = 1; i <= block; ++i) {
+        const QDate due = cashregister::nextWorkingDay(months[i - 1].addDays(termDays));
+        cardRow(model, {{QStringLiteral("DATA_RPS"), i == 1 ? stamp.businessDay : due.addDays(-termDays)},
+                        {QStringLiteral("Total_Parc"), block},
+                        {QStringLiteral("NumParcelasGalax"), last + i},
+                        {QStringLiteral("DATA_VENCIMENTO"), due},
+                        {QStringLiteral("DATA_TROCA"), due},
+                        {QStringLiteral("DataCapturaGalax"), months[i - 1]},
+                        {QStringLiteral("BaixaCartao"), i == 1 ? 1 : 0},
+                        {QStringLiteral("TransacaoGalax"), kOpenEnded}});
+        Pagamentos(p, stamp, holder, billId, number);
+    }
+    dayTotal(perMonth * block);
+    moveRegister(QStringLiteral("PLANO"), perMonth * block);
+    dependants(QStringLiteral("DEP - Plano - Integração"));
+}
+
+bool Run::postNewMonth()
+{
+    db::Query model(c(), QStringLiteral("SELECT * FROM Formarecebe WHERE IdGalax = :I AND MATRICULA = :M AND BaixaCartao = 1 "
+                                        "ORDER BY ID DESC")
+                             + c().dialect().limit(1));
+    model.bind(keys());
+    if (!model.first())
+        return false;
+    // A plan charge's months have no modality: its months come by blocks only.
+    db::Query firstMonth(c(), QStringLiteral("SELECT MODALIDADE FROM RECEB WHERE MATRICULA = :M AND IdGalax = :I ORDER BY ID")
+                                  + c().dialect().limit(1));
+    firstMonth.bind(keys());
+    if (!firstMonth.first() || firstMonth.isNull(QStringLiteral("MODALIDADE")))
+        return false;
+    if (model.integer(QStringLiteral("NumParcelasGalax")) >= instalment)
+        return false;
+    const Money perMonth = model.money(QStringLiteral("VALOR_CARTAO"));
+
+    draw();
+    ledger(holder, hasDependants() ? QStringLiteral("MENSAL + DEP - Integração") : QStringLiteral("MENSAL - Integração "), value);
+    cardRow(model, {{QStringLiteral("DataCapturaGalax"), capture},
+                    {QStringLiteral("DATA_VENCIMENTO"), settlement},
+                    {QStringLiteral("DATA_TROCA"), settlement},
+                    {QStringLiteral("DATA_RPS"), stamp.businessDay},
+                    {QStringLiteral("BaixaCartao"), 1},
+                    {QStringLiteral("NumParcelasGalax"), instalment}});
+    dayTotal(perMonth);
+    Pagamentos(p, stamp, holder, billId, number);
+    moveRegister(QStringLiteral("MENSAL"), perMonth);
+    dependants(QStringLiteral("DEP - MENSAL - Integração"));
+    return true;
+}
+
+} // namespace
+
+QDate captureDate(const QString& lastUpdateDate)
+{
+    bool y = false, m = false, d = false;
+    const QDate date(lastUpdateDate.mid(0, 4).toInt(&y), lastUpdateDate.mid(5, 2).toInt(&m), lastUpdateDate.mid(8, 2).toInt(&d));
+    return y && m && d ? date : QDate();
+}
+
+QList<QDate> blockMonthDates(const QDate& businessDay, int count)
+{
+    QList<QDate> dates;
+    QDate date = businessDay;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            date = date.addMonths(1);
+            if (DIAS_DO_MES(date.year(), date.month()) >= businessDay.day())
+                date = QDate(date.year(), date.month(), businessDay.day());
+        }
+        dates << date;
+    }
+    return dates;
+}
+
+db::PostingResult postPaidTransaction(db::Connection& c, SyncStamp& stamp, const PaidTransaction& t)
+{
+    const SyncStamp before = stamp;
+    const db::PostingResult result = db::post(c, [&](db::Posting& p) {
+        p.onFailure(QStringLiteral("Rider Urar"), QStringLiteral("Falha na Conexão!"));
+        Run run{p, stamp, t.holder.trimmed(), t.billId.trimmed()};
+        bool ok = false;
+        run.instalment = t.installmentNumber.trimmed().toInt(&ok);
+        if (!ok)
+            throw db::DbError(QStringLiteral("installmentNumber: ") + t.installmentNumber);
+        const std::optional<Money> value = net::galaxpay::amountOf(t.value);
+        if (!value)
+            throw db::DbError(QStringLiteral("value: ") + t.value);
+        run.value = *value;
+        run.capture = captureDate(t.lastUpdateDate);
+        if (!run.capture.isValid())
+            throw db::DbError(QStringLiteral("lastUpdateDate: ") + t.lastUpdateDate);
+        if (const std::optional<cashregister::CardOperator> op = cashregister::cardOperator(c, QString::fromLatin1(cashregister::kRecurringCard)))
+            run.termDays = op->diasPrazo;
+        run.settlement = cashregister::nextWorkingDay(run.capture.addDays(run.termDays));
+        return run.post();
+    });
+    if (result != db::PostingResult::Committed)
+        stamp = before; // nothing was posted: the receptionist stays as it was
+    return result;
+}
+
+} // namespace qv::gateway

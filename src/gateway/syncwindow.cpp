@@ -1,0 +1,180 @@
+#include "gateway/syncwindow.h"
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/ui/periodedits.h"
+#include "platform/ui/widgets.h"
+#include "settings/gatewayaccount.h"
+#include "shell/functionwindows.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qv::gateway {
+
+TFRMINTREGRACAOGALAXPAY::TFRMINTREGRACAOGALAXPAY(db::Connection& db)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint), db_(db)
+{
+    setObjectName(QStringLiteral("TFRMINTREGRACAOGALAXPAY"));
+    setWindowTitle(QStringLiteral("Integração de pagamentos Recorrente"));
+    auto* layout = new QVBoxLayout(this);
+
+    ui::PeriodRules rules;
+    rules.firstDetail = QStringLiteral("Data Inicial");
+    rules.lastDetail = QStringLiteral("Data Final");
+    rules.clearRefused = true;
+    QGroupBox* group = ui::periodGroup(this, period_, rules);
+    group->setObjectName(QStringLiteral("GBPERIODO"));
+    progress_ = new QProgressBar(group);
+    progress_->setObjectName(QStringLiteral("PBPACK"));
+    progress_->setRange(0, 1);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    if (auto* grid = qobject_cast<QGridLayout*>(group->layout()))
+        grid->addWidget(progress_, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+        layout->addWidget(progress_);
+    layout->addWidget(group);
+    layout->addLayout(receptionist_.build(this, QStringLiteral("LBLRECEPCIONISTA")));
+
+    finished_ = new QLabel(QStringLiteral("Fim de processo"), this);
+    finished_->setObjectName(QStringLiteral("LBLFIMPROCESSO"));
+    finished_->setStyleSheet(QStringLiteral("color: green; font-weight: bold"));
+    finished_->hide();
+    layout->addWidget(finished_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    confirm_ = new QPushButton(QStringLiteral("Confirma"), this);
+    confirm_->setObjectName(QStringLiteral("BBNCONFIRMA"));
+    confirm_->setToolTip(QStringLiteral("Confirma"));
+    back_ = new QPushButton(QStringLiteral("Retorna"), this);
+    back_->setObjectName(QStringLiteral("BBNRETORNA"));
+    back_->setToolTip(QStringLiteral("Retorna"));
+    for (QPushButton* b : {confirm_, back_}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    period_->next = [this] { return confirm_; };
+    connect(confirm_, &QPushButton::clicked, this, &TFRMINTREGRACAOGALAXPAY::confirm);
+    connect(back_, &QPushButton::clicked, this, &QDialog::reject);
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(1000);
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &TFRMINTREGRACAOGALAXPAY::confirm);
+
+    // The receipt tables, the number table, the card operator, the settings,
+    // the dependants, the register and the operators.
+    const int pdr = globals().NUMERO_PDR;
+    opened_ = cashregister::openTables(
+        db_, {{QStringLiteral("RecebAtividade"), QStringLiteral("RecebAtividade")},
+              {QStringLiteral("RECEB"), QStringLiteral("Receb")},
+              {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")},
+              {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
+              {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
+              {QStringLiteral("Sequencial%1").arg(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
+              {QStringLiteral("Cartao"), QStringLiteral("Cartao")},
+              {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
+              {QStringLiteral("RecorrenteDependentes"), QStringLiteral("Recorrente Dependentes")},
+              {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
+              {QStringLiteral("Operadores"), QStringLiteral("Operadores")}});
+    std::optional<SyncStamp> stamp;
+    if (opened_) {
+        stamp = syncStamp(db_, QString());
+        if (!stamp) {
+            // No register on this workstation: nothing to date the rows by.
+            MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Caixa"));
+            opened_ = false;
+        }
+    }
+    if (!opened_) {
+        MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
+        return;
+    }
+    period_->setDates(stamp->businessDay.addDays(-3), stamp->businessDay);
+
+    LoginGlobals& g = globals();
+    automatic_ = isSim(g.CONTROLE2_GALAXINTAUTO);
+    receptionist_.lock({group, confirm_});
+    receptionist_.open(db_, !automatic_);
+}
+
+void TFRMINTREGRACAOGALAXPAY::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (receptionist_.on)
+        receptionist_.edit->setFocus();
+    else
+        confirm_->setFocus();
+    if (automatic_) {
+        automatic_ = false;
+        globals().CONTROLE2_GALAXINTAUTO = QStringLiteral("Não");
+        timer_->start();
+    }
+}
+
+bool TFRMINTREGRACAOGALAXPAY::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == receptionist_.edit && event->type() == QEvent::KeyPress)
+        return receptionist_.key(*static_cast<QKeyEvent*>(event), [this] {
+            if (receptionist_.find(db_))
+                confirm_->setFocus();
+        });
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFRMINTREGRACAOGALAXPAY::confirm()
+{
+    timer_->stop();
+    if (!confirm_->isEnabled() || !period_->check())
+        return;
+    confirm_->setEnabled(false);
+    QPointer<TFRMINTREGRACAOGALAXPAY> self(this);
+    SyncEnd end = SyncEnd::Failed;
+    {
+        ui::WaitCursor hourglass;
+        std::optional<SyncStamp> stamp = syncStamp(db_, receptionist_.code);
+        if (stamp) {
+            const net::galaxpay::Client client(settings::gatewayAccount(db_));
+            SyncProgress progress;
+            progress.started = [this](int bills) { progress_->setRange(0, bills); };
+            progress.moved = [this](int position) { progress_->setValue(std::min(position, progress_->maximum())); };
+            end = Pgto_GalaxPay(db_, client, period_->first(), period_->last(), *stamp, progress);
+        }
+    }
+    if (!self)
+        return;
+    if (end == SyncEnd::Failed) {
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    progress_->setValue(progress_->maximum());
+    finished_->show();
+}
+
+void registerSyncWindow(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMINTREGRACAOGALAXPAY"), [](shell::WindowContext& c) -> QWidget* {
+        auto* w = new TFRMINTREGRACAOGALAXPAY(c.db);
+        if (!w->opened()) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    });
+}
+
+} // namespace qv::gateway

@@ -1,0 +1,214 @@
+// The desk actions of the reversals, shop, member status and queries,
+// classes, follow-up and back-office finance, each beside the replay of its
+// own statements.
+#include "actions.h"
+
+#include "cashregister/cashdesk.h"
+#include "classes/booking.h"
+#include "core/globals.h"
+#include "finance/statement.h"
+#include "followup/telecall.h"
+#include "members/memberlookups.h"
+#include "memberstatus/memberqueries.h"
+#include "memberstatus/statuswindow.h"
+#include "platform/db/transaction.h"
+#include "platform/report/reportwindow.h"
+#include "reversals/sameday.h"
+#include "reversals/samedayposting.h"
+#include "settings/parameterrow.h"
+#include "shell/functionwindows.h"
+#include "shell/mainwindow.h"
+#include "shop/shopposting.h"
+#include "shop/shopsale.h"
+
+#include <stdexcept>
+
+namespace qv::tools {
+namespace {
+
+// A receipt of the open cash day: who paid it, to which operator.
+struct DayReceipt {
+    QString matricula, operador;
+};
+
+QList<DayReceipt> dayReceipts(db::Connection& c, const QDate& day, int count)
+{
+    QList<DayReceipt> all;
+    db::Query q(c, QStringLiteral("SELECT DISTINCT MATRICULA, OPERADOR FROM RECEB WHERE DATA = :D ORDER BY MATRICULA"));
+    q.bind(QStringLiteral(":D"), day).exec();
+    while (q.next())
+        all.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("OPERADOR"))});
+    QList<DayReceipt> picked;
+    const int step = qMax(1, int(all.size()) / qMax(1, count));
+    for (int i = 0; i < all.size() && picked.size() < count; i += step)
+        picked.append(all.at(i));
+    return picked;
+}
+
+// The reversal window's search: the member's last receipt of the day, with
+// the dependants it paid for.
+struct FoundReversal {
+    reversals::SameDayReversal r;
+    reversals::ReceiptDependants d;
+};
+
+FoundReversal findReversal(db::Connection& c, const DayReceipt& receipt, const QDate& day)
+{
+    FoundReversal f;
+    f.r.MATRICULA_ESTORNO = receipt.matricula;
+    f.r.DATA_CAIXA = day;
+    f.r.OPERADOR_ATUAL = receipt.operador;
+    if (!reversals::PROCURA_RECEBIMENTOS(c, f.r))
+        throw std::runtime_error("reversal: no receipt of the day for " + receipt.matricula.toStdString());
+    reversals::VERIFICA_DEPENDENTES(c, f.r.key(), f.r.SEQUENCIAL_ESTORNADO, f.r.VALOR_MENSAL, f.d);
+    return f;
+}
+
+// Found and reversed as Confirma reverses it, inside a transaction then
+// rolled back, so that the same receipt serves every run.
+void reverse(db::Connection& c, const DayReceipt& receipt, const QDate& day)
+{
+    db::Transaction kept(c);
+    FoundReversal f = findReversal(c, receipt, day);
+    f.r.VALOR_TOTAL += f.d.PCurTotalPlanos + f.d.PCurTotalMensal;
+    reversals::SameDayReversalPosting posting(c, f.r, f.d, {});
+    posting.print = [](const printing::FeeReceipt&) { return true; };
+    if (!posting.LIBERADO_ESTORNO().kept())
+        throw std::runtime_error("reversal: not kept for " + receipt.matricula.toStdString());
+    kept.rollback();
+}
+
+// A sale of five products paid in cash, posted as the shop posts it, then rolled back.
+void shopSale(db::Connection& c, const QStringList& products, int iteration, const QDate& day)
+{
+    shop::ShopSale sale;
+    sale.clear();
+    for (int k = 0; k < 5; ++k) {
+        const std::optional<shop::Product> p = shop::findProduct(c, products.at((iteration * 5 + k) % products.size()), {});
+        if (!p)
+            throw std::runtime_error("shop sale: a product was not found");
+        sale.addLine(*p, 1);
+    }
+    Money total;
+    for (const shop::SaleLine& l : sale.ITENS_SHOP)
+        total += l.gross() - l.discount;
+    shop::ShopPayment pay;
+    pay.start(total, day, Money::fromReais(1000));
+    if (pay.takeReceived(total.toEditText()) || pay.tick(shop::Means::Cash) || pay.confirm(total.toEditText()) || !pay.complete())
+        throw std::runtime_error("shop sale: the cash payment was refused");
+    db::Transaction kept(c);
+    shop::SalePosting posting(c, sale, pay);
+    posting.print = [](const printing::ShopSale&) { return true; };
+    if (posting.post() != db::PostingResult::Committed)
+        throw std::runtime_error("shop sale: not committed");
+    kept.rollback();
+}
+
+QStringList productCodes(db::Connection& c)
+{
+    QStringList codes;
+    db::Query q(c, QStringLiteral("SELECT CODIGO FROM Produtos ORDER BY CODIGO"));
+    q.exec();
+    while (q.next())
+        codes << q.text(QStringLiteral("CODIGO"));
+    return codes;
+}
+
+// The member's checks and the day's places, as the booking window reads
+// them before it asks to book.
+void bookingChecks(db::Connection& c, const SampleMember& m, const QDate& day)
+{
+    const QList<classes::CollectiveClass> places = classes::Vagas(c, day);
+    if (places.isEmpty())
+        throw std::runtime_error("class booking: no collective class");
+    const classes::CollectiveClass& chosen = places.at(m.matricula.toInt() % places.size());
+    (void)classes::SITUACAO_ALUNO(c, m.matricula, day);
+    (void)classes::ALUNO_JA_AGENDADO_DIA(c, m.matricula, day, chosen.code, chosen.activity);
+    (void)classes::bookingsOf(c, chosen.code, day, m.matricula);
+    (void)classes::weeklyAllowance(c, m.matricula);
+    (void)classes::weekBookings(c, c, m.matricula, classes::weekStart(day), classes::weekEnd(day));
+}
+
+// The absent list as the call window opens it: the candidates' first page.
+void absentList(db::Connection& c, const QDate& today)
+{
+    const followup::Candidates k = followup::absentCandidates(today, 30, false, {});
+    members::MemberList list(c, members::kActiveMembers);
+    list.setCondition(k.condition, k.params);
+    list.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
+    if (const std::optional<QString> first = list.first())
+        (void)list.after(*first, 40, true);
+}
+
+QString busiestAccount(db::Connection& c)
+{
+    return c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC")
+                    + c.dialect().limit(1))
+        .toString();
+}
+
+DeskAction replayed(BenchContext& x, const QString& name, double targetMs, std::function<void(int)> project, bool report = false)
+{
+    auto replay = std::make_shared<Replay>(x.raw, project);
+    DeskAction a{name, targetMs, std::move(project), [replay](int i) { replay->run(i); }, QString(), !report};
+    a.replay = replay;
+    return a;
+}
+
+} // namespace
+
+void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
+{
+    db::Connection& c = x.c;
+    const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, globals().NUMERO_PDR);
+    const QDate day = reg ? reg->dataAbertura : QDate::currentDate();
+    auto receipts = std::make_shared<QList<DayReceipt>>(dayReceipts(c, day, 25));
+    if (receipts->isEmpty()) {
+        actions.append({QStringLiteral("reversal: the day's receipt found"), 20, nullptr, nullptr, QStringLiteral("no receipt on the open day")});
+    } else {
+        auto receipt = [receipts](int i) -> const DayReceipt& { return receipts->at(i % receipts->size()); };
+        actions.append(replayed(x, QStringLiteral("reversal: the day's receipt found"), 20,
+                                [&c, receipt, day](int i) { (void)findReversal(c, receipt(i), day); }));
+        actions.append({QStringLiteral("reversal: found and posted (rolled back)"), 30,
+                        [&c, receipt, day](int i) { reverse(c, receipt(i), day); }, nullptr, QString()});
+    }
+    auto products = std::make_shared<QStringList>(productCodes(c));
+    if (products->size() < 5)
+        actions.append({QStringLiteral("shop sale of 5 items (rolled back)"), 30, nullptr, nullptr, QStringLiteral("no products")});
+    else
+        actions.append({QStringLiteral("shop sale of 5 items (rolled back)"), 30,
+                        [&c, products, day](int i) { shopSale(c, *products, i, day); }, nullptr, QString()});
+    if (x.main) {
+        // The window stays open between runs, as at a desk; each run chooses another member.
+        auto context = std::make_shared<shell::WindowContext>(shell::WindowContext{*x.main, c});
+        auto window = std::shared_ptr<memberstatus::TFRMALUNOSONLINE>(new memberstatus::TFRMALUNOSONLINE(*context));
+        window->show();
+        actions.append(replayed(x, QStringLiteral("member status window: a member's year shown"), 20,
+                                [&x, window, context](int i) { window->selectMember(x.member(i).matricula); }));
+    }
+    const memberstatus::MemberQueryOptions all;
+    actions.append(replayed(x, QStringLiteral("member query: good-standing list (query, pages)"), 1000,
+                            [&c, all, day](int) { (void)memberstatus::goodStandingDocument(c, all, day); }, true));
+    actions.append(replayed(x, QStringLiteral("member query: holders and dependants (query, pages)"), 1000,
+                            [&c, all](int) {
+                                const db::BuiltQuery b = memberstatus::holderQuery(c.dialect(), all, QStringLiteral("0000000001"),
+                                                                                   QStringLiteral("9999999999"));
+                                db::Query q = b.query(c);
+                                q.setStreaming(true);
+                                q.exec();
+                                (void)report::layoutRows(*memberstatus::holderLayout(QStringLiteral("0000000001"), QStringLiteral("9999999999")), q);
+                            },
+                            true));
+    actions.append(replayed(x, QStringLiteral("class booking: the member's checks and the day's places"), 20,
+                            [&x, day](int i) { bookingChecks(x.c, x.member(i), day); }));
+    actions.append(replayed(x, QStringLiteral("follow-up: the absent list's first page"), 20, [&c, day](int) { absentList(c, day); }));
+    const QString account = busiestAccount(c);
+    actions.append(replayed(x, QStringLiteral("finance: an account's statement of a day"), 20, [&c, account, day](int i) {
+        const QDate d = day.addDays(-i);
+        (void)finance::accountStatement(c, account, d, d);
+    }));
+    for (const char* later : {"today's access list", "lockers board", "a year's management report, first page", "charts, first page"})
+        actions.append({QString::fromLatin1(later), 20, nullptr, nullptr, QStringLiteral("not built yet")});
+}
+
+} // namespace qv::tools

@@ -1,0 +1,37 @@
+#pragma once
+#include "people.h"
+
+#include "platform/db/connection.h"
+
+#include <QDate>
+#include <QMap>
+#include <vector>
+
+namespace qv::tools {
+
+// Rows gathered into inserts of this many: a server takes far fewer round trips.
+constexpr int kRowsPerInsert = 100;
+
+// One member as the desk's other subsystems see him.
+struct Trainee {
+    QString matricula, nome;
+    int firstDay = 0, lastDay = 0; // day indexes he trains, both included
+    QString turma;                 // his class group, or empty
+    qint8 dueDay = 10;
+};
+
+struct DeskSpan {
+    QDate first; // day index 0
+    QDate end;   // the last business day: today's rows
+    int workstations = 3;
+    double scale = 1; // the day's sales, visitors, calls and bills against an academy of 7,000 active members
+};
+
+// The rows the desk writes beside the receipts, for a generated academy:
+// turnstile accesses (the day's too), class-group and collective-class
+// attendance, products with their sales and purchases, visitors with their
+// accesses, follow-up calls, payables and receivables, and the gateway
+// charge ids of the members who pay by recurring card. Rows written per table.
+QMap<QString, qint64> writeDeskRows(db::Connection& c, const std::vector<Trainee>& trainees, const DeskSpan& span, People& people);
+
+} // namespace qv::tools
