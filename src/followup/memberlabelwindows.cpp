@@ -90,17 +90,17 @@ QComboBox* pickList(QWidget* parent, const QString& name, int last, bool all, co
 
 // The query window's run over the criterion's sheet, the indicator placed
 // and the exit dates shown only for inactive members.
-ui::QueryWindow* rangeLabelWindow(shell::WindowContext& c, ui::QueryConfig q, MemberLabelKind kind,
+ui::QueryWindow* rangeLabelWindow(db::Connection& c, ui::QueryConfig q, MemberLabelKind kind,
                                   const std::function<void(const ui::QueryWindow&, MemberLabelChoice&)>& fill)
 {
-    const LabelSettings settings = LabelSettings::read(c.db);
+    const LabelSettings settings = LabelSettings::read(c);
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::None;
     q.checks.prepend({QStringLiteral("CbMatricula"), QStringLiteral("Matrícula")});
     auto self = std::make_shared<QPointer<ui::QueryWindow>>();
     q.exitDates = [self] { return *self && inactiveChosen(*self); };
     q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");
-    q.queryFor = [kind, fill, dialect = c.db.dialect()](const ui::QueryWindow& w) {
+    q.queryFor = [kind, fill, dialect = c.dialect()](const ui::QueryWindow& w) {
         MemberLabelChoice choice;
         choice.kind = kind;
         choice.filters = hubFilters(&w);
@@ -114,7 +114,7 @@ ui::QueryWindow* rangeLabelWindow(shell::WindowContext& c, ui::QueryConfig q, Me
     q.printRun = [settings, kind](ui::QueryWindow& w, db::Query& query, const QString& videoKind) {
         printMemberLabels(settings, kind, query, videoKind, w.checked(QStringLiteral("CbMatricula")), &w);
     };
-    auto* w = new ui::QueryWindow(c.db, std::move(q));
+    auto* w = new ui::QueryWindow(c, std::move(q));
     w->setWindowFlags(kLabelWindowFlags);
     *self = w;
     addLabelIndicators(w, settings.printer);
@@ -150,7 +150,7 @@ const QString kPlans = QStringLiteral("Planos");
 
 // ---------------------------------------------------------------- ranges
 
-ui::QueryWindow* TFRMETIQUETAPORALUNOS(shell::WindowContext& c)
+ui::QueryWindow* TFRMETIQUETAPORALUNOS(db::Connection& c)
 {
     ui::QueryConfig q;
     q.windowClass = QStringLiteral("TFRMETIQUETAPORALUNOS");
@@ -169,7 +169,7 @@ ui::QueryWindow* TFRMETIQUETAPORALUNOS(shell::WindowContext& c)
     return rangeLabelWindow(c, std::move(q), MemberLabelKind::Numbers, [](const ui::QueryWindow&, MemberLabelChoice&) {});
 }
 
-ui::QueryWindow* TFRMETIQUETAPORPLANOS(shell::WindowContext& c)
+ui::QueryWindow* TFRMETIQUETAPORPLANOS(db::Connection& c)
 {
     ui::QueryConfig q;
     q.windowClass = QStringLiteral("TFRMETIQUETAPORPLANOS");
@@ -283,17 +283,28 @@ MemberLabelWindow::MemberLabelWindow(db::Connection& c, MemberLabelKind kind, QW
     connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(print_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
     addLabelIndicators(this, settings_.printer);
-    if (dates_)
+    if (dates_) {
+        dates_->setDates(Clock::today(), Clock::today());
         dates_->next = [this] { return video_; };
+    }
 }
 
 MemberLabelWindow::~MemberLabelWindow() = default;
 
+namespace {
+
+const QList<ui::GridColumn>& activityColumns()
+{
+    static const QList<ui::GridColumn> columns = {{QStringLiteral("Código"), QStringLiteral("CODIGO"), QString(), {}, 60},
+                                                  {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), QString(), {}, 200}};
+    return columns;
+}
+
+} // namespace
+
 void MemberLabelWindow::addActivityPicker(QVBoxLayout* layout, const QString& caption)
 {
-    static const QList<ui::GridColumn> columns = {{QStringLiteral("Código"), QStringLiteral("CODIGO")},
-                                                  {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO")}};
-    grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGETIQPORATIVIADES"), columns, model_);
+    grid_ = ui::readOnlyGrid(this, QStringLiteral("DBGETIQPORATIVIADES"), activityColumns(), model_);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     grid_->installEventFilter(this);
     connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { gridDoubleClick(i.row()); });
@@ -330,7 +341,7 @@ bool MemberLabelWindow::openActivities()
         exceptionlog::append(e.message());
         return false;
     }
-    grid_->resizeColumnsToContents();
+    ui::fitColumns(grid_, activityColumns());
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, 0));
     return true;
@@ -347,10 +358,8 @@ void MemberLabelWindow::showEvent(QShowEvent* event)
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }
-    if (dates_) {
-        dates_->setDates(Clock::today(), Clock::today());
+    if (dates_)
         datesBox_->setVisible(inactiveChosen(this));
-    }
     if (kind_ == MemberLabelKind::Activity) {
         // Nothing to print before an activity is chosen.
         video_->setEnabled(false);
@@ -537,7 +546,7 @@ namespace {
 
 const QList<ui::GridColumn>& streetColumns()
 {
-    static const QList<ui::GridColumn> c = {{QStringLiteral("Tipo"), QStringLiteral("TIPO_LOG")},
+    static const QList<ui::GridColumn> c = {{QStringLiteral("Tipo"), QStringLiteral("TIPO_LOG"), QString(), {}, 45},
                                             {QStringLiteral("Endereço"), QStringLiteral("NOME_LOG")},
                                             {QStringLiteral("CEP"), QStringLiteral("CEP_LOG")},
                                             {QStringLiteral("Bairro"), QStringLiteral("BAIRRO")}};
@@ -571,6 +580,7 @@ TFRMETIQUETAPORCEP::TFRMETIQUETAPORCEP(db::Connection& c, QWidget* parent)
     connect(video_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
     connect(print_, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
     addLabelIndicators(this, settings_.printer);
+    dates_->setDates(Clock::today(), Clock::today());
     dates_->next = [this] { return video_; };
 }
 
@@ -579,7 +589,6 @@ TFRMETIQUETAPORCEP::~TFRMETIQUETAPORCEP() = default;
 void TFRMETIQUETAPORCEP::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    dates_->setDates(Clock::today(), Clock::today());
     const bool dates = inactiveChosen(this);
     datesBox_->setVisible(dates);
     if (dates)
@@ -864,8 +873,8 @@ bool TFRMETIQCEP::eventFilter(QObject* watched, QEvent* event)
 
 void registerMemberLabelWindows(shell::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMETIQUETAPORALUNOS"), [](shell::WindowContext& c) { return TFRMETIQUETAPORALUNOS(c); });
-    windows.add(QStringLiteral("TFRMETIQUETAPORPLANOS"), [](shell::WindowContext& c) { return TFRMETIQUETAPORPLANOS(c); });
+    windows.add(QStringLiteral("TFRMETIQUETAPORALUNOS"), [](shell::WindowContext& c) { return TFRMETIQUETAPORALUNOS(c.db); });
+    windows.add(QStringLiteral("TFRMETIQUETAPORPLANOS"), [](shell::WindowContext& c) { return TFRMETIQUETAPORPLANOS(c.db); });
     const std::pair<const char*, MemberLabelKind> single[] = {{"TFRMETIQUETAPORDIA", MemberLabelKind::DueDay},
                                                               {"TFRMETIQUETAPORPUBL", MemberLabelKind::Publicity},
                                                               {"TFRMETIQUETAPORANIV", MemberLabelKind::Birthday},

@@ -28,8 +28,8 @@ namespace qv::followup {
 
 // A range of member numbers, and a range of monthly fees or plans: the query
 // window over the members or the catalogue.
-ui::QueryWindow* TFRMETIQUETAPORALUNOS(shell::WindowContext& c);
-ui::QueryWindow* TFRMETIQUETAPORPLANOS(shell::WindowContext& c);
+ui::QueryWindow* TFRMETIQUETAPORALUNOS(db::Connection& c);
+ui::QueryWindow* TFRMETIQUETAPORPLANOS(db::Connection& c);
 
 // The due-day, publicity, observation, birthday and activity windows: one
 // window whose inputs, query, indent and sheet the criterion chooses.
