@@ -184,8 +184,9 @@ TEST_F(ChangeWindow, ByKeyboardCashThenACreditCardConfirmedByEnterPostTheChange)
     ASSERT_EQ(w->posted(), db::PostingResult::Committed);
     EXPECT_EQ(rows(QStringLiteral("SELECT OPERACAO, VALOR FROM LancamentoDiario")),
               QStringList{QStringLiteral("Troca de forma pagto Galax Pay|89.90")});
-    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR_CARTAO, NCHEQUE FROM Formarecebe WHERE PDR = 1 ORDER BY TIPO_RECEBIMENTO, ID")),
-              (QStringList{QStringLiteral("A|19.95|************1111"), QStringLiteral("A|19.95|************1111"), QStringLiteral("D||")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR_RPS, NCHEQUE FROM Formarecebe WHERE PDR = 1 AND TIPO_RECEBIMENTO = 'A'")),
+              (QStringList{QStringLiteral("A|19.95|************1111"), QStringLiteral("A|19.95|************1111")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM Formarecebe WHERE PDR = 1 AND TIPO_RECEBIMENTO = 'D'")), QStringList{QStringLiteral("50")});
     ASSERT_EQ(printed_.size(), 1);
     EXPECT_EQ(printed_[0].cash, Money::fromReais(50));
     EXPECT_EQ(printed_[0].card, Money::fromCents(3990));
