@@ -1,4 +1,5 @@
 #include "gateway/gatewaywindows.h"
+#include "gateway/billhistorywindow.h"
 #include "gateway/paymentchangewindow.h"
 
 #include "gateway/recurringdialog.h"
@@ -132,6 +133,7 @@ void registerWindows(shell::FunctionWindows& windows)
 {
     registerSyncWindow(windows);
     registerChangeWindow(windows);
+    registerHistoryWindow(windows);
     settings::hubPages().insert(QStringLiteral("RBGALAXPAY"), [](settings::TFRMREPARAMETRIZACAODOSISTEMA& hub) {
         return new settings::SettingsPage(hub, galaxPayPage());
     });

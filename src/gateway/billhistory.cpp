@@ -1,0 +1,46 @@
+#include "gateway/billhistory.h"
+
+#include "platform/db/dberror.h"
+
+namespace qv::gateway {
+
+gp::Outcome billsOf(const gp::Client& client, const QString& matricula)
+{
+    return client.call(gp::Operation::getPaymentBillsByCustomer,
+                       gp::Fields().add(QStringLiteral("customerIntegrationId"), matricula.trimmed()));
+}
+
+gp::Outcome billInfo(const gp::Client& client, const QString& billId)
+{
+    return client.call(gp::Operation::getPaymentBillInfo, gp::Fields().add(QStringLiteral("integrationId"), billId.trimmed()));
+}
+
+bool billIntegrated(db::Connection& c, const QString& billId)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :MIdGalax"),
+                    {{QStringLiteral(":MIdGalax"), billId.trimmed()}})
+               .toInt()
+           > 0;
+}
+
+std::optional<QDate> competence(const QString& typed)
+{
+    const QDate d = QDate::fromString(QStringLiteral("01/") + typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice)
+{
+    return db::post(c, [&](db::Posting& p) {
+        p.onFailure(QStringLiteral("Rider Urar"), QStringLiteral("Falha na Conexão!"));
+        p.step(QStringLiteral("RecorrenteDependentes"), [&] {
+            c.exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :pIdGalax"), {{QStringLiteral(":pIdGalax"), billId.trimmed()}});
+        });
+        ChargeTakeBack t;
+        t.billId = billId.trimmed();
+        t.transactionsFirst = true;
+        return takeBackCharge(p, client, t, notice);
+    });
+}
+
+} // namespace qv::gateway

@@ -1,0 +1,28 @@
+#pragma once
+#include "gateway/chargereversal.h"
+
+#include <QDate>
+#include <optional>
+
+// A member's recurring bills at the payment gateway: the list, one bill's
+// transactions, whether a bill was taken into the receipts here, and the
+// cancellation of a bill with its transactions.
+
+namespace qv::gateway {
+
+// getPaymentBillsByCustomer for the member (its rows under "paymentBills").
+gp::Outcome billsOf(const gp::Client& client, const QString& matricula);
+// getPaymentBillInfo for the bill (its transactions under "paymentBill.transactions").
+gp::Outcome billInfo(const gp::Client& client, const QString& billId);
+// The bill has payment rows here. Throws db::DbError.
+bool billIntegrated(db::Connection& c, const QString& billId);
+// The competence typed as "MM/yyyy": its first day; none when it is no month.
+std::optional<QDate> competence(const QString& typed);
+
+// The bill cancelled: its dependants' rows deleted, its transactions
+// charged back or cancelled, then the bill cancelled, in one transaction.
+// A refusal ("Rider Urar" with the service's text) or a lost connection
+// ("Falha na Conexão!", notice.connectionLost) keeps nothing here.
+db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const QString& billId, ChargeTakeBackNotice& notice);
+
+} // namespace qv::gateway

@@ -1,0 +1,299 @@
+#include "gateway/billhistorywindow.h"
+
+#include "cashregister/cashdesk.h"
+#include "cashregister/cashwindow.h"
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "gateway/billhistory.h"
+#include "gateway/billintegration.h"
+#include "memberstatus/statusvalues.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
+#include "settings/gatewayaccount.h"
+#include "shell/functionwindows.h"
+#include "shell/workstation.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::gateway {
+namespace {
+
+const QList<ui::GridColumn>& billColumns()
+{
+    static const QList<ui::GridColumn> columns{
+        {QStringLiteral("Id Galax Pay"), QStringLiteral("internalId")},     {QStringLiteral("integrationId"), QStringLiteral("integrationId")},
+        {QStringLiteral("Data "), QStringLiteral("dateFirst")},             {QStringLiteral("Situação"), QStringLiteral("statusDescription")},
+        {QStringLiteral("Cobrança"), QStringLiteral("periodicity")},        {QStringLiteral("Parcelas"), QStringLiteral("quantity")},
+        {QStringLiteral("Valor"), QStringLiteral("value")},                 {QStringLiteral("Bandeira"), QStringLiteral("brand")},
+        {QStringLiteral("Número do cartão"), QStringLiteral("cardTruncate")}};
+    return columns;
+}
+
+const QList<ui::GridColumn>& transactionColumns()
+{
+    static const QList<ui::GridColumn> columns{{QStringLiteral("Id Galax Pay"), QStringLiteral("internalId")},
+                                               {QStringLiteral("Data do Pagto"), QStringLiteral("payday")},
+                                               {QStringLiteral("Parcela"), QStringLiteral("installmentNumber")},
+                                               {QStringLiteral("Última atualização"), QStringLiteral("lastUpdateDate")},
+                                               {QStringLiteral("Situação"), QStringLiteral("statusDescription")}};
+    return columns;
+}
+
+void fill(QStandardItemModel* model, const QList<ui::GridColumn>& columns, const QList<gp::Row>& rows)
+{
+    model->removeRows(0, model->rowCount());
+    for (const gp::Row& r : rows)
+        model->appendRow(ui::gridRow(columns, [&r](const QString& column) { return QVariant(r[column]); }));
+}
+
+} // namespace
+
+TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* parent)
+{
+    LoginGlobals& g = globals();
+    const QList<QPair<QString, QString>> tables{{QStringLiteral("Atividades"), QStringLiteral("Atividades")},
+                                                {QStringLiteral("Mensalidades"), QStringLiteral("Mensalidades")},
+                                                {QStringLiteral("RecebAtividade"), QStringLiteral("RecebAtividade")},
+                                                {QStringLiteral("RECEB"), QStringLiteral("Receb")},
+                                                {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")},
+                                                {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
+                                                {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
+                                                {shell::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)},
+                                                {QStringLiteral("Cartao"), QStringLiteral("Cartao")},
+                                                {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
+                                                {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
+                                                {QStringLiteral("Caixa"), QStringLiteral("Caixa")}};
+    std::unique_ptr<TFRMHISTORICOGALAXPAY> w;
+    try {
+        if (!cashregister::openTables(c, tables)) {
+            MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
+            return nullptr;
+        }
+        if (const std::optional<cashregister::CashRow> last = cashregister::newestRegister(c))
+            g.OPERADOR_ATUAL = last->operador;
+        w.reset(new TFRMHISTORICOGALAXPAY(c, parent));
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle2"));
+        MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
+        return nullptr;
+    }
+    return w->Historico_GalaxPay() ? w.release() : nullptr;
+}
+
+TFRMHISTORICOGALAXPAY::TFRMHISTORICOGALAXPAY(db::Connection& c, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), client_(settings::gatewayAccount(c)),
+      matricula_(memberstatus::statusValues().MATRICULA_SELECIONADA)
+{
+    setObjectName(QStringLiteral("TFRMHISTORICOGALAXPAY"));
+    setWindowTitle(QStringLiteral("Histórico Recorrente"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Contas de pagamento"), this));
+    billsGrid_ = ui::readOnlyGrid(this, QStringLiteral("DBGHistorico"), billColumns(), billsModel_);
+    billsGrid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
+    layout->addWidget(billsGrid_);
+    connect(billsGrid_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { chooseBill(i.row()); });
+
+    layout->addWidget(new QLabel(QStringLiteral("Transações"), this));
+    transactionsGrid_ = ui::readOnlyGrid(this, QStringLiteral("DBGTrans"), transactionColumns(), transactionsModel_);
+    layout->addWidget(transactionsGrid_);
+
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(new QLabel(QStringLiteral("Integridade Keldra"), this));
+    integrated_ = ui::glyphButton(this, QStringLiteral("SBINTGRIDADE_OK"), QString(), QStyle::SP_DialogApplyButton);
+    notIntegrated_ = ui::glyphButton(this, QStringLiteral("SBINTGRIDADE_NOT_OK"), QString(), QStyle::SP_DialogCancelButton);
+    for (QToolButton* b : {integrated_, notIntegrated_}) {
+        b->setAutoRaise(true);
+        b->hide();
+        foot->addWidget(b);
+    }
+    competence_ = new QGroupBox(QStringLiteral(" Competência "), this);
+    competence_->setObjectName(QStringLiteral("GBCOMPETENCIA"));
+    auto* grid = new QHBoxLayout(competence_);
+    grid->addWidget(new QLabel(QStringLiteral("Mês / Ano"), competence_));
+    monthYear_ = new QLineEdit(competence_);
+    monthYear_->setObjectName(QStringLiteral("EDTMESANO"));
+    monthYear_->setInputMask(QStringLiteral("99/0000;_"));
+    monthYear_->installEventFilter(this);
+    grid->addWidget(monthYear_);
+    auto* cancelBill = ui::glyphButton(competence_, QStringLiteral("BBNCANCELAPGTO"), QStringLiteral("Cancelar Contas de Pagemento no GalaxPay "),
+                                       QStyle::SP_TrashIcon);
+    grid->addWidget(cancelBill);
+    connect(cancelBill, &QToolButton::clicked, this, [this] { BBNCANCELAPGTOClick(); });
+    auto* integrate = ui::glyphButton(competence_, QStringLiteral("BBNINTEGRACAO"),
+                                      QStringLiteral("Integrar Contas de Pagemento do GalaxPay com a Keldra"), QStyle::SP_ArrowDown);
+    grid->addWidget(integrate);
+    connect(integrate, &QToolButton::clicked, this, [this] { BBNINTEGRACAOClick(); });
+    competence_->hide();
+    foot->addWidget(competence_);
+    foot->addStretch();
+    auto* back = new QPushButton(QStringLiteral("Retorna"), this);
+    back->setObjectName(QStringLiteral("BBNRETORNA"));
+    back->setAutoDefault(false);
+    foot->addWidget(back);
+    connect(back, &QPushButton::clicked, this, [this] {
+        QDialog::reject();
+        memberstatus::ALUNOONLINE();
+    });
+    layout->addLayout(foot);
+    resize(760, 480);
+}
+
+bool TFRMHISTORICOGALAXPAY::lost(const gp::Outcome& o)
+{
+    if (!o.transportFailed())
+        return false;
+    gp::tell(o);
+    QDialog::reject();
+    return true;
+}
+
+bool TFRMHISTORICOGALAXPAY::Historico_GalaxPay()
+{
+    gp::Outcome o;
+    {
+        ui::WaitCursor hourglass;
+        o = billsOf(client_, matricula_);
+    }
+    if (lost(o))
+        return false;
+    // A refused list shows its one row, without a bill.
+    bills_ = o.accepted() ? o.answer.rows(QStringLiteral("paymentBills")) : QList<gp::Row>{gp::Row()};
+    fill(billsModel_, billColumns(), bills_);
+    ui::fitColumns(billsGrid_, billColumns());
+    const int last = int(bills_.size()) - 1;
+    if (last >= 0)
+        billsGrid_->setCurrentIndex(billsModel_->index(last, 0));
+    billsGrid_->setFocus();
+    if (!chooseBill(last))
+        return false;
+    const QString first = last >= 0 ? bills_[last][QStringLiteral("dateFirst")] : QString();
+    monthYear_->setText(first.mid(5, 2) + u'/' + first.left(4));
+    return true;
+}
+
+bool TFRMHISTORICOGALAXPAY::chooseBill(int row)
+{
+    chosen_ = row;
+    const QString id = row >= 0 && row < bills_.size() ? bills_[row][QStringLiteral("integrationId")].trimmed() : QString();
+    bool here = false;
+    {
+        ui::WaitCursor hourglass;
+        const gp::Outcome o = billInfo(client_, id);
+        if (lost(o))
+            return false;
+        transactions_ = o.accepted() ? o.answer.rows(QStringLiteral("paymentBill.transactions")) : QList<gp::Row>();
+        fill(transactionsModel_, transactionColumns(), transactions_);
+        ui::fitColumns(transactionsGrid_, transactionColumns());
+        try {
+            here = billIntegrated(db_, id);
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+            MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Formarecebe"));
+        }
+    }
+    integrated_->setVisible(here);
+    notIntegrated_->setVisible(!here);
+    competence_->setVisible(!here);
+    if (!here)
+        monthYear_->setFocus();
+    return true;
+}
+
+bool TFRMHISTORICOGALAXPAY::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == monthYear_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (ui::isEnter(*key)) {
+            competenceEnter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFRMHISTORICOGALAXPAY::competenceEnter()
+{
+    if (competence(monthYear_->text()))
+        return;
+    MENSAGEM(kInfo, QStringLiteral("Dado INCORRETO !"), QStringLiteral("Competência Inválida"));
+    monthYear_->clear();
+    monthYear_->setFocus();
+}
+
+void TFRMHISTORICOGALAXPAY::BBNCANCELAPGTOClick()
+{
+    const QPointer<TFRMHISTORICOGALAXPAY> alive(this);
+    if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Rider Urar"), QStringLiteral("Realmente deseja Cancelar?")) != IDYES || !alive)
+        return;
+    const QString id = chosen_ >= 0 && chosen_ < bills_.size() ? bills_[chosen_][QStringLiteral("integrationId")] : QString();
+    ChargeTakeBackNotice notice;
+    db::PostingResult result;
+    {
+        ui::WaitCursor hourglass;
+        result = cancelBill(db_, client_, id, notice);
+    }
+    if (!alive)
+        return;
+    if (notice.connectionLost) {
+        QDialog::reject();
+        return;
+    }
+    if (result == db::PostingResult::Committed)
+        Historico_GalaxPay();
+}
+
+void TFRMHISTORICOGALAXPAY::BBNINTEGRACAOClick()
+{
+    const QPointer<TFRMHISTORICOGALAXPAY> alive(this);
+    if (MENSAGEM(QStringLiteral("?"), QStringLiteral("Rider Urar"), QStringLiteral("Realmente deseja Integrar?")) != IDYES || !alive)
+        return;
+    const std::optional<QDate> month = competence(monthYear_->text());
+    if (!month) {
+        MENSAGEM(kInfo, QStringLiteral("Dado INCORRETO !"), QStringLiteral("Competência Inválida!!!"));
+        if (!alive)
+            return;
+        monthYear_->clear();
+        monthYear_->setFocus();
+        return;
+    }
+    const gp::Row bill = chosen_ >= 0 && chosen_ < bills_.size() ? bills_[chosen_] : gp::Row();
+    db::PostingResult result;
+    {
+        ui::WaitCursor hourglass;
+        result = integrateBill(db_, matricula_, {bill, transactions_}, *month);
+    }
+    if (!alive)
+        return;
+    if (result == db::PostingResult::Committed)
+        Historico_GalaxPay();
+    else if (result == db::PostingResult::Failed)
+        QDialog::reject();
+    else
+        monthYear_->setFocus();
+}
+
+void TFRMHISTORICOGALAXPAY::reject()
+{
+    // Left only through Retorna.
+}
+
+void registerHistoryWindow(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMHISTORICOGALAXPAY"), [](shell::WindowContext& c) -> QWidget* { return TFRMHISTORICOGALAXPAY::open(c.db); });
+}
+
+} // namespace qv::gateway

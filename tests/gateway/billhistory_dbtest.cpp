@@ -1,0 +1,203 @@
+#include "changefixture.h"
+
+#include "gateway/billhistory.h"
+#include "gateway/billhistorywindow.h"
+#include "memberstatus/statusvalues.h"
+#include "support/widgets.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qv::gateway;
+using qv::test::kPayer;
+using qv::test::messages;
+using Reply = net::FakeGateway::Reply;
+
+namespace {
+
+const QString kLastBill = QStringLiteral("1202009231000");
+
+QByteArray bill(const char* id, const char* first, const char* status = "Ativa")
+{
+    return QStringLiteral(R"({"internalId":"9%1","integrationId":"%1","dateFirst":"%2 10:00:00","statusDescription":"%3",)"
+                          R"("periodicity":"Mensal","quantity":"12","value":"99.99","brand":"visa","cardTruncate":"4111********1111"})")
+        .arg(QString::fromLatin1(id), QString::fromLatin1(first), QString::fromLatin1(status))
+        .toUtf8();
+}
+
+class BillHistory : public qv::test::PaymentChangeTest {
+protected:
+    void SetUp() override
+    {
+        PaymentChangeTest::SetUp();
+        memberstatus::statusValues().MATRICULA_SELECIONADA = kPayer;
+        fake_.setDefault(QStringLiteral("getPaymentBillsByCustomer"),
+                         Reply::json(R"({"type":"True","paymentBills":[)" + bill("1202008101000", "2020-08-10") + ","
+                                     + bill("1202009231000", "2020-09-23") + "]}"));
+        fake_.setDefault(QStringLiteral("getPaymentBillInfo"),
+                         Reply::json(R"({"type":"True","paymentBill":{"transactions":[)"
+                                     R"({"internalId":"701","payday":"2020-09-23","installmentNumber":"1","lastUpdateDate":"2020-09-23","statusDescription":"Paga"},)"
+                                     R"({"internalId":"702","payday":"2020-10-23","installmentNumber":"2","lastUpdateDate":"2020-10-23","statusDescription":"Paga"}]}})"));
+        for (const char* m : {"0000000201", "0000000202"})
+            db::insertRow(db(), QStringLiteral("RecorrenteDependentes"), {{QStringLiteral("IdGalax"), kLastBill}, {QStringLiteral("MATRICULA"), QString::fromLatin1(m)}});
+        db::insertRow(db(), QStringLiteral("RecorrenteDependentes"),
+                      {{QStringLiteral("IdGalax"), QStringLiteral("1202008101000")}, {QStringLiteral("MATRICULA"), QStringLiteral("0000000203")}});
+    }
+    void TearDown() override
+    {
+        memberstatus::statusValues() = {};
+        PaymentChangeTest::TearDown();
+    }
+    template <typename T = QWidget>
+    static T* child(QWidget& w, const char* name)
+    {
+        T* c = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static int gridRows(QWidget& w, const char* grid) { return child<QTableView>(w, grid)->model()->rowCount(); }
+    static QString cell(QWidget& w, const char* grid, int row, int column)
+    {
+        const QAbstractItemModel* m = child<QTableView>(w, grid)->model();
+        return m->data(m->index(row, column)).toString();
+    }
+    static QString requestField(const net::FakeGateway::Request& r, const char* field)
+    {
+        return r.json()[QStringLiteral("Request")].toObject()[QString::fromLatin1(field)].toString();
+    }
+    gp::Client client() const { return gp::Client({fake_.address(), QStringLiteral("5"), QStringLiteral("h")}); }
+};
+
+TEST_F(BillHistory, TheMembersBillsAreListedTheLastChosenWithItsCompetence)
+{
+    {
+        std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
+        ASSERT_TRUE(w);
+        qv::test::activate(*w);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Histórico Recorrente"));
+        ASSERT_EQ(gridRows(*w, "DBGHistorico"), 2);
+        EXPECT_EQ(cell(*w, "DBGHistorico", 1, 1), kLastBill);
+        EXPECT_EQ(cell(*w, "DBGHistorico", 1, 8), QStringLiteral("4111********1111"));
+        EXPECT_EQ(gridRows(*w, "DBGTrans"), 2);
+        EXPECT_EQ(cell(*w, "DBGTrans", 1, 2), QStringLiteral("2"));
+        EXPECT_EQ(child<QLineEdit>(*w, "EDTMESANO")->text(), QStringLiteral("09/2020"));
+        EXPECT_TRUE(child(*w, "SBINTGRIDADE_NOT_OK")->isVisible());
+        EXPECT_FALSE(child(*w, "SBINTGRIDADE_OK")->isVisible());
+        EXPECT_TRUE(child(*w, "GBCOMPETENCIA")->isVisible());
+        EXPECT_EQ(qv::test::focused(), QStringLiteral("EDTMESANO"));
+        if (engine() == db::Engine::SQLite)
+            qv::test::screenshot(*w, "71-historico.png");
+        const QList<net::FakeGateway::Request> sent = fake_.requests();
+        ASSERT_EQ(fake_.operations(), (QStringList{QStringLiteral("getPaymentBillsByCustomer"), QStringLiteral("getPaymentBillInfo")}));
+        EXPECT_EQ(requestField(sent[0], "customerIntegrationId"), kPayer);
+        EXPECT_EQ(requestField(sent[1], "integrationId"), kLastBill);
+
+        // A month that is none.
+        QLineEdit* month = child<QLineEdit>(*w, "EDTMESANO");
+        month->setText(QStringLiteral("13/2020"));
+        qv::test::press(Qt::Key_Return);
+        EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Competência Inválida"));
+        EXPECT_EQ(month->text(), QStringLiteral("/"));
+
+        // The first bill chosen by a double click: another's transactions asked for.
+        fake_.clearRequests();
+        EXPECT_TRUE(w->chooseBill(0));
+        EXPECT_EQ(requestField(fake_.requests().value(0), "integrationId"), QStringLiteral("1202008101000"));
+    }
+    // Taken into the receipts here: marked so, nothing offered.
+    db::insertRow(db(), QStringLiteral("Formarecebe"), {{QStringLiteral("IdGalax"), kLastBill}, {QStringLiteral("MATRICULA"), kPayer}});
+    std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
+    qv::test::activate(*w);
+    EXPECT_TRUE(child(*w, "SBINTGRIDADE_OK")->isVisible());
+    EXPECT_FALSE(child(*w, "SBINTGRIDADE_NOT_OK")->isVisible());
+    EXPECT_FALSE(child(*w, "GBCOMPETENCIA")->isVisible());
+}
+
+TEST_F(BillHistory, NoBillGivesAnEmptyGridAndTheCompetenceAndALostConnectionNoWindow)
+{
+    fake_.setDefault(QStringLiteral("getPaymentBillsByCustomer"), Reply::json(R"({"type":"True","paymentBills":[]})"));
+    {
+        std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
+        ASSERT_TRUE(w);
+        qv::test::activate(*w);
+        EXPECT_EQ(gridRows(*w, "DBGHistorico"), 0);
+        EXPECT_EQ(requestField(fake_.requests().value(1), "integrationId"), QString());
+        EXPECT_TRUE(child(*w, "GBCOMPETENCIA")->isVisible());
+    }
+    // A refused list: its one row, without a bill.
+    fake_.setDefault(QStringLiteral("getPaymentBillsByCustomer"), Reply::typed(QStringLiteral("False"), QStringLiteral("Cliente inexistente")));
+    {
+        std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(gridRows(*w, "DBGHistorico"), 1);
+        EXPECT_EQ(cell(*w, "DBGHistorico", 0, 1), QString());
+        EXPECT_TRUE(messages().shown().isEmpty());
+    }
+    qv::test::LoggedErrors logged;
+    fake_.setDefault(QStringLiteral("getPaymentBillsByCustomer"), Reply::drop());
+    EXPECT_EQ(TFRMHISTORICOGALAXPAY::open(db()), nullptr);
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Falha na Conexão!"));
+}
+
+TEST_F(BillHistory, CancellingABillTakesItsTransactionsBackThenTheBillAndItsDependants)
+{
+    const auto dependants = [this] {
+        return rows(QStringLiteral("SELECT IdGalax, MATRICULA FROM RecorrenteDependentes ORDER BY MATRICULA"));
+    };
+    const QStringList before = dependants();
+    fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+                     Reply::json(R"({"type":"True","transactions":[{"installmentNumber":"1","status":"cancel","internalId":"701"}]})"));
+    // Refused by the service: the dependants stay.
+    fake_.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("False"), QStringLiteral("Conta com pendência")));
+    ChargeTakeBackNotice notice;
+    EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice), db::PostingResult::Refused);
+    EXPECT_EQ(messages().shown().value(0).text, QStringLiteral("Rider Urar"));
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Conta com pendência"));
+    EXPECT_EQ(dependants(), before);
+
+    // The local delete refused: nothing sent.
+    {
+        qv::test::LoggedErrors logged;
+        DbTest::schemaChanged();
+        fake_.clearRequests();
+        messages().clear();
+        qv::test::RefusedWrites refused(db(), QStringLiteral("RecorrenteDependentes"), QStringLiteral("DELETE"));
+        EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice), db::PostingResult::Failed);
+        EXPECT_TRUE(fake_.requests().isEmpty());
+        EXPECT_EQ(dependants(), before);
+    }
+
+    fake_.clearRequests();
+    fake_.setDefault(QStringLiteral("cancelPaymentBill"), Reply::typed(QStringLiteral("True")));
+    EXPECT_EQ(cancelBill(db(), client(), kLastBill, notice), db::PostingResult::Committed);
+    EXPECT_EQ(fake_.operations(), (QStringList{QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill")}));
+    EXPECT_EQ(requestField(fake_.requests().value(1), "paymentBillIntegrationId"), kLastBill);
+    EXPECT_EQ(dependants(), QStringList{QStringLiteral("1202008101000|0000000203")});
+}
+
+TEST_F(BillHistory, TheWindowsCancelAsksFirstThenListsTheBillsAgain)
+{
+    std::unique_ptr<TFRMHISTORICOGALAXPAY> w(TFRMHISTORICOGALAXPAY::open(db()));
+    qv::test::activate(*w);
+    fake_.setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(R"({"type":"True","transactions":[]})"));
+    messages().answer(IDNO);
+    child<QToolButton>(*w, "BBNCANCELAPGTO")->click();
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Realmente deseja Cancelar?"));
+    EXPECT_EQ(fake_.operations().count(QStringLiteral("cancelPaymentBill")), 0);
+    fake_.clearRequests();
+    messages().answer(IDYES);
+    child<QToolButton>(*w, "BBNCANCELAPGTO")->click();
+    EXPECT_EQ(fake_.operations(), (QStringList{QStringLiteral("getTransactionsByPaymentBill"), QStringLiteral("cancelPaymentBill"),
+                                               QStringLiteral("getPaymentBillsByCustomer"), QStringLiteral("getPaymentBillInfo")}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM RecorrenteDependentes")), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(w->isVisible());
+    child<QPushButton>(*w, "BBNRETORNA")->click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+} // namespace
