@@ -3,6 +3,7 @@
 #include "reversals/earlierdaywindow.h"
 #include "reversals/reversalwidgets.h"
 #include "reversals/samedayreissue.h"
+#include "reversals/shopreversalwindow.h"
 
 #include "cashregister/cashdesk.h"
 #include "core/exceptionlog.h"
@@ -403,6 +404,7 @@ void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMESTORNO"), [](shell::WindowContext& c) { return new TFRMESTORNO(c); });
     registerEarlierDayWindow(windows);
+    registerShopReversalWindows(windows);
 }
 
 } // namespace qv::reversals
