@@ -106,14 +106,40 @@ void MemberSearchPanel::open(bool numberMode, const QString& current)
     edit_->setFocus();
 }
 
+void MemberSearchPanel::addCpfMode()
+{
+    if (cpfPanel_)
+        return;
+    cpfPanel_ = new QPushButton(QStringLiteral("CPF"), this);
+    cpfPanel_->setObjectName(QStringLiteral("PNLCPF"));
+    cpfPanel_->setFocusPolicy(Qt::TabFocus);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(2, cpfPanel_);
+    connect(cpfPanel_, &QPushButton::clicked, this, &MemberSearchPanel::setCpfMode);
+    paint(cpfPanel_, false);
+}
+
+void MemberSearchPanel::setCpfMode()
+{
+    setNumberMode(true);
+    cpfMode_ = true;
+    paint(numberPanel_, false);
+    paint(cpfPanel_, true);
+    edit_->setMaxLength(11);
+    list_.setOrder(MemberOrder::Cpf);
+    emit orderChanged(list_.order());
+}
+
 void MemberSearchPanel::setNumberMode(bool numberMode)
 {
     numberMode_ = numberMode;
+    cpfMode_ = false;
     dateMode_ = false;
     if (datePanel_)
         paint(datePanel_, false);
     paint(numberPanel_, numberMode);
     paint(namePanel_, !numberMode);
+    if (cpfPanel_)
+        paint(cpfPanel_, false);
     edit_->blockSignals(true);
     edit_->clear();
     edit_->blockSignals(false);
@@ -154,7 +180,8 @@ bool MemberSearchPanel::eventFilter(QObject* watched, QEvent* event)
 
 void MemberSearchPanel::textChanged(const QString& text)
 {
-    if (text.trimmed().isEmpty() || dateMode_)
+    // A CPF is looked up whole, on Enter.
+    if (text.trimmed().isEmpty() || cpfMode_ || dateMode_)
         return;
     try {
         const auto found = numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
@@ -173,7 +200,7 @@ void MemberSearchPanel::enter()
     if (dateMode_)
         return;
     if (text.trimmed().isEmpty()) {
-        if (numberMode_)
+        if (numberMode())
             MENSAGEM(kInfo, MENSAGENS(20));
         else
             MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
@@ -182,7 +209,7 @@ void MemberSearchPanel::enter()
     }
     std::optional<QString> found;
     try {
-        found = numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
+        found = cpfMode_ ? list_.byCpf(text) : numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(64), list_.table());
@@ -192,6 +219,12 @@ void MemberSearchPanel::enter()
     // a number must be one member's exactly.
     if (!found && !numberMode_ && !current_.isEmpty())
         found = current_;
+    if (!found && cpfMode_) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("CPF não Cadastrado!!!"));
+        edit_->clear();
+        edit_->setFocus();
+        return;
+    }
     if (!found) {
         MENSAGEM(kInfo, MENSAGENS(numberMode_ ? unknownNumberMessage_ : 15));
         if (numberMode_ && clearUnknownNumber_)
