@@ -76,26 +76,49 @@ void exitsAndMail(ui::QueryConfig& q, db::Connection& c, const MemberQueryOption
     q.handOver = [&c](QWidget* owner, const QStringList& addresses) { shell::offerMailing(c, addresses, owner); };
 }
 
+// A query of the members of a range of codes of a small register, with the
+// exit dates of "Inativo(s)" and the e-mail list.
+struct CodeQuery {
+    const char *windowClass, *caption, *entity, *table, *detail, *groupTitle;
+};
+ui::QueryConfig codeQuery(db::Connection& c, const MemberQueryOptions& options, const CodeQuery& names)
+{
+    ui::QueryConfig q;
+    q.windowClass = QString::fromLatin1(names.windowClass);
+    q.caption = QString::fromUtf8(names.caption);
+    q.entity = QString::fromLatin1(names.entity);
+    q.table = QString::fromLatin1(names.table);
+    q.detail = QString::fromLatin1(names.detail);
+    q.groupTitle = QString::fromUtf8(names.groupTitle);
+    codeRange(q);
+    exitsAndMail(q, c, options);
+    return q;
+}
+
+// The members of the range listed by query and printed by layout, with the
+// phones when the box CBTELEFONE is ticked.
+using RangeQuery = db::BuiltQuery (*)(const db::Dialect&, const MemberQueryOptions&, const QString&, const QString&, bool, const QDate&,
+                                      const QDate&);
+using RangeLayout = std::unique_ptr<report::Report> (*)(const QString&, const QString&, bool);
+void listedWithPhones(ui::QueryConfig& q, db::Connection& c, const MemberQueryOptions& options, const QString& phoneCaption,
+                      RangeQuery query, RangeLayout layout)
+{
+    q.checks = {{QStringLiteral("CBTELEFONE"), phoneCaption}};
+    q.queryFor = [options, query, dialect = c.dialect()](const ui::QueryWindow& w) {
+        return query(dialect, options, w.firstEdit()->text(), w.lastEdit()->text(), w.emailTag(), w.exitFrom(), w.exitTo());
+    };
+    q.reportFor = [layout](const ui::QueryWindow& w) {
+        return layout(w.firstEdit()->text(), w.lastEdit()->text(), w.checked(QStringLiteral("CBTELEFONE")));
+    };
+}
+
 } // namespace
 
 ui::QueryWindow* TFRMCONSULTAPORCONVENIO(db::Connection& c, const MemberQueryOptions& options, QWidget* parent)
 {
-    ui::QueryConfig q;
-    q.windowClass = QStringLiteral("TFRMCONSULTAPORCONVENIO");
-    q.caption = QStringLiteral("Consulta de Convênio ");
-    q.entity = QStringLiteral("CONVENIO");
-    q.table = QStringLiteral("Convenio");
-    q.detail = QStringLiteral("Convenios");
-    q.groupTitle = QStringLiteral(" Intervalo de Convênio ");
-    codeRange(q);
-    exitsAndMail(q, c, options);
-    q.checks = {{QStringLiteral("CBTELEFONE"), QStringLiteral("Telefone")}};
-    q.queryFor = [options, dialect = c.dialect()](const ui::QueryWindow& w) {
-        return agreementQuery(dialect, options, w.firstEdit()->text(), w.lastEdit()->text(), w.emailTag(), w.exitFrom(), w.exitTo());
-    };
-    q.reportFor = [](const ui::QueryWindow& w) {
-        return agreementLayout(w.firstEdit()->text(), w.lastEdit()->text(), w.checked(QStringLiteral("CBTELEFONE")));
-    };
+    ui::QueryConfig q = codeQuery(c, options, {"TFRMCONSULTAPORCONVENIO", "Consulta de Convênio ", "CONVENIO", "Convenio", "Convenios",
+                                               " Intervalo de Convênio "});
+    listedWithPhones(q, c, options, QStringLiteral("Telefone"), &agreementQuery, &agreementLayout);
     return new ui::QueryWindow(c, std::move(q), parent);
 }
 
@@ -127,23 +150,10 @@ ui::QueryWindow* TFRMCONSULTAPORTITULAR(db::Connection& c, const MemberQueryOpti
 
 ui::QueryWindow* TFRMCONSULTAPORATIVIDADES(db::Connection& c, const MemberQueryOptions& options, QWidget* parent)
 {
-    ui::QueryConfig q;
-    q.windowClass = QStringLiteral("TFRMCONSULTAPORATIVIDADES");
-    q.caption = QStringLiteral("Consulta de Atividades por Alunos");
-    q.entity = QStringLiteral("ATIVIDADES");
-    q.table = QStringLiteral("Atividades");
-    q.detail = QStringLiteral("Atividades");
-    q.groupTitle = QStringLiteral(" Intervalo de Atividades ");
-    codeRange(q);
-    exitsAndMail(q, c, options);
+    ui::QueryConfig q = codeQuery(c, options, {"TFRMCONSULTAPORATIVIDADES", "Consulta de Atividades por Alunos", "ATIVIDADES", "Atividades",
+                                               "Atividades", " Intervalo de Atividades "});
     q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");
-    q.checks = {{QStringLiteral("CBTELEFONE"), QStringLiteral("Marketing")}};
-    q.queryFor = [options, dialect = c.dialect()](const ui::QueryWindow& w) {
-        return activityQuery(dialect, options, w.firstEdit()->text(), w.lastEdit()->text(), w.emailTag(), w.exitFrom(), w.exitTo());
-    };
-    q.reportFor = [](const ui::QueryWindow& w) {
-        return activityLayout(w.firstEdit()->text(), w.lastEdit()->text(), w.checked(QStringLiteral("CBTELEFONE")));
-    };
+    listedWithPhones(q, c, options, QStringLiteral("Marketing"), &activityQuery, &activityLayout);
     return new ui::QueryWindow(c, std::move(q), parent);
 }
 
@@ -211,18 +221,11 @@ ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptio
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
-    ui::QueryConfig q;
-    q.windowClass = QStringLiteral("TFRMCONSULTAPORPLANOS");
-    q.caption = QStringLiteral("Consulta de Mensalidades/Planos por Alunos");
-    q.entity = QStringLiteral("APLANOS");
-    q.table = QStringLiteral("Mensalidades");
-    q.detail = QStringLiteral("Mensalidades");
-    q.groupTitle = QStringLiteral("Intervalo de Mensalidades");
-    codeRange(q);
+    ui::QueryConfig q = codeQuery(c, options, {"TFRMCONSULTAPORPLANOS", "Consulta de Mensalidades/Planos por Alunos", "APLANOS",
+                                               "Mensalidades", "Mensalidades", "Intervalo de Mensalidades"});
     q.rangeWidth = 3;
     q.digitsOnly = true;
     q.grid[1].caption = QStringLiteral("Mensalidade");
-    exitsAndMail(q, c, options);
     const bool dates = options.registered == 0;
     q.exitDates = [dates] { return dates; };
     q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");

@@ -55,36 +55,10 @@ const QStringList kMemberColumns = {
     QStringLiteral("LIBERADO_TRANCAMENTO"), QStringLiteral("DIAS_TRANCAMENTO"), QStringLiteral("PENDENCIA"),
     QStringLiteral("SAIDA"),             QStringLiteral("DATA_PENDENCIA")};
 
-QTableWidget* readOnlyGrid(QWidget* parent, const QString& name, const QStringList& captions)
-{
-    auto* grid = new QTableWidget(0, int(captions.size()), parent);
-    grid->setObjectName(name);
-    grid->setHorizontalHeaderLabels(captions);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    return grid;
-}
-
-QTableWidgetItem* cell(const QString& text, bool right = false)
-{
-    auto* item = new QTableWidgetItem(text);
-    if (right)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
-bool swallowedGridKey(const QKeyEvent& k)
-{
-    return k.key() == Qt::Key_Insert || k.key() == Qt::Key_Delete;
-}
-
 } // namespace
 
 TFRMREESTORNO::TFRMREESTORNO(shell::WindowContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db), model_(context.db)
+    : ReceiptReversalWindow(context, parent), model_(context.db)
 {
     setObjectName(QStringLiteral("TFRMREESTORNO"));
     setWindowTitle(QStringLiteral("Reemissão / Estorno Recebimentos Anteriores"));
@@ -239,18 +213,7 @@ void TFRMREESTORNO::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!members::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
         return;
-    bool byNumber = true;
-    try {
-        byNumber = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
-        receptionist_.open(db_);
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-    }
-    panel_->open(byNumber);
-    model_.tickAll();
-    searching();
-    if (receptionist_.on)
-        receptionist_.edit->setFocus();
+    startSearching([this] { model_.tickAll(); });
 }
 
 bool TFRMREESTORNO::eventFilter(QObject* watched, QEvent* event)
@@ -548,15 +511,11 @@ void TFRMREESTORNO::BBNCONFIRMAClick()
         }
     }
     // 7. The right, through another user when the current one lacks it.
-    const RightCheck right = checkReversalRight(main_, this);
-    if (!alive)
-        return;
-    if (right == RightCheck::TableFailed) {
-        close();
+    if (!reversalRightGranted(main_, this)) {
+        if (alive)
+            keep();
         return;
     }
-    if (right == RightCheck::Refused)
-        return keep();
     // 8. The question, the reversal, then the user of the login again.
     ReversalOutcome out{ReversalEnd::Refused, false};
     const bool yes = MENSAGEM(QStringLiteral("?"), QStringLiteral("Deseja realmente estornar o recebimento deste Aluno ? ")) == IDYES;

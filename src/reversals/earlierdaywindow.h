@@ -6,37 +6,23 @@
 #include "reversals/earlierdayposting.h"
 #include "reversals/reversalwidgets.h"
 
-#include <QDialog>
 #include <array>
 #include <functional>
 
 class QCheckBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QStackedWidget;
-class QTableWidget;
-class QToolButton;
 
 namespace qv::shell {
 class FunctionWindows;
-class TFRMSAPRINCIPAL;
-struct WindowContext;
 } // namespace qv::shell
 
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
-
 namespace qv::reversals {
-
-class SameDayReissue;
 
 // "Reemissão / Estorno Recebimentos Anteriores": the back office finds a
 // member's receipt of an earlier cash day, sees it per kind, and re-issues
 // it or reverses the kinds and plan months it ticks.
-class TFRMREESTORNO final : public QDialog {
+class TFRMREESTORNO final : public ReceiptReversalWindow {
     Q_OBJECT
 public:
     TFRMREESTORNO(shell::WindowContext& context, QWidget* parent = nullptr);
@@ -52,15 +38,11 @@ public:
     // The reversal of the receipt chosen (VALOR_TOTAL holding the dependants').
     ReversalOutcome LIBERADO_ESTORNO();
 
-    // The voucher's printing and the gateway's time-out, for tests.
+    // The voucher's printing, for tests.
     std::function<bool(const printing::ReversalReceipt&)> printVoucher;
-    int gatewayTimeoutMs = 0;
     // The new pending debt the last reversal left.
     const Money& LCur_PendenciaAluno() const { return pendenciaAluno_; }
     void CBXINATIVOSClick();
-
-    // Tests see the re-issue before it runs.
-    std::function<void(SameDayReissue&)> onReissue;
 
     const EarlierDayModel& model() const { return model_; }
     EarlierDayModel& model() { return model_; }
@@ -76,28 +58,18 @@ private:
     // asked for); false when they end there.
     bool printerAndDependants(QStringList* lines);
     void refresh();
-    void searching();
+    void searching() override;
     void showPlanPanel();
     bool differenceKey(QKeyEvent& key);
 
-    shell::TFRMSAPRINCIPAL& main_;
-    db::Connection& db_;
     EarlierDayModel model_;
     std::optional<cashregister::CashRow> newest_;
     QList<EarlierReceipt> receipts_;
-    bool opened_ = false;
     bool chosen_ = false;
-    cashregister::ReceptionistEntry receptionist_;
-    QGroupBox* search_ = nullptr;
-    members::MemberSearchPanel* panel_ = nullptr;
     QCheckBox* inactive_ = nullptr;
     QStackedWidget* place_ = nullptr;
-    members::MemberListGrid* grid_ = nullptr;
     QTableWidget* receiptGrid_ = nullptr;
-    QGroupBox* found_ = nullptr;
     QGroupBox* plan_ = nullptr;
-    QLabel* photo_ = nullptr;
-    QLabel* sixthCaption_ = nullptr;
     std::array<QCheckBox*, kReceiptKinds> boxes_{};
     std::array<QLabel*, kReceiptKinds + 1> panels_{};
     QToolButton* plans_ = nullptr;
@@ -105,7 +77,6 @@ private:
     QLabel* planTotal_ = nullptr;
     QLineEdit* difference_ = nullptr;
     QToolButton* planReturn_ = nullptr;
-    ReversalButtons buttons_;
     Money pendenciaAluno_;
 };
 

@@ -1,13 +1,21 @@
 #include "reversals/reversalwidgets.h"
 
 #include "cashregister/cashwindow.h"
+#include "core/exceptionlog.h"
+#include "platform/db/dberror.h"
+#include "settings/parameterrow.h"
+#include "shell/functionwindows.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/widgets.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace qv::reversals {
@@ -53,6 +61,29 @@ ReversalButtons addReversalButtons(QWidget* owner, QBoxLayout* into)
     return b;
 }
 
+QTableWidget* readOnlyGrid(QWidget* parent, const QString& name, const QStringList& captions)
+{
+    auto* grid = new QTableWidget(0, int(captions.size()), parent);
+    grid->setObjectName(name);
+    grid->setHorizontalHeaderLabels(captions);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    return grid;
+}
+
+QTableWidgetItem* cell(const QString& text, bool right)
+{
+    auto* item = new QTableWidgetItem(text);
+    if (right)
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return item;
+}
+
+bool swallowedGridKey(const QKeyEvent& k) { return k.key() == Qt::Key_Insert || k.key() == Qt::Key_Delete; }
+
 QLabel* valuePanel(QWidget* parent, const QString& name)
 {
     auto* panel = new QLabel(parent);
@@ -72,6 +103,28 @@ void showReversalHelp(QWidget* parent)
                          QStringLiteral("em que foi feito o recebimento.")},
                         parent);
     help.exec();
+}
+
+ReceiptReversalWindow::ReceiptReversalWindow(shell::WindowContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
+{
+}
+
+void ReceiptReversalWindow::startSearching(const std::function<void()>& first)
+{
+    bool byNumber = true;
+    try {
+        byNumber = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
+        receptionist_.open(db_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    panel_->open(byNumber);
+    if (first)
+        first();
+    searching();
+    if (receptionist_.on)
+        receptionist_.edit->setFocus();
 }
 
 } // namespace qv::reversals

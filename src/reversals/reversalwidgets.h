@@ -1,21 +1,29 @@
 #pragma once
+#include "cashregister/cashwindow.h"
 #include "platform/db/connection.h"
 
+#include <QDialog>
 #include <QString>
+#include <functional>
 
 class QBoxLayout;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
+class QTableWidget;
+class QTableWidgetItem;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-namespace qv::cashregister {
-class ReceptionistEntry;
-}
+namespace qv::shell {
+class TFRMSAPRINCIPAL;
+struct WindowContext;
+} // namespace qv::shell
 namespace qv::members {
+class MemberListGrid;
 class MemberSearchPanel;
-}
+} // namespace qv::members
 
 // What the receipt reversal windows of the desk and of the back office share
 // on screen: their buttons, the sunken value panels and the help.
@@ -43,10 +51,52 @@ struct ReversalButtons {
 // The actions on one row, Ajuda and Sair on the row below, right-aligned.
 ReversalButtons addReversalButtons(QWidget* owner, QBoxLayout* into);
 
+// A grid of rows to choose from: whole rows, one at a time, never edited.
+QTableWidget* readOnlyGrid(QWidget* parent, const QString& name, const QStringList& captions);
+QTableWidgetItem* cell(const QString& text, bool right = false);
+// Insert and Delete, which such a grid swallows.
+bool swallowedGridKey(const QKeyEvent& k);
+
 // A right-aligned sunken panel that shows an amount.
 QLabel* valuePanel(QWidget* parent, const QString& name);
 
 // TFRMAJUDAESTORNO, modal.
 void showReversalHelp(QWidget* parent);
+
+class SameDayReissue;
+
+// What the receipt reversal windows of the desk and of the back office hold:
+// the main window and connection, the receptionist, the member search and
+// list, the photo, the receipt's group with its sixth caption, the buttons.
+class ReceiptReversalWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The gateway's time-out, for tests.
+    int gatewayTimeoutMs = 0;
+    // Tests see the re-issue before it runs.
+    std::function<void(SameDayReissue&)> onReissue;
+    const QString& receptionist() const { return receptionist_.code; }
+
+protected:
+    ReceiptReversalWindow(shell::WindowContext& context, QWidget* parent);
+    // Once the tables are open: the search by number or name, the
+    // receptionist asked for when the cash is kept per receptionist; first
+    // runs before the search starts.
+    void startSearching(const std::function<void()>& first = {});
+    // Back to the member search.
+    virtual void searching() = 0;
+
+    shell::TFRMSAPRINCIPAL& main_;
+    db::Connection& db_;
+    bool opened_ = false;
+    cashregister::ReceptionistEntry receptionist_;
+    QGroupBox* search_ = nullptr;
+    members::MemberSearchPanel* panel_ = nullptr;
+    members::MemberListGrid* grid_ = nullptr;
+    QLabel* photo_ = nullptr;
+    QGroupBox* found_ = nullptr;
+    QLabel* sixthCaption_ = nullptr;
+    ReversalButtons buttons_;
+};
 
 } // namespace qv::reversals

@@ -3,6 +3,7 @@
 #include "reversals/earlierdaywindow.h"
 #include "reversals/reversalwidgets.h"
 #include "reversals/samedayreissue.h"
+#include "reversals/shopreversalwindow.h"
 
 #include "cashregister/cashdesk.h"
 #include "core/exceptionlog.h"
@@ -74,6 +75,15 @@ RightCheck checkReversalRight(shell::TFRMSAPRINCIPAL& main, QWidget* parent)
     return RightCheck::Refused;
 }
 
+bool reversalRightGranted(shell::TFRMSAPRINCIPAL& main, QWidget* window)
+{
+    const QPointer<QWidget> alive(window);
+    const RightCheck right = checkReversalRight(main, window);
+    if (alive && right == RightCheck::TableFailed)
+        window->close();
+    return alive && right == RightCheck::Allowed;
+}
+
 void reversalFailed(shell::TFRMSAPRINCIPAL& main)
 {
     MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
@@ -98,7 +108,7 @@ bool restoreLoginUser(shell::TFRMSAPRINCIPAL& main)
 }
 
 TFRMESTORNO::TFRMESTORNO(shell::WindowContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
+    : ReceiptReversalWindow(context, parent)
 {
     setObjectName(QStringLiteral("TFRMESTORNO"));
     setWindowTitle(QStringLiteral("Reemissão / Estorno Recebimentos"));
@@ -136,17 +146,13 @@ TFRMESTORNO::TFRMESTORNO(shell::WindowContext& context, QWidget* parent)
     middle->addWidget(members::memberPhotoBox(this, {65, 90}, photo_), 0, Qt::AlignTop);
     found_->hide();
 
-    const ReversalButtons buttons = addReversalButtons(this, main);
-    confirma_ = buttons.confirma;
-    cancela_ = buttons.cancela;
-    reemissao_ = buttons.reemissao;
-    retorna_ = buttons.retorna;
-    QToolButton* ajuda = buttons.ajuda;
-    connect(confirma_, &QToolButton::clicked, this, &TFRMESTORNO::BBNCONFIRMAClick);
-    connect(cancela_, &QToolButton::clicked, this, &TFRMESTORNO::BBNCANCELAClick);
+    buttons_ = addReversalButtons(this, main);
+    QToolButton* ajuda = buttons_.ajuda;
+    connect(buttons_.confirma, &QToolButton::clicked, this, &TFRMESTORNO::BBNCONFIRMAClick);
+    connect(buttons_.cancela, &QToolButton::clicked, this, &TFRMESTORNO::BBNCANCELAClick);
     connect(ajuda, &QToolButton::clicked, this, &TFRMESTORNO::BBNAJUDAClick);
-    connect(reemissao_, &QToolButton::clicked, this, &TFRMESTORNO::BBNREEMISSAOClick);
-    connect(retorna_, &QToolButton::clicked, this, &QDialog::reject);
+    connect(buttons_.reemissao, &QToolButton::clicked, this, &TFRMESTORNO::BBNREEMISSAOClick);
+    connect(buttons_.retorna, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 bool TFRMESTORNO::ABRE_TABELAS()
@@ -174,17 +180,7 @@ void TFRMESTORNO::showEvent(QShowEvent* event)
             return false;
         }))
         return;
-    bool byNumber = true;
-    try {
-        byNumber = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
-        receptionist_.open(db_);
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-    }
-    panel_->open(byNumber);
-    searching();
-    if (receptionist_.on)
-        receptionist_.edit->setFocus();
+    startSearching();
 }
 
 bool TFRMESTORNO::eventFilter(QObject* watched, QEvent* event)
@@ -207,7 +203,7 @@ void acceptReversalReceptionist(QWidget* window, db::Connection& c, cashregister
     (searchEdit->isEnabled() ? searchEdit : confirma)->setFocus();
 }
 
-void TFRMESTORNO::acceptReceptionist() { acceptReversalReceptionist(this, db_, receptionist_, panel_->edit(), confirma_); }
+void TFRMESTORNO::acceptReceptionist() { acceptReversalReceptionist(this, db_, receptionist_, panel_->edit(), buttons_.confirma); }
 
 bool TFRMESTORNO::choose(const QString& matricula)
 {
@@ -248,22 +244,22 @@ void TFRMESTORNO::showFound()
     }
     panel_->edit()->setText(r_.MATRICULA_ESTORNO + QStringLiteral(" - ") + name);
     panel_->edit()->setEnabled(false);
-    cancela_->setEnabled(true);
-    confirma_->setEnabled(true);
+    buttons_.cancela->setEnabled(true);
+    buttons_.confirma->setEnabled(true);
     // A fiscal printer re-issues nothing.
-    reemissao_->setEnabled(globals().CONTROLE_TIPO_IMPRESSORA != 1);
-    retorna_->setEnabled(false);
-    cancela_->setFocus();
+    buttons_.reemissao->setEnabled(globals().CONTROLE_TIPO_IMPRESSORA != 1);
+    buttons_.retorna->setEnabled(false);
+    buttons_.cancela->setFocus();
 }
 
 void TFRMESTORNO::searching()
 {
     found_->hide();
     grid_->show();
-    confirma_->setEnabled(false);
-    cancela_->setEnabled(false);
-    reemissao_->setEnabled(false);
-    retorna_->setEnabled(true);
+    buttons_.confirma->setEnabled(false);
+    buttons_.cancela->setEnabled(false);
+    buttons_.reemissao->setEnabled(false);
+    buttons_.retorna->setEnabled(true);
     panel_->edit()->setEnabled(true);
     panel_->stayOpen();
     try {
@@ -304,15 +300,11 @@ void TFRMESTORNO::BBNCONFIRMAClick()
     if (!serving)
         return keep();
     // 4. The right, through another user when the current one lacks it.
-    const RightCheck right = checkReversalRight(main_, this);
-    if (!alive)
-        return;
-    if (right == RightCheck::TableFailed) {
-        close();
+    if (!reversalRightGranted(main_, this)) {
+        if (alive)
+            keep();
         return;
     }
-    if (right == RightCheck::Refused)
-        return keep();
     // 5. and 6. The reversal, then the user of the login again.
     const ReversalOutcome out = LIBERADO_ESTORNO();
     if (!alive)
@@ -412,6 +404,7 @@ void registerWindows(shell::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMESTORNO"), [](shell::WindowContext& c) { return new TFRMESTORNO(c); });
     registerEarlierDayWindow(windows);
+    registerShopReversalWindows(windows);
 }
 
 } // namespace qv::reversals

@@ -1,27 +1,15 @@
 #pragma once
-#include "cashregister/cashwindow.h"
+#include "reversals/reversalwidgets.h"
 #include "reversals/sameday.h"
 #include "reversals/samedayposting.h"
 
-#include <QDialog>
 #include <array>
 #include <functional>
 #include <optional>
 
-class QGroupBox;
-class QLabel;
-class QToolButton;
-
 namespace qv::shell {
 class FunctionWindows;
-class TFRMSAPRINCIPAL;
-struct WindowContext;
 } // namespace qv::shell
-
-namespace qv::members {
-class MemberListGrid;
-class MemberSearchPanel;
-} // namespace qv::members
 
 namespace qv::reversals {
 
@@ -47,6 +35,9 @@ void acceptReversalReceptionist(QWidget* window, db::Connection& c, cashregister
 // restored. TableFailed: told; the window closes.
 enum class RightCheck { Allowed, Refused, TableFailed };
 RightCheck checkReversalRight(shell::TFRMSAPRINCIPAL& main, QWidget* parent);
+// The same as one step: true when the reversal may run; a table that cannot
+// be opened closes the window.
+bool reversalRightGranted(shell::TFRMSAPRINCIPAL& main, QWidget* window);
 // After a failed reversal: "Gravando na tabela !" with "Banco de Dados" and
 // the user of the login again.
 void reversalFailed(shell::TFRMSAPRINCIPAL& main);
@@ -56,7 +47,7 @@ bool restoreLoginUser(shell::TFRMSAPRINCIPAL& main);
 
 // "Reemissão / Estorno Recebimentos": a member's receipt of the cash day open
 // on this workstation, shown per kind, to reverse or re-issue.
-class TFRMESTORNO final : public QDialog {
+class TFRMESTORNO final : public ReceiptReversalWindow {
     Q_OBJECT
 public:
     TFRMESTORNO(shell::WindowContext& context, QWidget* parent = nullptr);
@@ -71,15 +62,11 @@ public:
     // The reversal of the receipt found (VALOR_TOTAL holding the dependants').
     ReversalOutcome LIBERADO_ESTORNO();
 
-    // The voucher's printing and the gateway's time-out, for tests.
+    // The voucher's printing, for tests.
     std::function<bool(const printing::FeeReceipt&)> printVoucher;
-    int gatewayTimeoutMs = 0;
-    // Tests see the re-issue before it runs.
-    std::function<void(class SameDayReissue&)> onReissue;
 
     const SameDayReversal& reversal() const { return r_; }
     const ReceiptDependants& dependants() const { return dependants_; }
-    const QString& receptionist() const { return receptionist_.code; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -94,25 +81,11 @@ private:
     // Who serves: the receptionist typed again, or the register's operator; told when unknown.
     bool served();
     void showFound();
-    void searching();
+    void searching() override;
 
-    shell::TFRMSAPRINCIPAL& main_;
-    db::Connection& db_;
-    bool opened_ = false;
     SameDayReversal r_;
     ReceiptDependants dependants_;
-    cashregister::ReceptionistEntry receptionist_;
-    QGroupBox* search_ = nullptr;
-    members::MemberSearchPanel* panel_ = nullptr;
-    members::MemberListGrid* grid_ = nullptr;
-    QLabel* photo_ = nullptr;
-    QGroupBox* found_ = nullptr;
     std::array<QLabel*, 9> values_{};
-    QLabel* sixthCaption_ = nullptr;
-    QToolButton* confirma_ = nullptr;
-    QToolButton* cancela_ = nullptr;
-    QToolButton* reemissao_ = nullptr;
-    QToolButton* retorna_ = nullptr;
 };
 
 void registerWindows(shell::FunctionWindows& windows);

@@ -167,22 +167,39 @@ bool SalePosting::posting(db::Posting& p)
     return true;
 }
 
-printing::ShopSale SalePosting::receipt() const
+QString servingText(db::Connection& c, bool perReceptionist, const QString& receptionistCode, const QString& receptionistName,
+                    const QString& operador)
+{
+    if (perReceptionist)
+        return receptionistCode + QStringLiteral(" - ") + receptionistName;
+    return operador + QStringLiteral(" - ") + cashregister::operatorName(c, operador).value_or(QString());
+}
+
+printing::ShopSale shopVoucher(const QString& serving, const QString& title)
 {
     LoginGlobals& g = globals();
     printing::ShopSale s;
     s.academy = cashregister::loginAcademy();
     s.footer = g.CONTROLE_COMPLEMENTO2;
-    QString operatorText;
-    if (perReceptionist_) {
-        operatorText = sale_.receptionistCode + QStringLiteral(" - ") + sale_.receptionistName;
-    } else {
-        const QString op = g.OPERADOR_ATUAL.str();
-        operatorText = op + QStringLiteral(" - ") + cashregister::operatorName(db_, op).value_or(QString());
-    }
-    s.operatorText = RETIRA_ACENTOS(operatorText);
+    s.operatorText = RETIRA_ACENTOS(serving);
     s.user = RETIRA_ACENTOS(cashregister::userLine(QStringLiteral(" - ")));
-    s.title = QStringLiteral("SHOP");
+    s.title = title;
+    s.printer = cashregister::loginPrinter();
+    s.cnpj = g.CONTROLE_CNPJCPF;
+    s.sequence = g.NUMERO_CUPOM_ATUAL;
+    return s;
+}
+
+QString voucherMember(const QString& matricula, const QString& name)
+{
+    return matricula.isEmpty() ? QString() : RETIRA_ACENTOS(matricula + QStringLiteral("-") + name);
+}
+
+printing::ShopSale SalePosting::receipt() const
+{
+    printing::ShopSale s = shopVoucher(
+        servingText(db_, perReceptionist_, sale_.receptionistCode, sale_.receptionistName, globals().OPERADOR_ATUAL.str()),
+        QStringLiteral("SHOP"));
     for (const SaleLine& l : sale_.ITENS_SHOP)
         s.items.append({l.text, l.quantity, l.unitPrice, l.discount});
     const auto part = [this](Means m) { return pay_.ticked(m) ? pay_.part(m) : Money(); };
@@ -191,12 +208,8 @@ printing::ShopSale SalePosting::receipt() const
     s.card = part(Means::Card);
     s.pending = part(Means::Pending);
     s.total = sale_.SUBTOTAL_SHOP;
-    if (!sale_.MATRICULA_SHOP.isEmpty())
-        s.member = RETIRA_ACENTOS(sale_.MATRICULA_SHOP + QStringLiteral("-") + sale_.memberName);
+    s.member = voucherMember(sale_.MATRICULA_SHOP, sale_.memberName);
     s.message = sale_.message;
-    s.printer = cashregister::loginPrinter();
-    s.cnpj = g.CONTROLE_CNPJCPF;
-    s.sequence = g.NUMERO_CUPOM_ATUAL;
     return s;
 }
 

@@ -1,3 +1,4 @@
+#include "faultwalk.h"
 #include "earlierfixture.h"
 
 #include "platform/net/fakegateway.h"
@@ -246,9 +247,7 @@ TEST_F(EarlierPlanTest, AFailureAtEachStepKeepsNothing)
     // Cash of 100,00 and a card instalment of 100,00 due later: 20,00 too much is taken back.
     db().exec(QStringLiteral("UPDATE Formarecebe SET VALOR = 100"));
     rows().payment("A", 100, kBackOfficeDay.addDays(30));
-    const struct {
-        const char *table, *event, *detail;
-    } faults[] = {
+    qv::test::expectEachFaultKeepsNothing(db(), {
         {"Sequencial1", "INSERT", "Sequencial1"},
         {"Funcional", "DELETE", "Funcional"},
         {"AgendadoFuncional", "DELETE", "AgendadoFuncional"},
@@ -265,25 +264,7 @@ TEST_F(EarlierPlanTest, AFailureAtEachStepKeepsNothing)
         {"Pendencia", "INSERT", "Pendência"},
         {"Estorno", "INSERT", "Estorno"},
         {"LancamentoDiario", "INSERT", "LancamentoDiario"},
-    };
-    const QString numberBefore = globals().NUMERO_CUPOM_ATUAL;
-    for (const auto& f : faults) {
-        SCOPED_TRACE(std::string(f.table) + " " + f.event);
-        const QStringList before = everything();
-        ReversalOutcome out;
-        {
-            RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event));
-            out = reverse();
-        }
-        EXPECT_EQ(out.end, ReversalEnd::Failed);
-        EXPECT_EQ(db().transactionDepth(), 0);
-        EXPECT_EQ(everything(), before);
-        ASSERT_FALSE(messages().shown().isEmpty());
-        EXPECT_EQ(messages().shown().last().text, QStringLiteral("Gravando na tabela !"));
-        EXPECT_EQ(messages().shown().last().detail, QString::fromUtf8(f.detail));
-        EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, numberBefore);
-        EXPECT_TRUE(printed.isEmpty());
-    }
+    }, [this] { return everything(); }, [this] { return reverse().end == ReversalEnd::Failed && printed.isEmpty(); });
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
     EXPECT_EQ(pendenciaAluno, reais(20));
     EXPECT_EQ(q(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR FROM Formarecebe ORDER BY ID")),

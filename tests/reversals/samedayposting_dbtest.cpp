@@ -1,3 +1,4 @@
+#include "faultwalk.h"
 #include "reversalfixture.h"
 
 using namespace qv;
@@ -243,9 +244,7 @@ TEST_F(SameDayPostingTest, AFailureAtEachStepKeepsNothing)
     month(QStringLiteral("0000000002"), 12, 70);
     gatewayReceipt();
     fakeGateway().setDefault(QStringLiteral("getTransactionsByPaymentBill"), Reply::json(R"({"type":"True","transactions":[]})"));
-    const struct {
-        const char *table, *event, *detail;
-    } faults[] = {
+    qv::test::expectEachFaultKeepsNothing(db(), {
         {"Sequencial1", "UPDATE", "Sequencial1"},
         {"Matricula", "DELETE", "Matricula"},
         {"Funcional", "DELETE", "Funcional"},
@@ -265,25 +264,7 @@ TEST_F(SameDayPostingTest, AFailureAtEachStepKeepsNothing)
         {"Estorno", "INSERT", "Estorno"},
         {"LancamentoDiario", "INSERT", "LancamentoDiario"},
         {"RecorrenteDependentes", "DELETE", "RecorrenteDependentes"},
-    };
-    const QString numberBefore = globals().NUMERO_CUPOM_ATUAL;
-    for (const auto& f : faults) {
-        SCOPED_TRACE(f.table);
-        const QStringList before = everything();
-        ReversalOutcome out;
-        {
-            RefusedWrites refused(db(), QString::fromLatin1(f.table), QString::fromLatin1(f.event));
-            out = reverse();
-        }
-        EXPECT_EQ(out.end, ReversalEnd::Failed);
-        EXPECT_EQ(db().transactionDepth(), 0);
-        EXPECT_EQ(everything(), before);
-        ASSERT_FALSE(messages().shown().isEmpty());
-        EXPECT_EQ(messages().shown().last().text, QStringLiteral("Gravando na tabela !"));
-        EXPECT_EQ(messages().shown().last().detail, QString::fromLatin1(f.detail));
-        EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, numberBefore);
-        EXPECT_TRUE(printed.isEmpty());
-    }
+    }, [this] { return everything(); }, [this] { return reverse().end == ReversalEnd::Failed && printed.isEmpty(); });
     // And without a fault everything goes: the lock of this operator too.
     ASSERT_EQ(reverse().end, ReversalEnd::Reversed);
     for (const char* t : {"Trancamento", "HistoricoTrancamento", "OutrosReceb", "RecebArmario", "RECEB"})

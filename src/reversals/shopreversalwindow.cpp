@@ -1,0 +1,287 @@
+#include "reversals/shopreversalwindow.h"
+
+#include "cashregister/cashdesk.h"
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/entry.h"
+#include "reversals/samedaywindow.h"
+#include "shell/functionwindows.h"
+#include "shell/mainwindow.h"
+#include "shell/workstation.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::reversals {
+
+ShopReversalWindow::ShopReversalWindow(shell::WindowContext& context, ShopSaleReversal::Desk where, const QString& windowClass,
+                                       QWidget* parent)
+    : CashWindow(context, windowClass, QStringLiteral("Reemissão / Estorno Shop")), where_(where)
+{
+    if (parent)
+        setParent(parent, windowFlags());
+    setFixedSize(438, backOffice() ? 391 : 388);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(6, 6, 6, 6);
+    main->addLayout(receptionist_.build(this, QStringLiteral("LBLRECEPCIONISTA")));
+    QStringList columns{QStringLiteral("N° Sequencial"), QStringLiteral("Valor Total")};
+    // The back office tells the workstations and days of equal numbers apart.
+    if (backOffice())
+        columns << QStringLiteral("PDR") << QStringLiteral("Data");
+    grid_ = readOnlyGrid(this, QStringLiteral("DBSHOP"), columns);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->installEventFilter(this);
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { DBSHOPDblClick(); });
+    main->addWidget(grid_, 1);
+    receptionist_.lock({grid_});
+
+    auto* printer = new QHBoxLayout;
+    printer->addWidget(printerIndicator());
+    printer->addStretch();
+    main->addLayout(printer);
+    buttons_ = addReversalButtons(this, main);
+    buttons_.ajuda->hide();
+    connect(buttons_.confirma, &QToolButton::clicked, this, &ShopReversalWindow::BBNCONFIRMAClick);
+    connect(buttons_.cancela, &QToolButton::clicked, this, &ShopReversalWindow::BBNCANCELAClick);
+    connect(buttons_.reemissao, &QToolButton::clicked, this, &ShopReversalWindow::BBNREEMISSAOClick);
+    connect(buttons_.retorna, &QToolButton::clicked, this, &QDialog::reject);
+    chosen(false);
+}
+
+TFRMESTORNOSHOP::TFRMESTORNOSHOP(shell::WindowContext& context, QWidget* parent)
+    : ShopReversalWindow(context, ShopSaleReversal::Desk::SameDay, QStringLiteral("TFRMESTORNOSHOP"), parent)
+{
+}
+
+TFRMREESTORNOSHOP::TFRMREESTORNOSHOP(shell::WindowContext& context, QWidget* parent)
+    : ShopReversalWindow(context, ShopSaleReversal::Desk::BackOffice, QStringLiteral("TFRMREESTORNOSHOP"), parent)
+{
+}
+
+bool ShopReversalWindow::ABRE_TABELAS()
+{
+    LoginGlobals& g = globals();
+    if (!openTables({{shell::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)}}))
+        return false;
+    std::optional<cashregister::CashRow> reg;
+    try {
+        reg = cashregister::currentRegister(db_, g.NUMERO_PDR);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    if (!reg) {
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Caixa"));
+        return false;
+    }
+    // The reversal is the operator's of this workstation's latest register.
+    g.OPERADOR_ATUAL = reg->operador;
+    operador_ = reg->operador;
+    registerDay_ = reg->dataAbertura;
+    registerClosed_ = reg->termino;
+    return openTables({{QStringLiteral("Sacvar"), QStringLiteral("Controle")},
+                       {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
+                       {QStringLiteral("Estorno"), QStringLiteral("Estorno")},
+                       {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
+                       {QStringLiteral("Produtos"), QStringLiteral("Produtos")},
+                       {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")}});
+}
+
+void ShopReversalWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (opened_)
+        return;
+    opened_ = true;
+    if (!ABRE_TABELAS()) {
+        closeLater();
+        return;
+    }
+    try {
+        receptionist_.open(db_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    VENDAS_SHOP();
+    if (receptionist_.on)
+        receptionist_.edit->setFocus();
+}
+
+void ShopReversalWindow::VENDAS_SHOP()
+{
+    try {
+        sales_ = backOffice() ? earlierShopSales(db_, registerDay_, registerClosed_) : sameDayShopSales(db_, registerDay_, operador_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        sales_.clear();
+    }
+    grid_->setRowCount(int(sales_.size()));
+    for (int row = 0; row < sales_.size(); ++row) {
+        const ListedShopSale& s = sales_[row];
+        QStringList cells{QString::number(s.key.number), cashregister::amountText(s.total)};
+        if (backOffice())
+            cells << QString::number(s.key.pdr) << s.key.day.toString(QStringLiteral("dd/MM/yyyy"));
+        for (int col = 0; col < cells.size(); ++col)
+            grid_->setItem(row, col, cell(cells[col], col == 1 || col == 2));
+    }
+    grid_->setCurrentCell(sales_.isEmpty() ? -1 : 0, 0);
+    chosen(false);
+    if (grid_->isEnabled())
+        grid_->setFocus();
+}
+
+void ShopReversalWindow::chosen(bool on)
+{
+    if (!on)
+        chosen_ = -1;
+    buttons_.confirma->setEnabled(on);
+    buttons_.cancela->setEnabled(on);
+    buttons_.reemissao->setEnabled(on);
+}
+
+bool ShopReversalWindow::DBSHOPDblClick()
+{
+    const int row = grid_->currentRow();
+    if (sales_.isEmpty() || row < 0 || row >= sales_.size()) {
+        MENSAGEM(kInfo, QStringLiteral("Nenhum valor a ser ESTORNADO !"));
+        return false;
+    }
+    chosen_ = row;
+    chosen(true);
+    return true;
+}
+
+void ShopReversalWindow::BBNCANCELAClick()
+{
+    grid_->setCurrentCell(sales_.isEmpty() ? -1 : 0, 0);
+    chosen(false);
+    grid_->setFocus();
+}
+
+bool ShopReversalWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto& key = *static_cast<QKeyEvent*>(event);
+        if (watched == receptionist_.edit)
+            return receptionist_.key(key, [this] { acceptReceptionist(); });
+        if (watched == grid_) {
+            // The grid never inserts or deletes; Enter chooses like a double click.
+            if (swallowedGridKey(key))
+                return true;
+            if (ui::isEnter(key)) {
+                if (DBSHOPDblClick())
+                    buttons_.confirma->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ShopReversalWindow::acceptReceptionist()
+{
+    const QPointer<ShopReversalWindow> alive(this);
+    const bool found = receptionist_.enter(db_, false);
+    if (alive && found)
+        grid_->setFocus();
+}
+
+bool ShopReversalWindow::receptionistCheck()
+{
+    if (!receptionist_.on)
+        return true;
+    try {
+        return receptionist_.find(db_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Operadores"));
+        return false;
+    }
+}
+
+ShopSaleReversal ShopReversalWindow::posting(int row)
+{
+    ShopSaleReversal r(db_, where_, sales_[row].key, operador_, registerDay_,
+                       {receptionist_.on, receptionist_.code, receptionist_.name, backOffice()});
+    if (printVoucher)
+        r.print = printVoucher;
+    return r;
+}
+
+void ShopReversalWindow::BBNCONFIRMAClick()
+{
+    if (chosen_ < 0)
+        return;
+    const QPointer<ShopReversalWindow> alive(this);
+    const auto printerGoesOn = [&] { return cashregister::receiptPrinterGoesOn(db_, cashregister::PrinterQuestion::Reversals); };
+    // The desk asks who serves first, the back office the printer first.
+    bool ok = backOffice() ? printerGoesOn() && alive && receptionistCheck() : receptionistCheck() && alive && printerGoesOn();
+    if (!alive || !ok)
+        return;
+    if (!receptionistCheck() || !alive)
+        return;
+    grid_->setEnabled(true);
+    if (!reversalRightGranted(main_, this))
+        return;
+    ShopSaleReversal r = posting(chosen_);
+    const ReversalOutcome out = r.reverse();
+    if (!alive)
+        return;
+    if (out.end == ReversalEnd::Failed) {
+        main_.VOLTA_USUARIO();
+        main_.TBLUSUARIOS().close();
+        closeLater();
+        return;
+    }
+    if (!restoreLoginUser(main_)) {
+        closeLater();
+        return;
+    }
+    VENDAS_SHOP();
+}
+
+void ShopReversalWindow::BBNREEMISSAOClick()
+{
+    if (chosen_ < 0)
+        return;
+    const QPointer<ShopReversalWindow> alive(this);
+    const bool goesOn = cashregister::receiptPrinterGoesOn(db_, cashregister::PrinterQuestion::Reversals);
+    if (!alive || !goesOn || !receptionistCheck() || !alive)
+        return;
+    const int row = chosen_;
+    chosen(false);
+    ShopSaleReversal r = posting(row);
+    const ReversalOutcome out = r.reissue();
+    if (!alive)
+        return;
+    if (out.end == ReversalEnd::Failed) {
+        closeLater();
+        return;
+    }
+    chosen_ = row;
+    chosen(true);
+    grid_->setFocus();
+}
+
+void ShopReversalWindow::done(int result)
+{
+    // The back office gives the login's user back when it closes.
+    if (backOffice() && opened_ && !main_.VOLTA_USUARIO())
+        MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("Usuarios"));
+    main_.TBLUSUARIOS().close();
+    QDialog::done(result);
+}
+
+void registerShopReversalWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMESTORNOSHOP"), [](shell::WindowContext& c) { return new TFRMESTORNOSHOP(c); });
+    windows.add(QStringLiteral("TFRMREESTORNOSHOP"), [](shell::WindowContext& c) { return new TFRMREESTORNOSHOP(c); });
+}
+
+} // namespace qv::reversals

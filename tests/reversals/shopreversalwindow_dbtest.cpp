@@ -1,0 +1,131 @@
+#include "../shop/shopfixture.h"
+
+#include "reversals/shopreversalwindow.h"
+#include "shop/shoppayment.h"
+#include "support/widgets.h"
+
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace qv;
+using namespace qv::reversals;
+using qv::test::messages;
+using qv::test::reais;
+
+namespace {
+
+const QDate kDay = qv::test::kFriday;
+
+// Operator 01's desk with a sale of 30,00 in cash, and a user with the right
+// to reverse.
+class ShopReversalWindowTest : public qv::test::ShopWindowTest {
+protected:
+    void SetUp() override
+    {
+        qv::test::ShopWindowTest::SetUp();
+        db::insertRow(db(), QStringLiteral("Usuarios"),
+                      {{QStringLiteral("CODIGO"), QStringLiteral("06")}, {QStringLiteral("NOME"), QStringLiteral("COM ESTORNO")},
+                       {QStringLiteral("SENHA"), QStringLiteral("123")}, {QStringLiteral("TIPO_USUARIO"), QStringLiteral("GERENTE")},
+                       {QStringLiteral("M_ESTORNOS"), QStringLiteral("Sim")}});
+        globals().USUARIO_ATUAL = QStringLiteral("06");
+        globals().JANELAS_ABERTAS = 1;
+        const shop::ShopSale s = sale({{"123", 1}, {"124", 1}});
+        shop::ShopPayment pay;
+        payCash(pay, s.SUBTOTAL_SHOP);
+        ASSERT_EQ(post(s, pay), db::PostingResult::Committed);
+        number = globals().NUMERO_CUPOM_ATUAL.toInt();
+    }
+    template <class W>
+    std::unique_ptr<W> shopWindow()
+    {
+        auto w = window<W>();
+        w->printVoucher = [this](const printing::ShopSale& v) {
+            vouchers << v;
+            return true;
+        };
+        qv::test::settle();
+        return w;
+    }
+    QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
+
+    int number = 0;
+    QList<printing::ShopSale> vouchers;
+};
+
+TEST_F(ShopReversalWindowTest, AKeyboardRunReversesTheChosenSale)
+{
+    auto w = shopWindow<TFRMESTORNOSHOP>();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Reemissão / Estorno Shop"));
+    QTableWidget* grid = w->grid();
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 0)->text(), QString::number(number));
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("30,00"));
+    EXPECT_FALSE(button(*w, "BBNCONFIRMA")->isEnabled());
+
+    qv::test::activate(*w);
+    grid->setFocus();
+    qv::test::press(Qt::Key_Delete);
+    EXPECT_EQ(grid->rowCount(), 1);
+    qv::test::press(Qt::Key_Return);
+    EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_TRUE(button(*w, "BBNREEMISSAO")->isEnabled());
+    EXPECT_EQ(qv::test::focused(), QStringLiteral("BBNCONFIRMA"));
+    qv::test::screenshot(*w, "shop-reversal-chosen.png");
+
+    messages().clear();
+    qv::test::press(Qt::Key_Space);
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+    ASSERT_EQ(vouchers.size(), 1);
+    EXPECT_EQ(vouchers[0].title, QStringLiteral("ESTORNO SHOP"));
+    EXPECT_EQ(vouchers[0].reversedSale, QString::number(number));
+    EXPECT_EQ(vouchers[0].sequence.toInt(), number + 1);
+    EXPECT_EQ(vouchers[0].items.size(), 2);
+    EXPECT_EQ(globals().USUARIO_ATUAL.str(), QStringLiteral("06"));
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_FALSE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_EQ(stock("0000000000123"), 10);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Estorno")).toInt(), 1);
+
+    // The empty list has nothing to choose.
+    messages().clear();
+    EXPECT_FALSE(w->DBSHOPDblClick());
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+}
+
+// Per receptionist the list waits for a known code; the back office lists
+// the day once its register closed and re-issues under the receptionist.
+TEST_F(ShopReversalWindowTest, TheBackOfficeWaitsForTheReceptionistAndReissues)
+{
+    setSetting(settings::ParameterTable::Sacvar2, "CONTROLEPORRECEPCIONISTA", QStringLiteral("Sim"));
+    db().exec(QStringLiteral("UPDATE Caixa SET TERMINO = 1, ATIVO = 0"));
+    auto w = shopWindow<TFRMREESTORNOSHOP>();
+    QTableWidget* grid = w->grid();
+    EXPECT_FALSE(grid->isEnabled());
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("1"));
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("01/03/2024"));
+
+    messages().clear();
+    qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("9"));
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Código não cadastrado !")});
+    EXPECT_FALSE(grid->isEnabled());
+    qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("3"));
+    EXPECT_TRUE(grid->isEnabled());
+    grid->setCurrentCell(0, 0);
+    ASSERT_TRUE(w->DBSHOPDblClick());
+    qv::test::screenshot(*w, "shop-reversal-backoffice.png");
+    messages().clear();
+    button(*w, "BBNREEMISSAO")->click();
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+    ASSERT_EQ(vouchers.size(), 1);
+    EXPECT_EQ(vouchers[0].title, QStringLiteral("REEMISSAO SHOP"));
+    EXPECT_EQ(vouchers[0].operatorText, QStringLiteral("03 - CELIA"));
+    EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = "
+                                                       "'REEMISSAO SHOP - RETAGUARDA'")),
+              QStringList{QStringLiteral("03|30")});
+    EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+    EXPECT_EQ(grid->rowCount(), 1);
+}
+
+} // namespace
