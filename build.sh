@@ -22,7 +22,7 @@ packages=(build-essential cmake ninja-build ccache lld pkg-config
           qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
           libgtest-dev libgmock-dev postgresql-client libpq-dev tzdata qt6-translations-l10n
           libcurl4-openssl-dev libzint-dev libzbar-dev
-          qt6-multimedia-dev)
+          qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev)
 if [ "$what" = test ]; then packages+=(postgresql locales sqlite3); fi
 
 missing=()

@@ -127,9 +127,10 @@ void addClassTables(db::SchemaRegistry& registry)
 
 void registerSchema(db::SchemaRegistry& registry)
 {
-    // The exit pass asks for a member's accesses since a day.
+    // The exit pass asks for a member's accesses since a day; the attendance charts count a period's.
     registry.add(db::tableFromSpecs(QStringLiteral("Acesso"), kAcesso)
-                     .index(QStringLiteral("IX_Acesso_MATRICULA"), {QStringLiteral("MATRICULA"), QStringLiteral("DATA")}));
+                     .index(QStringLiteral("IX_Acesso_MATRICULA"), {QStringLiteral("MATRICULA"), QStringLiteral("DATA")})
+                     .index(QStringLiteral("IX_Acesso_DATA"), {QStringLiteral("DATA"), QStringLiteral("STATUS")}));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoDia"), kAcessoDia));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoFuncionarios"), kAcessoFuncionarios));
     addClassTables(registry);

@@ -139,7 +139,8 @@ void TFRMREFATURAMENTO::VIDEO_IMPRESSORA(const QString& kind)
 
 // ---------------------------------------------------------------- processes
 
-TFRMREPROCESSOS::TFRMREPROCESSOS(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+TFRMREPROCESSOS::TFRMREPROCESSOS(db::Connection& c, QWidget* parent)
+    : QWidget(parent, kChildFlags), db_(c), scratch_(c, kProcessesTable)
 {
     setObjectName(QStringLiteral("TFRMREPROCESSOS"));
     setWindowTitle(QStringLiteral("Relatório de Processos por Período"));
@@ -174,41 +175,22 @@ TFRMREPROCESSOS::TFRMREPROCESSOS(db::Connection& c, QWidget* parent) : QWidget(p
     buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
 }
 
-TFRMREPROCESSOS::~TFRMREPROCESSOS() { dropTable(); }
+TFRMREPROCESSOS::~TFRMREPROCESSOS() = default;
 
 bool TFRMREPROCESSOS::ABRE_TABELAS()
 {
     totals_.fill(0);
-    try {
-        db::createScratchTable(db_, processesTable());
-        tableMade_ = true;
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), kProcessesTable);
+    if (!scratch_.create(processesTable()))
         return false;
-    }
     const QDate today = Clock::today();
     period_->setDates(QDate(today.year(), 1, 1), QDate(today.year(), today.month(), 1));
     period_->firstEdit()->setFocus();
     return true;
 }
 
-void TFRMREPROCESSOS::dropTable()
-{
-    if (!tableMade_)
-        return;
-    tableMade_ = false;
-    try {
-        db::dropScratchTable(db_, kProcessesTable);
-    } catch (const db::DbError& e) {
-        // Gone with the connection anyway.
-        exceptionlog::append(e.message());
-    }
-}
-
 void TFRMREPROCESSOS::closeEvent(QCloseEvent* event)
 {
-    dropTable();
+    scratch_.drop();
     QWidget::closeEvent(event);
 }
 

@@ -2,6 +2,7 @@
 #include "platform/db/connection.h"
 #include "platform/report/reportwindow.h"
 #include "reports/processes.h"
+#include "reports/reportwindowkit.h"
 
 #include <QWidget>
 
@@ -63,14 +64,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void dropTable();
-
     db::Connection& db_;
+    WindowScratchTable scratch_;
     ui::PeriodEdits* period_;
     QLabel* label1_;
     report::ReportButtons buttons_;
     ProcessTotals totals_{};
-    bool tableMade_ = false;
 };
 
 void registerBillingWindows(shell::FunctionWindows& windows);

@@ -2,6 +2,7 @@
 
 #include "reports/billingwindows.h"
 #include "reports/cashmovementwindow.h"
+#include "reports/chartwindows.h"
 #include "reports/dynamicreportwindow.h"
 #include "reports/incomewindows.h"
 #include "reports/memberchangewindows.h"
@@ -23,6 +24,7 @@ void registerWindows(shell::FunctionWindows& windows)
     registerMemberChangeWindows(windows);
     registerProductivityWindows(windows);
     registerBillingWindows(windows);
+    registerChartWindows(windows);
 }
 
 } // namespace qv::reports

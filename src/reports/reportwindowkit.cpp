@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
+#include "platform/db/schema.h"
 #include "members/memberpick.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
@@ -21,6 +22,32 @@ bool tableFailed(const db::DbError& e, const QString& table)
     MENSAGEM(kInfo, MENSAGENS(64), table);
     MENSAGEM(kInfo, MENSAGENS(0));
     return false;
+}
+
+bool WindowScratchTable::create(const db::TableDef& table)
+{
+    try {
+        db::createScratchTable(c_, table);
+        made_ = true;
+        return true;
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), name_);
+        return false;
+    }
+}
+
+void WindowScratchTable::drop()
+{
+    if (!made_)
+        return;
+    made_ = false;
+    try {
+        db::dropScratchTable(c_, name_);
+    } catch (const db::DbError& e) {
+        // Gone with the connection anyway.
+        exceptionlog::append(e.message());
+    }
 }
 
 MemberRangeGrid::MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth,

@@ -11,7 +11,8 @@ class QGridLayout;
 
 namespace qv::db {
 class Connection;
-}
+class TableDef;
+} // namespace qv::db
 namespace qv::members {
 class MemberListGrid;
 class MemberRangePick;
@@ -43,6 +44,24 @@ shell::WindowFactory opened()
 // A list that cannot be read as the window opens: logged, "Abertura de
 // tabela !" with the table, then "Registro já alocado". Always false.
 bool tableFailed(const db::DbError& e, const QString& table);
+
+// A window's connection-local scratch table: made as the window opens,
+// dropped as it closes (or goes).
+class WindowScratchTable {
+public:
+    WindowScratchTable(db::Connection& c, const QString& name) : c_(c), name_(name) {}
+    ~WindowScratchTable() { drop(); }
+    WindowScratchTable(const WindowScratchTable&) = delete;
+    WindowScratchTable& operator=(const WindowScratchTable&) = delete;
+    // False, told "Abertura de tabela !" with its name, when it cannot be made.
+    bool create(const db::TableDef& table);
+    void drop();
+
+private:
+    db::Connection& c_;
+    QString name_;
+    bool made_ = false;
+};
 
 // The range of members of a report window: the first and last numbers with
 // the names beside them, laid into rangeGrid of box; the members' list

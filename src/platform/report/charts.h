@@ -1,0 +1,79 @@
+#pragma once
+#include "platform/report/document.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// Charts: what a chart shows is told once as a ChartSpec, built without a
+// widget (tests read it); ChartPanel draws it on a window, and chartDocument
+// lays it on a landscape page for the printer.
+//
+//   report::ChartSpec s;
+//   s.kind = report::ChartSpec::Kind::Bars;
+//   s.title = {QStringLiteral("Faturamento 08/2020")};
+//   s.categories = {QString()};
+//   s.series.append({QStringLiteral("Matrícula"), Qt::blue, {80.0}});
+//   panel->show(s);                           // on the window
+//   report::printChart(s, this);              // "Impressora": the user picks the printer
+
+namespace qv::report {
+
+// One series of bars (a value per category), or one slice of a pie (its
+// first value). A value that is NaN draws nothing (an empty sum).
+struct ChartSeries {
+    QString name;
+    QColor color; // invalid: the chart's own
+    QList<double> values;
+};
+
+struct ChartSpec {
+    enum class Kind {
+        Bars,    // the series side by side in each category
+        OneEach, // one bar per category, each a series of its own colour and legend line
+        Pie,
+    };
+    Kind kind = Kind::Bars;
+    QStringList title; // one line each
+    QStringList categories;
+    QList<ChartSeries> series;
+    bool legend = true;
+    QString legendTitle;
+    // The legend line of each series or slice gets its share of the total ("08  50,00 %").
+    bool legendShares = false;
+    // Each bar or slice carries its value, through this mask ("########0"); none when empty.
+    QString valueMask;
+    // The value axis's labels, printf-style ("R$ %.2f"); axes are hidden when empty.
+    QString axisFormat;
+
+    // The total of the first value of every series (a pie's whole, the shares' base).
+    double total() const;
+};
+
+// The chart of a window (its object name names the chart: DBChart1).
+class ChartPanel : public QWidget {
+    Q_OBJECT
+public:
+    ChartPanel(QWidget* parent, const QString& name, const QString& initialTitle);
+    // Draws the spec, replacing what was shown.
+    void show(const ChartSpec& spec);
+    bool hasChart() const { return shown_; }
+    const ChartSpec& spec() const { return spec_; }
+    // The texts of the title as drawn.
+    QString titleText() const;
+
+private:
+    class View;
+    View* view_;
+    ChartSpec spec_;
+    bool shown_ = false;
+};
+
+// The chart drawn over one landscape A4 page.
+Document chartDocument(const ChartSpec& spec, const QString& documentTitle);
+// Prints it on the printer the user picks (false when it could not be printed).
+bool printChart(const ChartSpec& spec, const QString& documentTitle, QWidget* parent);
+
+} // namespace qv::report

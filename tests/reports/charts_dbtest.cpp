@@ -1,0 +1,289 @@
+#include "reports/charts.h"
+#include "reports/chartwindows.h"
+
+#include "core/clock.h"
+#include "core/globals.h"
+#include "platform/db/rows.h"
+#include "platform/report/charts.h"
+#include "platform/report/output.h"
+#include "platform/ui/radiogroup.h"
+#include "reports/documenttexts.h"
+#include "reports/reportwindowtest.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+#include "support/widgets.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::reports;
+using qv::test::messages;
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+
+class Charts : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
+    }
+    void receb(const char* month, const char* year, const QDateTime& paid, double value, const char* fee, const char* plan = "",
+               const char* member = "0000000001")
+    {
+        db::insertRow(db(), QStringLiteral("RECEB"),
+                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(member)}, {QStringLiteral("MES"), QString::fromLatin1(month)},
+                       {QStringLiteral("ANO"), QString::fromLatin1(year)}, {QStringLiteral("DATA"), paid}, {QStringLiteral("VALOR"), value},
+                       {QStringLiteral("MODALIDADE"), QString::fromLatin1(fee)}, {QStringLiteral("PLANO"), QString::fromLatin1(plan)}});
+    }
+    void sale(const QDateTime& when, double quantity, double price, double discount)
+    {
+        db::insertRow(db(), QStringLiteral("VENDAS"),
+                      {{QStringLiteral("DATA_VENDA"), when}, {QStringLiteral("QUANTIDADE"), quantity},
+                       {QStringLiteral("VALOR_UNITARIO"), price}, {QStringLiteral("DESCONTO"), discount}});
+    }
+    void access(const QDate& day, const QTime& time, const char* status = "L")
+    {
+        db::insertRow(db(), QStringLiteral("ACESSO"),
+                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("DATA"), day},
+                       {QStringLiteral("HORA"), QDateTime(QDate(1899, 12, 30), time)}, {QStringLiteral("STATUS"), QString::fromLatin1(status)}});
+    }
+    static double valueOf(const report::ChartSpec& s, const char* series)
+    {
+        for (const report::ChartSeries& x : s.series)
+            if (x.name == QString::fromUtf8(series))
+                return x.values.value(0, -1);
+        return -1;
+    }
+    void printAndKeep(ChartWindow& w, const char* pdf)
+    {
+        const size_t before = output->jobs.size();
+        test::click(w, "BBNIMPRIME");
+        ASSERT_EQ(output->jobs.size(), before + 1);
+        const auto& job = output->jobs.back();
+        EXPECT_FALSE(job.previewed);
+        EXPECT_TRUE(job.choosePrinter);
+        EXPECT_EQ(job.document.pageCount(), 1);
+        EXPECT_EQ(job.document.orientation(), QPageLayout::Landscape);
+        test::keepPdf(job.document, QString::fromLatin1(pdf));
+    }
+
+    GlobalsOverride state;
+    ClockOverride clock{QDate(2024, 3, 2)};
+    report::OutputOverride output;
+};
+
+TEST_F(Charts, MonthlyRevenuePerKind)
+{
+    db::insertRow(db(), QStringLiteral("MATRICULA"),
+                  {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("VALOR_MATRICULA"), 80.0},
+                   {QStringLiteral("DATA_PAGTO"), at(2020, 8, 10)}});
+    sale(at(2020, 8, 11), 2, 10, 1);
+    sale(at(2020, 7, 31, 23), 1, 50, 0);
+    receb("08", "2020", at(2020, 8, 5), 100, "MUS");
+    receb("09", "2020", at(2020, 8, 31, 22), 150, "", "TRI");
+
+    auto w = std::make_unique<TFRMREGMENSAL>(db());
+    test::activate(*w);
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("BBNIMPRIME"))->isEnabled());
+    test::lineEdit(*w, "EDTMES")->setText(QStringLiteral("08"));
+    test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2020"));
+    test::click(*w, "BBNGRAFICO");
+    const report::ChartSpec& s = w->chart()->spec();
+    EXPECT_EQ(s.title, QStringList({"Faturamento 08/2020"}));
+    QStringList names;
+    for (const auto& x : s.series)
+        names << x.name;
+    EXPECT_EQ(names, QStringList({"Matrícula", "Avaliação Médica", "Avaliação Funcional", "Reavaliação Funcional", "Nutricionista",
+                                  "Mensal", "Trancamento", "Armário", "Outros Recebimentos", "Shop"}));
+    EXPECT_EQ(valueOf(s, "Matrícula"), 80.0);
+    EXPECT_EQ(valueOf(s, "Shop"), 19.0); // the July sale is not counted
+    EXPECT_EQ(valueOf(s, "Mensal"), 250.0);
+    EXPECT_TRUE(std::isnan(valueOf(s, "Trancamento")));
+    test::screenshot(*w, "chart-monthly.png");
+    printAndKeep(*w, "chart-monthly.pdf");
+    EXPECT_TRUE(output->last().texts().contains("Faturamento 08/2020"));
+
+    // A month "00" or a year "20" finds nothing.
+    for (const auto& [month, year] : {std::pair{"00", "2020"}, std::pair{"08", "20"}}) {
+        for (const RevenueKind& k : monthlyRevenue(db(), QString::fromLatin1(month), QString::fromLatin1(year)))
+            EXPECT_FALSE(k.value) << month << "/" << year << " " << k.title.toStdString();
+    }
+}
+
+TEST_F(Charts, YearlyRevenueBesideTheYearBefore)
+{
+    db::insertRow(db(), QStringLiteral("CAIXA"),
+                  {{QStringLiteral("DATAABERTURA"), at(2020, 3, 15)}, {QStringLiteral("MENSAL"), 100.0}, {QStringLiteral("SHOP"), QVariant()}});
+    db::insertRow(db(), QStringLiteral("CAIXA"), {{QStringLiteral("DATAABERTURA"), at(2019, 3, 2)}, {QStringLiteral("MATRICULA"), 50.0}});
+    auto w = std::make_unique<TFRMREGANUAL>(db());
+    test::activate(*w);
+    EXPECT_EQ(test::lineEdit(*w, "EDTANO")->text(), "2024");
+    test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2020"));
+    test::click(*w, "BBNGRAFICO");
+    const report::ChartSpec& s = w->chart()->spec();
+    EXPECT_EQ(s.title, QStringList({"Faturamento 2019 e 2020"}));
+    ASSERT_EQ(s.series.size(), 2);
+    EXPECT_EQ(s.series[0].name, "Series1");
+    EXPECT_EQ(s.categories.first(), "Jan");
+    EXPECT_EQ(s.categories.last(), "Dez");
+    const QList<double> expected2020{0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const QList<double> expected2019{0, 0, 50, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(s.series[1].values, expected2020);
+    EXPECT_EQ(s.series[0].values, expected2019);
+    test::screenshot(*w, "chart-yearly.png");
+    printAndKeep(*w, "chart-yearly.pdf");
+
+    // A year that is no number is logged; nothing is drawn.
+    test::LoggedErrors logged;
+    test::lineEdit(*w, "EDTANO")->clear();
+    test::click(*w, "BBNGRAFICO");
+    EXPECT_EQ(logged.lines().size(), 1);
+    EXPECT_EQ(w->chart()->spec().title, QStringList({"Faturamento 2019 e 2020"}));
+}
+
+TEST_F(Charts, AFailedQueryClosesTheRevenueWindow)
+{
+    auto w = std::make_unique<TFRMREGMENSAL>(db());
+    test::activate(*w);
+    test::DbTest::schemaChanged();
+    db().exec(QStringLiteral("DROP TABLE VENDAS"));
+    test::LoggedErrors logged;
+    test::click(*w, "BBNGRAFICO");
+    test::settle();
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().at(0).text, "Gravando na tabela !");
+    EXPECT_EQ(messages().shown().at(0).detail, "Banco de Dados");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->findChild<QToolButton*>(QStringLiteral("BBNIMPRIME"))->isEnabled());
+}
+
+TEST_F(Charts, MembersPerFeeAndPlanLength)
+{
+    db::insertRow(db(), QStringLiteral("PLANOS"),
+                  {{QStringLiteral("CODIGO"), QStringLiteral("MEN")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
+                   {QStringLiteral("MESES"), 1}});
+    for (const char* month : {"01", "02", "03"}) {
+        receb(month, "2024", at(2024, 1, 5), 100, "MUS");
+        receb(month, "2024", at(2024, 1, 5), 90, "", "MEN", "0000000002");
+    }
+    receb("02", "2024", at(2024, 1, 5), 90, "", "XXX", "0000000003"); // no such plan
+    receb("04", "2024", at(2024, 1, 5), 100, "MUS");                  // after the period
+    auto w = std::make_unique<TFRMREGMENSALPLANO>(db());
+    test::activate(*w);
+    EXPECT_EQ(test::lineEdit(*w, "EDTDATAINICIAL")->text(), "03/2024");
+    test::lineEdit(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/2024"));
+    test::click(*w, "BBNGRAFICO");
+    const report::ChartSpec& s = w->chart()->spec();
+    EXPECT_EQ(s.title, QStringList({"Total Alunos por Mensalidade / Planos - Período 01/2024 à 03/2024"}));
+    ASSERT_EQ(s.series.size(), 2); // equal counts stay two slices
+    for (const auto& slice : s.series) {
+        EXPECT_EQ(slice.name, "1");
+        EXPECT_EQ(slice.values, QList<double>({3}));
+    }
+    EXPECT_EQ(s.legendTitle, "Mês(es)");
+    test::screenshot(*w, "chart-feeplan.png");
+    printAndKeep(*w, "chart-feeplan.pdf");
+
+    // An empty period gives the one fee slice of 0.
+    const QList<MonthsSlice> none = membersPerFeeAndPlan(db(), QDate(2023, 1, 1), QDate(2023, 2, 1));
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_EQ(none[0].months, 1);
+    EXPECT_EQ(none[0].total, 0);
+
+    // A final month before the initial one is refused.
+    test::lineEdit(*w, "EDTDATAFINAL")->setText(QStringLiteral("12/2023"));
+    test::click(*w, "BBNGRAFICO");
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().at(0).detail, "Final menor que inicial");
+}
+
+class Attendance : public Charts {
+protected:
+    std::unique_ptr<TFRMREGFREQUENCIA> open(bool weekday, db::Connection* c = nullptr)
+    {
+        auto w = std::make_unique<TFRMREGFREQUENCIA>(c ? *c : db(), weekday);
+        EXPECT_TRUE(w->ABRE_TABELAS());
+        test::activate(*w);
+        return w;
+    }
+    static void period(QWidget& w, const char* first, const char* last)
+    {
+        test::lineEdit(w, "EDTDATAINICIAL")->setText(QString::fromLatin1(first));
+        test::lineEdit(w, "EDTDATAFINAL")->setText(QString::fromLatin1(last));
+    }
+};
+
+TEST_F(Attendance, HoursOfADayAndTheOrders)
+{
+    access(QDate(2024, 3, 2), QTime(23, 59));
+    access(QDate(2024, 3, 2), QTime(0, 0));
+    access(QDate(2024, 3, 2), QTime(23, 10));
+    access(QDate(2024, 3, 2), QTime(10, 0), "S");
+    auto w = open(false);
+    period(*w, "02/03/2024", "02/03/2024");
+    test::click(*w, "BBNGRAFICO");
+    const report::ChartSpec& s = w->chart()->spec();
+    EXPECT_EQ(w->chart()->objectName(), "DBCFREQUENCIADEFAULT");
+    EXPECT_EQ(s.title, QStringList({"Frequência (Quantidade X Hora) - Data 02/03/2024", "Total Alunos 3"}));
+    EXPECT_EQ(s.categories, QStringList({"00", "23"}));
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT HORA, QUANTIDADE FROM TempFrequencia ORDER BY HORA")),
+              QStringList({"0|1", "23|2"}));
+    test::screenshot(*w, "chart-frequency.png");
+
+    // Another order shows its chart without a statement.
+    auto choose = [&] { w->findChild<ui::RadioGroup*>(QStringLiteral("RGORDER"))->setIndex(2); };
+    if (engine() == db::Engine::SQLite)
+        EXPECT_TRUE(test::sqliteStatements(db(), choose).isEmpty());
+    else
+        choose();
+    EXPECT_EQ(w->chart()->objectName(), "DBCFREQUENCIADECRESCENTE");
+    EXPECT_EQ(w->chart()->spec().categories, QStringList({"23", "00"}));
+    printAndKeep(*w, "chart-frequency.pdf");
+
+    // A period without accesses.
+    period(*w, "03/03/2024", "04/03/2024");
+    test::click(*w, "BBNGRAFICO");
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().at(0).text, "Nenhum resultado encontrado !");
+    EXPECT_EQ(w->chart()->spec().categories, QStringList({"23", "00"}));
+}
+
+TEST_F(Attendance, OneWeekdayOfThePeriodAndTwoDesksAtOnce)
+{
+    access(QDate(2024, 3, 2), QTime(23, 59)); // a Saturday
+    access(QDate(2024, 3, 2), QTime(0, 0));
+    access(QDate(2024, 3, 4), QTime(8, 0)); // a Monday
+    auto w = open(true);
+    auto other = openConnection();
+    auto second = open(true, other.get());
+    period(*w, "01/03/2024", "05/03/2024");
+    w->findChild<ui::RadioGroup*>(QStringLiteral("RGDIASEMANA"))->setIndex(5);
+    test::click(*w, "BBNGRAFICO");
+    EXPECT_EQ(w->chart()->spec().title,
+              QStringList({"Frequência (Quantidade X Hora) - Período 01/03/2024 à 05/03/2024 - Sábado", "Total Alunos 2"}));
+    test::screenshot(*w, "chart-weekday.png");
+
+    w->findChild<ui::RadioGroup*>(QStringLiteral("RGDIASEMANA"))->setIndex(2);
+    EXPECT_EQ(w->chart()->spec().title, QStringList({"Frequência (Quantidade X Hora)"}));
+    test::click(*w, "BBNGRAFICO");
+    EXPECT_EQ(w->chart()->spec().title,
+              QStringList({"Frequência (Quantidade X Hora) - Período 01/03/2024 à 05/03/2024 - Quata", "Total Alunos 0"}));
+    EXPECT_TRUE(w->chart()->spec().series.isEmpty());
+
+    // The other desk's table is its own.
+    period(*second, "04/03/2024", "04/03/2024");
+    test::click(*second, "BBNGRAFICO");
+    EXPECT_EQ(test::queryRows(*other, QStringLiteral("SELECT HORA, QUANTIDADE FROM TempFrequencia")), QStringList({"8|1"}));
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT HORA, QUANTIDADE FROM TempFrequencia")), QStringList());
+    second.reset();
+    EXPECT_FALSE(other->dialect().scratchTableExists(*other, kFrequencyTable));
+}
+
+} // namespace
