@@ -12,6 +12,7 @@
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
 #include "followup/labelwindows.h"
+#include "followup/peoplelistwindows.h"
 #include "followup/telewindows.h"
 #include "followup/visitorwindow.h"
 #include "gateway/gatewayschema.h"
@@ -84,6 +85,7 @@ void registerAllWindows()
     followup::registerVisitorWindows(shell::FunctionWindows::global());
     followup::registerLabelWindows(shell::FunctionWindows::global());
     followup::registerCallWindows(shell::FunctionWindows::global());
+    followup::registerMarketingLists(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

@@ -5,6 +5,8 @@
 #include "core/globals.h"
 #include "platform/report/render.h"
 
+#include <algorithm>
+
 namespace qv::report {
 
 namespace {
@@ -53,12 +55,16 @@ Band& listingPage(Report& report, const QString& criterion)
 
 Band& listingColumns(Report& report, const QList<Column>& columns)
 {
-    Band& heads = report.columnHeader(7);
+    const bool over = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return !c.over.isEmpty(); });
+    const double captionTop = over ? 1 + kRowHeight - 1 : 1;
+    Band& heads = report.columnHeader(captionTop + 6);
     Band& detail = report.detail(kRowHeight);
     double x = 0;
     for (const Column& c : columns) {
         const Qt::Alignment align = (c.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-        heads.label(x, 1, c.width, kRowHeight, c.caption).align(align).bold();
+        if (!c.over.isEmpty())
+            heads.label(x, 1, c.width, kRowHeight, c.over).align(align).bold();
+        heads.label(x, captionTop, c.width, kRowHeight, c.caption).align(align).bold();
         Element& field = c.text ? detail.expr(x, 0, c.width, kRowHeight, c.text).align(align)
                                 : detail.field(x, 0, c.width, kRowHeight, c.field).align(align);
         if (!c.mask.isEmpty())
@@ -67,7 +73,7 @@ Band& listingColumns(Report& report, const QList<Column>& columns)
             field.date();
         x += c.width + kGap;
     }
-    heads.line(0, 6.5, report.width(), 6.5);
+    heads.line(0, captionTop + 5.5, report.width(), captionTop + 5.5);
     return detail;
 }
 
