@@ -49,7 +49,8 @@ grep -q "pending-debt report, every member .* [0-9]" "$work/figures.txt"
 for action in "reversal: the day's receipt found" "reversal: found and posted" "shop sale of 5 items" \
               "member status window: a member's year shown" "member query: good-standing list" \
               "member query: holders and dependants" "class booking: the member's checks" \
-              "follow-up: the absent list's first page" "finance: an account's statement of a day"; do
+              "follow-up: the absent list's first page" "finance: an account's statement of a day" \
+              "management report: a year's billing statement" "management report: a year's processes"; do
   grep -q "$action.* [0-9]" "$work/figures.txt" || { echo "no figures for: $action" >&2; exit 1; }
 done
 grep -q "memory with the member and receipts windows open: [0-9.]* MB" "$work/figures.txt"

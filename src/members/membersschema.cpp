@@ -299,7 +299,9 @@ void registerSchema(db::SchemaRegistry& registry)
                             {QStringLiteral("NumeroSequencial"), QStringLiteral("OPERADOR")})
                      // The payers' reports list the fees and plans ever paid.
                      .index(indexName(QStringLiteral("RECEB"), QStringLiteral("MODALIDADE")), {QStringLiteral("MODALIDADE"), QStringLiteral("DESCRICAO")})
-                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("PLANO")), {QStringLiteral("PLANO"), QStringLiteral("DESCRICAO")}));
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("PLANO")), {QStringLiteral("PLANO"), QStringLiteral("DESCRICAO")})
+                     // The management reports read the months of one year.
+                     .index(indexName(QStringLiteral("RECEB"), QStringLiteral("ANO")), {QStringLiteral("ANO"), QStringLiteral("MES")}));
     registry.add(db::tableFromSpecs(QStringLiteral("Rj"), kRj)
                      .index(indexName(QStringLiteral("Rj"), QStringLiteral("CEP_LOG")), {QStringLiteral("CEP_LOG")}));
 }

@@ -248,7 +248,9 @@ void registerSchema(db::SchemaRegistry& registry)
                             {QStringLiteral("MATRICULA"), QStringLiteral("ARMARIO"), QStringLiteral("ANO"), QStringLiteral("MES")}));
     // The payers' reports list the activities ever paid.
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("RecebAtividade"), kRecebAtividade), "DATA")
-                     .index(QStringLiteral("IX_RecebAtividade_ATIVIDADE"), {QStringLiteral("ATIVIDADE"), QStringLiteral("DESCRICAO")}));
+                     .index(QStringLiteral("IX_RecebAtividade_ATIVIDADE"), {QStringLiteral("ATIVIDADE"), QStringLiteral("DESCRICAO")})
+                     // The management reports read the months of one year.
+                     .index(QStringLiteral("IX_RecebAtividade_ANO"), {QStringLiteral("ANO"), QStringLiteral("MES")}));
     registry.add(db::tableFromSpecs(QStringLiteral("Pendencia"), kPendencia)
                      .index(QStringLiteral("IX_PENDENCIA_MATRICULA"), {QStringLiteral("MATRICULA")}));
     registerItemTables(registry);

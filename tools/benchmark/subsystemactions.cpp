@@ -11,8 +11,11 @@
 #include "members/memberlookups.h"
 #include "memberstatus/memberqueries.h"
 #include "memberstatus/statuswindow.h"
+#include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "platform/report/reportwindow.h"
+#include "reports/billing.h"
+#include "reports/processes.h"
 #include "reversals/sameday.h"
 #include "reversals/samedayposting.h"
 #include "settings/parameterrow.h"
@@ -207,7 +210,36 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
         const QDate d = day.addDays(-i);
         (void)finance::accountStatement(c, account, d, d);
     }));
-    for (const char* later : {"today's access list", "lockers board", "a year's management report, first page", "charts, first page"})
+    // Last year's reports; each stamps the open membership periods, so the run is rolled back.
+    const int year = day.year() - 1;
+    db::createScratchTable(c, reports::processesTable()); // as the processes window makes it on opening
+    actions.append(replayed(x, QStringLiteral("management report: a year's billing statement (query, pages)"), 1000,
+                            [&c, year](int) {
+                                db::Transaction kept(c);
+                                reports::BillingChoice choice;
+                                choice.firstMonth = QStringLiteral("01");
+                                choice.lastMonth = QStringLiteral("12");
+                                choice.year = QString::number(year);
+                                const std::optional<reports::BillingFigures> figures = reports::RELATORIO_MENSAL(c, choice);
+                                if (!figures)
+                                    throw std::runtime_error("billing statement: the month stamp failed");
+                                (void)reports::billingDocument(choice, *figures);
+                                kept.rollback();
+                            },
+                            true));
+    actions.append(replayed(x, QStringLiteral("management report: a year's processes (query, pages)"), 1000,
+                            [&c, year](int) {
+                                db::Transaction kept(c);
+                                const QString first = QStringLiteral("01/%1").arg(year);
+                                reports::ProcessTotals totals{};
+                                if (reports::RELATORIO_PROCESSOS(c, QDate(year, 1, 1), QDate(year, 12, 1), first, totals)
+                                    != reports::ProcessesFailure::None)
+                                    throw std::runtime_error("processes report: the run failed");
+                                (void)reports::processesDocument(c, totals, first, QStringLiteral("12/%1").arg(year));
+                                kept.rollback();
+                            },
+                            true));
+    for (const char* later : {"today's access list", "lockers board", "charts, first page"})
         actions.append({QString::fromLatin1(later), 20, nullptr, nullptr, QStringLiteral("not built yet")});
 }
 
