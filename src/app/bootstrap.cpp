@@ -13,6 +13,7 @@
 #include "followup/followupschema.h"
 #include "followup/labelwindows.h"
 #include "followup/peoplelistwindows.h"
+#include "followup/retentionlistwindows.h"
 #include "followup/telewindows.h"
 #include "followup/visitorwindow.h"
 #include "gateway/gatewayschema.h"
@@ -86,6 +87,7 @@ void registerAllWindows()
     followup::registerLabelWindows(shell::FunctionWindows::global());
     followup::registerCallWindows(shell::FunctionWindows::global());
     followup::registerMarketingLists(shell::FunctionWindows::global());
+    followup::registerRetentionLists(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

@@ -5,11 +5,16 @@
 #include "core/messages.h"
 #include "platform/report/labels.h"
 #include "platform/report/output.h"
+#include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 #include "shell/composer.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -168,6 +173,25 @@ MarketingListWindow::MarketingListWindow(db::Connection& c, const QString& name,
     main->addLayout(buttons_.column());
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     connect(BBNEMAIL, &QPushButton::clicked, this, &MarketingListWindow::BBNEMAILClick);
+}
+
+ui::MonthYearEdits* MarketingListWindow::addMonthYear(QBoxLayout* row, const QString& yearCaption)
+{
+    auto* box = new QGroupBox(QStringLiteral(" Mês / Ano "), this);
+    auto* grid = new QGridLayout(box);
+    QLineEdit* month = ui::monthEdit(box);
+    QLineEdit* year = ui::yearEdit(box);
+    grid->addWidget(new QLabel(QStringLiteral("Mês"), box), 0, 0);
+    grid->addWidget(month, 1, 0);
+    grid->addWidget(new QLabel(yearCaption, box), 0, 1);
+    grid->addWidget(year, 1, 1);
+    row->addWidget(box);
+    auto* edits = new ui::MonthYearEdits(month, year, QStringLiteral("Nº de Meses"), this);
+    edits->refuseZeroMonth = true;
+    edits->expandShortYear = true;
+    edits->next = [this]() -> QWidget* { return buttons_.video; };
+    edits->setDefaults();
+    return edits;
 }
 
 void MarketingListWindow::VIDEO_IMPRESSORA(const QString& kind)

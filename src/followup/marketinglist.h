@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
 class QPushButton;
 class QVBoxLayout;
@@ -28,6 +29,10 @@ class QVBoxLayout;
 //           return run;
 //       }
 //   };
+
+namespace qv::ui {
+class MonthYearEdits;
+}
 
 namespace qv::followup {
 
@@ -106,6 +111,10 @@ public:
 protected:
     // Where the window's own choices go.
     QVBoxLayout* controls() const { return controls_; }
+    // The group " Mês / Ano " into the row: EDTMES and EDTANO on the current
+    // month, a month of 0 refused, a short year read as a date's, Enter on
+    // the year going to Vídeo.
+    ui::MonthYearEdits* addMonthYear(QBoxLayout* row, const QString& yearCaption = QStringLiteral("Ano"));
     // The run's checks of what was typed; false when refused (told).
     virtual bool checkInputs() { return true; }
     virtual MarketingRun marketingRun() = 0;

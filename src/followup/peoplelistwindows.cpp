@@ -151,20 +151,7 @@ TFRMRETRANCAMENTO::TFRMRETRANCAMENTO(db::Connection& c, QWidget* parent)
                           QStringLiteral("Impressora"), parent)
 {
     auto* row = new QHBoxLayout;
-    auto* box = new QGroupBox(QStringLiteral(" Mês / Ano "), this);
-    auto* grid = new QGridLayout(box);
-    QLineEdit* month = ui::monthEdit(box);
-    QLineEdit* year = ui::yearEdit(box);
-    grid->addWidget(new QLabel(QStringLiteral("Mês"), box), 0, 0);
-    grid->addWidget(month, 1, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Ano "), box), 0, 1);
-    grid->addWidget(year, 1, 1);
-    row->addWidget(box);
-    monthYear_ = new ui::MonthYearEdits(month, year, QStringLiteral("Nº de Meses"), this);
-    monthYear_->refuseZeroMonth = true;
-    monthYear_->expandShortYear = true;
-    monthYear_->next = [this]() -> QWidget* { return buttons_.video; };
-    monthYear_->setDefaults();
+    monthYear_ = addMonthYear(row, QStringLiteral("Ano "));
     kind_ = new ui::RadioGroup(this, QStringLiteral("RGTRANCAMENTO"), QStringLiteral(" Tipo "),
                                {QStringLiteral("Trancamento"), QStringLiteral("Destrancamento")});
     row->addWidget(kind_);
