@@ -12,6 +12,8 @@
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
 #include "followup/labelwindows.h"
+#include "followup/peoplelistwindows.h"
+#include "followup/retentionlistwindows.h"
 #include "followup/telewindows.h"
 #include "followup/visitorwindow.h"
 #include "gateway/gatewayschema.h"
@@ -84,6 +86,8 @@ void registerAllWindows()
     followup::registerVisitorWindows(shell::FunctionWindows::global());
     followup::registerLabelWindows(shell::FunctionWindows::global());
     followup::registerCallWindows(shell::FunctionWindows::global());
+    followup::registerMarketingLists(shell::FunctionWindows::global());
+    followup::registerRetentionLists(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

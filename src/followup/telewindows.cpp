@@ -112,23 +112,59 @@ bool TFRMRETELECONTROLEAUSENTE::eventFilter(QObject* watched, QEvent* event)
     return CallWindow::eventFilter(watched, event);
 }
 
+// ---------------------------------------------------------------- lists over a period
+
+PeriodCallWindow::PeriodCallWindow(shell::WindowContext& context, PeriodCallConfig config)
+    : PeriodCallWindow(context, std::move(config), true)
+{
+}
+
+PeriodCallWindow::PeriodCallWindow(shell::WindowContext& context, PeriodCallConfig config, bool buildNow)
+    : CallWindow(context, config.windowClass, config.caption, config.gridName, config.listTable), config_(std::move(config))
+{
+    if (buildNow)
+        buildPeriod();
+}
+
+void PeriodCallWindow::buildPeriod(const std::function<void(QBoxLayout*)>& before)
+{
+    build(
+        [&](QBoxLayout* row) {
+            if (before)
+                before(row);
+            period_ = periodFilter(filterBox_, row, select_);
+        },
+        config_.feeChoice);
+    if (!config_.dateColumn.isEmpty())
+        byDateAtStart(grid_, search_, config_.dateColumn, config_.dateCaption, config_.dateButton);
+    if (config_.panel)
+        addPanel(config_.panel());
+}
+
+std::optional<Candidates> PeriodCallWindow::candidates()
+{
+    if (!period_->check())
+        return std::nullopt;
+    return config_.candidates(db_.dialect(), period_->first(), period_->last(), feeFilter());
+}
+
 // ---------------------------------------------------------------- new and returning
 
 TFRMRETELECONTROLEALUNOSNOVOS::TFRMRETELECONTROLEALUNOSNOVOS(shell::WindowContext& context)
-    : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"), QStringLiteral("Tele-Marketing - Controle de Alunos Novos / Retornos"),
-                 QStringLiteral("DBGNOVOS"))
+    : PeriodCallWindow(context,
+                       {QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"), QStringLiteral("Tele-Marketing - Controle de Alunos Novos / Retornos"),
+                        QStringLiteral("DBGNOVOS"), QStringLiteral("AlunosAtivos"), true, QStringLiteral("DATA_INCLUSAO"), QStringLiteral("Desde")},
+                       false)
 {
-    build([this](QBoxLayout* row) {
+    buildPeriod([this](QBoxLayout* row) {
         kind_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGTIPOALUNOS"), QStringLiteral(" Alunos"),
                                    {QStringLiteral("Novos"), QStringLiteral("Retornos")});
         row->addWidget(kind_);
-        period_ = periodFilter(filterBox_, row, select_);
         connect(kind_, &ui::RadioGroup::chosen, this, [this] {
             searchBox_->setEnabled(false);
             grid_->setEnabled(false);
         });
     });
-    byDateAtStart(grid_, search_, QStringLiteral("DATA_INCLUSAO"), QStringLiteral("Desde"));
     grid_->addDateColumn(QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO"));
     dateMode_ = search_->findChild<QPushButton*>(QStringLiteral("PNLSAIDA"));
     addPanel(newMembersPanel());
@@ -160,69 +196,31 @@ void TFRMRETELECONTROLEALUNOSNOVOS::listed()
     search_->setDateColumn(column);
 }
 
-// ---------------------------------------------------------------- dropouts
-
-TFRMRETELECONTROLEEVASAO::TFRMRETELECONTROLEEVASAO(shell::WindowContext& context)
-    : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEEVASAO"), QStringLiteral("Tele-Marketing - Controle de Evasão de Alunos"),
-                 QStringLiteral("DBGEVASAO"), QStringLiteral("ALUNOS"))
-{
-    build([this](QBoxLayout* row) { period_ = periodFilter(filterBox_, row, select_); });
-    byDateAtStart(grid_, search_, QStringLiteral("SAIDA"), QStringLiteral("Saída"));
-    addPanel(absencePanel(QStringLiteral("PNLEVASAO"), dropoutLog()));
-}
-
-std::optional<Candidates> TFRMRETELECONTROLEEVASAO::candidates()
-{
-    if (!period_->check())
-        return std::nullopt;
-    return dropoutCandidates(db_.dialect(), period_->first(), period_->last(), feeFilter());
-}
-
-// ---------------------------------------------------------------- visitors
-
-TFRMRETELEVISITANTES::TFRMRETELEVISITANTES(shell::WindowContext& context)
-    : CallWindow(context, QStringLiteral("TFRMRETELEVISITANTES"), QStringLiteral("Tele-Marketing - Visitantes"),
-                 QStringLiteral("DBGVISITANTES"), QStringLiteral("Visitantes"))
-{
-    build([this](QBoxLayout* row) { period_ = periodFilter(filterBox_, row, select_); }, false);
-    byDateAtStart(grid_, search_, QStringLiteral("DATA_CADASTRADO"), QStringLiteral("Cadastrado"), QStringLiteral("PNLCADASTRADO"));
-    addPanel(visitorPanel());
-}
-
-std::optional<Candidates> TFRMRETELEVISITANTES::candidates()
-{
-    if (!period_->check())
-        return std::nullopt;
-    return visitorCandidates(db_.dialect(), period_->first(), period_->last());
-}
-
 // ---------------------------------------------------------------- defaulters
 
 TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(shell::WindowContext& context)
-    : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"),
-                 QStringLiteral("Tele-Marketing - Controle de Alunos Inadimplentes"), QStringLiteral("DBGINADIMPLENTES"),
-                 QStringLiteral("ALUNOS"))
+    : PeriodCallWindow(context,
+                       {QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"), QStringLiteral("Tele-Marketing - Controle de Alunos Inadimplentes"),
+                        QStringLiteral("DBGINADIMPLENTES"), QStringLiteral("ALUNOS"), false},
+                       false)
 {
-    build(
-        [this](QBoxLayout* row) {
-            basis_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGMENSALPLANOATIVIDADE"), QString(),
-                                        {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")}, 0, 3);
-            row->addWidget(basis_);
-            auto* column = new QVBoxLayout;
-            basisLabel_ = new QLabel(filterBox_);
-            basisLabel_->setObjectName(QStringLiteral("LBLMENSALPLANOATIVIDDES"));
-            code_ = new QComboBox(filterBox_);
-            code_->setObjectName(QStringLiteral("CBMENSALPLANOATIVIDADES"));
-            code_->setMinimumWidth(180);
-            ui::pickOnly(code_);
-            code_->installEventFilter(this);
-            column->addWidget(basisLabel_);
-            column->addWidget(code_);
-            row->addLayout(column);
-            period_ = periodFilter(filterBox_, row, select_);
-            connect(basis_, &ui::RadioGroup::chosen, this, [this] { RGMENSALPLANOATIVIDADEClick(); });
-        },
-        false);
+    buildPeriod([this](QBoxLayout* row) {
+        basis_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGMENSALPLANOATIVIDADE"), QString(),
+                                    {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")}, 0, 3);
+        row->addWidget(basis_);
+        auto* column = new QVBoxLayout;
+        basisLabel_ = new QLabel(filterBox_);
+        basisLabel_->setObjectName(QStringLiteral("LBLMENSALPLANOATIVIDDES"));
+        code_ = new QComboBox(filterBox_);
+        code_->setObjectName(QStringLiteral("CBMENSALPLANOATIVIDADES"));
+        code_->setMinimumWidth(180);
+        ui::pickOnly(code_);
+        code_->installEventFilter(this);
+        column->addWidget(basisLabel_);
+        column->addWidget(code_);
+        row->addLayout(column);
+        connect(basis_, &ui::RadioGroup::chosen, this, [this] { RGMENSALPLANOATIVIDADEClick(); });
+    });
     addPanel(absencePanel(QStringLiteral("PNLINADIMPLENTES"), defaulterLog()));
     RGMENSALPLANOATIVIDADEClick();
 }
@@ -289,8 +287,19 @@ void registerCallWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMRECONFIGPRODUTIVIDADE"), [](shell::WindowContext& c) { return new TFRMRECONFIGPRODUTIVIDADE(c); });
     windows.add(QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"),
                 [](shell::WindowContext& c) { return new TFRMRETELECONTROLEINADIMPLENTES(c); });
-    windows.add(QStringLiteral("TFRMRETELECONTROLEEVASAO"), [](shell::WindowContext& c) { return new TFRMRETELECONTROLEEVASAO(c); });
-    windows.add(QStringLiteral("TFRMRETELEVISITANTES"), [](shell::WindowContext& c) { return new TFRMRETELEVISITANTES(c); });
+    windows.add(QStringLiteral("TFRMRETELECONTROLEEVASAO"), [](shell::WindowContext& c) {
+        return new PeriodCallWindow(c, {QStringLiteral("TFRMRETELECONTROLEEVASAO"), QStringLiteral("Tele-Marketing - Controle de Evasão de Alunos"),
+                                        QStringLiteral("DBGEVASAO"), QStringLiteral("ALUNOS"), true, QStringLiteral("SAIDA"),
+                                        QStringLiteral("Saída"), QStringLiteral("PNLSAIDA"),
+                                        [] { return absencePanel(QStringLiteral("PNLEVASAO"), dropoutLog()); }, dropoutCandidates});
+    });
+    windows.add(QStringLiteral("TFRMRETELEVISITANTES"), [](shell::WindowContext& c) {
+        return new PeriodCallWindow(
+            c, {QStringLiteral("TFRMRETELEVISITANTES"), QStringLiteral("Tele-Marketing - Visitantes"), QStringLiteral("DBGVISITANTES"),
+                QStringLiteral("Visitantes"), false, QStringLiteral("DATA_CADASTRADO"), QStringLiteral("Cadastrado"),
+                QStringLiteral("PNLCADASTRADO"), [] { return visitorPanel(); },
+                [](const db::Dialect& d, const QDate& first, const QDate& last, const FeeFilter&) { return visitorCandidates(d, first, last); }});
+    });
     windows.add(QStringLiteral("TFRMRETELECONTROLEAUSENTE"), [](shell::WindowContext& c) { return new TFRMRETELECONTROLEAUSENTE(c); });
     windows.add(QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"),
                 [](shell::WindowContext& c) { return new TFRMRETELECONTROLEALUNOSNOVOS(c); });

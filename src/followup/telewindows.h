@@ -30,9 +30,45 @@ private:
     QDate opened_;
 };
 
+// A telephone list over a period of dates (the first of the month to today,
+// Enter on the final date going to "Filtrar"); each list configures it.
+struct PeriodCallConfig {
+    QString windowClass;
+    QString caption;
+    QString gridName;
+    QString listTable = QStringLiteral("ALUNOS");
+    bool feeChoice = true;
+    // The list in the order of a date of the person's row, latest first:
+    // its column, caption and search button; none when empty.
+    QString dateColumn;
+    QString dateCaption;
+    QString dateButton = QStringLiteral("PNLSAIDA");
+    std::function<PanelConfig()> panel;
+    // The candidates of the period, for lists that add no filter of their own.
+    std::function<Candidates(const db::Dialect&, const QDate& first, const QDate& last, const FeeFilter& fee)> candidates;
+};
+
+class PeriodCallWindow : public CallWindow {
+    Q_OBJECT
+public:
+    PeriodCallWindow(shell::WindowContext& context, PeriodCallConfig config);
+
+protected:
+    // For a list that adds filters before the period: it builds the window
+    // itself, once its own members stand.
+    PeriodCallWindow(shell::WindowContext& context, PeriodCallConfig config, bool buildNow);
+    void buildPeriod(const std::function<void(QBoxLayout* filterRow)>& before = {});
+    std::optional<Candidates> candidates() override;
+
+    ui::PeriodEdits* period_ = nullptr;
+
+private:
+    PeriodCallConfig config_;
+};
+
 // "Tele-Marketing - Controle de Alunos Novos / Retornos": members enrolled in
 // a period, or registered again in it.
-class TFRMRETELECONTROLEALUNOSNOVOS : public CallWindow {
+class TFRMRETELECONTROLEALUNOSNOVOS : public PeriodCallWindow {
     Q_OBJECT
 public:
     explicit TFRMRETELECONTROLEALUNOSNOVOS(shell::WindowContext& context);
@@ -45,41 +81,13 @@ protected:
 
 private:
     ui::RadioGroup* kind_ = nullptr;
-    ui::PeriodEdits* period_ = nullptr;
     QPushButton* dateMode_ = nullptr;
     bool listedReturning_ = false;
 };
 
-// "Tele-Marketing - Controle de Evasão de Alunos": members whose exit lies in a period.
-class TFRMRETELECONTROLEEVASAO : public CallWindow {
-    Q_OBJECT
-public:
-    explicit TFRMRETELECONTROLEEVASAO(shell::WindowContext& context);
-
-protected:
-    std::optional<Candidates> candidates() override;
-
-private:
-    ui::PeriodEdits* period_ = nullptr;
-};
-
-// "Tele-Marketing - Visitantes": visitors registered in a period; the
-// visitor's own row keeps the calls.
-class TFRMRETELEVISITANTES : public CallWindow {
-    Q_OBJECT
-public:
-    explicit TFRMRETELEVISITANTES(shell::WindowContext& context);
-
-protected:
-    std::optional<Candidates> candidates() override;
-
-private:
-    ui::PeriodEdits* period_ = nullptr;
-};
-
 // "Tele-Marketing - Controle de Alunos Inadimplentes": members whose due day
 // lies in a stretch of one month and who have not paid it.
-class TFRMRETELECONTROLEINADIMPLENTES : public CallWindow {
+class TFRMRETELECONTROLEINADIMPLENTES : public PeriodCallWindow {
     Q_OBJECT
 public:
     explicit TFRMRETELECONTROLEINADIMPLENTES(shell::WindowContext& context);
@@ -90,7 +98,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ui::PeriodEdits* period_ = nullptr;
     ui::RadioGroup* basis_ = nullptr;
     QLabel* basisLabel_ = nullptr;
     QComboBox* code_ = nullptr;

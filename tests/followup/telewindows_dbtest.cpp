@@ -215,7 +215,7 @@ TEST_F(TeleWindows, DropoutsOpenTheNumberTypedAndRefuseAnInvertedPeriod)
     insert("Operadores", {{QStringLiteral("CODIGO"), QStringLiteral("05")}, {QStringLiteral("NOME"), QStringLiteral("PAULA")}});
     db().exec(QStringLiteral("UPDATE ALUNOS SET SAIDA = :D"), {{QStringLiteral(":D"), QDate(2024, 5, 6)}});
     insert("AlunosInativos", {{QStringLiteral("MATRICULA"), QStringLiteral("0000000123")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}});
-    auto* w = open<TFRMRETELECONTROLEEVASAO>("MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO");
+    auto* w = open<PeriodCallWindow>("MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO");
     ASSERT_NE(w, nullptr);
     test::enter(QStringLiteral("5"));
     EXPECT_EQ(child<QLineEdit>(*w, "EDTRECEPCIONISTA")->text(), QStringLiteral("05"));
@@ -250,7 +250,7 @@ TEST_F(TeleWindows, VisitorsCalledFromTheirOwnRow)
                           {QStringLiteral("DATA_CADASTRADO"), kToday}, {QStringLiteral("TELEFONE"), QStringLiteral("11988887777")}});
     insert("Visitantes", {{QStringLiteral("MATRICULA"), QStringLiteral("0000000902")}, {QStringLiteral("NOME"), QStringLiteral("VISITA ABRIL")},
                           {QStringLiteral("DATA_CADASTRADO"), QDate(2024, 4, 20)}});
-    auto* w = open<TFRMRETELEVISITANTES>("MNTELEVISITANTES", "TFRMRETELEVISITANTES");
+    auto* w = open<PeriodCallWindow>("MNTELEVISITANTES", "TFRMRETELEVISITANTES");
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(child(*w, "RGMENSALPLANO")->isVisible());
     EXPECT_EQ(child<QPushButton>(*w, "PNLCADASTRADO")->text(), QStringLiteral("Cadastrado"));

@@ -1,9 +1,12 @@
 #include "platform/report/listing.h"
+#include "platform/report/listinglines.h"
 
 #include "core/clock.h"
 #include "core/dates.h"
 #include "core/globals.h"
 #include "platform/report/render.h"
+
+#include <algorithm>
 
 namespace qv::report {
 
@@ -51,23 +54,35 @@ Band& listingPage(Report& report, const QString& criterion)
     return head;
 }
 
-Band& listingColumns(Report& report, const QList<Column>& columns)
+Band& listingColumns(Report& report, const QList<Column>& columns) { return listingLines(report, {columns}); }
+
+Band& listingLines(Report& report, const QList<QList<Column>>& lines)
 {
     Band& heads = report.columnHeader(7);
-    Band& detail = report.detail(kRowHeight);
-    double x = 0;
-    for (const Column& c : columns) {
-        const Qt::Alignment align = (c.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
-        heads.label(x, 1, c.width, kRowHeight, c.caption).align(align).bold();
-        Element& field = c.text ? detail.expr(x, 0, c.width, kRowHeight, c.text).align(align)
-                                : detail.field(x, 0, c.width, kRowHeight, c.field).align(align);
-        if (!c.mask.isEmpty())
-            field.mask(c.mask);
-        if (c.date)
-            field.date();
-        x += c.width + kGap;
+    Band& detail = report.detail(kRowHeight * double(lines.size()));
+    double top = 1;
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        const QList<Column>& columns = lines.at(line);
+        const bool over = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return !c.over.isEmpty(); });
+        double x = 0;
+        for (const Column& c : columns) {
+            const Qt::Alignment align = (c.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+            if (!c.over.isEmpty())
+                heads.label(x, top, c.width, kRowHeight, c.over).align(align).bold();
+            heads.label(x, over ? top + kRowHeight - 1 : top, c.width, kRowHeight, c.caption).align(align).bold();
+            const double y = kRowHeight * double(line);
+            Element& field = c.text ? detail.expr(x, y, c.width, kRowHeight, c.text).align(align)
+                                    : detail.field(x, y, c.width, kRowHeight, c.field).align(align);
+            if (!c.mask.isEmpty())
+                field.mask(c.mask);
+            if (c.date)
+                field.date();
+            x += c.width + kGap;
+        }
+        top += over ? 2 * kRowHeight - 1 : kRowHeight;
     }
-    heads.line(0, 6.5, report.width(), 6.5);
+    heads.height(top + 1);
+    heads.line(0, top + 0.5, report.width(), top + 0.5);
     return detail;
 }
 

@@ -19,6 +19,7 @@ struct Column {
     bool date = false; // dd/mm/yyyy
     TextFn text = {};  // a computed text in place of the field ("Op/Us", a looked-up name)
     bool total = false; // summed on the totals lines (listingTotals)
+    QString over = {};  // a heading on a line above the caption ("Telefone" over "Celular")
 };
 
 // The page header of a listing: the title centred (QRLBLTITULO), the
@@ -34,7 +35,7 @@ Band& listingPage(Report& report, const QString& criterion);
 
 // Column heads over the detail fields, laid from the left margin 2 mm apart,
 // with a rule under the heads; returns the detail band. A column left out of
-// the list leaves no gap.
+// the list leaves no gap. Headings over captions take a line of their own.
 Band& listingColumns(Report& report, const QList<Column>& columns);
 // Where listingColumns puts a column's left edge, for totals under it.
 double listingColumnLeft(const QList<Column>& columns, int index);

@@ -93,6 +93,8 @@ bool PeriodEdits::enter(QLineEdit* edit)
 {
     if (!rewrite(edit))
         return false;
+    if (edit == last_ && rules_.orderAtEnter && first().isValid() && !inOrder())
+        return false;
     if (edit == first_) {
         last_->setFocus();
     } else if (next) {
@@ -106,6 +108,11 @@ bool PeriodEdits::check()
 {
     if (!rewrite(first_) || !rewrite(last_))
         return false;
+    return inOrder();
+}
+
+bool PeriodEdits::inOrder()
+{
     // Compared as yyyymmdd texts, as the dates are kept.
     if (dateKey(dateOf(last_->text(), rules_.unit)) < dateKey(dateOf(first_->text(), rules_.unit))) {
         MENSAGEM(kInfo, rules_.orderText, rules_.orderDetail);
@@ -222,6 +229,8 @@ bool MonthYearEdits::enter(QLineEdit* edit)
     if (edit == month_) {
         if (month_->text().isEmpty())
             return refuse(month_, emptyMonthDetail_);
+        if (refuseZeroMonth && month_->text().toInt() == 0)
+            return refuse(month_, QStringLiteral("Entre 1 a 12 meses"));
         month_->setText(padLeft(month_->text(), 2));
         (lastMonth_ ? lastMonth_ : year_)->setFocus();
         return true;
@@ -235,9 +244,8 @@ bool MonthYearEdits::enter(QLineEdit* edit)
         year_->setFocus();
         return true;
     }
-    if (year_->text().isEmpty())
-        return refuse(year_, QStringLiteral("Ano"));
-    year_->setText(padLeft(year_->text(), 4));
+    if (!takeYear())
+        return false;
     if (next) {
         if (QWidget* w = next())
             w->setFocus();
@@ -245,11 +253,37 @@ bool MonthYearEdits::enter(QLineEdit* edit)
     return true;
 }
 
+bool MonthYearEdits::takeYear()
+{
+    const QString typed = year_->text().trimmed();
+    if (typed.isEmpty())
+        return refuse(year_, QStringLiteral("Ano"));
+    if (!expandShortYear) {
+        year_->setText(padLeft(year_->text(), 4));
+        return true;
+    }
+    int year = typed.toInt();
+    if (typed.size() <= 2) {
+        // The century that keeps the year within fifty years before today or after it.
+        const int base = Clock::today().year() - 50;
+        year += base / 100 * 100;
+        if (year < base)
+            year += 100;
+    }
+    if (year < 1)
+        return refuse(year_, QStringLiteral("Ano"));
+    year_->setText(padLeft(QString::number(year), 4));
+    return true;
+}
+
 bool MonthYearEdits::check()
 {
-    if (month_->text().isEmpty() || month_->text().toInt() < 1)
+    const QString month = month_->text();
+    if (refuseZeroMonth && !month.isEmpty() && month.toInt() < 1)
+        return refuse(month_, QStringLiteral("Entre 1 a 12 meses"));
+    if (month.isEmpty() || month.toInt() < 1)
         return refuse(month_, lastMonth_ ? firstDetail_ : emptyMonthDetail_);
-    month_->setText(padLeft(month_->text(), 2));
+    month_->setText(padLeft(month, 2));
     if (lastMonth_) {
         if (lastMonth_->text().isEmpty() || lastMonth_->text().toInt() < 1)
             return refuse(lastMonth_, lastDetail_);
@@ -257,6 +291,8 @@ bool MonthYearEdits::check()
         if (lastMonth_->text().toInt() < month_->text().toInt())
             return refuse(lastMonth_, QStringLiteral("Mês Final é menor do que Mês Inicial"));
     }
+    if (expandShortYear)
+        return takeYear();
     if (year_->text().isEmpty() || year_->text().toInt() < 1)
         return refuse(year_, QStringLiteral("Ano"));
     year_->setText(padLeft(year_->text(), 4));

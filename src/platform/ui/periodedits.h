@@ -42,6 +42,8 @@ struct PeriodRules {
     QString orderDetail = QStringLiteral("Data final Menor que Data inicial");
     // A bad date (or a final one before the initial) is also cleared.
     bool clearRefused = false;
+    // Enter on the final date also refuses one before the initial date.
+    bool orderAtEnter = false;
 };
 
 // The two edits of a period: key filter, defaults, Enter (rewrites the date
@@ -84,6 +86,8 @@ protected:
 
 private:
     bool rewrite(QLineEdit* edit);
+    // The final date not before the initial one; false when refused (told).
+    bool inOrder();
 
     QLineEdit* first_;
     QLineEdit* last_;
@@ -107,6 +111,11 @@ public:
 
     // Where Enter on the year moves the focus.
     std::function<QWidget*()> next;
+    // A month of 0 is refused at Enter and at a run with "Entre 1 a 12 meses".
+    bool refuseZeroMonth = false;
+    // A year of one or two digits is read as the workstation reads a date
+    // typed that way (within fifty years of today); otherwise padded with zeros.
+    bool expandShortYear = false;
 
     // A range of months of the year: the final month edit beside the month.
     // Enter on the month moves to it; a run's check refuses an empty month
@@ -130,6 +139,8 @@ protected:
 
 private:
     bool refuse(QLineEdit* edit, const QString& detail);
+    // The year edit read and rewritten; false when refused.
+    bool takeYear();
 
     QLineEdit* month_;
     QLineEdit* year_;
