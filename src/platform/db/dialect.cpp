@@ -41,6 +41,11 @@ QString Dialect::dateOf(const QString& expr) const
     return engine_ == Engine::SQLite ? QStringLiteral("date(%1)").arg(expr) : QStringLiteral("CAST(%1 AS DATE)").arg(expr);
 }
 
+QString Dialect::timeOfDay(const QString& expr) const
+{
+    return engine_ == Engine::SQLite ? QStringLiteral("time(%1)").arg(expr) : QStringLiteral("CAST(%1 AS TIME)").arg(expr);
+}
+
 QString Dialect::dayRange(const QString& expr, const QString& fromParam, const QString& toParam) const
 {
     return QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(expr, fromParam, toParam);
