@@ -11,7 +11,9 @@
 #include "finance/entrywindows.h"
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
+#include "followup/labelwindows.h"
 #include "followup/telewindows.h"
+#include "followup/visitorwindow.h"
 #include "gateway/gatewayschema.h"
 #include "gateway/gatewaywindows.h"
 #include "members/inactivationwindows.h"
@@ -79,6 +81,8 @@ void registerAllWindows()
     gateway::registerWindows(shell::FunctionWindows::global());
     reports::registerWindows(shell::FunctionWindows::global());
     memberstatus::registerWindows(shell::FunctionWindows::global());
+    followup::registerVisitorWindows(shell::FunctionWindows::global());
+    followup::registerLabelWindows(shell::FunctionWindows::global());
     followup::registerCallWindows(shell::FunctionWindows::global());
 }
 

@@ -127,10 +127,13 @@ void registerSchema(db::SchemaRegistry& registry)
                          c.exec(QStringLiteral("INSERT INTO ProdutividadeRec (Ausentes, Evasao, Novos, Retornos, Visitantes, "
                                                "Inadimplentes) VALUES (0, 0, 0, 0, 0, 0)"));
                      }));
-    // Visitors are found by number and by name, and their photo by number.
+    // Visitors are found by number, name and CPF, and their photo by number;
+    // no two visitors share a number.
     registry.add(db::tableFromSpecs(QStringLiteral("Visitantes"), kVisitantes)
-                     .index(QStringLiteral("IX_VISITANTES_MATRICULA"), {QStringLiteral("MATRICULA")})
-                     .index(QStringLiteral("IX_VISITANTES_NOME"), {QStringLiteral("NOME")}));
+                     .index(QStringLiteral("UX_VISITANTES_MATRICULA"), {QStringLiteral("MATRICULA")}, true)
+                     .dropIndex(QStringLiteral("IX_VISITANTES_MATRICULA"))
+                     .index(QStringLiteral("IX_VISITANTES_NOME"), {QStringLiteral("NOME")})
+                     .index(QStringLiteral("IX_VISITANTES_CPF"), {QStringLiteral("CPF")}));
     registry.add(db::tableFromSpecs(QStringLiteral("FotosVisitantes"), kFotosVisitantes)
                      .index(QStringLiteral("IX_FOTOSVISITANTES_MATRICULA"), {QStringLiteral("MATRICULA")}));
     registry.add(db::tableFromSpecs(QStringLiteral("AcessoVisitantes"), kAcessoVisitantes));

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/money.h"
+#include "core/routines.h"
 #include "members/alunoscopy.h"
 #include "members/membernumbers.h"
 #include "members/paidmonths.h"
@@ -57,7 +58,19 @@ QString MemberList::nameKey(const QString& alias) const
     return stored.isEmpty() ? c_.dialect().nameKey(alias + QStringLiteral("NOME")) : c_.dialect().codeOrder(alias + stored);
 }
 
-QString MemberList::orderKey(const QString& alias) const { return order_ == MemberOrder::Name ? nameKey(alias) : QString(); }
+QString MemberList::orderKey(const QString& alias) const
+{
+    switch (order_) {
+    case MemberOrder::Number:
+    case MemberOrder::Date:
+        return QString();
+    case MemberOrder::Cpf:
+        return QStringLiteral("COALESCE(%1CPF, '')").arg(alias);
+    case MemberOrder::Name:
+        break;
+    }
+    return nameKey(alias);
+}
 
 QString MemberList::andCondition() const
 {
@@ -120,6 +133,17 @@ std::optional<QString> MemberList::byNamePrefix(const QString& typed) const
                         + d.limit(1));
     q.bind(params_);
     q.bind(QStringLiteral(":N"), stored.isEmpty() ? typed : db::plainKey(typed));
+    if (!q.first())
+        return std::nullopt;
+    return q.text(QStringLiteral("MATRICULA"));
+}
+
+std::optional<QString> MemberList::byCpf(const QString& typed) const
+{
+    db::Query q(c_, QStringLiteral("SELECT a.MATRICULA FROM %1 a WHERE a.CPF = :C%2 ORDER BY a.MATRICULA").arg(table_, andCondition())
+                        + c_.dialect().limit(1));
+    q.bind(params_);
+    q.bind(QStringLiteral(":C"), FORMATA_CPF(typed.trimmed()));
     if (!q.first())
         return std::nullopt;
     return q.text(QStringLiteral("MATRICULA"));

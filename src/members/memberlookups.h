@@ -15,9 +15,9 @@ inline const QString kActiveMembers = QStringLiteral("AlunosAtivos");
 inline const QString kInactiveMembers = QStringLiteral("AlunosInativos");
 
 // How a member list is put in order: by number, or by name as a Brazilian
-// reader expects it (accents and case aside), or by a date of the member row,
-// latest first; the number breaks ties.
-enum class MemberOrder { Number, Name, Date };
+// reader expects it (accents and case aside), by CPF, or by a date of the
+// member row, latest first; the number breaks ties.
+enum class MemberOrder { Number, Name, Cpf, Date };
 
 // One member row, every column by name.
 using MemberRow = QVariantHash;
@@ -57,6 +57,9 @@ public:
     // The first member, in name order, whose name begins with the typed text,
     // case and accents aside.
     std::optional<QString> byNamePrefix(const QString& typed) const;
+    // The first in number order whose CPF is the typed one (11 digits, or
+    // already formatted), as stored "999.999.999-99".
+    std::optional<QString> byCpf(const QString& typed) const;
     // Up to count members after (or before) the given one in the list's
     // order, nearest first; the grid fetches them as it scrolls.
     QList<MemberRow> after(const QString& matricula, int count, bool inclusive = false) const;

@@ -102,14 +102,40 @@ void MemberSearchPanel::open(bool numberMode, const QString& current)
     edit_->setFocus();
 }
 
+void MemberSearchPanel::addCpfMode()
+{
+    if (cpfPanel_)
+        return;
+    cpfPanel_ = new QPushButton(QStringLiteral("CPF"), this);
+    cpfPanel_->setObjectName(QStringLiteral("PNLCPF"));
+    cpfPanel_->setFocusPolicy(Qt::TabFocus);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(2, cpfPanel_);
+    connect(cpfPanel_, &QPushButton::clicked, this, &MemberSearchPanel::setCpfMode);
+    paintModePanel(cpfPanel_, false);
+}
+
+void MemberSearchPanel::setCpfMode()
+{
+    setNumberMode(true);
+    cpfMode_ = true;
+    paintModePanel(numberPanel_, false);
+    paintModePanel(cpfPanel_, true);
+    edit_->setMaxLength(11);
+    list_.setOrder(MemberOrder::Cpf);
+    emit orderChanged(list_.order());
+}
+
 void MemberSearchPanel::setNumberMode(bool numberMode)
 {
     numberMode_ = numberMode;
+    cpfMode_ = false;
     dateMode_ = false;
     if (datePanel_)
         paintModePanel(datePanel_, false);
     paintModePanel(numberPanel_, numberMode);
     paintModePanel(namePanel_, !numberMode);
+    if (cpfPanel_)
+        paintModePanel(cpfPanel_, false);
     edit_->blockSignals(true);
     edit_->clear();
     edit_->blockSignals(false);
@@ -150,7 +176,8 @@ bool MemberSearchPanel::eventFilter(QObject* watched, QEvent* event)
 
 void MemberSearchPanel::textChanged(const QString& text)
 {
-    if (text.trimmed().isEmpty() || dateMode_)
+    // A CPF is looked up whole, on Enter.
+    if (text.trimmed().isEmpty() || cpfMode_ || dateMode_)
         return;
     try {
         const auto found = numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
@@ -169,7 +196,7 @@ void MemberSearchPanel::enter()
     if (dateMode_)
         return;
     if (text.trimmed().isEmpty()) {
-        if (numberMode_)
+        if (numberMode())
             MENSAGEM(kInfo, MENSAGENS(20));
         else
             MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
@@ -178,7 +205,7 @@ void MemberSearchPanel::enter()
     }
     std::optional<QString> found;
     try {
-        found = numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
+        found = cpfMode_ ? list_.byCpf(text) : numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         MENSAGEM(kInfo, MENSAGENS(64), list_.table());
@@ -188,6 +215,12 @@ void MemberSearchPanel::enter()
     // a number must be one member's exactly.
     if (!found && !numberMode_ && !current_.isEmpty())
         found = current_;
+    if (!found && cpfMode_) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("CPF não Cadastrado!!!"));
+        edit_->clear();
+        edit_->setFocus();
+        return;
+    }
     if (!found) {
         MENSAGEM(kInfo, MENSAGENS(numberMode_ ? unknownNumberMessage_ : 15));
         if (numberMode_ && clearUnknownNumber_)

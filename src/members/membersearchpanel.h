@@ -40,7 +40,11 @@ public:
     // member the owner's list stands on.
     void open(bool numberMode, const QString& current = QString());
     void setNumberMode(bool numberMode);
-    bool numberMode() const { return numberMode_; }
+    bool numberMode() const { return numberMode_ && !cpfMode_; }
+    // A third mode "CPF" (PNLCPF): 11 digits, formatted and found on Enter.
+    void addCpfMode();
+    void setCpfMode();
+    bool cpfMode() const { return cpfMode_; }
     QLineEdit* edit() const { return edit_; }
     // For windows whose own button closes them.
     void hideReturn();
@@ -77,6 +81,8 @@ private:
 
     MemberList list_;
     bool numberMode_ = true;
+    bool cpfMode_ = false;
+    QPushButton* cpfPanel_ = nullptr;
     bool dateMode_ = false;
     QPushButton* datePanel_ = nullptr;
     int unknownNumberMessage_ = 15;

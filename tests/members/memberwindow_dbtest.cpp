@@ -240,8 +240,9 @@ TEST_F(MemberWindow, OnlySairBeforeAReceptionistCode)
     EXPECT_EQ(w.receptionistCode(), QStringLiteral("07"));
     EXPECT_TRUE(button("SBINCLUIR")->isEnabled());
     EXPECT_TRUE(button("SBPROCURA")->isEnabled());
-    // Windows not built yet, and the receipts window, stay off.
-    EXPECT_FALSE(button("SBETIQUETA")->isEnabled());
+    // A window button follows its window's registration; the receipts window stays off.
+    EXPECT_EQ(button("SBETIQUETA")->isEnabled(),
+              shell::FunctionWindows::global().find(QStringLiteral("TFRMALUNOETIQUETAS")) != nullptr);
     EXPECT_FALSE(button("SBRECEBIMENTO")->isEnabled());
 }
 

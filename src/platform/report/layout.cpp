@@ -94,6 +94,7 @@ private:
     void placeFull(Prepared& p);
     void placeSplit(Prepared p);
     void placeCell(Prepared& p);
+    void placeDown(Prepared& p);
     void placeBody(const Band* band);
     void placeBody(Prepared& p);
     void afterBand(const Prepared& p);
@@ -414,9 +415,28 @@ void Layouter::placeCell(Prepared& p)
     afterBand(p);
 }
 
+void Layouter::placeDown(Prepared& p)
+{
+    if (breakPending_)
+        newPage();
+    // A label that does not fit at the foot of its column starts the next
+    // column at the top of the body, or a new page after the last column.
+    if (p.height > room() + kEpsilon && !atPageTop()) {
+        if (++col_ >= r_.columns_)
+            newPage();
+        else
+            y_ = bodyTop_;
+    }
+    put(p, left_ + col_ * (r_.columnWidth() + r_.columnSpacing_), y_);
+    y_ += p.height;
+    afterBand(p);
+}
+
 void Layouter::placeBody(Prepared& p)
 {
-    if (p.band->kind() == Band::Kind::Detail && r_.columns_ > 1)
+    if (p.band->kind() == Band::Kind::Detail && r_.columns_ > 1 && r_.columnsDown_)
+        placeDown(p);
+    else if (p.band->kind() == Band::Kind::Detail && r_.columns_ > 1)
         placeCell(p);
     else
         placeFull(p);

@@ -276,6 +276,14 @@ Report& Report::columns(int count, double spacingMm)
 {
     columns_ = qMax(1, count);
     columnSpacing_ = spacingMm;
+    columnsDown_ = false;
+    return *this;
+}
+
+Report& Report::columnsDown(int count, double spacingMm)
+{
+    columns(count, spacingMm);
+    columnsDown_ = true;
     return *this;
 }
 

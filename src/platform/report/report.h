@@ -223,6 +223,8 @@ public:
     Report& margins(double all) { return margins(all, all, all, all); }
     // Detail bands side by side (labels, cards), filled across then down.
     Report& columns(int count, double spacingMm = 0);
+    // The same filled down the first column of the page, then down the next.
+    Report& columnsDown(int count, double spacingMm = 0);
     // The font of the elements added after this call.
     Report& font(const QString& family, double points);
     // A total over a computed value of each row (numbers, Money as its variant).
@@ -276,6 +278,7 @@ private:
     QMarginsF margins_{10, 10, 10, 10};
     int columns_ = 1;
     double columnSpacing_ = 0;
+    bool columnsDown_ = false;
     Style style_;
     std::vector<Total> totals_;
     std::unique_ptr<Band> title_, pageHeader_, columnHeader_, detail_, summary_, pageFooter_;

@@ -124,7 +124,7 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
                 items << rb;
             }
             if (!items.isEmpty())
-                items.first()->setChecked(true);
+                items.value(config_.defaultOption, items.first())->setChecked(true);
             options_.insert(o.name, items);
             row->addWidget(group);
         }
@@ -424,12 +424,26 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
             MENSAGEM(kInfo, MENSAGENS(8));
             return;
         case QueryConfig::EmptyRange::None:
+        case QueryConfig::EmptyRange::WholeTable:
             break;
         }
     }
     // The exit dates are checked even while hidden.
     if (exitDates_ && !exitDates_->check())
         return;
+    if (config_.emptyRange == QueryConfig::EmptyRange::WholeTable) {
+        for (QLineEdit* e : {first_, last_})
+            if (!e->text().trimmed().isEmpty())
+                e->setText(complete(e->text().trimmed()));
+        if (!rows_.isEmpty() && first_->text().trimmed().isEmpty()) {
+            first_->setText(rows_.first()[0]);
+            firstName_->setText(rows_.first()[1]);
+        }
+        if (!rows_.isEmpty() && last_->text().trimmed().isEmpty()) {
+            last_->setText(rows_.last()[0]);
+            lastName_->setText(rows_.last()[1]);
+        }
+    }
     video_->setEnabled(false);
     print_->setEnabled(false);
     const QPointer<QueryWindow> self(this);
@@ -437,7 +451,7 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
         std::unique_ptr<report::Report> r;
         if (config_.reportFor) {
             r = config_.reportFor(*this);
-        } else {
+        } else if (!config_.printRun) {
             r = std::make_unique<report::Report>(config_.reportTitle.isEmpty() ? config_.caption : config_.reportTitle);
             if (config_.landscape)
                 r->landscape();
@@ -484,6 +498,9 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
                 MENSAGEM(kInfo, MENSAGENS(25));
             else if (config_.handOver)
                 config_.handOver(this, addresses);
+        } else if (config_.printRun) {
+            wait.release();
+            config_.printRun(*this, q, kind);
         } else {
             wait.release();
             report::QueryRows rows(q);

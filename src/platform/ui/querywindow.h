@@ -43,7 +43,9 @@ struct QueryConfig {
     bool digitsOnly = true;      // the key filter
     bool emptyTableMessage = true;
     enum class Order { Whole, Decimal, Text } order = Order::Whole;
-    enum class EmptyRange { Intervalo, CodigoNaoCadastrado, None } emptyRange = EmptyRange::Intervalo;
+    // What an empty range edit means at Vídeo or Impressora; WholeTable: the
+    // first or the last row of the table.
+    enum class EmptyRange { Intervalo, CodigoNaoCadastrado, None, WholeTable } emptyRange = EmptyRange::Intervalo;
     bool ownHandlers = false;    // a table that cannot be opened leaves the window open
     using GridColumn = ui::GridColumn;
     QList<GridColumn> grid;      // the code and the name, and further columns to show
@@ -64,6 +66,7 @@ struct QueryConfig {
         QStringList items;       // "Código", "Descrição"
     };
     QList<Option> options;
+    int defaultOption = 0;       // the item chosen in each option when the window opens
     std::function<QString(const QueryWindow&)> sqlFor;                    // instead of sql
     std::function<QList<report::Column>(const QueryWindow&)> columnsFor; // instead of printColumns
 
@@ -100,6 +103,8 @@ struct QueryConfig {
     // The register read into the grid: a table, or a statement giving the
     // code and name columns in their order.
     QString gridSource;
+    // A run of its own over the open statement instead of the listing (labels).
+    std::function<void(QueryWindow&, db::Query&, const QString& kind)> printRun;
 };
 
 // The addresses of an e-mail list read from the query: ordered (each once,

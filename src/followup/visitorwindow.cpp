@@ -1,0 +1,908 @@
+#include "followup/visitorwindow.h"
+
+#include "core/clock.h"
+#include "core/exceptionlog.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/routines.h"
+#include "members/memberlistgrid.h"
+#include "members/membernumbers.h"
+#include "members/membersearchpanel.h"
+#include "members/photocapture.h"
+#include "members/photostore.h"
+#include "members/postalcodepicker.h"
+#include "platform/ui/entry.h"
+#include "platform/ui/helpwindow.h"
+#include "platform/ui/querywindow.h"
+#include "platform/ui/widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QToolButton>
+
+namespace qv::followup {
+namespace {
+
+const QString kIdle = QStringLiteral("Visitantes");
+const QString kLabels = QStringLiteral("TFRMETIQUETAPORVISITANTE");
+const QString kEmptyDate = QStringLiteral("  /  /    ");
+
+const QStringList kStates = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO", "MA", "MG", "MS", "MT",
+                             "PA", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
+const QStringList kYesNo = {QStringLiteral("Sim"), QStringLiteral("Não")};
+
+// The data controls in the order Enter walks them: object name, column, width.
+struct FieldSpec {
+    const char* name;
+    const char* column;
+    int width;
+};
+const FieldSpec kFields[] = {
+    {"DBEDTMATRICULA", "MATRICULA", 10},   {"DBEDTCADASTRO", "DATA_CADASTRADO", 10}, {"DBEDTNOME", "NOME", 35},
+    {"DBEDTSEXO", "SEXO", 1},              {"DBEDTCEP", "CEP", 9},                   {"DBEDTBAIRRO", "BAIRRO", 20},
+    {"DBEDTCIDADE", "CIDADE", 20},         {"DBCBESTADO", "ESTADO", 2},              {"DBEDTENDERECO", "ENDERECO", 45},
+    {"DBEDTTELEFONE", "TELEFONE", 14},     {"DBEDTDATA_NASCIMENTO", "DATA_NASCIMENTO", 10},
+    {"DBEDTPUBLICIDADE", "PUBLICIDADE", 14}, {"DBCBFILHOS", "FILHOS", 3},           {"DBCBCADASO", "CASADO", 3},
+    {"DBCBPERTO_ACADEMIA", "PERTO_ACADEMIA", 3}, {"DBEDTEMAIL", "EMAIL", 60},         {"DBCBRECEBE_EMAIL", "RECEBER_EMAIL", 3},
+    {"DBEDTAREA", "AREA", 40},             {"DBEDTIDENTIDADE", "IDENTIDADE", 15},    {"DBEDTCPF", "CPF", 14},
+};
+
+// The detail each required field is refused with on Enter.
+QString requiredDetail(const QString& name)
+{
+    static const QHash<QString, QString> details = {
+        {QStringLiteral("DBEDTNOME"), QStringLiteral("Nome")},         {QStringLiteral("DBEDTSEXO"), QStringLiteral("Sexo")},
+        {QStringLiteral("DBEDTBAIRRO"), QStringLiteral("Bairro")},     {QStringLiteral("DBEDTCIDADE"), QStringLiteral("Cidade")},
+        {QStringLiteral("DBCBESTADO"), QStringLiteral("Estado")},      {QStringLiteral("DBEDTENDERECO"), QStringLiteral("Endereço")},
+        {QStringLiteral("DBCBFILHOS"), QStringLiteral("Filhos")},      {QStringLiteral("DBCBCADASO"), QStringLiteral("Casado(a)")},
+        {QStringLiteral("DBCBPERTO_ACADEMIA"), QStringLiteral("Mora ou Trabalha próximo")}};
+    return details.value(name);
+}
+
+std::function<QString(QWidget*)>& fileChooser()
+{
+    static std::function<QString(QWidget*)> chooser = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                            QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg)"));
+    };
+    return chooser;
+}
+
+QString textOf(QWidget* w)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    return QString();
+}
+
+bool isBuilt(const QString& windowClass) { return shell::FunctionWindows::global().find(windowClass) != nullptr; }
+
+} // namespace
+
+void TFRMALUNOSVIS::setFileChooser(std::function<QString(QWidget*)> chooser) { fileChooser() = std::move(chooser); }
+
+TFRMALUNOSVIS::TFRMALUNOSVIS(shell::WindowContext& context, QWidget* parent)
+    : QWidget(parent), context_(context), db_(context.db), controle_(db_, settings::ParameterTable::Sacvar)
+{
+    setObjectName(QStringLiteral("TFRMALUNOSVIS"));
+    setWindowTitle(kIdle);
+    buildWindow();
+}
+
+TFRMALUNOSVIS::~TFRMALUNOSVIS() = default;
+
+QToolButton* TFRMALUNOSVIS::toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
+{
+    QToolButton* b = ui::glyphButton(toolbar_, name, hint, glyph);
+    toolbar_->layout()->addWidget(b);
+    buttons_.insert(name, b);
+    return b;
+}
+
+QLineEdit* TFRMALUNOSVIS::addEdit(const QString& name, const QString& column, int maxLength)
+{
+    auto* e = new QLineEdit(this);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    e->installEventFilter(this);
+    fields_.insert(name, e);
+    columns_.insert(name, column);
+    return e;
+}
+
+QComboBox* TFRMALUNOSVIS::addChoice(const QString& name, const QString& column, const QStringList& items)
+{
+    auto* c = new QComboBox(this);
+    c->setObjectName(name);
+    c->addItems(items);
+    ui::pickOnly(c);
+    c->installEventFilter(this);
+    fields_.insert(name, c);
+    columns_.insert(name, column);
+    return c;
+}
+
+void TFRMALUNOSVIS::buildWindow()
+{
+    resize(640, 460);
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(2, 2, 2, 2);
+    toolbar_ = new QWidget(this);
+    toolbar_->setObjectName(QStringLiteral("PNLVISITANTES"));
+    auto* bar = new QHBoxLayout(toolbar_);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(1);
+    toolButton(QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Visitante"), QStyle::SP_FileDialogContentsView);
+    toolButton(QStringLiteral("SBINCLUIR"), QStringLiteral("Incluir"), QStyle::SP_FileIcon);
+    toolButton(QStringLiteral("SBALTERAR"), QStringLiteral("Alterar"), QStyle::SP_FileDialogDetailedView);
+    toolButton(QStringLiteral("SBEXCLUIR"), QStringLiteral("Excluir"), QStyle::SP_TrashIcon);
+    toolButton(QStringLiteral("SBCONSULTAR"), QStringLiteral("Consultar"), QStyle::SP_FileDialogInfoView);
+    toolButton(QStringLiteral("SBETIQUETA"), QStringLiteral("Etiquetas"), QStyle::SP_FileLinkIcon);
+    toolButton(QStringLiteral("SBCATRACA"), QStringLiteral("Libera Catraca "), QStyle::SP_MediaPlay)->hide();
+    toolButton(QStringLiteral("SBAJUDAATIV"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton);
+    toolButton(QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
+    bar->addSpacing(12);
+    bar->addLayout(receptionist_.build(this, QStringLiteral("LBLRECEPCIONISTA")), 1);
+    main->addWidget(toolbar_);
+
+    for (const FieldSpec& f : kFields) {
+        const QString name = QString::fromLatin1(f.name);
+        const QString column = QString::fromLatin1(f.column);
+        if (name == u"DBCBESTADO")
+            addChoice(name, column, kStates);
+        else if (name.startsWith(u"DBCB"))
+            addChoice(name, column, kYesNo);
+        else
+            addEdit(name, column, f.width);
+        fieldOrder_ << name;
+    }
+    for (const char* upper : {"DBEDTNOME", "DBEDTSEXO", "DBEDTENDERECO", "DBEDTBAIRRO", "DBEDTCIDADE", "DBEDTPUBLICIDADE",
+                              "DBEDTAREA", "DBEDTIDENTIDADE"})
+        ui::upperCaseAsTyped(static_cast<QLineEdit*>(fields_.value(QString::fromLatin1(upper))));
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCEP")))->setInputMask(QStringLiteral("00000-999;_"));
+
+    auto* form = new QGridLayout;
+    form->setSpacing(2);
+    auto put = [&](int r, int c, const QString& caption, const char* name, int span = 1) {
+        form->addWidget(new QLabel(caption, this), r * 2, c);
+        form->addWidget(fields_.value(QString::fromLatin1(name)), r * 2 + 1, c, 1, span);
+    };
+    put(0, 0, QStringLiteral("Matrícula"), "DBEDTMATRICULA");
+    put(0, 1, QStringLiteral("Nome"), "DBEDTNOME", 3);
+    put(0, 4, QStringLiteral("Sexo (M/F)"), "DBEDTSEXO");
+    put(1, 0, QStringLiteral("CEP"), "DBEDTCEP");
+    put(1, 1, QStringLiteral("Endereço"), "DBEDTENDERECO", 3);
+    put(1, 4, QStringLiteral("Estado"), "DBCBESTADO");
+    put(2, 0, QStringLiteral("Bairro"), "DBEDTBAIRRO", 2);
+    put(2, 2, QStringLiteral("Cidade"), "DBEDTCIDADE", 2);
+    put(2, 4, QStringLiteral("Celular"), "DBEDTTELEFONE");
+    put(3, 0, QStringLiteral("Nascido "), "DBEDTDATA_NASCIMENTO");
+    put(3, 1, QStringLiteral("Publicidade"), "DBEDTPUBLICIDADE");
+    put(3, 2, QStringLiteral("Filhos"), "DBCBFILHOS");
+    put(3, 3, QStringLiteral("Casado(a)"), "DBCBCADASO");
+    put(3, 4, QStringLiteral("Mora ou Trabalha próximo"), "DBCBPERTO_ACADEMIA");
+    put(4, 0, QStringLiteral("E-mail"), "DBEDTEMAIL", 3);
+    put(4, 3, QStringLiteral("Receber E-mail ?"), "DBCBRECEBE_EMAIL");
+    put(4, 4, QStringLiteral("Cadastrado"), "DBEDTCADASTRO");
+    put(5, 0, QStringLiteral("Área de Interesse"), "DBEDTAREA", 2);
+    put(5, 2, QStringLiteral("Identidade"), "DBEDTIDENTIDADE");
+    put(5, 3, QStringLiteral("CPF"), "DBEDTCPF");
+
+    auto* photoBox = new QVBoxLayout;
+    photoBox->addWidget(new QLabel(QStringLiteral("Foto"), this));
+    picture_ = new QLabel(this);
+    picture_->setObjectName(QStringLiteral("Image1"));
+    picture_->setFixedSize(110, 130);
+    picture_->setFrameShape(QFrame::Box);
+    photoBox->addWidget(picture_);
+    foto_ = ui::glyphButton(this, QStringLiteral("BBNFOTO"), QStringLiteral("Importa Foto"), QStyle::SP_DialogOpenButton);
+    foto_->setText(QStringLiteral("Foto"));
+    limpa_ = ui::glyphButton(this, QStringLiteral("PNLLIMPA"), QStringLiteral("Limpa"), QStyle::SP_DialogResetButton);
+    limpa_->setText(QStringLiteral("Limpa"));
+    cep_ = ui::glyphButton(this, QStringLiteral("PNLCEP"), QStringLiteral("Pesquisa CEP"), QStyle::SP_FileDialogContentsView);
+    cep_->setText(QStringLiteral("CEP"));
+    auto* photoButtons = new QHBoxLayout;
+    photoButtons->addWidget(foto_);
+    photoButtons->addWidget(limpa_);
+    photoBox->addLayout(photoButtons);
+    photoBox->addStretch(1);
+
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(form, 1);
+    middle->addLayout(photoBox);
+    main->addLayout(middle);
+
+    auto* actions = new QHBoxLayout;
+    confirma_ = ui::glyphButton(this, QStringLiteral("BBNCONFIRMA"), QStringLiteral("Confirma"), QStyle::SP_DialogApplyButton);
+    cancela_ = ui::glyphButton(this, QStringLiteral("BBNCANCELA"), QStringLiteral("Cancela"), QStyle::SP_DialogCancelButton);
+    actions->addStretch(1);
+    for (QToolButton* b : {cep_, confirma_, cancela_})
+        actions->addWidget(b);
+    main->addLayout(actions);
+
+    grid_ = new members::MemberListGrid(db_, kVisitantes, QStringLiteral("Nome"), this);
+    grid_->setObjectName(QStringLiteral("DBGALUNOSVIS"));
+    grid_->list().setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME"), QStringLiteral("CPF")});
+    main->addWidget(grid_, 1);
+
+    // The search lies over the form while it is open.
+    search_ = new members::MemberSearchPanel(db_, this);
+    search_->setTable(kVisitantes);
+    search_->addCpfMode();
+    search_->edit()->setObjectName(QStringLiteral("EDTMATRICULA"));
+    search_->findChild<QToolButton*>(QStringLiteral("BBNRETORNA"))->setObjectName(QStringLiteral("BBNCANCELAP"));
+    search_->move(10, 48);
+
+    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
+        const QString name = it.key();
+        static const QHash<QString, void (TFRMALUNOSVIS::*)()> handlers = {
+            {QStringLiteral("SBPROCURA"), &TFRMALUNOSVIS::SBPROCURAClick},
+            {QStringLiteral("SBINCLUIR"), &TFRMALUNOSVIS::SBINCLUIRClick},
+            {QStringLiteral("SBALTERAR"), &TFRMALUNOSVIS::SBALTERARClick},
+            {QStringLiteral("SBEXCLUIR"), &TFRMALUNOSVIS::SBEXCLUIRClick},
+            {QStringLiteral("SBCONSULTAR"), &TFRMALUNOSVIS::SBCONSULTARClick},
+            {QStringLiteral("SBETIQUETA"), &TFRMALUNOSVIS::SBETIQUETAClick},
+            {QStringLiteral("SBCATRACA"), &TFRMALUNOSVIS::SBCATRACAClick},
+            {QStringLiteral("SBAJUDAATIV"), &TFRMALUNOSVIS::SBAJUDAATIVClick},
+            {QStringLiteral("SBSAIR"), &TFRMALUNOSVIS::closeWindow}};
+        connect(it.value(), &QToolButton::clicked, this, handlers.value(name));
+    }
+    connect(confirma_, &QToolButton::clicked, this, &TFRMALUNOSVIS::BBNCONFIRMAClick);
+    connect(cancela_, &QToolButton::clicked, this, &TFRMALUNOSVIS::BBNCANCELAClick);
+    connect(foto_, &QToolButton::clicked, this, &TFRMALUNOSVIS::BBNFOTOClick);
+    connect(limpa_, &QToolButton::clicked, this, &TFRMALUNOSVIS::PNLLIMPAClick);
+    connect(cep_, &QToolButton::clicked, this, &TFRMALUNOSVIS::PNLCEPClick);
+    connect(search_, &members::MemberSearchPanel::orderChanged, this, [this](members::MemberOrder order) {
+        const QString at = currentNumber();
+        grid_->list().setOrder(order);
+        if (!at.isEmpty())
+            standOn(at);
+    });
+    connect(search_, &members::MemberSearchPanel::positioned, this, &TFRMALUNOSVIS::standOn);
+    connect(search_, &members::MemberSearchPanel::selected, this, [this](const QString& m) {
+        standOn(m);
+        VISITANTE_ATUAL = m;
+        ATIVA_BOTOES();
+    });
+    connect(search_, &members::MemberSearchPanel::returned, this, &TFRMALUNOSVIS::ATIVA_BOTOES);
+    connect(grid_, &members::MemberListGrid::chosen, this, [this](const QString& m) {
+        if (mode_ != Mode::Browse)
+            return;
+        search_->hide();
+        VISITANTE_ATUAL = m;
+        ATIVA_BOTOES();
+    });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (mode_ == Mode::Browse)
+            showVisitor(grid_->currentNumber());
+    });
+    setEditing(false, false);
+}
+
+void TFRMALUNOSVIS::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (opened_)
+        return;
+    opened_ = true;
+    if (!ABRE_TABELAS())
+        QTimer::singleShot(0, this, &TFRMALUNOSVIS::closeWindow);
+}
+
+bool TFRMALUNOSVIS::ABRE_TABELAS()
+{
+    toolbarActive_ = false;
+    buttons_.value(QStringLiteral("SBCATRACA"))->setVisible(globals().NUMERO_PDR == 1);
+    const auto failed = [](const QString& text, const QString& detail, const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, text, detail);
+        return false;
+    };
+    try {
+        grid_->toFirst();
+    } catch (const db::DbError& e) {
+        return failed(MENSAGENS(64), kVisitantes, e);
+    }
+    try {
+        controle_.open();
+    } catch (const db::DbError& e) {
+        return failed(MENSAGENS(64), settings::screenName(settings::ParameterTable::Sacvar), e);
+    }
+    try {
+        cash_ = releaseCash(db_);
+    } catch (const db::DbError& e) {
+        return failed(MENSAGENS(57), QStringLiteral("Caixa"), e);
+    }
+    confirma_->setEnabled(false);
+    cancela_->setEnabled(false);
+    toolbarActive_ = true;
+    MOSTRA_FOTO();
+    try {
+        receptionist_.lock({});
+        receptionist_.open(db_);
+    } catch (const db::DbError& e) {
+        return failed(MENSAGENS(64), settings::screenName(settings::ParameterTable::Sacvar2), e);
+    }
+    if (receptionist_.on) {
+        DESATIVA_BOTOES();
+        buttons_.value(QStringLiteral("SBSAIR"))->setEnabled(true);
+        receptionist_.edit->setFocus();
+    } else {
+        ATIVA_BOTOES();
+    }
+    return true;
+}
+
+void TFRMALUNOSVIS::closeWindow()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    close();
+}
+
+void TFRMALUNOSVIS::closeEvent(QCloseEvent* event)
+{
+    closing_ = true;
+    controle_.close();
+    QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- buttons
+
+void TFRMALUNOSVIS::ATIVA_BOTOES()
+{
+    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
+        it.value()->setEnabled(it.key() != u"SBETIQUETA" || isBuilt(kLabels));
+    toolbarActive_ = true;
+    MOSTRA_FOTO();
+}
+
+void TFRMALUNOSVIS::DESATIVA_BOTOES()
+{
+    for (QToolButton* b : std::as_const(buttons_))
+        b->setEnabled(false);
+    toolbarActive_ = false;
+}
+
+QString TFRMALUNOSVIS::currentNumber() const { return grid_->currentNumber(); }
+
+void TFRMALUNOSVIS::standOn(const QString& matricula)
+{
+    try {
+        grid_->standOn(matricula);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    showVisitor(grid_->currentNumber());
+}
+
+void TFRMALUNOSVIS::clearFields()
+{
+    for (QWidget* w : std::as_const(fields_)) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->clear();
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            c->setCurrentIndex(-1);
+    }
+}
+
+void TFRMALUNOSVIS::showVisitor(const QString& matricula)
+{
+    clearFields();
+    storedCep_.clear();
+    if (!matricula.isEmpty()) {
+        try {
+            const std::optional<members::MemberRow> row = members::MemberList(db_, kVisitantes).read(matricula);
+            if (row) {
+                for (auto it = columns_.cbegin(); it != columns_.cend(); ++it) {
+                    const QVariant v = row->value(it.value());
+                    QWidget* w = fields_.value(it.key());
+                    if (auto* c = qobject_cast<QComboBox*>(w)) {
+                        c->setCurrentIndex(c->findText(v.toString()));
+                    } else if (it.value() == u"DATA_CADASTRADO" || it.value() == u"DATA_NASCIMENTO") {
+                        const QDate d = db::dateFromDatabase(v);
+                        static_cast<QLineEdit*>(w)->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+                    } else {
+                        static_cast<QLineEdit*>(w)->setText(v.toString());
+                    }
+                }
+                storedCep_ = row->value(QStringLiteral("CEP")).toString();
+            }
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+    }
+    VISITANTE_ATUAL = matricula;
+    if (toolbarActive_)
+        MOSTRA_FOTO();
+}
+
+void TFRMALUNOSVIS::MOSTRA_FOTO()
+{
+    if (mode_ == Mode::Insert) {
+        members::showPhoto(picture_, photo_.value_or(QByteArray()));
+        return;
+    }
+    try {
+        const bool shown = members::showPhoto(picture_, members::visitorPhoto(db_, currentNumber()));
+        picture_->setVisible(shown);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        members::showPhoto(picture_, QByteArray());
+    }
+}
+
+void TFRMALUNOSVIS::setEditing(bool on, bool registrationDate)
+{
+    for (QWidget* w : {static_cast<QWidget*>(foto_), static_cast<QWidget*>(limpa_), static_cast<QWidget*>(cep_),
+                       static_cast<QWidget*>(confirma_), static_cast<QWidget*>(cancela_)})
+        w->setEnabled(on);
+    for (auto it = fields_.cbegin(); it != fields_.cend(); ++it)
+        it.value()->setEnabled(on && it.key() != u"DBEDTMATRICULA" && (it.key() != u"DBEDTCADASTRO" || registrationDate));
+    grid_->setEnabled(!on);
+    search_->hide();
+    if (on)
+        DESATIVA_BOTOES();
+}
+
+void TFRMALUNOSVIS::SBINCLUIRClick()
+{
+    grid_->list().setOrder(members::MemberOrder::Number);
+    QString number;
+    try {
+        number = nextVisitorNumber(db_);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(0), kVisitantes);
+        closeWindow();
+        return;
+    }
+    mode_ = Mode::Insert;
+    photo_.reset();
+    clearFields();
+    storedCep_.clear();
+    setEditing(true, true);
+    setWindowTitle(QStringLiteral("INCLUSÃO DE VISITANTE"));
+    VISITANTE_ATUAL = number;
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTMATRICULA")))->setText(number);
+    for (const char* yesNo : {"DBCBFILHOS", "DBCBCADASO", "DBCBPERTO_ACADEMIA"})
+        static_cast<QComboBox*>(fields_.value(QString::fromLatin1(yesNo)))->setCurrentText(QStringLiteral("Não"));
+    static_cast<QComboBox*>(fields_.value(QStringLiteral("DBCBRECEBE_EMAIL")))->setCurrentText(QStringLiteral("Sim"));
+    static_cast<QComboBox*>(fields_.value(QStringLiteral("DBCBESTADO")))->setCurrentText(QStringLiteral("RJ"));
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCIDADE")))->setText(QStringLiteral("RIO DE JANEIRO"));
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCADASTRO")))->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTTELEFONE")))->setText(QStringLiteral("021"));
+    picture_->hide();
+    focusField(QStringLiteral("DBEDTNOME"));
+}
+
+void TFRMALUNOSVIS::SBALTERARClick()
+{
+    if (currentNumber().isEmpty()) {
+        MENSAGEM(kInfo, MENSAGENS(10), kVisitantes);
+        return;
+    }
+    mode_ = Mode::Alter;
+    photo_.reset();
+    setEditing(true, false);
+    setWindowTitle(QStringLiteral("ALTERAÇÃO DE VISITANTE"));
+    focusField(QStringLiteral("DBEDTENDERECO"));
+}
+
+void TFRMALUNOSVIS::SBEXCLUIRClick()
+{
+    if (currentNumber().isEmpty()) {
+        MENSAGEM(kInfo, MENSAGENS(10), kVisitantes);
+        return;
+    }
+    mode_ = Mode::Delete;
+    setEditing(true, false);
+    for (QWidget* w : std::as_const(fields_))
+        w->setEnabled(false);
+    for (QWidget* w : {static_cast<QWidget*>(foto_), static_cast<QWidget*>(limpa_), static_cast<QWidget*>(cep_)})
+        w->setEnabled(false);
+    setWindowTitle(QStringLiteral("EXCLUSÃO DE VISITANTE"));
+    cancela_->setFocus();
+}
+
+members::MemberRow TFRMALUNOSVIS::record() const
+{
+    members::MemberRow r;
+    for (auto it = columns_.cbegin(); it != columns_.cend(); ++it) {
+        const QString text = textOf(fields_.value(it.key()));
+        if (it.value() == u"DATA_CADASTRADO" || it.value() == u"DATA_NASCIMENTO") {
+            const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+            r.insert(it.value(), d.isValid() ? QVariant(d) : QVariant());
+        } else if (it.value() == u"EMAIL") {
+            r.insert(it.value(), text.trimmed().toLower());
+        } else if (it.value() == u"CEP") {
+            r.insert(it.value(), text == QLatin1String("-") ? QString() : text);
+        } else {
+            r.insert(it.value(), text.trimmed());
+        }
+    }
+    return r;
+}
+
+bool TFRMALUNOSVIS::refuse(const QString& detail, const QString& field, bool clear)
+{
+    MENSAGEM(kInfo, MENSAGENS(12), detail);
+    if (auto* e = qobject_cast<QLineEdit*>(fields_.value(field)); e && clear)
+        e->clear();
+    focusField(field);
+    return false;
+}
+
+void TFRMALUNOSVIS::BBNCONFIRMAClick()
+{
+    if (receptionist_.on && !receptionist_.find(db_))
+        return;
+    if (mode_ == Mode::Delete) {
+        const QString number = VISITANTE_ATUAL;
+        const bool ok = deleteVisitor(db_, number);
+        if (!ok) {
+            closeWindow();
+            return;
+        }
+        backToBrowse();
+        return;
+    }
+    members::MemberRow r = record();
+    bool mandatory = false;
+    try {
+        mandatory = controle_.isOn(QStringLiteral("CAMPOS_OBRIGATORIOS"));
+    } catch (const std::exception&) {
+    }
+    if (const std::optional<VisitorFault> fault = checkVisitor(r, mandatory)) {
+        MENSAGEM(kInfo, MENSAGENS(fault->message), fault->detail);
+        if (fault->field == u"DBEDTCEP")
+            static_cast<QLineEdit*>(fields_.value(fault->field))->clear();
+        focusField(fault->field);
+        return;
+    }
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCPF")))->setText(r.value(QStringLiteral("CPF")).toString());
+    VisitorSave save;
+    save.inserting = mode_ == Mode::Insert;
+    save.matricula = r.value(QStringLiteral("MATRICULA")).toString();
+    save.record = r;
+    save.photo = photo_;
+    save.receptionist = receptionist_.on ? receptionist_.code : QString();
+    const std::optional<QString> saved = saveVisitor(db_, save);
+    if (!saved) {
+        closeWindow();
+        return;
+    }
+    backToBrowse();
+}
+
+void TFRMALUNOSVIS::backToBrowse()
+{
+    mode_ = Mode::Browse;
+    photo_.reset();
+    setEditing(false, false);
+    try {
+        grid_->toFirst();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    showVisitor(grid_->currentNumber());
+    ATIVA_BOTOES();
+    setWindowTitle(kIdle);
+}
+
+void TFRMALUNOSVIS::BBNCANCELAClick() { backToBrowse(); }
+
+// ---------------------------------------------------------------- search, query, labels, release
+
+void TFRMALUNOSVIS::SBPROCURAClick()
+{
+    search_->open(controle_.isOn(QStringLiteral("PROCURAMATRICULANOME")), currentNumber());
+    search_->move(10, 48);
+    DESATIVA_BOTOES();
+}
+
+void TFRMALUNOSVIS::openModal(const QString& windowClass, const QString& caption)
+{
+    search_->hide();
+    setWindowTitle(caption);
+    QWidget* w = nullptr;
+    if (windowClass == u"TFRMCONSULTAVISITANTES") {
+        auto* q = new ui::QueryWindow(db_, visitorQueryConfig(), this);
+        q->onReturn = [this] { setWindowTitle(kIdle); };
+        w = q;
+    } else if (const shell::WindowFactory* factory = shell::FunctionWindows::global().find(windowClass)) {
+        w = (*factory)(context_);
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+        dialog->exec();
+    delete w;
+    setWindowTitle(kIdle);
+}
+
+void TFRMALUNOSVIS::SBCONSULTARClick() { openModal(QStringLiteral("TFRMCONSULTAVISITANTES"), QStringLiteral("CONSULTA DE VISITANTES")); }
+
+void TFRMALUNOSVIS::SBETIQUETAClick() { openModal(kLabels, QStringLiteral("ETIQUETAS POR VISITANTES")); }
+
+void TFRMALUNOSVIS::SBCATRACAClick()
+{
+    if (globals().NUMERO_PDR != 1)
+        return;
+    const QString number = currentNumber();
+    if (releaseVisitor(db_, cash_, number, grid_->currentName()) == ReleaseResult::Failed)
+        closeWindow();
+}
+
+void TFRMALUNOSVIS::SBAJUDAATIVClick()
+{
+    ui::HelpWindow help(QStringLiteral("TFRMAJUDAVISITANTES"), QStringLiteral("Ajuda - Visitantes"), QStringLiteral("Ajuda de Visitantes"),
+                        {QStringLiteral("Neste formulário são cadastrados os VISITANTES da academia:"),
+                         QStringLiteral("Matrícula  - Número do VISITANTE, dado pelo sistema.   Ex.: 0000000012"),
+                         QStringLiteral("Nome, Sexo  - Nome completo e sexo (M ou F).   Ex.: ANA PAULA SOUZA   F"),
+                         QStringLiteral("CEP  - Ao teclar Enter o endereço é preenchido pela tabela de CEP.   Ex.: 20040-002"),
+                         QStringLiteral("Celular  - DDD e número do celular.   Ex.: (021)99876-5432"),
+                         QStringLiteral("Nascido  - Data de nascimento (opcional).   Ex.: 10/05/1990"),
+                         QStringLiteral("Publicidade  - Como conheceu a academia.   Ex.: PANFLETO"),
+                         QStringLiteral("Filhos, Casado(a), Mora ou Trabalha próximo  - Sim ou Não."),
+                         QStringLiteral("E-mail, Receber E-mail ?  - Endereço e se aceita receber e-mails."),
+                         QStringLiteral("Área de Interesse  - Atividade procurada.   Ex.: MUSCULAÇÃO"),
+                         QStringLiteral("Identidade, CPF  - Documentos do VISITANTE.   Ex.: 111.444.777-35"),
+                         QStringLiteral("Libera Catraca  - Libera a entrada do VISITANTE (somente no micro principal).")},
+                        this);
+    help.exec();
+}
+
+// ---------------------------------------------------------------- photo and postal code
+
+void TFRMALUNOSVIS::BBNFOTOClick()
+{
+    if (controle_.isOn(QStringLiteral("CAPTURA_WEB"))) {
+        auto* number = static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTMATRICULA")));
+        if (!members::isMemberNumberValid(number->text().trimmed())) {
+            MENSAGEM(kInfo, MENSAGENS(20));
+            number->clear();
+            return;
+        }
+        VISITANTE_ATUAL = members::padMemberNumber(number->text().trimmed());
+        number->setText(VISITANTE_ATUAL);
+        members::PhotoCaptureWindow capture(members::visitorCapture(VISITANTE_ATUAL, picture_, [this](const QByteArray& jpeg) {
+                                                photo_ = jpeg;
+                                                return true;
+                                            }),
+                                            this);
+        capture.exec();
+        return;
+    }
+    const QString path = fileChooser()(this);
+    if (path.isEmpty())
+        return;
+    const std::optional<QByteArray> jpeg = members::photoFromFile(path);
+    if (!jpeg)
+        return;
+    photo_ = *jpeg;
+    picture_->setVisible(members::showPhoto(picture_, *jpeg));
+}
+
+void TFRMALUNOSVIS::PNLLIMPAClick()
+{
+    picture_->hide();
+    photo_ = QByteArray();
+}
+
+void TFRMALUNOSVIS::PNLCEPClick()
+{
+    cep_->setEnabled(false);
+    globals().ORIGEM_CEP = QStringLiteral("2");
+    {
+        ui::WaitCursor hourglass;
+        members::TFRMALUNOSCEP picker(db_, [this](const members::PostalAddress& a) { writeAddress(a); }, this);
+        hourglass.release();
+        picker.exec();
+    }
+    cep_->setEnabled(true);
+    globals().ORIGEM_CEP = QStringLiteral("0");
+}
+
+void TFRMALUNOSVIS::writeAddress(const members::PostalAddress& a)
+{
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCEP")))->setText(a.cep);
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTENDERECO")))->setText(a.endereco);
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTBAIRRO")))->setText(a.bairro);
+    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCIDADE")))->setText(a.cidade);
+    static_cast<QComboBox*>(fields_.value(QStringLiteral("DBCBESTADO")))->setCurrentText(a.estado);
+    auto* address = static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTENDERECO")));
+    address->setFocus();
+    address->setCursorPosition(int(address->text().size()));
+}
+
+void TFRMALUNOSVIS::postalCodeEnter()
+{
+    const QString typed = static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCEP")))->text();
+    const QString digits = QString(typed).remove(u'-').remove(u' ');
+    if (typed.size() < 9 || digits.size() < 8) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("CEP"));
+        return;
+    }
+    std::optional<members::PostalAddress> found;
+    try {
+        found = members::findPostalCode(db_, digits);
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    if (!found) {
+        static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTENDERECO")))->clear();
+        static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTBAIRRO")))->clear();
+        focusField(QStringLiteral("DBEDTBAIRRO"));
+        return;
+    }
+    if (typed == storedCep_) {
+        focusField(QStringLiteral("DBEDTBAIRRO"));
+        return;
+    }
+    writeAddress(*found);
+}
+
+// ---------------------------------------------------------------- keys
+
+void TFRMALUNOSVIS::focusField(const QString& name)
+{
+    if (QWidget* w = fields_.value(name)) {
+        w->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->selectAll();
+    }
+}
+
+bool TFRMALUNOSVIS::fieldKey(QWidget* field, QKeyEvent& key)
+{
+    const QString name = field->objectName();
+    if (ui::isEnter(key)) {
+        fieldEnter(name);
+        return true;
+    }
+    if (qobject_cast<QComboBox*>(field)) {
+        // The choice comes from the list; Insert and Delete do nothing.
+        return ui::typesText(key) || key.key() == Qt::Key_Insert || key.key() == Qt::Key_Delete;
+    }
+    auto* edit = static_cast<QLineEdit*>(field);
+    if (name == u"DBEDTCPF" && key.key() == Qt::Key_Backspace) {
+        edit->clear();
+        return true;
+    }
+    if (name == u"DBEDTDATA_NASCIMENTO" && ui::typesText(key) && edit->inputMask().isEmpty()) {
+        edit->setInputMask(QStringLiteral("00/00/0000;_"));
+        edit->setCursorPosition(0);
+    }
+    if (!ui::typesText(key))
+        return false;
+    const QString t = key.text();
+    auto only = [&t](const QString& allowed) {
+        for (QChar c : t)
+            if (!allowed.contains(c) && !(allowed.contains(u'9') && c.isDigit() && c.unicode() < 128))
+                return false;
+        return true;
+    };
+    if (name == u"DBEDTSEXO")
+        return !only(QStringLiteral("FMfm"));
+    if (name == u"DBEDTMATRICULA")
+        return !only(QStringLiteral("9"));
+    if (name == u"DBEDTCADASTRO" || name == u"DBEDTDATA_NASCIMENTO")
+        return !only(QStringLiteral("9/ "));
+    if (name == u"DBEDTCEP")
+        return !only(QStringLiteral("9 "));
+    if (name == u"DBEDTCPF")
+        return !only(QStringLiteral("9.-"));
+    return false;
+}
+
+void TFRMALUNOSVIS::fieldEnter(const QString& name)
+{
+    auto* edit = qobject_cast<QLineEdit*>(fields_.value(name));
+    const QString text = textOf(fields_.value(name)).trimmed();
+    QString next;
+    if (name == u"DBEDTCADASTRO") {
+        const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid())
+            return void(refuse(QStringLiteral("Data"), name));
+        edit->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+        next = QStringLiteral("DBEDTNOME");
+    } else if (name == u"DBEDTMATRICULA") {
+        if (!members::isMemberNumberValid(text)) {
+            MENSAGEM(kInfo, MENSAGENS(20));
+            edit->clear();
+            return;
+        }
+        next = QStringLiteral("DBEDTNOME");
+    } else if (name == u"DBEDTCEP") {
+        postalCodeEnter();
+        return;
+    } else if (name == u"DBEDTDATA_NASCIMENTO") {
+        if (text.isEmpty() || edit->text() == kEmptyDate || text == QLatin1String("//")) {
+            edit->setInputMask(QString());
+            edit->clear();
+        }
+        next = QStringLiteral("DBEDTPUBLICIDADE");
+    } else if (name == u"DBEDTIDENTIDADE") {
+        if (edit->text().trimmed().contains(u' '))
+            return void(refuse(QStringLiteral("Identidade"), name, true));
+        next = QStringLiteral("DBEDTCPF");
+    } else if (name == u"DBEDTCPF") {
+        if (!LIMPA_CPF(text).trimmed().isEmpty()) {
+            if (!VALIDA_CPF(text))
+                return void(refuse(QStringLiteral("CPF"), name));
+            edit->setText(FORMATA_CPF(text));
+        }
+        confirma_->setFocus();
+        return;
+    } else {
+        const QString detail = requiredDetail(name);
+        if (!detail.isEmpty() && text.isEmpty())
+            return void(refuse(detail, name, name == u"DBEDTNOME" || name == u"DBEDTBAIRRO" || name == u"DBEDTENDERECO"));
+        static const QHash<QString, QString> chain = {
+            {QStringLiteral("DBEDTNOME"), QStringLiteral("DBEDTSEXO")},
+            {QStringLiteral("DBEDTSEXO"), QStringLiteral("DBEDTCEP")},
+            {QStringLiteral("DBEDTBAIRRO"), QStringLiteral("DBEDTCIDADE")},
+            {QStringLiteral("DBEDTCIDADE"), QStringLiteral("DBCBESTADO")},
+            {QStringLiteral("DBCBESTADO"), QStringLiteral("DBEDTENDERECO")},
+            {QStringLiteral("DBEDTENDERECO"), QStringLiteral("DBEDTTELEFONE")},
+            {QStringLiteral("DBEDTTELEFONE"), QStringLiteral("DBEDTDATA_NASCIMENTO")},
+            {QStringLiteral("DBEDTPUBLICIDADE"), QStringLiteral("DBCBFILHOS")},
+            {QStringLiteral("DBCBFILHOS"), QStringLiteral("DBCBCADASO")},
+            {QStringLiteral("DBCBCADASO"), QStringLiteral("DBCBPERTO_ACADEMIA")},
+            {QStringLiteral("DBCBPERTO_ACADEMIA"), QStringLiteral("DBEDTEMAIL")},
+            {QStringLiteral("DBEDTEMAIL"), QStringLiteral("DBCBRECEBE_EMAIL")},
+            {QStringLiteral("DBCBRECEBE_EMAIL"), QStringLiteral("DBEDTAREA")},
+            {QStringLiteral("DBEDTAREA"), QStringLiteral("DBEDTIDENTIDADE")}};
+        next = chain.value(name);
+        if (name == u"DBEDTSEXO" && text.isEmpty())
+            return void(refuse(QStringLiteral("Sexo"), name));
+    }
+    if (next.isEmpty())
+        return;
+    focusField(next);
+    if (name == u"DBEDTENDERECO")
+        static_cast<QLineEdit*>(fields_.value(next))->setCursorPosition(5);
+}
+
+bool TFRMALUNOSVIS::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == receptionist_.edit)
+            return receptionist_.key(*key, [this] {
+                if (receptionist_.find(db_)) {
+                    ATIVA_BOTOES();
+                    buttons_.value(QStringLiteral("SBINCLUIR"))->setFocus();
+                }
+            });
+        if (auto* w = qobject_cast<QWidget*>(watched); w && fields_.contains(w->objectName()) && fields_.value(w->objectName()) == w)
+            return fieldKey(w, *key);
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == fields_.value(QStringLiteral("DBCBRECEBE_EMAIL"))) {
+        QApplication::beep();
+        auto* c = static_cast<QComboBox*>(watched);
+        c->setCurrentText(c->currentText() == u"Sim" ? QStringLiteral("Não") : QStringLiteral("Sim"));
+        return true;
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(watched))
+        ui::selectOnEntry(*e, *event);
+    return QWidget::eventFilter(watched, event);
+}
+
+void registerVisitorWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMALUNOSVIS"), [](shell::WindowContext& c) { return new TFRMALUNOSVIS(c); });
+}
+
+} // namespace qv::followup

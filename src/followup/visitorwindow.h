@@ -1,0 +1,119 @@
+#pragma once
+#include "cashregister/cashwindow.h"
+#include "followup/visitors.h"
+#include "settings/parameterrow.h"
+#include "shell/functionwindows.h"
+
+#include <QHash>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace qv::members {
+class MemberListGrid;
+class MemberSearchPanel;
+}
+
+namespace qv::followup {
+
+// "Visitantes": the front-desk register of visitors, one at a time, with the
+// modes told by the caption; the search by number, name or CPF, the query,
+// the labels and, on the main workstation, the turnstile release.
+class TFRMALUNOSVIS : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMALUNOSVIS(shell::WindowContext& context, QWidget* parent = nullptr);
+    ~TFRMALUNOSVIS() override;
+
+    // Opening: settings, the cash flags and the first visitor; false (told)
+    // when the window closes.
+    bool ABRE_TABELAS();
+    void ATIVA_BOTOES();
+    void DESATIVA_BOTOES();
+    void SBINCLUIRClick();
+    void SBALTERARClick();
+    void SBEXCLUIRClick();
+    void SBPROCURAClick();
+    void SBCONSULTARClick();
+    void SBETIQUETAClick();
+    void SBCATRACAClick();
+    void SBAJUDAATIVClick();
+    void BBNCONFIRMAClick();
+    void BBNCANCELAClick();
+    void BBNFOTOClick();
+    void PNLLIMPAClick();
+    void PNLCEPClick();
+    void MOSTRA_FOTO();
+
+    // The visitor the window stands on.
+    QString currentNumber() const;
+    const ReleaseCash& cash() const { return cash_; }
+    members::MemberSearchPanel* searchPanel() const { return search_; }
+    members::MemberListGrid* grid() const { return grid_; }
+    QLabel* picture() const { return picture_; }
+    // The visitor as the edits hold him.
+    members::MemberRow record() const;
+
+    // Tests answer the picture dialog.
+    static void setFileChooser(std::function<QString(QWidget*)> chooser);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    QToolButton* toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph);
+    QLineEdit* addEdit(const QString& name, const QString& column, int maxLength);
+    QComboBox* addChoice(const QString& name, const QString& column, const QStringList& items);
+    void setEditing(bool on, bool registrationDate);
+    void showVisitor(const QString& matricula);
+    void clearFields();
+    void standOn(const QString& matricula);
+    void backToBrowse();
+    void closeWindow();
+    bool fieldKey(QWidget* field, QKeyEvent& key);
+    void fieldEnter(const QString& name);
+    void focusField(const QString& name);
+    void postalCodeEnter();
+    void writeAddress(const members::PostalAddress& a);
+    bool refuse(const QString& detail, const QString& field, bool clear = false);
+    void openModal(const QString& windowClass, const QString& caption);
+
+    shell::WindowContext context_;
+    db::Connection& db_;
+    settings::ParameterRow controle_;
+    cashregister::ReceptionistEntry receptionist_;
+    ReleaseCash cash_;
+    enum class Mode { Browse, Insert, Alter, Delete } mode_ = Mode::Browse;
+    QString VISITANTE_ATUAL; // the current visitor number
+    QString storedCep_;      // the postal code as stored, not looked up again
+    std::optional<QByteArray> photo_; // a new picture (empty: removed) for the save
+    bool toolbarActive_ = false;
+    bool opened_ = false;
+    bool closing_ = false;
+
+    QWidget* toolbar_ = nullptr;
+    QHash<QString, QToolButton*> buttons_;
+    QHash<QString, QWidget*> fields_;  // object name -> data control
+    QHash<QString, QString> columns_;  // object name -> column
+    QStringList fieldOrder_;
+    members::MemberSearchPanel* search_ = nullptr;
+    members::MemberListGrid* grid_ = nullptr;
+    QLabel* picture_ = nullptr;
+    QToolButton* confirma_ = nullptr;
+    QToolButton* cancela_ = nullptr;
+    QToolButton* foto_ = nullptr;
+    QToolButton* limpa_ = nullptr;
+    QToolButton* cep_ = nullptr;
+};
+
+// Plugs the visitor register into its menu entry.
+void registerVisitorWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::followup
