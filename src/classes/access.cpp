@@ -1,6 +1,7 @@
 #include "classes/access.h"
 
 #include "cashregister/cashdesk.h"
+#include "platform/db/timeofday.h"
 #include "platform/report/listing.h"
 #include "settings/parameterrow.h"
 
@@ -74,9 +75,9 @@ double thisUnit(db::Connection& c) { return settings::setting(c, settings::Param
 // The period and hours of every access query.
 QString periodCondition(const db::Dialect& d, const QString& alias)
 {
-    return d.dayRange(alias + s("DATA"), s(":MINICIAL"), s(":MFINAL")) + s(" AND ") + d.timeOfDay(alias + s("HORA")) +
-           s(" >= ") + d.timeOfDay(s(":MHINICIAL")) + s(" AND ") + d.timeOfDay(alias + s("HORA")) + s(" <= ") +
-           d.timeOfDay(s(":MHFINAL"));
+    const QString hour = db::timeOfDayOf(d, alias + s("HORA"));
+    return d.dayRange(alias + s("DATA"), s(":MINICIAL"), s(":MFINAL")) + s(" AND ") + hour + s(" >= ") +
+           db::timeOfDayOf(d, s(":MHINICIAL")) + s(" AND ") + hour + s(" <= ") + db::timeOfDayOf(d, s(":MHFINAL"));
 }
 
 void bindPeriod(db::Query& q, const AccessChoices& ch)

@@ -21,9 +21,6 @@ public:
     QString datePart(DatePart part, const QString& expr) const;
     // The date of a date-time expression, comparable with bound dates.
     QString dateOf(const QString& expr) const;
-    // The time of day of a date-time expression (or of a bound "hh:mm:ss"
-    // text), comparable with another such fragment.
-    QString timeOfDay(const QString& expr) const;
     // "expr >= :from AND expr < :to" where :to is bound to the day after the
     // last day (see bindDayRange); works on date and date-time columns alike.
     QString dayRange(const QString& expr, const QString& fromParam, const QString& toParam) const;
