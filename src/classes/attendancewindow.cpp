@@ -1,6 +1,7 @@
 #include "classes/attendancewindow.h"
 
 #include "cashregister/cashdesk.h"
+#include "classes/bookingsreport.h"
 #include "classes/deskmembers.h"
 #include "core/clock.h"
 #include "core/exceptionlog.h"
@@ -180,8 +181,6 @@ std::unique_ptr<report::Report> TFRMIMPFREQUENCIATURMAS(bool perReceptionist, co
     auto r = std::make_unique<report::Report>(s("Relatório Frequência de Turma(s)"));
     r->margins(10);
     report::listingPage(*r, s("Competência : ") + month);
-    const QString userCaption = perReceptionist ? s("Operador") : s("Usuário");
-    const QString userField = perReceptionist ? s("RECEPCIONISTA") : s("USUARIO");
     report::Group& g = r->group(s("TURMA"));
     report::Band& head = g.header(16);
     head.label(0, 1, 14, 5, s("Turma")).bold();
@@ -190,20 +189,7 @@ std::unique_ptr<report::Report> TFRMIMPFREQUENCIATURMAS(bool perReceptionist, co
     });
     head.label(105, 1, 20, 5, s("Professor")).bold();
     head.field(125, 1, 65, 5, s("PROFESSOR"));
-    head.label(0, 9, 25, 5, s("Matrícula")).bold();
-    head.label(27, 9, 90, 5, s("Nome")).bold();
-    head.label(120, 9, 25, 5, userCaption).bold();
-    head.label(150, 9, 30, 5, s("Frequência")).bold().right();
-    head.line(0, 15, r->width(), 15);
-    report::Band& detail = r->detail(5);
-    detail.field(0, 0, 25, 5, s("MATRICULA"));
-    detail.field(27, 0, 90, 5, s("ALUNO"));
-    detail.field(120, 0, 25, 5, userField);
-    detail.field(150, 0, 30, 5, s("Frequencia")).right();
-    report::Band& foot = g.footer(8);
-    foot.line(0, 1, r->width(), 1);
-    foot.label(0, 2, 70, 5, s("Total de Aluno(s) por Turma : ")).bold();
-    foot.count(70, 2, 20, 5).mask(s("######0")).bold();
+    attendanceLines(*r, g, head, perReceptionist, s("Total de Aluno(s) por Turma : "));
     return r;
 }
 

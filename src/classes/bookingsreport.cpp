@@ -43,13 +43,32 @@ db::Query CONSULTAFREQUENCIA(db::Connection& classes, const QString& classCode, 
     return q;
 }
 
+void attendanceLines(report::Report& r, report::Group& group, report::Band& head, bool perReceptionist,
+                     const QString& totalLabel)
+{
+    const QString userCaption = perReceptionist ? s("Operador") : s("Usuário");
+    const QString userField = perReceptionist ? s("RECEPCIONISTA") : s("USUARIO");
+    head.label(0, 9, 25, 5, s("Matrícula")).bold();
+    head.label(27, 9, 90, 5, s("Nome")).bold();
+    head.label(120, 9, 25, 5, userCaption).bold();
+    head.label(150, 9, 30, 5, s("Frequência")).bold().right();
+    head.line(0, 15, r.width(), 15);
+    report::Band& detail = r.detail(5);
+    detail.field(0, 0, 25, 5, s("MATRICULA"));
+    detail.field(27, 0, 90, 5, s("ALUNO"));
+    detail.field(120, 0, 25, 5, userField);
+    detail.field(150, 0, 30, 5, s("Frequencia")).right();
+    report::Band& foot = group.footer(8);
+    foot.line(0, 1, r.width(), 1);
+    foot.label(0, 2, 80, 5, totalLabel).bold();
+    foot.count(80, 2, 20, 5).mask(s("######0")).bold();
+}
+
 std::unique_ptr<report::Report> TFRMIMPFREQUENCIAAULAS(bool perReceptionist, const QString& first, const QString& last)
 {
     auto r = std::make_unique<report::Report>(s("Relatório de Agenda de Aula(s) Coletiva(s)"));
     r->margins(10);
     report::listingPage(*r, first, last);
-    const QString userCaption = perReceptionist ? s("Operador") : s("Usuário");
-    const QString userField = perReceptionist ? s("RECEPCIONISTA") : s("USUARIO");
     report::Group& g = r->group(s("CODIGO_AULA"));
     report::Band& head = g.header(16);
     head.label(0, 1, 12, 5, s("Aula")).bold();
@@ -57,20 +76,7 @@ std::unique_ptr<report::Report> TFRMIMPFREQUENCIAAULAS(bool perReceptionist, con
     head.label(95, 1, 12, 5, s("Prof.")).bold();
     head.field(107, 1, 60, 5, s("FUNCIONARIO"));
     head.field(170, 1, 20, 5, s("HORA_INICIAL")).time(s("hh:mm"));
-    head.label(0, 9, 25, 5, s("Matrícula")).bold();
-    head.label(27, 9, 90, 5, s("Nome")).bold();
-    head.label(120, 9, 25, 5, userCaption).bold();
-    head.label(150, 9, 30, 5, s("Frequência")).bold().right();
-    head.line(0, 15, r->width(), 15);
-    report::Band& detail = r->detail(5);
-    detail.field(0, 0, 25, 5, s("MATRICULA"));
-    detail.field(27, 0, 90, 5, s("ALUNO"));
-    detail.field(120, 0, 25, 5, userField);
-    detail.field(150, 0, 30, 5, s("Frequencia")).right();
-    report::Band& foot = g.footer(8);
-    foot.line(0, 1, r->width(), 1);
-    foot.label(0, 2, 80, 5, s("Total de Aluno(s) por Aula Coletiva: ")).bold();
-    foot.count(80, 2, 20, 5).mask(s("######0")).bold();
+    attendanceLines(*r, g, head, perReceptionist, s("Total de Aluno(s) por Aula Coletiva: "));
     return r;
 }
 

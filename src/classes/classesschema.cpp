@@ -127,12 +127,15 @@ void addClassTables(db::SchemaRegistry& registry)
 
 void registerSchema(db::SchemaRegistry& registry)
 {
-    // The exit pass asks for a member's accesses since a day; the attendance charts count a period's.
+    // The exit pass asks for a member's accesses since a day; the front desk,
+    // the reports and the attendance charts read a day or a period.
     registry.add(db::tableFromSpecs(QStringLiteral("Acesso"), kAcesso)
                      .index(QStringLiteral("IX_Acesso_MATRICULA"), {QStringLiteral("MATRICULA"), QStringLiteral("DATA")})
                      .index(QStringLiteral("IX_Acesso_DATA"), {QStringLiteral("DATA"), QStringLiteral("STATUS")}));
-    registry.add(db::tableFromSpecs(QStringLiteral("AcessoDia"), kAcessoDia));
-    registry.add(db::tableFromSpecs(QStringLiteral("AcessoFuncionarios"), kAcessoFuncionarios));
+    registry.add(db::tableFromSpecs(QStringLiteral("AcessoDia"), kAcessoDia)
+                     .index(QStringLiteral("IX_AcessoDia_DATA"), {QStringLiteral("DATA"), QStringLiteral("MATRICULA")}));
+    registry.add(db::tableFromSpecs(QStringLiteral("AcessoFuncionarios"), kAcessoFuncionarios)
+                     .index(QStringLiteral("IX_AcessoFuncionarios_DATA"), {QStringLiteral("DATA")}));
     addClassTables(registry);
     registry.add(db::tableFromSpecs(QStringLiteral("FrequenciaTurma"), kFrequenciaTurma)
                      .index(QStringLiteral("IX_FrequenciaTurma_Turma"), {QStringLiteral("Turma"), QStringLiteral("Data")}));

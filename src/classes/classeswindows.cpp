@@ -1,8 +1,10 @@
 #include "classes/classeswindows.h"
 
 #include "classes/attendancesheetwindows.h"
+#include "classes/accesswindows.h"
 #include "classes/attendancewindow.h"
 #include "classes/bookingwindow.h"
+#include "classes/lockerwindows.h"
 #include "classes/portalcopywindow.h"
 #include "classes/seriesagendawindow.h"
 #include "classes/timetablewindow.h"
@@ -20,6 +22,20 @@ shell::WindowFactory opened(bool (Window::*open)())
     return [open](shell::WindowContext& ctx) -> QWidget* {
         auto* window = new Window(ctx.db, &ctx.main);
         if (!(window->*open)()) {
+            delete window;
+            return nullptr;
+        }
+        return window;
+    };
+}
+
+// A modeless child of the main window: the shell places it.
+template <class Window>
+shell::WindowFactory child()
+{
+    return [](shell::WindowContext& ctx) -> QWidget* {
+        auto* window = new Window(ctx.db);
+        if (!window->ABRE_TABELAS()) {
             delete window;
             return nullptr;
         }
@@ -60,6 +76,11 @@ void registerWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMAGENDAMEDICA"), timetable(TimetableWindow::medical()));
     windows.add(QStringLiteral("TFRMAGENDANUTRI"), timetable(TimetableWindow::nutritional()));
     windows.add(QStringLiteral("TFRMAGENDARTREINOS"), opened<TFRMAGENDARTREINOS>(&TFRMAGENDARTREINOS::ABRE_TABELAS));
+    windows.add(QStringLiteral("TFRMACESSOONLINE"), opened<TFRMACESSOONLINE>(&TFRMACESSOONLINE::ABRE_TABELAS));
+    windows.add(QStringLiteral("TFRMRECONTROLEACESSO"), child<TFRMRECONTROLEACESSO>());
+    windows.add(QStringLiteral("TFRMARMARIO"), opened<TFRMARMARIO>(&TFRMARMARIO::ABRE_TABELAS));
+    windows.add(QStringLiteral("TFRMMOVIMENTODODIA"), opened<TFRMMOVIMENTODODIA>(&TFRMMOVIMENTODODIA::ABRE_TABELAS));
+    windows.add(QStringLiteral("TFRMREGESTORESTATISTICAFREQUENCIATURMAS"), child<TFRMREGESTORESTATISTICAFREQUENCIATURMAS>());
     windows.add(QStringLiteral("TFRMPRESENCATURMA"), opened<TFRMPRESENCATURMA>(&TFRMPRESENCATURMA::ABRE_TABELAS));
 }
 

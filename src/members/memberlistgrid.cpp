@@ -45,6 +45,11 @@ public:
             return section == 0 ? QStringLiteral("Matrícula") : section == 1 ? nameCaption_ : dates_.value(section - 2).first;
         return QAbstractTableModel::headerData(section, orientation, role);
     }
+    void setNameCaption(const QString& caption)
+    {
+        nameCaption_ = caption;
+        emit headerDataChanged(Qt::Horizontal, 1, 1);
+    }
     bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && more_; }
     void fetchMore(const QModelIndex& parent) override
     {
@@ -167,6 +172,8 @@ void MemberListGrid::addDateColumn(const QString& caption, const QString& column
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
+
+void MemberListGrid::setNameCaption(const QString& caption) { model_->setNameCaption(caption); }
 
 void MemberListGrid::toFirst() { standOn(QString()); }
 

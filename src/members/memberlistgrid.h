@@ -15,6 +15,8 @@ public:
     MemberListGrid(db::Connection& c, const QString& table, const QString& nameCaption, QWidget* parent = nullptr);
 
     MemberList& list() { return list_; }
+    // The name column's heading (a grid over members or employees).
+    void setNameCaption(const QString& caption);
     // One more column after the name: a date of the member row.
     void addDateColumn(const QString& caption, const QString& column);
     // The list from its first member, or around the given one; the current

@@ -264,6 +264,22 @@ bool MemberRangePick::fillEnds()
     return true;
 }
 
+void MemberRangePick::startOver()
+{
+    for (QLineEdit* e : {f_.first, f_.last}) {
+        e->clear();
+        e->setEnabled(true);
+    }
+    f_.firstName->clear();
+    f_.lastName->clear();
+    grid_->setEnabled(true);
+    try {
+        grid_->toFirst();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+}
+
 void MemberRangePick::chosen()
 {
     f_.last->setEnabled(false);

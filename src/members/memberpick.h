@@ -84,6 +84,8 @@ public:
     // member with his name, a typed one is padded; no existence or order
     // check. False (logged) when the table cannot be read.
     bool fillEnds();
+    // Both ends emptied and open again, the list back on its first member.
+    void startOver();
 
 private:
     void chosen();

@@ -13,23 +13,19 @@
 #include <QToolButton>
 
 namespace qv::members {
-namespace {
 
-// The letters a name is typed with, Portuguese accents included.
 bool nameLetter(QChar c)
 {
     static const QString accented = QStringLiteral("ÀÁÂÃÇÉÊÍÓÔÕÚÛÜàáâãçéêíóôõúûü");
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || accented.contains(c);
 }
 
-void paint(QPushButton* panel, bool chosen)
+void paintModePanel(QPushButton* panel, bool chosen)
 {
     panel->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid #606060; "
                                         "padding: 3px 8px; font-weight: bold; }")
                              .arg(chosen ? QStringLiteral("#008000") : QStringLiteral("#c00000")));
 }
-
-} // namespace
 
 MemberSearchPanel::MemberSearchPanel(db::Connection& c, QWidget* parent) : QFrame(parent), list_(c)
 {
@@ -74,7 +70,7 @@ QPushButton* MemberSearchPanel::addDateMode(const QString& column, const QString
     datePanel_->setFocusPolicy(Qt::TabFocus);
     static_cast<QHBoxLayout*>(layout())->insertWidget(2, datePanel_);
     connect(datePanel_, &QPushButton::clicked, this, &MemberSearchPanel::setDateMode);
-    paint(datePanel_, false);
+    paintModePanel(datePanel_, false);
     return datePanel_;
 }
 
@@ -82,8 +78,8 @@ void MemberSearchPanel::setDateMode()
 {
     setNumberMode(false);
     dateMode_ = true;
-    paint(namePanel_, false);
-    paint(datePanel_, true);
+    paintModePanel(namePanel_, false);
+    paintModePanel(datePanel_, true);
     list_.setOrder(MemberOrder::Date);
     emit orderChanged(MemberOrder::Date);
 }
@@ -115,15 +111,15 @@ void MemberSearchPanel::addCpfMode()
     cpfPanel_->setFocusPolicy(Qt::TabFocus);
     static_cast<QHBoxLayout*>(layout())->insertWidget(2, cpfPanel_);
     connect(cpfPanel_, &QPushButton::clicked, this, &MemberSearchPanel::setCpfMode);
-    paint(cpfPanel_, false);
+    paintModePanel(cpfPanel_, false);
 }
 
 void MemberSearchPanel::setCpfMode()
 {
     setNumberMode(true);
     cpfMode_ = true;
-    paint(numberPanel_, false);
-    paint(cpfPanel_, true);
+    paintModePanel(numberPanel_, false);
+    paintModePanel(cpfPanel_, true);
     edit_->setMaxLength(11);
     list_.setOrder(MemberOrder::Cpf);
     emit orderChanged(list_.order());
@@ -135,11 +131,11 @@ void MemberSearchPanel::setNumberMode(bool numberMode)
     cpfMode_ = false;
     dateMode_ = false;
     if (datePanel_)
-        paint(datePanel_, false);
-    paint(numberPanel_, numberMode);
-    paint(namePanel_, !numberMode);
+        paintModePanel(datePanel_, false);
+    paintModePanel(numberPanel_, numberMode);
+    paintModePanel(namePanel_, !numberMode);
     if (cpfPanel_)
-        paint(cpfPanel_, false);
+        paintModePanel(cpfPanel_, false);
     edit_->blockSignals(true);
     edit_->clear();
     edit_->blockSignals(false);

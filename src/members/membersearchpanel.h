@@ -9,6 +9,11 @@ class QToolButton;
 
 namespace qv::members {
 
+// The letters a name is typed with, Portuguese accents included.
+bool nameLetter(QChar c);
+// A mode panel ("Matrícula", "Nome"): green when chosen, red otherwise.
+void paintModePanel(QPushButton* panel, bool chosen);
+
 // The member search of the desk windows (member register, receipts,
 // courtesy, pending debts): a "Matrícula" and a "Nome" mode, the chosen one
 // green, an edit that takes only the keys of its mode and moves the owner's

@@ -1,4 +1,5 @@
 #include "platform/db/dialect.h"
+#include "platform/db/timeofday.h"
 
 #include "core/routines.h"
 
@@ -39,6 +40,11 @@ QString Dialect::datePart(DatePart part, const QString& expr) const
 QString Dialect::dateOf(const QString& expr) const
 {
     return engine_ == Engine::SQLite ? QStringLiteral("date(%1)").arg(expr) : QStringLiteral("CAST(%1 AS DATE)").arg(expr);
+}
+
+QString timeOfDayOf(const Dialect& dialect, const QString& expr)
+{
+    return dialect.engine() == Engine::SQLite ? QStringLiteral("time(%1)").arg(expr) : QStringLiteral("CAST(%1 AS TIME)").arg(expr);
 }
 
 QString Dialect::dayRange(const QString& expr, const QString& fromParam, const QString& toParam) const

@@ -167,6 +167,94 @@ QGroupBox* periodGroup(QWidget* parent, PeriodEdits*& edits, const PeriodRules& 
     return box;
 }
 
+// ---------------------------------------------------------------- hours
+
+QLineEdit* hourEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(5);
+    e->setMaximumWidth(60);
+    return e;
+}
+
+HourEdits::HourEdits(QLineEdit* first, QLineEdit* last, QObject* parent) : QObject(parent), first_(first), last_(last)
+{
+    first_->installEventFilter(this);
+    last_->installEventFilter(this);
+}
+
+void HourEdits::setDefaults()
+{
+    first_->setText(QStringLiteral("00:00"));
+    last_->setText(QStringLiteral("23:59"));
+}
+
+QTime HourEdits::timeOf(const QString& text) { return ui::timeOf(text).value_or(QTime()); }
+
+QTime HourEdits::first() const { return timeOf(first_->text()); }
+QTime HourEdits::last() const { return timeOf(last_->text()); }
+
+bool HourEdits::rewrite(QLineEdit* edit)
+{
+    const QTime t = timeOf(edit->text());
+    if (!t.isValid()) {
+        MENSAGEM(kInfo, MENSAGENS(12), edit == first_ ? QStringLiteral("Hora Inicial!") : QStringLiteral("Hora Final!"));
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    edit->setText(t.toString(QStringLiteral("hh:mm")));
+    return true;
+}
+
+bool HourEdits::enter(QLineEdit* edit)
+{
+    if (!rewrite(edit))
+        return false;
+    if (edit == first_)
+        last_->setFocus();
+    else if (next)
+        if (QWidget* w = next())
+            w->setFocus();
+    return true;
+}
+
+bool HourEdits::check()
+{
+    if (!rewrite(first_) || !rewrite(last_))
+        return false;
+    if (last() < first()) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Hora Final Menor que Hora inicial!"));
+        last_->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool HourEdits::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == first_ || watched == last_) && event->type() == QEvent::FocusIn)
+        selectOnEntry(*static_cast<QLineEdit*>(watched), *event);
+    if ((watched == first_ || watched == last_) && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* edit = static_cast<QLineEdit*>(watched);
+        if (isEnter(*key)) {
+            enter(edit);
+            return true;
+        }
+        if (!typesText(*key))
+            return false;
+        const QString t = key->text();
+        if (t == QStringLiteral(".")) {
+            edit->insert(QStringLiteral(":"));
+            return true;
+        }
+        return !(t.size() == 1 && (t[0].isDigit() || t[0] == u':'));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 // ---------------------------------------------------------------- month and year
 
 namespace {

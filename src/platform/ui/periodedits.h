@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QTime>
 #include <functional>
 
 class QGroupBox;
@@ -98,6 +99,35 @@ private:
 // EDTDATAINICIAL beside "Data Final" over EDTDATAFINAL, and their PeriodEdits.
 QGroupBox* periodGroup(QWidget* parent, PeriodEdits*& edits, const PeriodRules& rules = {},
                        const QString& title = QStringLiteral(" Período "));
+
+// The hours of a report window (EDTHORA_INICIAL, EDTHORA_FINAL): digits, ":"
+// ("." is taken as ":"), Backspace and Enter. Enter completes the minutes
+// ("7:3" is 07:30), rewrites the time as hh:mm and moves on, or refuses it
+// ("Dado INCORRETO !" with "Hora Inicial!" or "Hora Final!").
+QLineEdit* hourEdit(QWidget* parent, const QString& name);
+class HourEdits : public QObject {
+    Q_OBJECT
+public:
+    HourEdits(QLineEdit* first, QLineEdit* last, QObject* parent = nullptr);
+    std::function<QWidget*()> next;
+    // 00:00 and 23:59.
+    void setDefaults();
+    bool enter(QLineEdit* edit);
+    // Both hours rewritten and the final one not before the initial one.
+    bool check();
+    QTime first() const;
+    QTime last() const;
+    // A typed hour completed; invalid when it is none.
+    static QTime timeOf(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool rewrite(QLineEdit* edit);
+    QLineEdit* first_;
+    QLineEdit* last_;
+};
 
 // The month and year edits EDTMES and EDTANO: digits, Backspace and Enter;
 // a month above 12 is refused while it is typed ("Entre 1 a 12 meses"); Enter
