@@ -1,4 +1,4 @@
-# Build helpers shared by every folder: one static library per folder of src/,
+# Build helpers shared by every folder: one library per folder of src/,
 # one test executable per test file.
 
 # No precompiled headers: with GCC a Qt header image of 140 MB costs every file
@@ -13,7 +13,19 @@ if(QV_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-add_compile_options(-Wall -Wextra)
+# Window configurations are aggregates whose members have defaults: leaving
+# those out is the point, not a slip.
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+
+# The quick build links its libraries shared: two hundred test programs, each
+# carrying the whole system, took over 5 GB of disk and most of the link time.
+# The program the users run stays one self-contained binary.
+if(CMAKE_BUILD_TYPE STREQUAL "Quick")
+  set(QV_LIBRARY_TYPE SHARED)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+else()
+  set(QV_LIBRARY_TYPE STATIC)
+endif()
 
 # Every library links the same Qt modules.
 add_library(qv_qt INTERFACE)
@@ -31,7 +43,7 @@ set(QV_FOLDERS
 set(QV_SKIP_FOLDERS "" CACHE STRING "folders of src/ and tests/ to leave out of this build")
 list(REMOVE_ITEM QV_FOLDERS ${QV_SKIP_FOLDERS})
 
-# qv_library(<name> [FILES stem...] [EXCEPT stem...] [DEPS lib...]) : static
+# qv_library(<name> [FILES stem...] [EXCEPT stem...] [DEPS lib...]) :
 # library of the .cpp/.h files of the current folder, or of the named stems
 # only, less the stems another library of the folder takes.
 function(qv_library name)
@@ -48,7 +60,7 @@ function(qv_library name)
   foreach(stem ${ARG_EXCEPT})
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${stem}.h)
   endforeach()
-  add_library(${name} STATIC ${srcs})
+  add_library(${name} ${QV_LIBRARY_TYPE} ${srcs})
   target_link_libraries(${name} PUBLIC qv_qt ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})
 endfunction()

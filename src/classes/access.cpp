@@ -234,11 +234,11 @@ std::unique_ptr<report::Report> TFRMREIMPCONTROLEACESSO(int layout, const Access
         };
         columns << hour;
     }
-    columns << report::Column{nameCaption, s("NOME"), layout == 4 ? 70 : 80};
+    columns << report::Column{nameCaption, s("NOME"), layout == 4 ? 70.0 : 80.0};
     if (layout == 1 || layout == 4)
         columns << report::Column{s("Status"), s("STATUS"), 12};
     if (layout != 3)
-        columns << report::Column{s("Observação"), s("OBS"), visitors ? 45 : 40};
+        columns << report::Column{s("Observação"), s("OBS"), visitors ? 45.0 : 40.0};
     if (visitors)
         columns << report::Column{s("Us"), s("USUARIO"), 8};
     if (layout == 4)

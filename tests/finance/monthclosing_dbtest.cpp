@@ -137,10 +137,12 @@ TEST_F(MonthClosingTest, TheFoldOfAMonth)
     savePdf(d, "90-fechamento.pdf");
     // Red where negative, the status in red while open.
     for (const auto& item : d.page(0).items) {
-        if (item.text == QStringLiteral("-R$600,00") || item.text == QStringLiteral("Mês em Aberto"))
+        if (item.text == QStringLiteral("-R$600,00") || item.text == QStringLiteral("Mês em Aberto")) {
             EXPECT_EQ(item.style->color, QColor(0xC0, 0x00, 0x00)) << item.text.toStdString();
-        if (item.text == QStringLiteral("R$780,00"))
+        }
+        if (item.text == QStringLiteral("R$780,00")) {
             EXPECT_EQ(item.style->color, QColor(Qt::black));
+        }
     }
 }
 

@@ -365,8 +365,9 @@ TEST_F(StatusWindow, StatusListFromTheReportButton)
             EXPECT_EQ(test::bandTexts(doc, QStringLiteral("summary")).join(u'|'), QStringLiteral("Total de Aluno(s) : |1"));
             for (const report::Page& p : doc.pages())
                 for (const report::Item& i : p.items)
-                    if (i.text == QLatin1String("PG"))
+                    if (i.text == QLatin1String("PG")) {
                         EXPECT_EQ(i.style->color, QColor(0, 128, 0));
+                    }
             // Back to the start, the buttons now on.
             EXPECT_TRUE(d.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->isEnabled());
             EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("EDTCODIGOINICIAL"))->text(), QString());
