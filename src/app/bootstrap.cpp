@@ -10,6 +10,7 @@
 #include "classes/classeswindows.h"
 #include "finance/entrywindows.h"
 #include "finance/financeschema.h"
+#include "followup/defaultermarketing.h"
 #include "followup/followupschema.h"
 #include "followup/labelwindows.h"
 #include "followup/peoplelistwindows.h"
@@ -88,6 +89,7 @@ void registerAllWindows()
     followup::registerCallWindows(shell::FunctionWindows::global());
     followup::registerMarketingLists(shell::FunctionWindows::global());
     followup::registerRetentionLists(shell::FunctionWindows::global());
+    followup::registerDefaulterMarketing(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

@@ -33,6 +33,17 @@ QString dueDayText(const DefaulterChoice& choice)
     return QStringLiteral("Todos");
 }
 
+report::Band& defaulterPageHeader(report::Report& r, const DefaulterChoice& choice)
+{
+    report::Band& head = report::listingPage(r, QStringLiteral("Dia :"));
+    head.label(12, 14, 40, 5, dueDayText(choice)).name(QStringLiteral("QRLBLDIA"));
+    head.label(0, 19, 12, 5, QStringLiteral("Mês : "));
+    head.label(12, 19, 10, 5, two(choice.month)).name(QStringLiteral("QRLBLMES"));
+    head.label(26, 19, 12, 5, QStringLiteral("Ano :"));
+    head.label(38, 19, 14, 5, QString::number(choice.year)).name(QStringLiteral("QRLBLANO"));
+    return head;
+}
+
 std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, bool dynamicFees)
 {
     const bool plans = choice.kind == DefaulterKind::Plan;
@@ -57,12 +68,7 @@ std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, b
     const bool hideValues = (choice.kind == DefaulterKind::Fee && dynamicFees) || (activities && !dynamicFees);
 
     auto r = std::make_unique<report::Report>(title);
-    report::Band& head = report::listingPage(*r, QStringLiteral("Dia :"));
-    head.label(12, 14, 40, 5, dueDayText(choice)).name(QStringLiteral("QRLBLDIA"));
-    head.label(0, 19, 12, 5, QStringLiteral("Mês : "));
-    head.label(12, 19, 10, 5, two(choice.month)).name(QStringLiteral("QRLBLMES"));
-    head.label(26, 19, 12, 5, QStringLiteral("Ano :"));
-    head.label(38, 19, 14, 5, QString::number(choice.year)).name(QStringLiteral("QRLBLANO"));
+    defaulterPageHeader(*r, choice);
 
     report::Column value{hideValues ? QString() : QStringLiteral("Valor"), QStringLiteral("VALOR"), 34, Qt::AlignRight,
                          kSumMask};

@@ -14,6 +14,10 @@ namespace qv::memberstatus {
 // "Todos" for every day, the day alone ("05"), or "01 a 15".
 QString dueDayText(const DefaulterChoice& choice);
 
+// A defaulter list's page header: title, academy, "Dia :" (QRLBLDIA) and the
+// month and year on the line under it, from x = 0 to 52 mm.
+report::Band& defaulterPageHeader(report::Report& r, const DefaulterChoice& choice);
+
 // The layout of a choice's list. dynamicFees: fees priced by activities
 // (MODALIDADE_DINAMICA), when the fee and activity lists print no values
 // but the per-fee sum.

@@ -58,7 +58,13 @@ QString dueDays(const DefaulterChoice& choice)
 }
 
 const QString kMemberColumns = QStringLiteral(
-    "A.MATRICULA, A.NOME, A.ENDERECO, A.BAIRRO, A.ESTADO, A.CEP, A.DIA_VENCIMENTO, A.TELEFONE, A.TELEFONE_CELULAR, A.EMAIL");
+    "A.MATRICULA, A.NOME, A.ENDERECO, A.BAIRRO, A.ESTADO, A.CEP, A.DIA_VENCIMENTO, A.TELEFONE, A.TELEFONECOM,"
+    " A.TELEFONE_CELULAR, A.RADIO, A.EMAIL, A.OBSERVACAO");
+
+QString emailOnly(const DefaulterChoice& choice)
+{
+    return choice.emailOnly ? QStringLiteral(" AND A.EMAIL IS NOT NULL AND A.RECEBER_EMAIL = 'Sim'") : QString();
+}
 
 } // namespace
 
@@ -98,7 +104,7 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
     if (choice.days == DueDays::Periodo)
         q.params.append({QStringLiteral(":JMDIAF"), choice.lastDay});
     const QString order = choice.byName ? QStringLiteral("A.NOME") : QStringLiteral("A.MATRICULA");
-    const QString shared = periodFreezeAndFreeAccess(c.dialect()) + dueDays(choice);
+    const QString shared = periodFreezeAndFreeAccess(c.dialect()) + dueDays(choice) + emailOnly(choice);
 
     if (choice.kind == DefaulterKind::Locker) {
         // No scholarship test and no RECEB: the locker rent of the month is what is owed.
@@ -136,13 +142,17 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
         codeFilter = QStringLiteral(" AND A.MODALIDADE = :JMODALIDADE");
         break;
     }
-    q.sql = QStringLiteral("SELECT DISTINCT ") + kMemberColumns + QStringLiteral(", C.VALOR, C.CODIGO, C.DESCRICAO") + from
+    // Per member, an activity's own columns would repeat a member who takes several.
+    const QString catalogue = !choice.perMember ? QStringLiteral(", C.VALOR, C.CODIGO, C.DESCRICAO")
+                              : choice.kind == DefaulterKind::Activity ? QStringLiteral(", A.BOLSISTA")
+                                                                       : QStringLiteral(", C.VALOR");
+    q.sql = QStringLiteral("SELECT DISTINCT ") + kMemberColumns + catalogue + from
         + QStringLiteral(" WHERE A.DATA_TRANCAMENTO IS NULL AND A.REPASSE IS NULL AND A.BOLSISTA = 0")
         + (allCodes(choice) ? QString() : codeFilter) + shared
         + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM RECEB B"
                          " WHERE B.MATRICULA = A.MATRICULA AND B.ANO = :JANO AND B.MES = :JMES)"
-                         " ORDER BY C.CODIGO, A.DIA_VENCIMENTO, ")
-        + order;
+                         " ORDER BY ")
+        + (choice.perMember ? QString() : QStringLiteral("C.CODIGO, ")) + QStringLiteral("A.DIA_VENCIMENTO, ") + order;
     if (!allCodes(choice))
         q.params.append({choice.kind == DefaulterKind::Activity ? QStringLiteral(":JATIVIDADE") : QStringLiteral(":JMODALIDADE"),
                          choice.code.trimmed()});

@@ -36,6 +36,11 @@ struct DefaulterChoice {
     // or "99": every one. Not used for lockers.
     QString code;
     bool byName = false; // ordered by name within each due day, else by number
+    // The marketing lists: one row per member (an activity's member once,
+    // A.BOLSISTA in place of the activity's columns), ordered by due day only.
+    bool perMember = false;
+    // Only who takes e-mail: an address and RECEBER_EMAIL 'Sim'.
+    bool emailOnly = false;
 };
 
 // The first and last day of the month (29/02 in a leap year).
@@ -49,10 +54,12 @@ QString yearMonthText(int month, int year);
 int stampOpenPeriods(db::Connection& c, int month, int year);
 
 // The defaulters of the choice. Columns: MATRICULA, NOME, ENDERECO, BAIRRO,
-// ESTADO, CEP, DIA_VENCIMENTO, TELEFONE, TELEFONE_CELULAR, EMAIL, VALOR, and
-// (not for lockers) CODIGO and DESCRICAO of the fee, plan or activity;
-// ordered by CODIGO, due day, then number or name. Expects the open periods
-// stamped with the month.
+// ESTADO, CEP, DIA_VENCIMENTO, TELEFONE, TELEFONECOM, TELEFONE_CELULAR, RADIO,
+// EMAIL, OBSERVACAO, VALOR, and (not for lockers) CODIGO and DESCRICAO of the
+// fee, plan or activity; ordered by CODIGO, due day, then number or name.
+// perMember: by due day, then number or name; for activities BOLSISTA in
+// place of VALOR, CODIGO and DESCRICAO. Expects the open periods stamped with
+// the month.
 db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice);
 
 // The month's head counts: the members who owe it (any member, fee or plan,

@@ -40,11 +40,12 @@ QStringList dayItems()
 
 } // namespace
 
-DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* parent)
+DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* parent, bool lockers)
     : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c), activities_(activities)
 {
     auto* main = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
+    left_ = left;
 
     auto* pick = new QHBoxLayout;
     label1_ = new QLabel(activities ? QStringLiteral("Atividades") : QStringLiteral("Mensalidade"), this);
@@ -61,10 +62,13 @@ DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* pa
     if (!activities) {
         planos_ = new QCheckBox(QStringLiteral("Planos"), this);
         planos_->setObjectName(QStringLiteral("CBPLANOS"));
-        armario_ = new QCheckBox(QStringLiteral("Armário"), this);
-        armario_->setObjectName(QStringLiteral("CBARMARIO"));
         pick->addWidget(planos_);
-        pick->addWidget(armario_);
+        connect(planos_, &QCheckBox::toggled, this, &DefaulterWindow::setPlans);
+        if (lockers) {
+            armario_ = new QCheckBox(QStringLiteral("Armário"), this);
+            armario_->setObjectName(QStringLiteral("CBARMARIO"));
+            pick->addWidget(armario_);
+        }
     }
     left->addLayout(pick);
 
@@ -235,7 +239,8 @@ void DefaulterWindow::dueDaysChosen(int index)
     }
     first_->setText(QStringLiteral("01"));
     last_->setText(Clock::today().addDays(-1).toString(QStringLiteral("dd")));
-    last_->setFocus();
+    // After the arrow key that chose "Período" has moved the focus among the choices.
+    QMetaObject::invokeMethod(last_, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
 }
 
 void DefaulterWindow::returnFromDays()
@@ -314,21 +319,31 @@ DefaulterChoice DefaulterWindow::choice() const
     return c;
 }
 
-void DefaulterWindow::VIDEO_IMPRESSORA(const QString& kind)
+bool DefaulterWindow::checkRun()
 {
     if (!monthYear_->check())
-        return;
+        return false;
     if (vencimento_->index() == 2) {
         if (first_->text().trimmed().isEmpty() || last_->text().trimmed().isEmpty())
-            return (void)refuseDay(first_, QStringLiteral("Dia inicial ou final"), false);
+            return refuseDay(first_, QStringLiteral("Dia inicial ou final"), false);
         if (last_->text().toInt() < first_->text().toInt())
-            return (void)refuseDay(first_, QStringLiteral("Dia final maior que inicial"), false);
+            return refuseDay(first_, dayOrderDetail_, false);
         if (!validDay(first_->text()))
-            return (void)refuseDay(first_, QStringLiteral("Dia inicial"), false);
+            return refuseDay(first_, QStringLiteral("Dia inicial"), false);
         if (!validDay(last_->text()))
-            return (void)refuseDay(last_, QStringLiteral("Dia final"), false);
+            return refuseDay(last_, QStringLiteral("Dia final"), false);
     }
-    const DefaulterChoice c = choice();
+    return true;
+}
+
+void DefaulterWindow::VIDEO_IMPRESSORA(const QString& kind)
+{
+    if (checkRun())
+        run(kind, choice());
+}
+
+void DefaulterWindow::run(const QString& kind, const DefaulterChoice& c)
+{
     const QPointer<DefaulterWindow> self(this);
     const report::RunOutcome outcome =
         report::runReport(this, kind, {buttons_.runButtons(), windowTitle()}, [&]() -> std::optional<report::Document> {
@@ -376,17 +391,19 @@ TFRMREINADIMPLENTES::TFRMREINADIMPLENTES(db::Connection& c, QWidget* parent) : D
 {
     setObjectName(QStringLiteral("TFRMREINADIMPLENTES"));
     setWindowTitle(QStringLiteral("Inadimplentes por Mensalidade(s) / Plano(s) / Armário(s)"));
-    connect(planos_, &QCheckBox::toggled, this, &TFRMREINADIMPLENTES::setPlans);
     connect(armario_, &QCheckBox::toggled, this, &TFRMREINADIMPLENTES::setLockers);
 }
 
-void TFRMREINADIMPLENTES::setPlans(bool on)
+void DefaulterWindow::setPlans(bool on)
 {
+    if (!planos_)
+        return;
     if (planos_->isChecked() != on) {
         planos_->setChecked(on);
         return;
     }
-    armario_->setEnabled(!on);
+    if (armario_)
+        armario_->setEnabled(!on);
     label1_->setText(on ? QStringLiteral("Plano") : QStringLiteral("Mensalidade"));
     label5_->setText(on ? QStringLiteral("Todos") : QStringLiteral("Todas"));
     // A fee code does not choose a plan: the list switches back to all of them.

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QLabel;
+class QVBoxLayout;
 class QLineEdit;
 class QStandardItemModel;
 class QTableView;
@@ -36,10 +37,17 @@ public:
     bool dayEnter(QLineEdit* edit);
     // The grid's row picked (its double click).
     void pick(int row);
+    // CBPLANOS: the grid on plans or on fees, every code chosen.
+    void setPlans(bool on);
 
 protected:
-    DefaulterWindow(db::Connection& c, bool activities, QWidget* parent);
+    // lockers: the fee window's CBARMARIO.
+    DefaulterWindow(db::Connection& c, bool activities, QWidget* parent, bool lockers = true);
     void showEvent(QShowEvent* event) override;
+    // The run's checks of the month and the day range; false when refused (told).
+    bool checkRun();
+    // The run of a checked choice: the defaulter report.
+    virtual void run(const QString& kind, const DefaulterChoice& choice);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Fills the grid; false (told) when its table cannot be read.
     bool fillGrid(const QString& table, const QString& screenName);
@@ -67,6 +75,9 @@ protected:
     QWidget* retorna_ = nullptr;
     int firstDay_ = 99;
     report::ReportButtons buttons_;
+    // Where the window's own controls go, under the due days.
+    QVBoxLayout* left_ = nullptr;
+    QString dayOrderDetail_ = QStringLiteral("Dia final maior que inicial");
 
 private:
     void dueDaysChosen(int index);
@@ -80,7 +91,6 @@ class TFRMREINADIMPLENTES : public DefaulterWindow {
     Q_OBJECT
 public:
     explicit TFRMREINADIMPLENTES(db::Connection& c, QWidget* parent = nullptr);
-    void setPlans(bool on);
     void setLockers(bool on);
 };
 

@@ -1,0 +1,160 @@
+#include "followup/defaultermarketing.h"
+
+#include "core/messages.h"
+#include "followup/marketinglist.h"
+#include "memberstatus/defaulterreport.h"
+#include "platform/report/listinglines.h"
+#include "platform/ui/periodedits.h"
+#include "settings/parameterrow.h"
+#include "shell/functionwindows.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv::followup {
+
+using memberstatus::DefaulterChoice;
+using memberstatus::DefaulterKind;
+
+namespace {
+
+bool allCodes(const QString& code) { return code.isEmpty() || code == QLatin1String("999") || code == QLatin1String("99"); }
+
+// "Planos : Todos", "Mensalidades :001"; the activity's code or "Todas".
+void codeLabel(report::Band& head, const DefaulterChoice& c)
+{
+    const QString code = c.code.trimmed();
+    if (c.kind == DefaulterKind::Activity) {
+        head.label(60, 19, 22, 5, QStringLiteral("Atividades :"));
+        head.label(82, 19, 40, 5, allCodes(code) ? QStringLiteral("Todas") : code).name(QStringLiteral("QRLBLATIVIDADES"));
+        return;
+    }
+    const bool plans = c.kind == DefaulterKind::Plan;
+    QString text = plans ? QStringLiteral("Planos :") : QStringLiteral("Mensalidades :");
+    text += allCodes(code) ? (plans ? QStringLiteral(" Todos") : QStringLiteral(" Todas")) : code;
+    head.label(60, 19, 80, 5, text).name(QStringLiteral("QRLabel6"));
+}
+
+} // namespace
+
+std::unique_ptr<report::Report> defaulterMarketingLayout(const DefaulterChoice& c, bool dynamicFees)
+{
+    QString title = QStringLiteral("Relatório de Inadimplentes por Mensalidade");
+    if (c.kind == DefaulterKind::Plan)
+        title = QStringLiteral("Relatório de Inadimplentes por Plano");
+    else if (c.kind == DefaulterKind::Activity)
+        title = QStringLiteral("Relatório de Inadimplentes por Atividade");
+    auto r = std::make_unique<report::Report>(title);
+    r->landscape();
+    codeLabel(memberstatus::defaulterPageHeader(*r, c), c);
+
+    // Dynamic fees are priced by activities: the fee list does not call home.
+    report::Column home = phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 28, QString());
+    if (dynamicFees && c.kind == DefaulterKind::Fee) {
+        home.caption.clear();
+        home.text = [](const report::Context&) { return QString(); };
+    }
+    report::Column due{QStringLiteral("Vencimento"), QString(), 22};
+    due.text = [](const report::Context&) { return QString(); };
+    const QList<report::Column> contacts{home,
+                                         phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 28, QString()),
+                                         phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 30, QString()),
+                                         {QStringLiteral("Radio"), QStringLiteral("RADIO"), 22},
+                                         {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), 70},
+                                         {QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 70}};
+    report::listingLines(*r, {{due, {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 28},
+                                {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 100}},
+                               contacts});
+    report::Group& day = r->group(QStringLiteral("DIA_VENCIMENTO"));
+    day.header(6).field(0, 0.5, 22, 5, QStringLiteral("DIA_VENCIMENTO")).center().bold();
+    report::listingTotals(day.footer(7), QStringLiteral("Total de Aluno(s) : "), contacts);
+    report::listingTotals(r->summary(7), QStringLiteral("Total de Inadimplentes : "), contacts);
+    return r;
+}
+
+// ---------------------------------------------------------------- the windows
+
+DefaulterMarketingWindow::DefaulterMarketingWindow(db::Connection& c, bool activities, QWidget* parent)
+    : DefaulterWindow(c, activities, parent, false)
+{
+    dayOrderDetail_ = QStringLiteral("Dia final menor que inicial");
+    // Month 0 is left to the stamp, which fails and says so.
+    monthYear_->runZeroMonth = true;
+    auto* foot = new QHBoxLayout;
+    CBETIQUETA = new QCheckBox(QStringLiteral("Etiquetas"), this);
+    CBETIQUETA->setObjectName(QStringLiteral("CBETIQUETA"));
+    foot->addWidget(CBETIQUETA);
+    foot->addStretch();
+    BBNEMAIL = new QPushButton(QStringLiteral("Gerar listagem (email) em formato DOC"), this);
+    BBNEMAIL->setObjectName(QStringLiteral("BBNEMAIL"));
+    BBNEMAIL->setToolTip(QStringLiteral("Clique para Gerar Listagem"));
+    foot->addWidget(BBNEMAIL);
+    left_->addLayout(foot);
+    connect(BBNEMAIL, &QPushButton::clicked, this, &DefaulterMarketingWindow::BBNEMAILClick);
+}
+
+void DefaulterMarketingWindow::BBNEMAILClick()
+{
+    // The labels box stays as it is: the e-mail run takes who takes e-mail whatever it says.
+    const QPointer<DefaulterMarketingWindow> self(this);
+    BBNEMAIL->setEnabled(false);
+    emailTag_ = true;
+    VIDEO_IMPRESSORA(QStringLiteral("V"));
+    if (!self)
+        return;
+    emailTag_ = false;
+    BBNEMAIL->setEnabled(true);
+}
+
+void DefaulterMarketingWindow::run(const QString& kind, const DefaulterChoice& chosen)
+{
+    DefaulterChoice choice = chosen;
+    choice.perMember = true;
+    const bool activities = choice.kind == DefaulterKind::Activity;
+    MarketingRun list;
+    list.read = [this, choice](bool email, const std::function<void(db::Query&)>& use) {
+        DefaulterChoice c = choice;
+        c.emailOnly = email;
+        if (memberstatus::readDefaulters(db_, c, use))
+            return true;
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
+        return false;
+    };
+    list.list = [this, choice] {
+        const bool dynamic = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("MODALIDADE_DINAMICA")).isOn();
+        return defaulterMarketingLayout(choice, dynamic);
+    };
+    list.labels = [this, activities] {
+        return addressLabels(activities ? QStringLiteral("Etiqueta de Inadimplentes por Atividade")
+                                        : QStringLiteral("Etiqueta de Inadimplentes por Mensal / Plano"),
+                             espacoHeader(db_));
+    };
+    const ListOutput output = emailTag_ ? ListOutput::Email : CBETIQUETA->isChecked() ? ListOutput::Labels : ListOutput::List;
+    runMarketingList(db_, this, list, output, kind, buttons_.runButtons());
+}
+
+TFRMREMARKETINGINADIMPLENTES::TFRMREMARKETINGINADIMPLENTES(db::Connection& c, QWidget* parent)
+    : DefaulterMarketingWindow(c, false, parent)
+{
+    setObjectName(QStringLiteral("TFRMREMARKETINGINADIMPLENTES"));
+    setWindowTitle(QStringLiteral("Marketing - Inadimplentes por Mensalidade / Plano"));
+}
+
+TFRMREMARKETINGINADIMPLENTESATIVIDADES::TFRMREMARKETINGINADIMPLENTESATIVIDADES(db::Connection& c, QWidget* parent)
+    : DefaulterMarketingWindow(c, true, parent)
+{
+    setObjectName(QStringLiteral("TFRMREMARKETINGINADIMPLENTESATIVIDADES"));
+    setWindowTitle(QStringLiteral("Marketing - Inadimplentes por Atividade"));
+}
+
+void registerDefaulterMarketing(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMREMARKETINGINADIMPLENTES"), [](shell::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTES(c.db); });
+    windows.add(QStringLiteral("TFRMREMARKETINGINADIMPLENTESATIVIDADES"),
+                [](shell::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTESATIVIDADES(c.db); });
+}
+
+} // namespace qv::followup
