@@ -9,8 +9,6 @@
 #include "shell/functionwindows.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,30 +81,16 @@ DefaulterMarketingWindow::DefaulterMarketingWindow(db::Connection& c, bool activ
     dayOrderDetail_ = QStringLiteral("Dia final menor que inicial");
     // Month 0 is left to the stamp, which fails and says so.
     monthYear_->runZeroMonth = true;
-    auto* foot = new QHBoxLayout;
-    CBETIQUETA = new QCheckBox(QStringLiteral("Etiquetas"), this);
-    CBETIQUETA->setObjectName(QStringLiteral("CBETIQUETA"));
-    foot->addWidget(CBETIQUETA);
-    foot->addStretch();
-    BBNEMAIL = new QPushButton(QStringLiteral("Gerar listagem (email) em formato DOC"), this);
-    BBNEMAIL->setObjectName(QStringLiteral("BBNEMAIL"));
-    BBNEMAIL->setToolTip(QStringLiteral("Clique para Gerar Listagem"));
-    foot->addWidget(BBNEMAIL);
-    left_->addLayout(foot);
+    const LabelsAndEmail foot = addLabelsAndEmail(this, left_);
+    CBETIQUETA = foot.labels;
+    BBNEMAIL = foot.email;
     connect(BBNEMAIL, &QPushButton::clicked, this, &DefaulterMarketingWindow::BBNEMAILClick);
 }
 
 void DefaulterMarketingWindow::BBNEMAILClick()
 {
     // The labels box stays as it is: the e-mail run takes who takes e-mail whatever it says.
-    const QPointer<DefaulterMarketingWindow> self(this);
-    BBNEMAIL->setEnabled(false);
-    emailTag_ = true;
-    VIDEO_IMPRESSORA(QStringLiteral("V"));
-    if (!self)
-        return;
-    emailTag_ = false;
-    BBNEMAIL->setEnabled(true);
+    runEmail(this, BBNEMAIL, emailTag_, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
 }
 
 void DefaulterMarketingWindow::run(const QString& kind, const DefaulterChoice& chosen)

@@ -147,6 +147,33 @@ report::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, const Mar
 
 // ---------------------------------------------------------------- the window
 
+LabelsAndEmail addLabelsAndEmail(QWidget* owner, QBoxLayout* into)
+{
+    auto* foot = new QHBoxLayout;
+    auto* labels = new QCheckBox(QStringLiteral("Etiquetas"), owner);
+    labels->setObjectName(QStringLiteral("CBETIQUETA"));
+    foot->addWidget(labels);
+    foot->addStretch();
+    auto* email = new QPushButton(QStringLiteral("Gerar listagem (email) em formato DOC"), owner);
+    email->setObjectName(QStringLiteral("BBNEMAIL"));
+    email->setToolTip(QStringLiteral("Clique para Gerar Listagem"));
+    foot->addWidget(email);
+    into->addLayout(foot);
+    return {labels, email};
+}
+
+void runEmail(QWidget* window, QPushButton* button, bool& tag, const std::function<void()>& run)
+{
+    const QPointer<QWidget> self(window);
+    button->setEnabled(false);
+    tag = true;
+    run();
+    if (!self)
+        return;
+    tag = false;
+    button->setEnabled(true);
+}
+
 MarketingListWindow::MarketingListWindow(db::Connection& c, const QString& name, const QString& caption, const QString& printHint,
                                          QWidget* parent)
     : QWidget(parent, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(c)
@@ -157,16 +184,9 @@ MarketingListWindow::MarketingListWindow(db::Connection& c, const QString& name,
     auto* left = new QVBoxLayout;
     controls_ = new QVBoxLayout;
     left->addLayout(controls_);
-    auto* foot = new QHBoxLayout;
-    CBETIQUETA = new QCheckBox(QStringLiteral("Etiquetas"), this);
-    CBETIQUETA->setObjectName(QStringLiteral("CBETIQUETA"));
-    foot->addWidget(CBETIQUETA);
-    foot->addStretch();
-    BBNEMAIL = new QPushButton(QStringLiteral("Gerar listagem (email) em formato DOC"), this);
-    BBNEMAIL->setObjectName(QStringLiteral("BBNEMAIL"));
-    BBNEMAIL->setToolTip(QStringLiteral("Clique para Gerar Listagem"));
-    foot->addWidget(BBNEMAIL);
-    left->addLayout(foot);
+    const LabelsAndEmail foot = addLabelsAndEmail(this, left);
+    CBETIQUETA = foot.labels;
+    BBNEMAIL = foot.email;
     left->addStretch();
     main->addLayout(left, 1);
     buttons_ = report::reportButtons(this, printHint, QStringLiteral("Sair"));
@@ -206,14 +226,7 @@ void MarketingListWindow::BBNEMAILClick()
 {
     if (emailUnticksLabels)
         CBETIQUETA->setChecked(false);
-    const QPointer<MarketingListWindow> self(this);
-    BBNEMAIL->setEnabled(false);
-    emailTag_ = true;
-    VIDEO_IMPRESSORA(QStringLiteral("V"));
-    if (!self)
-        return;
-    emailTag_ = false;
-    BBNEMAIL->setEnabled(true);
+    runEmail(this, BBNEMAIL, emailTag_, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
 }
 
 } // namespace qv::followup

@@ -91,6 +91,17 @@ report::RunOutcome runMarketingList(db::Connection& c, QWidget* owner, const Mar
 
 // ---------------------------------------------------------------- the window
 
+// The labels box CBETIQUETA and the e-mail button BBNEMAIL, on a row of their own.
+struct LabelsAndEmail {
+    QCheckBox* labels;
+    QPushButton* email;
+};
+LabelsAndEmail addLabelsAndEmail(QWidget* owner, QBoxLayout* into);
+// The e-mail run: the button off and the tag on while run runs; both back
+// afterwards, when the window still stands.
+void runEmail(QWidget* window, QPushButton* button, bool& tag, const std::function<void()>& run);
+
+
 // A marketing list's window: the window's own choices above the labels box
 // CBETIQUETA and the e-mail button BBNEMAIL, the Vídeo / print / Sair buttons
 // at the right. Modeless child of the main window; only reads.
