@@ -13,6 +13,7 @@
 #include "followup/defaultermarketing.h"
 #include "followup/followupschema.h"
 #include "followup/labelwindows.h"
+#include "followup/memberflowwindows.h"
 #include "followup/peoplelistwindows.h"
 #include "followup/retentionlistwindows.h"
 #include "followup/telewindows.h"
@@ -90,6 +91,7 @@ void registerAllWindows()
     followup::registerMarketingLists(shell::FunctionWindows::global());
     followup::registerRetentionLists(shell::FunctionWindows::global());
     followup::registerDefaulterMarketing(shell::FunctionWindows::global());
+    followup::registerMemberFlowLists(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app
