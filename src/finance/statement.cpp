@@ -38,7 +38,9 @@ const Source kSources[] = {
     {u'D', -1, "Formarecebe WHERE BAIXACHEQUE = 'X' AND CONTA_CORRENTE = :CONTA", "DATA_VENCIMENTO", "VALOR", "NCHEQUE",
      [](const db::Query& q) { return QStringLiteral("DEVOLUCAO CHEQUE ") + q.text(QStringLiteral("NCHEQUE")); }},
     {u'C', 1,
-     "Formarecebe A JOIN Cartao B ON A.CARTAO = B.CODIGO WHERE A.CARTAO IS NOT NULL AND B.CONTA_CORRENTE = :CONTA",
+     // Asked as a list of the account's cards, so that the planner walks the
+     // card index rather than every payment before the day.
+     "Formarecebe A WHERE A.CARTAO IN (SELECT B.CODIGO FROM Cartao B WHERE B.CONTA_CORRENTE = :CONTA)",
      "A.DATA_VENCIMENTO", "A.VALOR", "A.NCHEQUE",
      [](const db::Query& q) { return QStringLiteral("CREDITO CARTAO ") + printedCardNumber(q.text(QStringLiteral("NCHEQUE"))); }},
 };

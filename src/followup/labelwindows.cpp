@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/routines.h"
+#include "followup/memberlabelwindows.h"
 #include "followup/visitors.h"
 #include "members/membernumbers.h"
 #include "platform/db/connection.h"
@@ -47,9 +48,9 @@ QString decode1252(const QByteArray& bytes)
 
 QString lineOf(const QStringList& lines, int index) { return lines.value(index); }
 
-// Both the label windows and the hub read the label-printer setting and
-// the header height when they open.
-QString sacvarText(db::Connection& c, const QString& column)
+} // namespace
+
+QString labelSetting(db::Connection& c, const QString& column)
 {
     try {
         return settings::setting(c, settings::ParameterTable::Sacvar, column).text();
@@ -59,7 +60,11 @@ QString sacvarText(db::Connection& c, const QString& column)
     }
 }
 
-} // namespace
+LabelSettings LabelSettings::read(db::Connection& c)
+{
+    return {report::mostrar_impressora(labelSetting(c, QStringLiteral("IMPRESSORA_ETIQ"))),
+            report::labelHeaderHeight(labelSetting(c, QStringLiteral("ESPACO"))).value_or(0)};
+}
 
 // ---------------------------------------------------------------- the academy label
 
@@ -268,7 +273,7 @@ TFRMALUNOETIQUETAS::TFRMALUNOETIQUETAS(shell::WindowContext& context, QWidget* p
     panel_->hide();
 }
 
-QString TFRMALUNOETIQUETAS::setting(const QString& column) const { return sacvarText(context_.db, column); }
+QString TFRMALUNOETIQUETAS::setting(const QString& column) const { return labelSetting(context_.db, column); }
 
 LabelFilters TFRMALUNOETIQUETAS::filters() const
 {
@@ -420,10 +425,7 @@ ui::QueryConfig visitorLabelsConfig(const report::LabelPrinter& printer, double 
     return q;
 }
 
-namespace {
-
-// The indicator of the printer's label columns beside the print buttons.
-void addIndicators(QWidget* window, const report::LabelPrinter& printer)
+void addLabelIndicators(QWidget* window, const report::LabelPrinter& printer)
 {
     for (const auto& [name, hint, shown] : {std::tuple{QStringLiteral("SB1ETIQUETA"), QStringLiteral("1 Coluna"), printer.oneColumn},
                                             std::tuple{QStringLiteral("SB2ETIQUETA"), QStringLiteral("2 Colunas"), !printer.oneColumn}}) {
@@ -441,13 +443,14 @@ void addIndicators(QWidget* window, const report::LabelPrinter& printer)
     }
 }
 
+namespace {
+
 QWidget* visitorLabelsWindow(shell::WindowContext& c)
 {
-    const report::LabelPrinter printer = report::mostrar_impressora(sacvarText(c.db, QStringLiteral("IMPRESSORA_ETIQ")));
-    const double header = report::labelHeaderHeight(sacvarText(c.db, QStringLiteral("ESPACO"))).value_or(0);
-    auto* w = new ui::QueryWindow(c.db, visitorLabelsConfig(printer, header));
+    const LabelSettings s = LabelSettings::read(c.db);
+    auto* w = new ui::QueryWindow(c.db, visitorLabelsConfig(s.printer, s.headerMm));
     w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    addIndicators(w, printer);
+    addLabelIndicators(w, s.printer);
     return w;
 }
 
@@ -457,6 +460,7 @@ void registerLabelWindows(shell::FunctionWindows& windows)
 {
     windows.add(kHub, [](shell::WindowContext& c) { return new TFRMALUNOETIQUETAS(c); });
     windows.add(kVisitorLabels, visitorLabelsWindow);
+    registerMemberLabelWindows(windows);
 }
 
 } // namespace qv::followup

@@ -1,4 +1,5 @@
 #include "gateway/gatewaywindows.h"
+#include "gateway/paymentchangewindow.h"
 
 #include "gateway/recurringdialog.h"
 #include "receipts/recurringcard.h"
@@ -130,6 +131,7 @@ settings::PageConfig galaxPayPage()
 void registerWindows(shell::FunctionWindows& windows)
 {
     registerSyncWindow(windows);
+    registerChangeWindow(windows);
     settings::hubPages().insert(QStringLiteral("RBGALAXPAY"), [](settings::TFRMREPARAMETRIZACAODOSISTEMA& hub) {
         return new settings::SettingsPage(hub, galaxPayPage());
     });

@@ -24,14 +24,17 @@ void checkMonth(int month, int year)
 // open, no scholarship, begun by the month; no freeze holding him at the
 // month's last day; no free-access fee. Correlated, so each is a look-up by
 // member number.
+const QString kLatestPeriodOpen = QStringLiteral(
+    " AND EXISTS (SELECT 1 FROM ENTRADASAIDA D"
+    " WHERE D.MATRICULA = A.MATRICULA"
+    " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = A.MATRICULA)"
+    " AND D.BOLSISTA = 'N' AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL"
+    " AND D.FINAL IS NULL)");
+
 QString periodFreezeAndFreeAccess(const db::Dialect& d)
 {
-    return QStringLiteral(
-               " AND EXISTS (SELECT 1 FROM ENTRADASAIDA D"
-               " WHERE D.MATRICULA = A.MATRICULA"
-               " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = A.MATRICULA)"
-               " AND D.BOLSISTA = 'N' AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL"
-               " AND D.FINAL IS NULL)"
+    return kLatestPeriodOpen
+        + QStringLiteral(
                " AND NOT EXISTS (SELECT 1 FROM HISTORICOTRANCAMENTO J"
                " WHERE J.MATRICULA = A.MATRICULA"
                " AND J.PRAZO = (SELECT MAX(H.PRAZO) FROM HISTORICOTRANCAMENTO H WHERE H.MATRICULA = A.MATRICULA)"
@@ -146,6 +149,34 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
     q.params.append({QStringLiteral(":JMES"), members::monthText(choice.month)});
     q.params.append({QStringLiteral(":JANO"), members::yearText(choice.year)});
     return q;
+}
+
+MonthHeadCounts countMonth(db::Connection& c, int month, int year)
+{
+    checkMonth(month, year);
+    const db::Params params{{QStringLiteral(":JMDATA_INICIAL"), yearMonthText(month, year)},
+                            {QStringLiteral(":JMDATA_FINAL"), yearMonthText(month, year)},
+                            {QStringLiteral(":JDATAFIM1"), monthLastDay(month, year)},
+                            {QStringLiteral(":JDATAFIM2"), monthLastDay(month, year)},
+                            {QStringLiteral(":JMES"), members::monthText(month)},
+                            {QStringLiteral(":JANO"), members::yearText(year)}};
+    MonthHeadCounts out;
+    // Any member, with a fee, a plan or neither: the month's head count.
+    out.defaulters = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT A.MATRICULA) FROM ALUNOS A"
+                                             " WHERE A.DATA_TRANCAMENTO IS NULL AND A.REPASSE IS NULL"
+                                             " AND A.BOLSISTA = 0")
+                                  + periodFreezeAndFreeAccess(c.dialect())
+                                  + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM RECEB B"
+                                                   " WHERE B.MATRICULA = A.MATRICULA AND B.ANO = :JANO AND B.MES = :JMES)"),
+                              params)
+                         .toInt();
+    out.freeAccess = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT A.MATRICULA) FROM ALUNOS A"
+                                             " WHERE EXISTS (SELECT 1 FROM MENSALIDADES W WHERE W.CODIGO = A.MODALIDADE"
+                                             " AND W.ACESSOLIVRE = 1)")
+                                  + kLatestPeriodOpen,
+                              params.mid(0, 2))
+                         .toInt();
+    return out;
 }
 
 bool readDefaulters(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,

@@ -55,6 +55,15 @@ int stampOpenPeriods(db::Connection& c, int month, int year);
 // stamped with the month.
 db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice);
 
+// The month's head counts: the members who owe it (any member, fee or plan,
+// by the rule above) and the free-access members with an open period begun
+// by it. Expects the open periods stamped, in the caller's transaction.
+struct MonthHeadCounts {
+    int defaulters = 0;
+    int freeAccess = 0;
+};
+MonthHeadCounts countMonth(db::Connection& c, int month, int year);
+
 // Stamps the month and reads the defaulters in one transaction, then commits:
 // two desks asking for different months at once each read their own month.
 // Returns false, with everything rolled back, when the stamp failed (its

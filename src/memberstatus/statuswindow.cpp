@@ -42,10 +42,18 @@ const QString kBlue = QStringLiteral("#0000ff");
 
 bool isBuilt(const QString& windowClass) { return shell::FunctionWindows::global().find(windowClass) != nullptr; }
 
+// Setting a style sheet re-polishes the widget even when it is the same one;
+// a member's year repaints a dozen panels mostly in the colours they had.
+void setSheet(QWidget* w, const QString& sheet)
+{
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+}
+
 void paintText(QLabel* label, const QString& text, const QString& colour)
 {
     label->setText(text);
-    label->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
+    setSheet(label, QStringLiteral("color: %1; font-weight: bold;").arg(colour));
 }
 
 void paintPanel(QLabel* panel, const MonthPanel& p)
@@ -62,8 +70,8 @@ void paintPanel(QLabel* panel, const MonthPanel& p)
     case MonthColour::Scholarship: background = kBlue; break;
     }
     panel->setText(p.caption);
-    panel->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid gray; font-weight: bold; }")
-                             .arg(background, font));
+    setSheet(panel, QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid gray; font-weight: bold; }")
+                        .arg(background, font));
 }
 
 QLabel* headerPanel(QWidget* parent, const char* name)

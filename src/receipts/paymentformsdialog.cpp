@@ -46,8 +46,14 @@ bool keyIs(const QKeyEvent& key, const QString& allowed)
 
 TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentOffer& offer, bool includesDependants,
                                              QWidget* parent)
-    : SplitDialog(split, QStringLiteral("TFRMFORMARECEBIMENTOS"), QStringLiteral("Forma de Recebimentos"), parent, formBoxes()),
-      forms_(split), recurringRequest_(offer.recurringRequest)
+    : TFRMFORMARECEBIMENTOS(split, offer, {QStringLiteral("TFRMFORMARECEBIMENTOS"), QStringLiteral("Forma de Recebimentos")},
+                            includesDependants, parent)
+{
+}
+
+TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentOffer& offer, const Form& form, bool includesDependants,
+                                             QWidget* parent)
+    : SplitDialog(split, form.windowClass, form.caption, parent, formBoxes()), forms_(split), recurringRequest_(offer.recurringRequest)
 {
     changeGuard_ = QStringLiteral("Valor!");
     resize(487, 373);
@@ -64,15 +70,17 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
     head_->addWidget(dependants, 0, 2);
 
     // The recurring card is booked in the payment gateway's own dialog.
-    recurring_ = new QCheckBox(QStringLiteral("Recorrente :"), means_);
-    recurring_->setObjectName(QStringLiteral("CBCARTAO_R"));
-    recurring_->setEnabled(offer.recurring);
-    meansGrid_->addWidget(recurring_, 5, 0);
-    meansGrid_->addWidget(new QLabel(QStringLiteral("R$"), means_), 5, 1);
-    recurringAmount_ = amountLabel("LBLCARTAO_R");
-    recurringAmount_->setEnabled(offer.recurring);
-    meansGrid_->addWidget(recurringAmount_, 5, 2);
-    connect(recurring_, &QCheckBox::clicked, this, [this](bool on) { recurringClicked(on); });
+    if (form.recurring) {
+        recurring_ = new QCheckBox(QStringLiteral("Recorrente :"), means_);
+        recurring_->setObjectName(QStringLiteral("CBCARTAO_R"));
+        recurring_->setEnabled(offer.recurring);
+        meansGrid_->addWidget(recurring_, 5, 0);
+        meansGrid_->addWidget(new QLabel(QStringLiteral("R$"), means_), 5, 1);
+        recurringAmount_ = amountLabel("LBLCARTAO_R");
+        recurringAmount_->setEnabled(offer.recurring);
+        meansGrid_->addWidget(recurringAmount_, 5, 2);
+        connect(recurring_, &QCheckBox::clicked, this, [this](bool on) { recurringClicked(on); });
+    }
 
     addCashPanel();
     QGridLayout* cheque = addChequePanel(QStringLiteral("Valor do Cheque"));
@@ -124,7 +132,7 @@ TFRMFORMARECEBIMENTOS::TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentO
     }
     // The credit panel's Cancela gives a booked recurring part back as well.
     connect(findChild<QPushButton*>(QStringLiteral("BBNCANCELACARTAO_C")), &QPushButton::clicked, this, [this] {
-        if (recurring_->isChecked()) {
+        if (recurring_ && recurring_->isChecked()) {
             recurring_->setChecked(false);
             recurringClicked(false);
         }
@@ -213,7 +221,8 @@ void TFRMFORMARECEBIMENTOS::receivedAccepted()
 void TFRMFORMARECEBIMENTOS::showAmounts()
 {
     SplitDialog::showAmounts();
-    recurringAmount_->setText(amountText(forms_.recurringPart()));
+    if (recurringAmount_)
+        recurringAmount_->setText(amountText(forms_.recurringPart()));
 }
 
 void TFRMFORMARECEBIMENTOS::recurringClicked(bool on)

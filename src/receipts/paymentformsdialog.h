@@ -19,6 +19,14 @@ public:
     TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentOffer& offer, bool includesDependants, QWidget* parent);
 
 protected:
+    // A dialog of the same form under another name: its class and caption,
+    // and whether it offers the recurring card.
+    struct Form {
+        QString windowClass, caption;
+        bool recurring = true;
+    };
+    TFRMFORMARECEBIMENTOS(PaymentForms& split, const PaymentOffer& offer, const Form& form, bool includesDependants, QWidget* parent);
+
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void tickClicked(Means m, bool on) override;
@@ -48,8 +56,8 @@ private:
     QLineEdit* debitInstalments_;
     QLineEdit* description_;
     QList<QPushButton*> confirmOnAnyKey_;
-    QCheckBox* recurring_;
-    QLabel* recurringAmount_;
+    QCheckBox* recurring_ = nullptr;
+    QLabel* recurringAmount_ = nullptr;
     RecurringRequest recurringRequest_;
 };
 

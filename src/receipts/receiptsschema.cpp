@@ -226,7 +226,10 @@ void registerSchema(db::SchemaRegistry& registry)
                      // The back office's cheque, card and month listings go by these dates and accounts.
                      .index(QStringLiteral("IX_FORMARECEBE_VENCIMENTO"), {QStringLiteral("DATA_VENCIMENTO")})
                      .index(QStringLiteral("IX_FORMARECEBE_TROCA"), {QStringLiteral("DATA_TROCA")})
-                     .index(QStringLiteral("IX_FORMARECEBE_CONTA"), {QStringLiteral("CONTA_CORRENTE")}));
+                     .index(QStringLiteral("IX_FORMARECEBE_CONTA"), {QStringLiteral("CONTA_CORRENTE")})
+                     // An account's balance sums every card credit before a day: read from the index alone.
+                     .index(QStringLiteral("IX_FORMARECEBE_CARTAO"),
+                            {QStringLiteral("CARTAO"), QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VALOR")}));
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("Matricula"), kMatricula), "DATA_PAGTO"));
     registry.add(byDay(db::tableFromSpecs(QStringLiteral("Medica"), evaluation("DATA_MEDICA", "VALOR_MEDICA", "float", "COMISSAO_MEDICA")),
                        "DATA_PAGTO"));

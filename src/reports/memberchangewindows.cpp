@@ -42,11 +42,13 @@ MemberRangeReport::MemberRangeReport(db::Connection& c, const QString& name, con
     auto* top = new QHBoxLayout;
     auto* box = new QGroupBox(QStringLiteral(" Intervalo de Alunos "), this);
     auto* rangeGrid = new QGridLayout(box);
-    range_ = std::make_unique<members::MemberRangeFields>(members::addMemberRange(box, rangeGrid, 220, this));
+    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    members_ = new MemberRangeGrid(this, db_, box, rangeGrid, 220, gridName, QStringLiteral("Nome de Aluno"), buttons_);
+    range_ = members_->range();
+    grid_ = members_->grid();
+    pick_ = members_->pick();
     range_->firstName->setObjectName(firstNameLabel);
     range_->lastName->setObjectName(lastNameLabel);
-    for (QLineEdit* e : {range_->first, range_->last})
-        ui::upperCaseAsTyped(e);
     top->addWidget(box, 1);
     auto* options = new QVBoxLayout;
     options_ = options;
@@ -57,21 +59,9 @@ MemberRangeReport::MemberRangeReport(db::Connection& c, const QString& name, con
     middle->addStretch();
     main->addLayout(middle);
     auto* bottom = new QHBoxLayout;
-    grid_ = new members::MemberListGrid(db_, QStringLiteral("ALUNOS"), QStringLiteral("Nome de Aluno"), this);
-    grid_->setObjectName(gridName);
-    grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     bottom->addWidget(grid_, 1);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
     bottom->addLayout(buttons_.column());
     main->addLayout(bottom, 1);
-    pick_ = std::make_unique<members::MemberRangePick>(
-        db_, *range_, grid_, [this](const QString& m) { return nameOf(m); }, buttons_.video, buttons_.print);
-    connect(grid_, &members::MemberListGrid::chosen, this, [this] {
-        QApplication::beep();
-        const QString number = grid_->currentNumber();
-        if (!number.isEmpty())
-            pick_->pick(number, grid_->currentName());
-    });
     buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     period_->setDefaults();
     resize(600, 460);
@@ -87,48 +77,7 @@ bool MemberRangeReport::ABRE_TABELAS()
     return true;
 }
 
-std::optional<QString> MemberRangeReport::nameOf(const QString& matricula)
-{
-    // Only a member of the list's own rows.
-    if (!grid_->list().byNumber(matricula))
-        return std::nullopt;
-    const auto row = grid_->list().read(matricula);
-    if (!row)
-        return std::nullopt;
-    return row->value(QStringLiteral("NOME")).toString();
-}
-
-void MemberRangeReport::reopenRange(bool clear)
-{
-    if (clear) {
-        for (QLineEdit* e : {range_->first, range_->last})
-            e->clear();
-        range_->firstName->clear();
-        range_->lastName->clear();
-        try {
-            grid_->toFirst();
-        } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-        }
-    }
-    for (QWidget* w : {static_cast<QWidget*>(range_->first), static_cast<QWidget*>(range_->last), static_cast<QWidget*>(grid_),
-                       static_cast<QWidget*>(buttons_.video), static_cast<QWidget*>(buttons_.print)})
-        w->setEnabled(true);
-}
-
-bool MemberRangeReport::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == range_->first || watched == range_->last) && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
-            watched == range_->first ? pick_->firstEnter() : pick_->lastEnter();
-            return true;
-        }
-        if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
+void MemberRangeReport::reopenRange(bool clear) { members_->reopen(clear); }
 
 void MemberRangeReport::keyPressEvent(QKeyEvent* event)
 {
@@ -203,7 +152,7 @@ void TFRMHISTORICOTRACAMENTO::VIDEO_IMPRESSORA(const QString&)
         return;
     // Both ends must be members of the list, in order.
     for (QLineEdit* e : {range_->first, range_->last}) {
-        if (!nameOf(e->text())) {
+        if (!members_->nameOf(e->text())) {
             MENSAGEM(kInfo, MENSAGENS(15));
             e->clear();
             e->setEnabled(true);

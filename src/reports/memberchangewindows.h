@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/report/reportwindow.h"
+#include "reports/reportwindowkit.h"
 
 #include <QWidget>
 #include <memory>
@@ -35,17 +36,16 @@ public:
 protected:
     MemberRangeReport(db::Connection& c, const QString& name, const QString& caption, const QString& gridName,
                       const QString& firstNameLabel, const QString& lastNameLabel, QWidget* parent);
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    std::optional<QString> nameOf(const QString& matricula);
     // Range edits, list and buttons open again.
     void reopenRange(bool clear);
 
     db::Connection& db_;
     ui::PeriodEdits* period_;
-    std::unique_ptr<members::MemberRangeFields> range_;
+    MemberRangeGrid* members_;
+    members::MemberRangeFields* range_;
     members::MemberListGrid* grid_;
-    std::unique_ptr<members::MemberRangePick> pick_;
+    members::MemberRangePick* pick_;
     QLayout* options_;
     report::ReportButtons buttons_;
 };

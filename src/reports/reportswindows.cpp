@@ -1,5 +1,6 @@
 #include "reports/reportswindows.h"
 
+#include "reports/billingwindows.h"
 #include "reports/cashmovementwindow.h"
 #include "reports/dynamicreportwindow.h"
 #include "reports/incomewindows.h"
@@ -21,6 +22,7 @@ void registerWindows(shell::FunctionWindows& windows)
     registerPayersWindows(windows);
     registerMemberChangeWindows(windows);
     registerProductivityWindows(windows);
+    registerBillingWindows(windows);
 }
 
 } // namespace qv::reports

@@ -1,8 +1,22 @@
 #pragma once
 #include "platform/db/dberror.h"
+#include "platform/report/reportwindow.h"
 #include "shell/functionwindows.h"
 
 #include <QWidget>
+#include <memory>
+#include <optional>
+
+class QGridLayout;
+
+namespace qv::db {
+class Connection;
+}
+namespace qv::members {
+class MemberListGrid;
+class MemberRangePick;
+struct MemberRangeFields;
+} // namespace qv::members
 
 // What every report window of this folder shares as it is made and opened.
 
@@ -29,5 +43,35 @@ shell::WindowFactory opened()
 // A list that cannot be read as the window opens: logged, "Abertura de
 // tabela !" with the table, then "Registro já alocado". Always false.
 bool tableFailed(const db::DbError& e, const QString& table);
+
+// The range of members of a report window: the first and last numbers with
+// the names beside them, laid into rangeGrid of box; the members' list
+// (gridName, its name column captioned nameCaption), made here for the window
+// to place; and the pick that fills the range by Enter or a double click and
+// then offers the window's Vídeo and print buttons.
+class MemberRangeGrid : public QObject {
+public:
+    MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth, const QString& gridName,
+                    const QString& nameCaption, const report::ReportButtons& buttons);
+    ~MemberRangeGrid() override;
+
+    members::MemberRangeFields* range() const { return range_.get(); }
+    members::MemberListGrid* grid() const { return grid_; }
+    members::MemberRangePick* pick() const { return pick_.get(); }
+    // The name of a member of the list's own rows; none for another number.
+    std::optional<QString> nameOf(const QString& matricula);
+    // Edits, list and run buttons open again; with clear the ends and their
+    // names are emptied and the list goes back to its first row.
+    void reopen(bool clear);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::unique_ptr<members::MemberRangeFields> range_;
+    members::MemberListGrid* grid_;
+    std::unique_ptr<members::MemberRangePick> pick_;
+    report::ReportButtons buttons_;
+};
 
 } // namespace qv::reports

@@ -120,28 +120,18 @@ TFRMPRODUTOSVENDIDOSALUNO::TFRMPRODUTOSVENDIDOSALUNO(db::Connection& c, QWidget*
     setWindowTitle(QStringLiteral("Relatório de Produtos Vendidos por Aluno"));
     auto* main = new QVBoxLayout(this);
     auto* rangeGrid = new QGridLayout;
-    range_ = std::make_unique<members::MemberRangeFields>(members::addMemberRange(this, rangeGrid, 260, this));
-    for (QLineEdit* e : {range_->first, range_->last})
-        ui::upperCaseAsTyped(e);
+    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    members_ = new MemberRangeGrid(this, db_, this, rangeGrid, 260, QStringLiteral("DBGCONSULTAAALUNOS"), QStringLiteral("Nome"), buttons_);
+    range_ = members_->range();
+    grid_ = members_->grid();
+    pick_ = members_->pick();
     rangeGrid->setColumnStretch(2, 1);
     main->addLayout(rangeGrid);
     main->addWidget(ui::periodGroup(this, period_, capitalRules()));
     auto* bottom = new QHBoxLayout;
-    grid_ = new members::MemberListGrid(db_, QStringLiteral("ALUNOS"), QStringLiteral("Nome"), this);
-    grid_->setObjectName(QStringLiteral("DBGCONSULTAAALUNOS"));
-    grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     bottom->addWidget(grid_, 1);
-    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
     bottom->addLayout(buttons_.column());
     main->addLayout(bottom, 1);
-    pick_ = std::make_unique<members::MemberRangePick>(
-        db_, *range_, grid_, [this](const QString& m) { return nameOf(m); }, buttons_.video, buttons_.print);
-    connect(grid_, &members::MemberListGrid::chosen, this, [this] {
-        QApplication::beep();
-        const QString number = grid_->currentNumber();
-        if (!number.isEmpty())
-            pick_->pick(number, grid_->currentName());
-    });
     period_->next = [this] { return buttons_.video; };
     buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
     period_->setDefaults();
@@ -161,23 +151,9 @@ bool TFRMPRODUTOSVENDIDOSALUNO::ABRE_TABELAS()
     return true;
 }
 
-std::optional<QString> TFRMPRODUTOSVENDIDOSALUNO::nameOf(const QString& matricula)
-{
-    const auto row = grid_->list().read(matricula);
-    if (!row)
-        return std::nullopt;
-    return row->value(QStringLiteral("NOME")).toString();
-}
-
 void TFRMPRODUTOSVENDIDOSALUNO::resetRange()
 {
-    for (QLineEdit* e : {range_->first, range_->last})
-        e->clear();
-    range_->firstName->clear();
-    range_->lastName->clear();
-    for (QWidget* w : {static_cast<QWidget*>(range_->first), static_cast<QWidget*>(range_->last), static_cast<QWidget*>(grid_),
-                       static_cast<QWidget*>(buttons_.video), static_cast<QWidget*>(buttons_.print)})
-        w->setEnabled(true);
+    members_->reopen(true);
     range_->first->setFocus();
 }
 
@@ -194,20 +170,6 @@ void TFRMPRODUTOSVENDIDOSALUNO::VIDEO_IMPRESSORA(const QString& kind)
     });
     if (self)
         resetRange();
-}
-
-bool TFRMPRODUTOSVENDIDOSALUNO::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == range_->first || watched == range_->last) && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
-            watched == range_->first ? pick_->firstEnter() : pick_->lastEnter();
-            return true;
-        }
-        if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- stock position

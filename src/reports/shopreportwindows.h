@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/report/reportwindow.h"
+#include "reports/reportwindowkit.h"
 
 #include <QWidget>
 #include <memory>
@@ -56,19 +57,16 @@ public:
     bool ABRE_TABELAS();
     void VIDEO_IMPRESSORA(const QString& kind);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    std::optional<QString> nameOf(const QString& matricula);
     // The range cleared and open for the next choice.
     void resetRange();
 
     db::Connection& db_;
     ui::PeriodEdits* period_;
-    std::unique_ptr<members::MemberRangeFields> range_;
+    MemberRangeGrid* members_;
+    members::MemberRangeFields* range_;
     members::MemberListGrid* grid_;
-    std::unique_ptr<members::MemberRangePick> pick_;
+    members::MemberRangePick* pick_;
     report::ReportButtons buttons_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "followup/labelwindows.h"
 #include "followup/visitors.h"
+#include "labeldesk.h"
 #include "platform/db/rows.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
@@ -16,56 +17,18 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace qv {
 namespace {
 
-class LabelTest : public test::DbTest {
+class LabelTest : public test::LabelDesk<test::DbTest> {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        saved_ = globals();
-        ASSERT_TRUE(dir_.isValid());
-        port_ = dir_.filePath(QStringLiteral("lpt.out"));
-        globals().PORTA_IMPRESSORA = port_;
-        globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
+        LabelDesk::SetUp();
         test::messages().clear();
         db().exec(QStringLiteral("UPDATE Sacvar SET ACADEMIA = 'ACADEMIA AÇÃO', ENDERACADEMIA = 'RUA UM, 1', ESPACO = 0"));
-    }
-    void TearDown() override
-    {
-        hub_.reset();
-        context_.reset();
-        main_.reset();
-        globals() = saved_;
-        DbTest::TearDown();
-    }
-    void setPrinter(const QString& model)
-    {
-        db::Query q(db(), QStringLiteral("UPDATE Sacvar SET IMPRESSORA_ETIQ = :P"));
-        q.bind(QStringLiteral(":P"), model).exec();
-    }
-    QByteArray output() const
-    {
-        QFile f(port_);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    followup::TFRMALUNOETIQUETAS& hub()
-    {
-        if (!main_) {
-            main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
-            EXPECT_TRUE(main_->FormShow(&db()));
-            context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
-        }
-        hub_ = std::make_unique<followup::TFRMALUNOETIQUETAS>(*context_);
-        // The login read the printer's port of its own.
-        globals().PORTA_IMPRESSORA = port_;
-        globals().ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
-        test::activate(*hub_);
-        return *hub_;
     }
     QLineEdit* edit(const char* name) { return hub_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     QString memo() { return hub_->findChild<QPlainTextEdit*>(QStringLiteral("MEMOETIQUETA"))->toPlainText(); }
@@ -82,12 +45,6 @@ protected:
                            {"CEP", "20040-002"}});
     }
 
-    LoginGlobals saved_;
-    QTemporaryDir dir_;
-    QString port_;
-    std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<shell::WindowContext> context_;
-    std::unique_ptr<followup::TFRMALUNOETIQUETAS> hub_;
 };
 
 TEST_F(LabelTest, TheAcademyLabelFileKeepsWhatWasSaved)

@@ -22,8 +22,6 @@
 namespace qv::tools {
 namespace {
 
-const QString kFilial = QStringLiteral("01");
-const QString kUser = QStringLiteral("99");
 
 struct Activity {
     const char* code;
@@ -207,14 +205,22 @@ void Run::catalogue()
     if (!c_.scalar(QStringLiteral("SELECT CODIGO FROM Convenio WHERE CODIGO = '01'")).isValid())
         c_.exec(QStringLiteral("INSERT INTO Convenio (CODIGO, DESCRICAO, DESCONTO, FILIAL) VALUES ('01', :D, 10, '01')"),
                 {{QStringLiteral(":D"), QStringLiteral("EMPRESA CONVENIADA")}});
+    // The academy's bank account, which the card operators credit and the
+    // back office pays from.
+    if (!c_.scalar(QStringLiteral("SELECT CONTACORRENTE FROM Conta WHERE CONTACORRENTE = :C"), {{QStringLiteral(":C"), kAccount}})
+                 .isValid())
+        c_.exec(QStringLiteral("INSERT INTO Conta (CONTACORRENTE, NUMEROBANCO, NOMEBANCO, AGENCIA, FILIAL, TIPO_CONTA) "
+                               "VALUES (:C, '341', 'ITAU', '1234', :F, 1)"),
+                {{QStringLiteral(":C"), kAccount}, {QStringLiteral(":F"), kFilial}});
     // The card operators the receipts pay with: debit "01" and credit "02".
     const char* const cards[][3] = {{"01", "CARTÃO DÉBITO", "D"}, {"02", "CARTÃO CRÉDITO", "C"}};
     for (const auto& card : cards)
         if (!c_.scalar(QStringLiteral("SELECT CODIGO FROM Cartao WHERE CODIGO = :C"), {{QStringLiteral(":C"), utf8(card[0])}})
                  .isValid())
-            c_.exec(QStringLiteral("INSERT INTO Cartao (CODIGO, DESCRICAO, FILIAL, DIAS_PRAZO, TAXA_ADM, CREDITO_DEBITO) "
-                                   "VALUES (:C, :D, '01', 30, 2.5, :T)"),
-                    {{QStringLiteral(":C"), utf8(card[0])}, {QStringLiteral(":D"), utf8(card[1])}, {QStringLiteral(":T"), utf8(card[2])}});
+            c_.exec(QStringLiteral("INSERT INTO Cartao (CODIGO, DESCRICAO, FILIAL, DIAS_PRAZO, TAXA_ADM, CREDITO_DEBITO, CONTA_CORRENTE) "
+                                   "VALUES (:C, :D, '01', 30, 2.5, :T, :A)"),
+                    {{QStringLiteral(":C"), utf8(card[0])}, {QStringLiteral(":D"), utf8(card[1])}, {QStringLiteral(":T"), utf8(card[2])},
+                     {QStringLiteral(":A"), kAccount}});
     tx.commit();
     count(QStringLiteral("catalogue"), atividades.count() + fees.count() + plans.count() + turmas.count() + ops.count()
                                            + others.count());
@@ -769,7 +775,12 @@ QMap<QString, qint64> Run::go()
     trainees.reserve(members_.size());
     for (int i = 0; i < int(members_.size()); ++i) {
         const Member& m = members_[i];
-        trainees.push_back({number(i), m.nome, m.firstDay, m.lastDay, m.turma >= 0 ? classCode(m.turma) : QString(), qint8(m.dueDay)});
+        // Some active members still pay but stopped coming a month or more
+        // ago: the follow-up's absent list is made of them.
+        int lastDay = m.lastDay;
+        if (m.active && people_.chance(0.12))
+            lastDay = std::max(m.firstDay, lastDay - people_.uniform(31, 120));
+        trainees.push_back({number(i), m.nome, m.firstDay, lastDay, m.turma >= 0 ? classCode(m.turma) : QString(), qint8(m.dueDay)});
     }
     const QMap<QString, qint64> desk = writeDeskRows(c_, trainees, {first_, size_.end, size_.workstations, std::min(1.0, size_.active / 7000.0)}, people_);
     for (auto it = desk.begin(); it != desk.end(); ++it)

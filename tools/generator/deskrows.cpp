@@ -12,8 +12,6 @@
 namespace qv::tools {
 namespace {
 
-const QString kFilial = QStringLiteral("01");
-const QString kUser = QStringLiteral("99");
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString utf8(const char* s) { return QString::fromUtf8(s); }
@@ -382,7 +380,7 @@ void DeskRows::finance()
             const Money v = Money::fromCents(people_.uniform(5000, 500000));
             const QDate paid = date.addDays(people_.uniform(0, 10));
             batches.row();
-            apagar.add({QStringLiteral("%1").arg(++entry % 100000, 5, 10, QLatin1Char('0')), date, utf8(t[1]), QStringLiteral("12345-6"),
+            apagar.add({QStringLiteral("%1").arg(++entry % 100000, 5, 10, QLatin1Char('0')), date, utf8(t[1]), kAccount,
                         QStringLiteral("341"), QStringLiteral("1234"), QString::number(people_.uniform(100000, 999999)), v.toVariant(), kUser,
                         utf8(t[0]), kFilial, open ? none : QVariant(paid), open ? none : v.toVariant()});
         }

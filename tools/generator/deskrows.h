@@ -12,6 +12,11 @@ namespace qv::tools {
 // Rows gathered into inserts of this many: a server takes far fewer round trips.
 constexpr int kRowsPerInsert = 100;
 
+// The branch, the user who writes every row, and the academy's bank account.
+inline const QString kFilial = QStringLiteral("01");
+inline const QString kUser = QStringLiteral("99");
+inline const QString kAccount = QStringLiteral("12345-6");
+
 // One member as the desk's other subsystems see him.
 struct Trainee {
     QString matricula, nome;

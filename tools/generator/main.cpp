@@ -71,6 +71,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Generating %d members (%d active), %d years of receipts, %d workstations into %s\n", size.members,
                      size.active, size.years, size.workstations, qPrintable(choice->link.describe()));
         const QMap<QString, qint64> counts = qv::tools::AcademyGenerator(*c, size).run();
+        // A server that has run for years has its statistics and visibility
+        // map: the planner and index-only scans see the academy as it is.
+        if (c->engine() == qv::db::Engine::PostgreSQL)
+            c->exec(QStringLiteral("VACUUM ANALYZE"));
         qint64 total = 0;
         for (auto it = counts.begin(); it != counts.end(); ++it) {
             std::printf("%-20s %10lld\n", qPrintable(it.key()), it.value());

@@ -188,9 +188,23 @@ MonthYearEdits::MonthYearEdits(QLineEdit* month, QLineEdit* year, const QString&
     });
 }
 
+void MonthYearEdits::setLastMonth(QLineEdit* last, const QString& firstDetail, const QString& lastDetail)
+{
+    lastMonth_ = last;
+    firstDetail_ = firstDetail;
+    lastDetail_ = lastDetail;
+    last->installEventFilter(this);
+    connect(last, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty() && text.toInt() > 12)
+            refuse(lastMonth_, QStringLiteral("Entre 1 a 12 meses"));
+    });
+}
+
 void MonthYearEdits::setDefaults()
 {
     const QDate today = Clock::today();
+    if (lastMonth_)
+        lastMonth_->setText(today.toString(QStringLiteral("MM")));
     month_->setText(today.toString(QStringLiteral("MM")));
     year_->setText(today.toString(QStringLiteral("yyyy")));
 }
@@ -209,6 +223,15 @@ bool MonthYearEdits::enter(QLineEdit* edit)
         if (month_->text().isEmpty())
             return refuse(month_, emptyMonthDetail_);
         month_->setText(padLeft(month_->text(), 2));
+        (lastMonth_ ? lastMonth_ : year_)->setFocus();
+        return true;
+    }
+    if (edit == lastMonth_) {
+        if (lastMonth_->text().isEmpty())
+            return refuse(lastMonth_, emptyMonthDetail_);
+        if (lastMonth_->text().toInt() < month_->text().toInt())
+            return refuse(lastMonth_, QStringLiteral("Mês Final é menor do que Mês Inicial"));
+        lastMonth_->setText(padLeft(lastMonth_->text(), 2));
         year_->setFocus();
         return true;
     }
@@ -225,8 +248,15 @@ bool MonthYearEdits::enter(QLineEdit* edit)
 bool MonthYearEdits::check()
 {
     if (month_->text().isEmpty() || month_->text().toInt() < 1)
-        return refuse(month_, emptyMonthDetail_);
+        return refuse(month_, lastMonth_ ? firstDetail_ : emptyMonthDetail_);
     month_->setText(padLeft(month_->text(), 2));
+    if (lastMonth_) {
+        if (lastMonth_->text().isEmpty() || lastMonth_->text().toInt() < 1)
+            return refuse(lastMonth_, lastDetail_);
+        lastMonth_->setText(padLeft(lastMonth_->text(), 2));
+        if (lastMonth_->text().toInt() < month_->text().toInt())
+            return refuse(lastMonth_, QStringLiteral("Mês Final é menor do que Mês Inicial"));
+    }
     if (year_->text().isEmpty() || year_->text().toInt() < 1)
         return refuse(year_, QStringLiteral("Ano"));
     year_->setText(padLeft(year_->text(), 4));
@@ -237,10 +267,12 @@ int MonthYearEdits::month() const { return month_->text().toInt(); }
 int MonthYearEdits::year() const { return year_->text().toInt(); }
 QString MonthYearEdits::monthText() const { return month_->text(); }
 QString MonthYearEdits::yearText() const { return year_->text(); }
+int MonthYearEdits::lastMonth() const { return lastMonth_ ? lastMonth_->text().toInt() : month(); }
+QString MonthYearEdits::lastMonthText() const { return lastMonth_ ? lastMonth_->text() : monthText(); }
 
 bool MonthYearEdits::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == month_ || watched == year_) {
+    if (watched == month_ || watched == year_ || (lastMonth_ && watched == lastMonth_)) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (isEnter(*key)) {
@@ -249,8 +281,10 @@ bool MonthYearEdits::eventFilter(QObject* watched, QEvent* event)
             }
             if (typesText(*key) && !(key->text().size() == 1 && key->text()[0].isDigit()))
                 return true;
-        } else if (event->type() == QEvent::FocusOut && watched == month_ && month_->text().size() == 1) {
-            month_->setText(padLeft(month_->text(), 2));
+        } else if (event->type() == QEvent::FocusOut && watched != year_) {
+            auto* edit = static_cast<QLineEdit*>(watched);
+            if (edit->text().size() == 1)
+                edit->setText(padLeft(edit->text(), 2));
         }
     }
     return QObject::eventFilter(watched, event);

@@ -108,7 +108,12 @@ public:
     // Where Enter on the year moves the focus.
     std::function<QWidget*()> next;
 
-    // The current month "mm" and year "yyyy".
+    // A range of months of the year: the final month edit beside the month.
+    // Enter on the month moves to it; a run's check refuses an empty month
+    // with firstDetail or lastDetail, and a final month before the first one.
+    void setLastMonth(QLineEdit* last, const QString& firstDetail, const QString& lastDetail);
+
+    // The current month "mm" (in both month edits) and year "yyyy".
     void setDefaults();
     bool enter(QLineEdit* edit);
     // A run's check: a month of 1 to 12 and a year; false when refused (told, focused).
@@ -117,6 +122,8 @@ public:
     int year() const;
     QString monthText() const;
     QString yearText() const;
+    int lastMonth() const;
+    QString lastMonthText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,6 +134,8 @@ private:
     QLineEdit* month_;
     QLineEdit* year_;
     QString emptyMonthDetail_;
+    QLineEdit* lastMonth_ = nullptr;
+    QString firstDetail_, lastDetail_;
 };
 
 // The month and year edits themselves (at most 2 and 4 characters).

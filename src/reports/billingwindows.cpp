@@ -1,0 +1,253 @@
+#include "reports/billingwindows.h"
+
+#include "core/clock.h"
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "platform/db/schema.h"
+#include "platform/ui/periodedits.h"
+#include "platform/ui/radiogroup.h"
+#include "reports/billing.h"
+#include "reports/reportwindowkit.h"
+#include "shell/functionwindows.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv::reports {
+
+// ---------------------------------------------------------------- billing
+
+TFRMREFATURAMENTO::TFRMREFATURAMENTO(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMREFATURAMENTO"));
+    setWindowTitle(QStringLiteral("Relatório de Faturamento"));
+    auto* main = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Tipo de Faturamento "),
+                                 {QStringLiteral("Mensal Competência"), QStringLiteral("Mensal Recebido")}, 0, 2);
+    left->addWidget(filtro_);
+
+    months_ = new QGroupBox(QStringLiteral(" Período Mensal "), this);
+    auto* grid = new QGridLayout(months_);
+    QLineEdit* first = ui::monthEdit(months_, QStringLiteral("EDTMESINICIAL"));
+    QLineEdit* last = ui::monthEdit(months_, QStringLiteral("EDTMESFINAL"));
+    QLineEdit* year = ui::yearEdit(months_, QStringLiteral("EDTANO"));
+    grid->addWidget(new QLabel(QStringLiteral("Mês Inicial"), months_), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Mês Final"), months_), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Ano"), months_), 0, 2);
+    grid->addWidget(first, 1, 0);
+    grid->addWidget(last, 1, 1);
+    grid->addWidget(year, 1, 2);
+    monthEdits_ = new ui::MonthYearEdits(first, year, QStringLiteral("Mês"), this);
+    monthEdits_->setLastMonth(last, QStringLiteral("Mês Iinicial"), QStringLiteral("Mês Final"));
+    monthEdits_->setDefaults();
+
+    ui::PeriodRules rules;
+    rules.firstDetail = QStringLiteral("Data Inicial");
+    rules.lastDetail = QStringLiteral("Data Final");
+    rules.clearRefused = true;
+    dates_ = ui::periodGroup(this, period_, rules);
+    // The dates lie over the months.
+    auto* stack = new QGridLayout;
+    stack->addWidget(months_, 0, 0);
+    stack->addWidget(dates_, 0, 0);
+    dates_->hide();
+    left->addLayout(stack);
+    periodo_ = new QCheckBox(QStringLiteral("Período  "), this);
+    periodo_->setObjectName(QStringLiteral("CBPERIODO"));
+    left->addWidget(periodo_);
+    left->addStretch();
+    main->addLayout(left, 1);
+    buttons_ = report::reportButtons(this);
+    main->addLayout(buttons_.column());
+    monthEdits_->next = [this] { return buttons_.video; };
+    period_->next = [this] { return buttons_.video; };
+    connect(periodo_, &QCheckBox::toggled, this, &TFRMREFATURAMENTO::setByPeriod);
+    connect(filtro_, &ui::RadioGroup::chosen, this, [this](int index) {
+        if (index == 0)
+            periodo_->setChecked(false);
+    });
+    buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+}
+
+void TFRMREFATURAMENTO::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    period_->setDefaults();
+    findChild<QLineEdit*>(QStringLiteral("EDTMESINICIAL"))->setFocus();
+}
+
+void TFRMREFATURAMENTO::setByPeriod(bool on)
+{
+    filtro_->setIndex(on ? 1 : 0);
+    dates_->setVisible(on);
+    months_->setVisible(!on);
+}
+
+BillingChoice TFRMREFATURAMENTO::choice() const
+{
+    BillingChoice c;
+    c.kind = filtro_->index() == 1 ? BillingKind::Recebido : BillingKind::Competencia;
+    c.byPeriod = periodo_->isChecked();
+    c.firstMonth = monthEdits_->monthText();
+    c.lastMonth = monthEdits_->lastMonthText();
+    c.year = monthEdits_->yearText();
+    if (c.byPeriod) {
+        c.first = period_->first();
+        c.last = period_->last();
+        // A period of days is one statement with the month labels of its ends.
+        c.firstMonth = c.first.toString(QStringLiteral("MM"));
+        c.lastMonth = c.last.toString(QStringLiteral("MM"));
+        c.year = c.last.toString(QStringLiteral("yyyy"));
+    }
+    return c;
+}
+
+void TFRMREFATURAMENTO::VIDEO_IMPRESSORA(const QString& kind)
+{
+    if (periodo_->isChecked() ? !period_->check() : !monthEdits_->check())
+        return;
+    const BillingChoice c = choice();
+    const QPointer<TFRMREFATURAMENTO> self(this);
+    const report::RunOutcome outcome = report::runReport(this, kind, {buttons_.runButtons(), windowTitle()}, [&] {
+        QString stampError;
+        const auto figures = RELATORIO_MENSAL(db_, c, &stampError);
+        if (!figures) {
+            exceptionlog::append(stampError);
+            throw report::RunRefused{};
+        }
+        return std::optional(billingDocument(c, *figures));
+    });
+    if (outcome == report::RunOutcome::Refused && self) {
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
+        if (self)
+            close();
+    }
+}
+
+// ---------------------------------------------------------------- processes
+
+TFRMREPROCESSOS::TFRMREPROCESSOS(db::Connection& c, QWidget* parent) : QWidget(parent, kChildFlags), db_(c)
+{
+    setObjectName(QStringLiteral("TFRMREPROCESSOS"));
+    setWindowTitle(QStringLiteral("Relatório de Processos por Período"));
+    auto* main = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    ui::PeriodRules rules;
+    rules.unit = ui::PeriodUnit::Month;
+    rules.firstDetail = QStringLiteral("Inicial");
+    rules.lastDetail = QStringLiteral("Final");
+    rules.orderText = MENSAGENS(17);
+    rules.orderDetail = QStringLiteral("Final menor que Inicial");
+    rules.clearRefused = true;
+    QLineEdit* first = ui::periodEdit(this, QStringLiteral("EDTDATAINICIAL"), ui::PeriodUnit::Month);
+    QLineEdit* last = ui::periodEdit(this, QStringLiteral("EDTDATAFINAL"), ui::PeriodUnit::Month);
+    period_ = new ui::PeriodEdits(first, last, rules, this);
+    auto* box = new QGroupBox(QStringLiteral("Período"), this);
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(QStringLiteral("Inicial"), box), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Final"), box), 0, 1);
+    grid->addWidget(first, 1, 0);
+    grid->addWidget(last, 1, 1);
+    left->addWidget(box);
+    label1_ = new QLabel(QStringLiteral("Pode levar alguns minutos"), this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    label1_->hide();
+    left->addWidget(label1_);
+    left->addStretch();
+    main->addLayout(left, 1);
+    buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
+    main->addLayout(buttons_.column());
+    period_->next = [this] { return buttons_.video; };
+    buttons_.connectRun(this, [this](const QString& k) { VIDEO_IMPRESSORA(k); });
+}
+
+TFRMREPROCESSOS::~TFRMREPROCESSOS() { dropTable(); }
+
+bool TFRMREPROCESSOS::ABRE_TABELAS()
+{
+    totals_.fill(0);
+    try {
+        db::createScratchTable(db_, processesTable());
+        tableMade_ = true;
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), kProcessesTable);
+        return false;
+    }
+    const QDate today = Clock::today();
+    period_->setDates(QDate(today.year(), 1, 1), QDate(today.year(), today.month(), 1));
+    period_->firstEdit()->setFocus();
+    return true;
+}
+
+void TFRMREPROCESSOS::dropTable()
+{
+    if (!tableMade_)
+        return;
+    tableMade_ = false;
+    try {
+        db::dropScratchTable(db_, kProcessesTable);
+    } catch (const db::DbError& e) {
+        // Gone with the connection anyway.
+        exceptionlog::append(e.message());
+    }
+}
+
+void TFRMREPROCESSOS::closeEvent(QCloseEvent* event)
+{
+    dropTable();
+    QWidget::closeEvent(event);
+}
+
+void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
+{
+    if (!period_->check())
+        return;
+    const QDate first = period_->first();
+    const QDate last = QDate(period_->last().year(), period_->last().month(), 1);
+    const QString firstText = period_->firstText();
+    const QString lastText = period_->lastText();
+    const QPointer<TFRMREPROCESSOS> self(this);
+    for (QWidget* b : buttons_.runButtons())
+        b->setEnabled(false);
+    label1_->show();
+    label1_->repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ProcessesFailure failure = RELATORIO_PROCESSOS(db_, first, last, firstText, totals_);
+    QApplication::restoreOverrideCursor();
+    if (!self)
+        return;
+    label1_->hide();
+    if (failure != ProcessesFailure::None) {
+        MENSAGEM(kInfo, MENSAGENS(65),
+                 failure == ProcessesFailure::Stamp ? QStringLiteral("EntradaSaida") : QStringLiteral("Relatório de Precessos"));
+        if (self)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    report::runReport(this, kind, {buttons_.runButtons(), windowTitle()},
+                      [&] { return std::optional(processesDocument(db_, totals_, firstText, lastText)); });
+    if (self)
+        buttons_.video->setFocus();
+}
+
+void registerBillingWindows(shell::FunctionWindows& windows)
+{
+    windows.add(QStringLiteral("TFRMREFATURAMENTO"), [](shell::WindowContext& c) { return new TFRMREFATURAMENTO(c.db); });
+    windows.add(QStringLiteral("TFRMREPROCESSOS"), opened<TFRMREPROCESSOS>());
+}
+
+} // namespace qv::reports

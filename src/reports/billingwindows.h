@@ -1,0 +1,78 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "platform/report/reportwindow.h"
+#include "reports/processes.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace qv::shell {
+class FunctionWindows;
+}
+namespace qv::ui {
+class MonthYearEdits;
+class PeriodEdits;
+class RadioGroup;
+} // namespace qv::ui
+
+namespace qv::reports {
+
+struct BillingChoice;
+
+// "Relatório de Faturamento".
+class TFRMREFATURAMENTO : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMREFATURAMENTO(db::Connection& c, QWidget* parent = nullptr);
+    void VIDEO_IMPRESSORA(const QString& kind);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setByPeriod(bool on);
+    BillingChoice choice() const;
+
+    db::Connection& db_;
+    ui::RadioGroup* filtro_;
+    QCheckBox* periodo_;
+    QGroupBox* months_;
+    QGroupBox* dates_;
+    ui::MonthYearEdits* monthEdits_;
+    ui::PeriodEdits* period_;
+    report::ReportButtons buttons_;
+    bool shown_ = false;
+};
+
+// "Relatório de Processos por Período": its scratch table lives as long as it.
+class TFRMREPROCESSOS : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFRMREPROCESSOS(db::Connection& c, QWidget* parent = nullptr);
+    ~TFRMREPROCESSOS() override;
+    // Creates the scratch table; false (told) when it cannot.
+    bool ABRE_TABELAS();
+    void VIDEO_IMPRESSORA(const QString& kind);
+    const ProcessTotals& totals() const { return totals_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void dropTable();
+
+    db::Connection& db_;
+    ui::PeriodEdits* period_;
+    QLabel* label1_;
+    report::ReportButtons buttons_;
+    ProcessTotals totals_{};
+    bool tableMade_ = false;
+};
+
+void registerBillingWindows(shell::FunctionWindows& windows);
+
+} // namespace qv::reports

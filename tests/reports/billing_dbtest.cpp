@@ -1,0 +1,356 @@
+#include "reports/billing.h"
+#include "reports/billingwindows.h"
+#include "reports/processes.h"
+
+#include "../members/refusewrites.h"
+#include "core/clock.h"
+#include "core/globals.h"
+#include "platform/db/rows.h"
+#include "platform/db/schema.h"
+#include "platform/report/output.h"
+#include "reports/documenttexts.h"
+#include "reports/reportwindowtest.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+#include "support/widgets.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::reports;
+using qv::test::messages;
+
+namespace {
+
+QDateTime at(int y, int m, int d, int h = 10) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
+
+class Billing : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
+    }
+    void member(const QString& m, const QDate& included = QDate(2023, 1, 10))
+    {
+        db::insertRow(db(), QStringLiteral("ALUNOS"),
+                      {{QStringLiteral("MATRICULA"), m}, {QStringLiteral("NOME"), QStringLiteral("ALUNO ") + m.right(2)},
+                       {QStringLiteral("DATA_INCLUSAO"), QDateTime(included, QTime(0, 0))},
+                       {QStringLiteral("DATA_CADASTRADO"), QDateTime(included, QTime(0, 0))}, {QStringLiteral("BOLSISTA"), 0},
+                       {QStringLiteral("MODALIDADE"), QStringLiteral("MUS")}});
+    }
+    void period(const QString& m, const QDate& start, const QDate& end = {}, const char* bolsista = "N")
+    {
+        db::insertRow(db(), QStringLiteral("ENTRADASAIDA"),
+                      {{QStringLiteral("MATRICULA"), m}, {QStringLiteral("INICIAL"), QDateTime(start, QTime(0, 0))},
+                       {QStringLiteral("FINAL"), end.isValid() ? QVariant(QDateTime(end, QTime(0, 0))) : QVariant()},
+                       {QStringLiteral("BOLSISTA"), QString::fromLatin1(bolsista)},
+                       {QStringLiteral("ANOMESI"), start.toString(QStringLiteral("yyyyMM"))},
+                       {QStringLiteral("ANOMESF"), QStringLiteral("200001")}});
+    }
+    void receb(const QString& m, const char* month, const char* year, const QDateTime& paid, double value, const char* fee,
+               const char* plan = "")
+    {
+        db::insertRow(db(), QStringLiteral("RECEB"),
+                      {{QStringLiteral("MATRICULA"), m}, {QStringLiteral("MES"), QString::fromLatin1(month)},
+                       {QStringLiteral("ANO"), QString::fromLatin1(year)}, {QStringLiteral("DATA"), paid}, {QStringLiteral("VALOR"), value},
+                       {QStringLiteral("MODALIDADE"), QString::fromLatin1(fee)}, {QStringLiteral("PLANO"), QString::fromLatin1(plan)},
+                       {QStringLiteral("DESCRICAO"), QString::fromLatin1(*fee ? "MUSCULAÇÃO" : "TRIMESTRAL")}});
+    }
+    // The March 2024 fixture of the statement.
+    void march()
+    {
+        member(QStringLiteral("0000000001"));
+        db::insertRow(db(), QStringLiteral("MATRICULA"),
+                      {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("VALOR_MATRICULA"), 80.0},
+                       {QStringLiteral("DATA_PAGTO"), at(2024, 3, 5)}});
+        receb(QStringLiteral("0000000001"), "03", "2024", at(2024, 2, 20), 100, "MUS");
+        receb(QStringLiteral("0000000001"), "04", "2024", at(2024, 3, 15), 110, "MUS");
+        db::insertRow(db(), QStringLiteral("SUPRIMENTO"), {{QStringLiteral("VALOR"), 20.0}, {QStringLiteral("DATASUPRIMENTO"), at(2024, 3, 2)}});
+        for (const auto& [what, value] : {std::pair{"TROCO", 30.0}, std::pair{"ESCRITÓRIO", 50.0}})
+            db::insertRow(db(), QStringLiteral("SANGRIA"),
+                          {{QStringLiteral("VALOR"), value}, {QStringLiteral("DATASANGRIA"), at(2024, 3, 31, 23)},
+                           {QStringLiteral("DESCRICAO"), QString::fromUtf8(what)}});
+        for (const auto& [type, investment, value] : {std::tuple{"01", 0, 200.0}, std::tuple{"02", 1, 500.0}}) {
+            db::insertRow(db(), QStringLiteral("TIPOAPAGAR"),
+                          {{QStringLiteral("TIPO"), QString::fromLatin1(type)}, {QStringLiteral("INVESTIMENTO"), investment}});
+            db::insertRow(db(), QStringLiteral("APAGAR"),
+                          {{QStringLiteral("TIPO"), QString::fromLatin1(type)}, {QStringLiteral("VALOR_PAGO"), value},
+                           {QStringLiteral("DATA_PAGO"), at(2024, 3, 10)}});
+        }
+    }
+    static BillingChoice months(const char* first, const char* last, const char* year, BillingKind kind = BillingKind::Competencia)
+    {
+        BillingChoice c;
+        c.kind = kind;
+        c.firstMonth = QString::fromLatin1(first);
+        c.lastMonth = QString::fromLatin1(last);
+        c.year = QString::fromLatin1(year);
+        return c;
+    }
+    BillingFigures run(const BillingChoice& c)
+    {
+        auto f = RELATORIO_MENSAL(db(), c);
+        EXPECT_TRUE(f);
+        return f.value_or(BillingFigures());
+    }
+    static QString named(const report::Document& d, const char* name)
+    {
+        const auto items = d.find(QString::fromLatin1(name));
+        return items.empty() ? QStringLiteral("(none)") : items.front()->text;
+    }
+    static QColor colourOf(const report::Document& d, const char* name) { return d.find(QString::fromLatin1(name)).front()->style->color; }
+
+    GlobalsOverride state;
+    ClockOverride clock{QDate(2024, 4, 2)};
+    report::OutputOverride output;
+};
+
+TEST_F(Billing, MarchStatementByReferenceMonthAndByPaymentDay)
+{
+    march();
+    const BillingFigures f = run(months("03", "03", "2024"));
+    EXPECT_EQ(f.mensal, Money::fromReais(100));
+    EXPECT_EQ(f.sangria, Money::fromReais(30)); // the office withdrawal is left out
+    EXPECT_EQ(f.investimento, Money::fromReais(500));
+    const report::Document d = billingDocument(months("03", "03", "2024"), f);
+    test::keepPdf(d, QStringLiteral("billing-competencia.pdf"));
+    EXPECT_EQ(d.title(), "Relatório Descriminado");
+    EXPECT_EQ(named(d, "QRLBLTITULO"), "Relatório de Faturamento Mensal Competência");
+    const std::vector<std::pair<const char*, const char*>> expected{
+        {"QRLBLMENSAL", "R$ 100,00"},       {"QRLBLRECEBIMENTOS", "R$ 180,00"}, {"QRLBLEXTRA", "-R$ 10,00"},
+        {"QRLBLRECEBIDO", "R$ 200,00"},     {"QRLBLPAGO", "R$ 730,00"},         {"QRLBLSALDO", "-R$ 530,00"},
+        {"QRLBLFATURAMENTO", "-R$ 30,00"},  {"QRLBLTICKET", "R$ 180,00"},       {"QRLBLBREAKEVEN", "R$ 230,00"}};
+    for (const auto& [name, text] : expected)
+        EXPECT_EQ(named(d, name), QString::fromUtf8(text)) << name;
+    EXPECT_EQ(colourOf(d, "QRLBLEXTRA"), QColor(Qt::red));
+    EXPECT_EQ(colourOf(d, "QRLBLSALDO"), QColor(Qt::red));
+    EXPECT_EQ(colourOf(d, "QRLBLTICKET"), QColor(Qt::black));
+    EXPECT_TRUE(d.texts().contains("Saldo do Mês"));
+    EXPECT_TRUE(d.texts().contains("Total de Inadimplentes"));
+    // One fee payer: the per-fee page follows the statement.
+    EXPECT_EQ(d.pageCount(), 2);
+    EXPECT_TRUE(d.texts(1).contains("Total por Mensalidade"));
+
+    const BillingFigures r = run(months("03", "03", "2024", BillingKind::Recebido));
+    EXPECT_EQ(r.mensal, Money::fromReais(110));
+    EXPECT_EQ(r.ticket(), Money::fromReais(190));
+    const report::Document rd = billingDocument(months("03", "03", "2024", BillingKind::Recebido), r);
+    EXPECT_EQ(named(rd, "QRLBLTITULO"), "Relatório de Faturamento Mensal Recebido");
+    EXPECT_FALSE(rd.texts().contains("Total de Inadimplentes"));
+    EXPECT_TRUE(rd.texts().contains("Total de Pagantes"));
+}
+
+TEST_F(Billing, MonthRangeAndLeapFebruary)
+{
+    march();
+    const BillingChoice range = months("03", "05", "2024");
+    EXPECT_EQ(range.periodLast(), QDate(2024, 5, 31));
+    const report::Document d = billingDocument(range, run(range));
+    test::keepPdf(d, QStringLiteral("billing-range.pdf"));
+    EXPECT_EQ(named(d, "QRLBLTITULO"), "Relatório de Faturamento no Período");
+    const QStringList texts = d.texts();
+    EXPECT_TRUE(texts.contains("Saldo do Período"));
+    EXPECT_TRUE(texts.contains("Faturamento do Período"));
+    EXPECT_TRUE(texts.contains("Ticket Médio"));
+    for (const char* gone : {"Break Even Point", "Total de Pagantes", "Total de Inadimplentes", "Total de Alunos Novos", "Total por Atividade",
+                             "Total por Mensalidade"})
+        EXPECT_FALSE(texts.contains(QString::fromUtf8(gone))) << gone;
+    EXPECT_EQ(d.pageCount(), 1);
+
+    // February of a leap year by payment day ends on the 29th, the last hour included.
+    receb(QStringLiteral("0000000001"), "05", "2024", at(2024, 2, 29, 23), 7, "MUS");
+    const BillingChoice feb = months("02", "02", "2024", BillingKind::Recebido);
+    EXPECT_EQ(feb.periodLast(), QDate(2024, 2, 29));
+    EXPECT_EQ(run(feb).mensal, Money::fromReais(107));
+
+    // No payer: the ticket and the break-even are nought.
+    const BillingFigures none = run(months("01", "01", "2024"));
+    EXPECT_EQ(none.payers(), 0);
+    EXPECT_EQ(none.ticket(), Money());
+    EXPECT_EQ(none.breakEven(), Money());
+}
+
+TEST_F(Billing, HeadCountsOfOneMonth)
+{
+    // 01 pays March; 02 owes it; 03 is a scholarship member; 04 has a free-access fee; 05 left in March.
+    for (const char* m : {"0000000001", "0000000002", "0000000003", "0000000004", "0000000005"})
+        member(QString::fromLatin1(m));
+    db::insertRow(db(), QStringLiteral("MENSALIDADES"),
+                  {{QStringLiteral("CODIGO"), QStringLiteral("LIV")}, {QStringLiteral("DESCRICAO"), QStringLiteral("LIVRE")},
+                   {QStringLiteral("ACESSOLIVRE"), 1}});
+    db().exec(QStringLiteral("UPDATE ALUNOS SET MODALIDADE = 'LIV' WHERE MATRICULA = '0000000004'"));
+    period(QStringLiteral("0000000001"), QDate(2024, 1, 5));
+    period(QStringLiteral("0000000002"), QDate(2024, 1, 5));
+    period(QStringLiteral("0000000003"), QDate(2024, 1, 5), {}, "S");
+    period(QStringLiteral("0000000004"), QDate(2024, 2, 5));
+    period(QStringLiteral("0000000005"), QDate(2023, 6, 1), QDate(2024, 3, 12));
+    receb(QStringLiteral("0000000001"), "03", "2024", at(2024, 3, 1), 100, "MUS");
+    member(QStringLiteral("0000000006"), QDate(2024, 3, 20));
+
+    const BillingFigures f = run(months("03", "03", "2024"));
+    EXPECT_EQ(f.inadimplentes, 1);
+    EXPECT_EQ(f.bolsistas, 1);
+    EXPECT_EQ(f.acessoLivre, 1);
+    EXPECT_EQ(f.evasao, 1);
+    EXPECT_EQ(f.novos, 1);
+    EXPECT_EQ(f.membersInMonth(), 1 + 1 + 1 + 1);
+    // Not in a range, nor by payment day.
+    EXPECT_EQ(run(months("03", "04", "2024")).inadimplentes, 0);
+    EXPECT_EQ(run(months("03", "03", "2024", BillingKind::Recebido)).inadimplentes, 0);
+}
+
+TEST_F(Billing, WindowStampsTheLastMonthAndAFailedStampPrintsNothing)
+{
+    member(QStringLiteral("0000000001"));
+    period(QStringLiteral("0000000001"), QDate(2023, 1, 5));
+    period(QStringLiteral("0000000001"), QDate(2022, 1, 5), QDate(2022, 12, 5));
+    auto w = std::make_unique<TFRMREFATURAMENTO>(db());
+    test::activate(*w);
+    EXPECT_EQ(test::focused(), "EDTMESINICIAL");
+    for (const char* e : {"EDTMESINICIAL", "EDTMESFINAL", "EDTANO"})
+        test::lineEdit(*w, e)->clear();
+    test::enter(QStringLiteral("1"));
+    test::enter(QStringLiteral("12"));
+    test::enter(QStringLiteral("2023"));
+    EXPECT_EQ(test::focused(), "BBNVIDEO");
+    test::screenshot(*w, "billing-window.png");
+    test::click(*w, "BBNVIDEO");
+    ASSERT_EQ(output->jobs.size(), 1u);
+    EXPECT_TRUE(output->jobs[0].previewed);
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA WHERE FINAL IS NULL")), QStringList({"202312"}));
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT ANOMESF FROM ENTRADASAIDA WHERE FINAL IS NOT NULL")), QStringList({"200001"}));
+
+    // Bad months are refused before anything runs.
+    test::lineEdit(*w, "EDTMESFINAL")->setText(QStringLiteral("05"));
+    test::lineEdit(*w, "EDTMESINICIAL")->setText(QStringLiteral("06"));
+    test::click(*w, "BBNVIDEO");
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().at(0).detail, "Mês Final é menor do que Mês Inicial");
+    test::lineEdit(*w, "EDTMESINICIAL")->setText(QStringLiteral("00"));
+    test::click(*w, "BBNVIDEO");
+    EXPECT_EQ(messages().shown().at(1).detail, "Mês Iinicial");
+    EXPECT_EQ(output->jobs.size(), 1u);
+
+    // The free period runs by payment day.
+    w->findChild<QCheckBox*>(QStringLiteral("CBPERIODO"))->setChecked(true);
+    test::screenshot(*w, "billing-window-period.png");
+    test::lineEdit(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/02/2024"));
+    test::lineEdit(*w, "EDTDATAFINAL")->setText(QStringLiteral("15/02/2024"));
+    test::click(*w, "BBNIMPRIME");
+    ASSERT_EQ(output->jobs.size(), 2u);
+    EXPECT_FALSE(output->jobs[1].previewed);
+    EXPECT_TRUE(output->last().texts().contains("Período: 01/02/2024 à  15/02/2024"));
+    EXPECT_TRUE(output->last().texts().contains("Relatório de Faturamento no Período Recebido"));
+
+    messages().clear();
+    test::DbTest::schemaChanged();
+    w->findChild<QCheckBox*>(QStringLiteral("CBPERIODO"))->setChecked(false);
+    test::lineEdit(*w, "EDTMESINICIAL")->setText(QStringLiteral("03"));
+    test::lineEdit(*w, "EDTMESFINAL")->setText(QStringLiteral("03"));
+    const QStringList before = test::tableRows(db(), {QStringLiteral("EntradaSaida")});
+    test::LoggedErrors logged;
+    {
+        RefuseWrites refuse(db(), QStringLiteral("EntradaSaida"), QStringLiteral("UPDATE"));
+        test::click(*w, "BBNVIDEO");
+    }
+    test::settle();
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines().at(0).contains(QStringLiteral("recusado")));
+    EXPECT_EQ(output->jobs.size(), 2u);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().at(0).text, "Gravando na tabela !");
+    EXPECT_EQ(messages().shown().at(0).detail, "EntradaSaida");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(test::tableRows(db(), {QStringLiteral("EntradaSaida")}), before);
+}
+
+// ---------------------------------------------------------------- processes
+
+class Processes : public Billing {
+protected:
+    std::unique_ptr<TFRMREPROCESSOS> openWindow(db::Connection& c)
+    {
+        auto w = std::make_unique<TFRMREPROCESSOS>(c);
+        EXPECT_TRUE(w->ABRE_TABELAS());
+        return w;
+    }
+    void runMonths(TFRMREPROCESSOS& w, const char* first, const char* last, const char* kind = "V")
+    {
+        test::lineEdit(w, "EDTDATAINICIAL")->setText(QString::fromLatin1(first));
+        test::lineEdit(w, "EDTDATAFINAL")->setText(QString::fromLatin1(last));
+        w.VIDEO_IMPRESSORA(QString::fromLatin1(kind));
+    }
+    QStringList rowsOf(const char* columns)
+    {
+        return test::queryRows(db(), QStringLiteral("SELECT %1 FROM TempProcessos ORDER BY SUBSTR(Periodo, 4, 4), SUBSTR(Periodo, 1, 2)")
+                                         .arg(QString::fromLatin1(columns)));
+    }
+};
+
+TEST_F(Processes, FourMonthsAcrossTheYearWithDropoutsAndRenewals)
+{
+    // 01 went from a plan in 02/2024 to a fee for 03/2024; 02 renewed the plan; 03 paid a fee after a fee.
+    for (const char* m : {"0000000001", "0000000002", "0000000003"}) {
+        member(QString::fromLatin1(m), QDate(2023, 11, 3));
+        period(QString::fromLatin1(m), QDate(2023, 11, 3));
+    }
+    receb(QStringLiteral("0000000001"), "02", "2024", at(2024, 2, 1), 300, "", "TRI");
+    receb(QStringLiteral("0000000001"), "03", "2024", at(2024, 3, 10), 100, "MUS");
+    receb(QStringLiteral("0000000001"), "04", "2024", at(2024, 3, 10), 100, "MUS");
+    receb(QStringLiteral("0000000002"), "02", "2024", at(2024, 2, 1), 300, "", "TRI");
+    receb(QStringLiteral("0000000002"), "03", "2024", at(2024, 3, 11), 300, "", "TRI");
+    receb(QStringLiteral("0000000003"), "02", "2024", at(2024, 2, 1), 100, "MUS");
+    receb(QStringLiteral("0000000003"), "03", "2024", at(2024, 3, 12), 100, "MUS");
+
+    auto w = openWindow(db());
+    test::activate(*w);
+    test::screenshot(*w, "processes-window.png");
+    runMonths(*w, "11/2023", "02/2024");
+    ASSERT_EQ(output->jobs.size(), 1u);
+    EXPECT_EQ(rowsOf("Periodo"), QStringList({"11/2023", "12/2023", "01/2024", "02/2024"}));
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT DISTINCT ANOMESF FROM ENTRADASAIDA")), QStringList({"202311"}));
+    // Three new members in November, all of them; nobody paid in December or January, so all three owe those months.
+    EXPECT_EQ(rowsOf("Cadastro, CadastroPercentual"), QStringList({"3|100", "0|0", "0|0", "0|0"}));
+    EXPECT_EQ(rowsOf("Inadimplencia, InadimplenciaPercentual"), QStringList({"3|33.33", "3|33.33", "3|33.33", "0|0"}));
+    const report::Document& d = output->last();
+    test::keepPdf(d, QStringLiteral("processes.pdf"));
+    EXPECT_EQ(d.orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(d.texts().contains("Período: 11/2023 à 02/2024"));
+    EXPECT_EQ(d.find(QStringLiteral("QRLBLTOTALInadimplencia")).front()->text, "9");
+    EXPECT_EQ(d.find(QStringLiteral("QRDBTInadimplenciaPercentual")).front()->text, "33,3%");
+
+    runMonths(*w, "03/2024", "03/2024", "I");
+    ASSERT_EQ(output->jobs.size(), 2u);
+    EXPECT_EQ(rowsOf("Periodo, Desistencia, DesistenciaPercentual, Renovacao, RenovacaoPercentual, Adimplencia"),
+              QStringList({"03/2024|1|100|1|100|4"}));
+    EXPECT_EQ(w->totals()[size_t(Process::Adimplencia)], 4); // two fee rows of 01, one of 03, one plan member
+}
+
+TEST_F(Processes, TwoDesksOpenAtOnceAndAnEmptyRangeStillPrints)
+{
+    auto first = openWindow(db());
+    auto other = openConnection();
+    auto second = openWindow(*other);
+    runMonths(*first, "01/2024", "02/2024");
+    runMonths(*second, "05/2024", "05/2024");
+    ASSERT_EQ(output->jobs.size(), 2u);
+    EXPECT_EQ(rowsOf("Periodo"), QStringList({"01/2024", "02/2024"}));
+    EXPECT_EQ(test::queryRows(*other, QStringLiteral("SELECT Periodo FROM TempProcessos")), QStringList({"05/2024"}));
+    EXPECT_TRUE(output->jobs[1].document.texts().contains("Totais:"));
+    second.reset();
+    EXPECT_FALSE(other->dialect().scratchTableExists(*other, kProcessesTable));
+    EXPECT_TRUE(db().dialect().scratchTableExists(db(), kProcessesTable));
+
+    // A reversed range is refused.
+    runMonths(*first, "03/2024", "02/2024");
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().at(0).text, "Intervalo Inválido !");
+    EXPECT_EQ(messages().shown().at(0).detail, "Final menor que Inicial");
+    EXPECT_EQ(output->jobs.size(), 2u);
+}
+
+} // namespace
