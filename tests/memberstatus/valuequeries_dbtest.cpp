@@ -36,8 +36,10 @@ protected:
     {
         db::Values v{{QStringLiteral("MATRICULA"), QString::fromLatin1(n)}, {QStringLiteral("NOME"), QString::fromLatin1(name)},
                      {QStringLiteral("SEXO"), QStringLiteral("M")}};
-        for (const auto& [c, value] : more)
+        for (const auto& [c, value] : more) {
+            v.removeIf([&](const auto& p) { return p.first == QLatin1String(c); });
             v.append({QString::fromLatin1(c), value});
+        }
         db::insertRow(db(), QStringLiteral("ALUNOS"), v);
     }
     QStringList numbers(const db::BuiltQuery& q)
@@ -47,6 +49,8 @@ protected:
         QStringList out;
         while (r.next())
             out << r.text(QStringLiteral("MATRICULA")).right(1);
+        // Blank values sort first on one engine and last on the other.
+        out.sort();
         return out;
     }
     db::BuiltQuery built(MemberValue v, const MemberQueryOptions& o, const QString& criterion, bool blank, bool email = false)
@@ -89,10 +93,10 @@ TEST_F(ValueQueries, TextCriteriaWithBlanksSexAndSituation)
         {MemberValue::Message, "", true, 0, MemberQueryOptions::Inativos, {"3"}},
         {MemberValue::Note, "VIP", false, 2, MemberQueryOptions::Todos, {"1", "4"}},
         {MemberValue::Discount, "10", false, 2, MemberQueryOptions::Todos, {"1", "2"}},
-        {MemberValue::Discount, "", false, 2, MemberQueryOptions::Todos, {"3", "4", "1", "2"}},
-        {MemberValue::Discount, "", true, 2, MemberQueryOptions::Todos, {"5", "3", "4", "1", "2"}},
+        {MemberValue::Discount, "", false, 2, MemberQueryOptions::Todos, {"1", "2", "3", "4"}},
+        {MemberValue::Discount, "", true, 2, MemberQueryOptions::Todos, {"1", "2", "3", "4", "5"}},
         {MemberValue::Email, "casa@x.com", false, 2, MemberQueryOptions::Ativos, {"1", "2", "5"}},
-        {MemberValue::Email, "", false, 2, MemberQueryOptions::Todos, {"3", "1", "2", "5"}},
+        {MemberValue::Email, "", false, 2, MemberQueryOptions::Todos, {"1", "2", "3", "5"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.criterion.toStdString() + " " + std::to_string(int(c.value)));
@@ -156,7 +160,8 @@ TEST_F(ValueQueries, AgesOnTheClocksDay)
     db::createScratchTable(db(), ageScratchTable());
     // 18 to 18: ANA turned 18 today; BRUNO turned 19 today and is not listed.
     refillAges(db(), o, std::get<AgeRange>(ageRange(QStringLiteral("18"), QStringLiteral("18"))));
-    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT MATRICULA, IDADE FROM TempIdadeAlunos")), QStringList{"0000000001|18"});
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT MATRICULA, IDADE FROM TempIdadeAlunos ORDER BY MATRICULA")),
+              (QStringList{"0000000001|18", "0000000003|18", "0000000005|18"}));
     refillAges(db(), o, {0, 100});
     EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT IDADE, MATRICULA FROM TempIdadeAlunos") + memberOrder(o, QString(), {"IDADE"})),
               (QStringList{"10|0000000004", "18|0000000001", "18|0000000003", "18|0000000005", "19|0000000002"}));
