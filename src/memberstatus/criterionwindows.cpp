@@ -53,6 +53,8 @@ CriterionQueryWindow::CriterionQueryWindow(db::Connection& c, const MemberQueryO
 
 void CriterionQueryWindow::VIDEO_IMPRESSORA(const QString& kind)
 {
+    if (!accepted())
+        return;
     video_->setEnabled(false);
     print_->setEnabled(false);
     const QPointer<CriterionQueryWindow> self(this);
@@ -76,6 +78,8 @@ void CriterionQueryWindow::VIDEO_IMPRESSORA(const QString& kind)
 
 void CriterionQueryWindow::BBNEMAILClick()
 {
+    if (!accepted())
+        return;
     auto* email = findChild<QPushButton*>(QStringLiteral("BBNEMAIL"));
     email->setEnabled(false);
     QStringList addresses;

@@ -27,6 +27,8 @@ protected:
     CriterionQueryWindow(db::Connection& c, const MemberQueryOptions& options, const QString& name, QWidget* parent);
     // The criterion's controls go here, above the buttons.
     QWidget* criterionArea() const { return area_; }
+    // The criterion checked before a run; false after telling why.
+    virtual bool accepted() { return true; }
     virtual db::BuiltQuery query(bool emailList) const = 0;
     virtual std::unique_ptr<report::Report> layout() const = 0;
     // Where the focus goes after a run.

@@ -1,6 +1,7 @@
 #include "memberstatus/querydispatcher.h"
 
 #include "memberstatus/criterionwindows.h"
+#include "memberstatus/valuewindows.h"
 #include "memberstatus/memberquerywindows.h"
 
 #include "cashregister/cashdesk.h"
@@ -177,6 +178,7 @@ void registerQueryWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMCONSULTAALUNOS"), [](shell::WindowContext& c) { return new TFRMCONSULTAALUNOS(c); });
     registerMemberQueryWindows(windows);
     registerCriterionWindows(windows);
+    registerValueWindows(windows);
 }
 
 } // namespace qv::memberstatus
