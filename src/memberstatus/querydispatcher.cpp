@@ -1,5 +1,6 @@
 #include "memberstatus/querydispatcher.h"
 
+#include "memberstatus/birthdaywindow.h"
 #include "memberstatus/criterionwindows.h"
 #include "memberstatus/valuewindows.h"
 #include "memberstatus/memberquerywindows.h"
@@ -179,6 +180,7 @@ void registerQueryWindows(shell::FunctionWindows& windows)
     registerMemberQueryWindows(windows);
     registerCriterionWindows(windows);
     registerValueWindows(windows);
+    registerBirthdayWindow(windows);
 }
 
 } // namespace qv::memberstatus

@@ -1,6 +1,7 @@
 #include "memberstatus/valuequeries.h"
 
 #include "core/clock.h"
+#include "core/globals.h"
 #include "core/routines.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
@@ -299,12 +300,12 @@ db::BuiltQuery birthdayQuery(const db::Dialect& d, const MemberQueryOptions& opt
     return q;
 }
 
-QString classDays(db::Connection& c, const QString& code)
+namespace {
+
+const QString kClassSelect = QStringLiteral("SELECT CODIGO, DOM, SEG, TER, QUA, QUI, SEX, SAB, HORA_INICIAL, HORA_FINAL FROM Turma");
+
+QString daysOf(const db::Query& q)
 {
-    db::Query q(c, QStringLiteral("SELECT DOM, SEG, TER, QUA, QUI, SEX, SAB, HORA_INICIAL, HORA_FINAL FROM Turma WHERE CODIGO = :C"));
-    q.bind(QStringLiteral(":C"), code);
-    if (!q.first())
-        return QString();
     QString days;
     const char* const flags[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB"};
     for (int i = 0; i < 7; ++i)
@@ -312,6 +313,110 @@ QString classDays(db::Connection& c, const QString& code)
             days += QString::number(i + 1);
     return days + u' ' + q.dateTime(QStringLiteral("HORA_INICIAL")).toString(QStringLiteral("HH:mm")) + QStringLiteral(" a ")
          + q.dateTime(QStringLiteral("HORA_FINAL")).toString(QStringLiteral("HH:mm"));
+}
+
+} // namespace
+
+QString classDays(db::Connection& c, const QString& code)
+{
+    db::Query q(c, kClassSelect + QStringLiteral(" WHERE CODIGO = :C"));
+    q.bind(QStringLiteral(":C"), code);
+    return q.first() ? daysOf(q) : QString();
+}
+
+namespace {
+
+// "Mês : 02" on the criterion line, "Dia : Todos", "Dia : 15" or "Dia : 10 a 20" under it.
+void birthdayPage(report::Report& r, const BirthdayChoice& b)
+{
+    const QString day = b.listing ? b.firstDay + QStringLiteral(" a ") + b.lastDay
+                      : b.day == QLatin1String("99") ? QStringLiteral("Todos")
+                                                     : b.day;
+    report::listingPage(r, QStringLiteral("Mês : ") + b.month)
+        .label(0, 19, 80, 5, QStringLiteral("Dia : ") + day)
+        .name(QStringLiteral("QRLBLDIA"));
+}
+
+// The day group of the listings, left out of a "Listagem" run.
+void birthdayGroups(report::Report& r, const BirthdayChoice& b, const QList<report::Column>& columns)
+{
+    if (b.listing)
+        return;
+    report::Group& g = r.group(QStringLiteral("DIA"));
+    g.header(6).field(0, 0.5, 12, 5, QStringLiteral("DIA")).bold();
+    g.continuation(6).expr(0, 0.5, 60, 5, [](const report::Context& c) { return c.text(QStringLiteral("DIA")) + QStringLiteral("    cont."); });
+    report::listingTotals(g.footer(7), QStringLiteral("Total de Aluno(s) : "), columns, {}, QStringLiteral("###0"));
+}
+
+const report::TextFn kBlank = [](const report::Context&) { return QString(); };
+
+} // namespace
+
+std::unique_ptr<report::Report> birthdayLayout(const BirthdayChoice& b, bool phone)
+{
+    auto r = std::make_unique<report::Report>(QStringLiteral("Consulta de Aniversariante(s)"));
+    birthdayPage(*r, b);
+    QList<report::Column> columns;
+    if (!b.listing)
+        columns.append({QStringLiteral("Dia do Aniverário"), QString(), 32, Qt::AlignLeft, {}, false, kBlank});
+    if (!b.parents)
+        columns.append({QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24});
+    columns.append({b.parents ? QStringLiteral("Filiação") : QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80});
+    report::Column phoneColumn{phone ? QStringLiteral("Telefone") : QStringLiteral(" "), QStringLiteral("TELEFONE"), 30};
+    if (!phone)
+        phoneColumn.text = kBlank;
+    columns.append(phoneColumn);
+    report::listingColumns(*r, columns);
+    birthdayGroups(*r, b, columns);
+    return r;
+}
+
+std::unique_ptr<report::Report> birthdayClassesLayout(db::Connection& c, const BirthdayChoice& b)
+{
+    auto r = std::make_unique<report::Report>(QStringLiteral("Consulta de Aniversariante(s)"));
+    r->landscape();
+    birthdayPage(*r, b);
+    // The classes read before the members' rows, which some engines stream
+    // on the same connection; a code not registered prints empty.
+    auto known = std::make_shared<QHash<QString, QString>>();
+    db::Query classes(c, kClassSelect);
+    classes.exec();
+    while (classes.next())
+        known->insert(classes.text(QStringLiteral("CODIGO")).trimmed(), daysOf(classes));
+    const auto classColumn = [known](QChar letter) {
+        const QString field = QStringLiteral("TURMA_") + letter;
+        return report::Column{QStringLiteral("Dias - Turma ") + letter, QString(), 32, Qt::AlignLeft, {}, false,
+                              [known, field](const report::Context& x) { return known->value(x.text(field).trimmed()); }};
+    };
+    QList<report::Column> columns;
+    if (!b.listing)
+        columns.append({QStringLiteral("Dia"), QString(), 10, Qt::AlignLeft, {}, false, kBlank});
+    columns.append({QStringLiteral("Aluno"), QString(), 58, Qt::AlignLeft, {}, false, [](const report::Context& x) {
+                        return x.text(QStringLiteral("MATRICULA")) + u' ' + x.text(QStringLiteral("NOME"));
+                    }});
+    for (const QChar letter : QStringLiteral("ABCDEF"))
+        columns.append(classColumn(letter));
+    report::listingColumns(*r, columns);
+    birthdayGroups(*r, b, columns);
+    return r;
+}
+
+std::unique_ptr<report::Report> birthdayLetter()
+{
+    auto r = std::make_unique<report::Report>(QStringLiteral("Carta para aniversariantes"));
+    r->portrait().margins(10);
+    const double w = r->width();
+    report::Band& page = r->detail(r->paperSize().height() - 21);
+    page.expr(0, 0, w, 8, [](const report::Context&) { return globals().NOME_ACADEMIA.str(); }).center().size(14).bold();
+    page.label(0, 12, 25, 6, QStringLiteral("Matrícula :")).bold();
+    page.field(25, 12, 40, 6, QStringLiteral("MATRICULA"));
+    page.label(0, 18, 25, 6, QStringLiteral("Nome :")).bold();
+    page.field(25, 18, 110, 6, QStringLiteral("NOME"));
+    page.field(w - 40, 18, 40, 6, QStringLiteral("DATA_NASCIMENTO")).date().right();
+    page.line(0, 26, w, 26);
+    page.field(0, 30, w, page.height() - 32, QStringLiteral("MEMOCARTA")).wrap().size(11);
+    page.newPageAfter();
+    return r;
 }
 
 } // namespace qv::memberstatus

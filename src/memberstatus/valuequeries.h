@@ -73,5 +73,13 @@ db::BuiltQuery birthdayQuery(const db::Dialect& d, const MemberQueryOptions& opt
 // MOSTRA_TURMA: the class's weekdays as digits (Sunday 1 ... Saturday 7),
 // then its times, "246 07:00 a 08:00"; empty for a code not registered.
 QString classDays(db::Connection& c, const QString& code);
+// TFRMIMPPORANIV: grouped by day with a count per day, or one flat list for
+// "Listagem"; the phones on request; the parents under "Filiação" without
+// member numbers. With classes (the days and times of each of the member's
+// six classes, read from c as it is made) it is laid landscape.
+std::unique_ptr<report::Report> birthdayLayout(const BirthdayChoice& b, bool phone);
+std::unique_ptr<report::Report> birthdayClassesLayout(db::Connection& c, const BirthdayChoice& b);
+// TFRMIMPPORANIVCARTA: a page per row, the letter text under the person.
+std::unique_ptr<report::Report> birthdayLetter();
 
 } // namespace qv::memberstatus

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -170,8 +171,124 @@ bool ValueQueryWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+// ---------------------------------------------------------------- by age
+
+TFRMCONSULTAPORIDADE::TFRMCONSULTAPORIDADE(db::Connection& c, const MemberQueryOptions& options, QWidget* parent)
+    : CriterionQueryWindow(c, options, QStringLiteral("TFRMCONSULTAPORIDADE"), parent),
+      scratch_(std::make_unique<ui::WindowScratchTable>(c, ageScratchTable().name()))
+{
+    setWindowTitle(QStringLiteral("Consulta por Idade"));
+    auto* layout = new QVBoxLayout(criterionArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new QGroupBox(QStringLiteral(" Intervalo de Idade "), criterionArea());
+    auto* row = new QHBoxLayout(box);
+    const auto edit = [&](const char* name, const char* caption) {
+        auto* e = new QLineEdit(box);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(3);
+        ui::upperCaseAsTyped(e);
+        e->installEventFilter(this);
+        row->addWidget(new QLabel(QString::fromUtf8(caption), box));
+        row->addWidget(e);
+        return e;
+    };
+    first_ = edit("EDTIDADEINICIAL", "Idade Inicial ");
+    last_ = edit("EDTIDADEFINAL", "Idade Final ");
+    row->addStretch();
+    layout->addWidget(box);
+    marketing_ = new QCheckBox(QStringLiteral("Marketing"), criterionArea());
+    marketing_->setObjectName(QStringLiteral("CBTELEFONE"));
+    layout->addWidget(marketing_);
+}
+
+TFRMCONSULTAPORIDADE::~TFRMCONSULTAPORIDADE() = default;
+
+bool TFRMCONSULTAPORIDADE::ABRE_TABELAS() { return scratch_->create(ageScratchTable()); }
+
+std::optional<AgeRange> TFRMCONSULTAPORIDADE::range()
+{
+    const auto typed = ageRange(first_->text(), last_->text());
+    if (const auto* bad = std::get_if<BadCriterion>(&typed)) {
+        MENSAGEM(kInfo, MENSAGENS(12), bad->detail);
+        first_->setFocus();
+        return std::nullopt;
+    }
+    return std::get<AgeRange>(typed);
+}
+
+bool TFRMCONSULTAPORIDADE::accepted()
+{
+    const std::optional<AgeRange> r = range();
+    if (r)
+        range_ = *r;
+    return r.has_value();
+}
+
+bool TFRMCONSULTAPORIDADE::prepare()
+{
+    try {
+        ui::WaitCursor wait;
+        refillAges(db_, options_, range_);
+        return true;
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("TempIdadeAlunos"));
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return false;
+    }
+}
+
+db::BuiltQuery TFRMCONSULTAPORIDADE::query(bool) const { return ageListing(options_); }
+
+std::unique_ptr<report::Report> TFRMCONSULTAPORIDADE::layout() const { return ageLayout(range_, marketing_->isChecked()); }
+
+void TFRMCONSULTAPORIDADE::afterRun()
+{
+    first_->clear();
+    last_->clear();
+    first_->setFocus();
+}
+
+QStringList TFRMCONSULTAPORIDADE::emailAddresses() { return ageAddresses(db_, options_, range_); }
+
+void TFRMCONSULTAPORIDADE::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    first_->setFocus();
+}
+
+bool TFRMCONSULTAPORIDADE::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == first_ || watched == last_) && event->type() == QEvent::KeyPress && ui::isEnter(*static_cast<QKeyEvent*>(event))) {
+        if (watched == first_) {
+            if (first_->text().trimmed().isEmpty())
+                first_->setText(QStringLiteral("0"));
+            last_->setFocus();
+            return true;
+        }
+        if (last_->text().trimmed().isEmpty())
+            last_->setText(QStringLiteral("100"));
+        else if (last_->text().trimmed().toInt() < first_->text().trimmed().toInt()) {
+            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Idade Inicial maior que Final"));
+            return true;
+        }
+        video_->setEnabled(true);
+        print_->setEnabled(true);
+        video_->setFocus();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFRMCONSULTAPORIDADE::done(int result)
+{
+    scratch_->drop();
+    QDialog::done(result);
+}
+
 void registerValueWindows(shell::FunctionWindows& windows)
 {
+    windows.add(QStringLiteral("TFRMCONSULTAPORIDADE"), openedQueryWindow<TFRMCONSULTAPORIDADE>());
     const struct {
         const char* name;
         MemberValue value;

@@ -7,6 +7,7 @@
 #include "platform/ui/querywindow.h"
 #include "reports/documenttexts.h"
 #include "support/dbfixture.h"
+#include "memberstatus/windowtest.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +35,7 @@ protected:
     }
     void member(const char* n, const char* name, const QList<QPair<const char*, QVariant>>& more)
     {
-        db::Values v{{QStringLiteral("MATRICULA"), QString::fromLatin1(n)}, {QStringLiteral("NOME"), QString::fromLatin1(name)},
-                     {QStringLiteral("SEXO"), QStringLiteral("M")}};
-        for (const auto& [c, value] : more) {
-            v.removeIf([&](const auto& p) { return p.first == QLatin1String(c); });
-            v.append({QString::fromLatin1(c), value});
-        }
-        db::insertRow(db(), QStringLiteral("ALUNOS"), v);
+        test::addMember(db(), n, name, more);
     }
     QStringList numbers(const db::BuiltQuery& q)
     {
