@@ -15,6 +15,7 @@
 #include "followup/labelwindows.h"
 #include "followup/memberflowwindows.h"
 #include "followup/peoplelistwindows.h"
+#include "followup/presencewindows.h"
 #include "followup/retentionlistwindows.h"
 #include "followup/telewindows.h"
 #include "followup/visitorwindow.h"
@@ -92,6 +93,7 @@ void registerAllWindows()
     followup::registerRetentionLists(shell::FunctionWindows::global());
     followup::registerDefaulterMarketing(shell::FunctionWindows::global());
     followup::registerMemberFlowLists(shell::FunctionWindows::global());
+    followup::registerPresenceLists(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app
