@@ -12,6 +12,7 @@
 #include "finance/financeschema.h"
 #include "followup/followupschema.h"
 #include "followup/labelwindows.h"
+#include "followup/memberflowwindows.h"
 #include "followup/peoplelistwindows.h"
 #include "followup/retentionlistwindows.h"
 #include "followup/telewindows.h"
@@ -88,6 +89,7 @@ void registerAllWindows()
     followup::registerCallWindows(shell::FunctionWindows::global());
     followup::registerMarketingLists(shell::FunctionWindows::global());
     followup::registerRetentionLists(shell::FunctionWindows::global());
+    followup::registerMemberFlowLists(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

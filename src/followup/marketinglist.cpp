@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "platform/report/labels.h"
 #include "platform/report/output.h"
+#include "platform/report/render.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
@@ -37,6 +38,27 @@ report::Column phoneColumn(const QString& caption, const QString& field, Phone k
     c.text = [field, kind](const report::Context& x) { return phoneText(x.text(field), kind); };
     c.over = over;
     return c;
+}
+
+// ---------------------------------------------------------------- page headers
+
+report::Band& periodListingPage(report::Report& r, const QString& prefix, const QString& firstText, const QString& lastText)
+{
+    report::Band& head = report::listingPage(r, prefix);
+    const double x = report::textWidth(prefix, r.defaultStyle()) + 2;
+    head.label(x, 14, 22, 5, firstText).name(QStringLiteral("QRLBLINICIAL"));
+    head.label(x + 20, 14, 5, 5, QStringLiteral("a")).center();
+    head.label(x + 25, 14, 22, 5, lastText).name(QStringLiteral("QRLBLFINAL"));
+    return head;
+}
+
+report::Band& monthYearListingPage(report::Report& r, const QString& monthText, const QString& yearText)
+{
+    report::Band& head = report::listingPage(r, QStringLiteral("Mês :"));
+    head.label(12, 14, 10, 5, monthText).name(QStringLiteral("QRLBLMES"));
+    head.label(26, 14, 12, 5, QStringLiteral("Ano :"));
+    head.label(38, 14, 14, 5, yearText).name(QStringLiteral("QRLBLANO"));
+    return head;
 }
 
 // ---------------------------------------------------------------- labels

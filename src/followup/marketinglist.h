@@ -46,6 +46,14 @@ QString phoneText(const QString& stored, Phone kind);
 report::Column phoneColumn(const QString& caption, const QString& field, Phone kind, double width,
                            const QString& over = QStringLiteral("Telefone"));
 
+// ---------------------------------------------------------------- page headers
+
+// A list's page header (report::listingPage) with its period on one line:
+// prefix, the first date, "a", the last date (QRLBLINICIAL, QRLBLFINAL).
+report::Band& periodListingPage(report::Report& r, const QString& prefix, const QString& firstText, const QString& lastText);
+// The same with the month and year examined: "Mês :" QRLBLMES "Ano :" QRLBLANO.
+report::Band& monthYearListingPage(report::Report& r, const QString& monthText, const QString& yearText);
+
 // ---------------------------------------------------------------- labels
 
 // The two-column sheet of address labels (name, address, district, state,

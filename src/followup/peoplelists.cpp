@@ -34,17 +34,6 @@ void periodAndFilter(db::Conditions& where, db::Params& params, const PeopleChoi
     }
 }
 
-// The page header's period line: "Cadastro:" 01/03/2024 "a" 31/03/2024.
-report::Band& periodPage(report::Report& r, const QString& prefix, const QString& firstText, const QString& lastText)
-{
-    report::Band& head = report::listingPage(r, prefix);
-    const double x = report::textWidth(prefix, r.defaultStyle()) + 2;
-    head.label(x, 14, 22, 5, firstText).name(QStringLiteral("QRLBLINICIAL"));
-    head.label(x + 20, 14, 5, 5, QStringLiteral("a")).center();
-    head.label(x + 25, 14, 22, 5, lastText).name(QStringLiteral("QRLBLFINAL"));
-    return head;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- members and visitors
@@ -100,7 +89,7 @@ std::unique_ptr<report::Report> peopleListLayout(const PeopleChoice& c, const QS
     auto r = std::make_unique<report::Report>(title);
     r->landscape();
     const QString prefix = !members ? QStringLiteral("De:") : c.byExit ? QStringLiteral("Saída:") : QStringLiteral("Cadastro:");
-    report::Band& head = periodPage(*r, prefix, firstText, lastText);
+    report::Band& head = periodListingPage(*r, prefix, firstText, lastText);
     if (!c.filter.isEmpty()) {
         const QString what = !c.secondFilter ? QStringLiteral("Publicidade : ")
                              : members       ? QStringLiteral("Empresa : ")
@@ -174,10 +163,7 @@ std::unique_ptr<report::Report> lockListLayout(const LockChoice& c, const QStrin
     auto r = std::make_unique<report::Report>(c.releases ? QStringLiteral("Relatório de Destrancamento")
                                                          : QStringLiteral("Relatório de Trancamento"));
     r->landscape();
-    report::Band& head = report::listingPage(*r, QStringLiteral("Mês :"));
-    head.label(12, 14, 10, 5, monthText).name(QStringLiteral("QRLBLMES"));
-    head.label(26, 14, 12, 5, QStringLiteral("Ano :"));
-    head.label(38, 14, 14, 5, yearText).name(QStringLiteral("QRLBLANO"));
+    monthYearListingPage(*r, monthText, yearText);
 
     report::Column begun{c.releases ? QStringLiteral("Destrancamento") : QStringLiteral("Trancamento"),
                          c.releases ? QStringLiteral("LIBERADO") : QStringLiteral("TRANCAMENTO"), 26};

@@ -4,6 +4,7 @@
 #include "reports/cashmovementwindow.h"
 #include "reports/chartwindows.h"
 #include "reports/dynamicreportwindow.h"
+#include "reports/evaluationwindows.h"
 #include "reports/incomewindows.h"
 #include "reports/memberchangewindows.h"
 #include "reports/payerswindows.h"
@@ -25,6 +26,7 @@ void registerWindows(shell::FunctionWindows& windows)
     registerProductivityWindows(windows);
     registerBillingWindows(windows);
     registerChartWindows(windows);
+    registerEvaluationWindows(windows);
 }
 
 } // namespace qv::reports

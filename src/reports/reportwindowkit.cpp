@@ -6,15 +6,39 @@
 #include "platform/db/schema.h"
 #include "members/memberpick.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
 namespace qv::reports {
+
+ReportFrame reportFrame(QWidget* window, const QString& name, const QString& caption, const QString& printHint,
+                        const std::function<void(const QString& kind)>& run)
+{
+    window->setObjectName(name);
+    window->setWindowTitle(caption);
+    auto* main = new QHBoxLayout(window);
+    ReportFrame f{new QVBoxLayout, report::reportButtons(window, printHint)};
+    main->addLayout(f.choices, 1);
+    main->addLayout(f.buttons.column());
+    f.buttons.connectRun(window, run);
+    return f;
+}
+
+void ReportFrame::addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui::PeriodRules& rules)
+{
+    choices->addWidget(ui::periodGroup(window, period, rules));
+    choices->addStretch();
+    period->next = [video = buttons.video] { return video; };
+    period->setDefaults();
+}
 
 bool tableFailed(const db::DbError& e, const QString& table)
 {

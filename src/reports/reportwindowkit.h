@@ -4,15 +4,21 @@
 #include "shell/functionwindows.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QGridLayout;
+class QVBoxLayout;
 
 namespace qv::db {
 class Connection;
 class TableDef;
 } // namespace qv::db
+namespace qv::ui {
+class PeriodEdits;
+struct PeriodRules;
+} // namespace qv::ui
 namespace qv::members {
 class MemberListGrid;
 class MemberRangePick;
@@ -40,6 +46,19 @@ shell::WindowFactory opened()
         return w;
     };
 }
+
+// The frame of a report window: its name and caption, its choices in a column
+// at the left, for the window to fill, and the run buttons at the right, Vídeo
+// running "V" and the print button "I".
+struct ReportFrame {
+    QVBoxLayout* choices;
+    report::ReportButtons buttons;
+    // The period under the choices: Enter on its final date goes to Vídeo, and
+    // it starts at its defaults. Closes the column.
+    void addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui::PeriodRules& rules);
+};
+ReportFrame reportFrame(QWidget* window, const QString& name, const QString& caption, const QString& printHint,
+                        const std::function<void(const QString& kind)>& run);
 
 // A list that cannot be read as the window opens: logged, "Abertura de
 // tabela !" with the table, then "Registro já alocado". Always false.

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -173,6 +174,26 @@ TEST_F(Shell, FrameStartsOnTheFrontDeskMenu)
     EXPECT_FALSE(main_->button(QStringLiteral("SBFRQUENCIATURMAS"))->isVisible());
     EXPECT_TRUE(item("MnAvaliaoFeita")->isVisible());
     EXPECT_TRUE(item("MnRetaguardaP")->isVisible()); // MOSTRA_RETAGUARDA "Sim" in a new database
+}
+
+TEST_F(Shell, DoneEvaluationsOpenOnlyWithTheEvaluationIntegration)
+{
+    auto& windows = FunctionWindows::global();
+    const QString name = QStringLiteral("TFRMREAVALIACAOFEITA");
+    std::optional<WindowFactory> real;
+    if (const WindowFactory* f = windows.find(name))
+        real = *f;
+    windows.add(name, [](WindowContext&) { return new SampleWindow; });
+    globals().CONTROLE_INTEGRACAO_AVALIACAO = QStringLiteral("Não");
+    main_->openEntry(QStringLiteral("MnAvaliaoFeita"));
+    EXPECT_EQ(messages().shown().back().text, QStringLiteral("Quorvale não está integrado com Brastavel !"));
+    EXPECT_EQ(childWindows(), 0);
+    globals().CONTROLE_INTEGRACAO_AVALIACAO = QStringLiteral("Sim");
+    main_->openEntry(QStringLiteral("MnAvaliaoFeita"));
+    EXPECT_EQ(childWindows(), 1);
+    windows.remove(name);
+    if (real)
+        windows.add(name, *real);
 }
 
 TEST_F(Shell, MenusSwapAndTheBackOfficeKeepsItsWindows)

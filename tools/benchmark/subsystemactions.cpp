@@ -4,7 +4,9 @@
 #include "actions.h"
 
 #include "cashregister/cashdesk.h"
+#include "classes/access.h"
 #include "classes/booking.h"
+#include "classes/lockers.h"
 #include "core/globals.h"
 #include "finance/statement.h"
 #include "followup/telecall.h"
@@ -15,6 +17,7 @@
 #include "platform/db/transaction.h"
 #include "platform/report/reportwindow.h"
 #include "reports/billing.h"
+#include "reports/charts.h"
 #include "reports/processes.h"
 #include "reversals/sameday.h"
 #include "reversals/samedayposting.h"
@@ -239,8 +242,36 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                                 kept.rollback();
                             },
                             true));
-    for (const char* later : {"today's access list", "lockers board", "charts, first page"})
-        actions.append({QString::fromLatin1(later), 20, nullptr, nullptr, QStringLiteral("not built yet")});
+    actions.append(replayed(x, QStringLiteral("front desk: today's access list"), 20, [&c, day](int) {
+        (void)classes::accessesOfDay(c, day);
+        (void)classes::accessList(c, day, classes::AccessSearch::Number, true, QString(), true);
+    }));
+    actions.append(replayed(x, QStringLiteral("front desk: the lockers board"), 20, [&c, day](int) {
+        for (const classes::LockerRow& row : classes::lockerRows(c))
+            (void)classes::lockerState(row, day);
+    }));
+    // Each chart over last year, as its window draws it and prints its page.
+    const QDate first(year, 1, 1), last(year, 12, 31);
+    const QString yearText = QString::number(year);
+    actions.append(replayed(x, QStringLiteral("chart: a month's revenue per kind (page)"), 1000, [&c, yearText](int i) {
+        const QString month = QStringLiteral("%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0'));
+        (void)report::chartDocument(reports::monthlyRevenueChart(reports::monthlyRevenue(c, month, yearText), month, yearText), QString());
+    }, true));
+    actions.append(replayed(x, QStringLiteral("chart: a year's revenue beside the year before (page)"), 1000, [&c, year](int) {
+        (void)report::chartDocument(reports::yearlyRevenueChart(reports::yearlyRevenue(c, year - 1), reports::yearlyRevenue(c, year), year),
+                                    QString());
+    }, true));
+    actions.append(replayed(x, QStringLiteral("chart: a year's paid months per fee and plan (page)"), 1000, [&c, first, last](int) {
+        (void)report::chartDocument(reports::membersPerFeeAndPlanChart(reports::membersPerFeeAndPlan(c, first, last),
+                                                                       first.toString(QStringLiteral("dd/MM/yyyy")),
+                                                                       last.toString(QStringLiteral("dd/MM/yyyy"))),
+                                    QString());
+    }, true));
+    actions.append(replayed(x, QStringLiteral("chart: a month's accesses per hour (page)"), 1000, [&c, year](int i) {
+        const QDate from(year, i % 12 + 1, 1);
+        const QDate to = from.addMonths(1).addDays(-1);
+        (void)report::chartDocument(reports::attendanceChart(reports::attendance(c, from, to), reports::HourOrder::Default, from, to), QString());
+    }, true));
 }
 
 } // namespace qv::tools

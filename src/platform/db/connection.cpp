@@ -575,23 +575,30 @@ QVariant toDatabaseValue(const QVariant& v)
     }
 }
 
+namespace {
+
+// The number written by count digits from position from; -1 when one is no digit.
+int digitsAt(const QString& s, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t ch = s.at(i).unicode();
+        if (ch < u'0' || ch > u'9')
+            return -1;
+        n = n * 10 + (ch - u'0');
+    }
+    return n;
+}
+
+} // namespace
+
 QDate isoDate(const QString& text)
 {
     // Stored dates are read by the thousand in listings: the common shape is
     // taken apart by hand, the format parser costing some 20,000 instructions.
     const QString s = text.left(10);
-    auto digits = [&s](int from, int count) {
-        int n = 0;
-        for (int i = from; i < from + count; ++i) {
-            const char16_t ch = s.at(i).unicode();
-            if (ch < u'0' || ch > u'9')
-                return -1;
-            n = n * 10 + (ch - u'0');
-        }
-        return n;
-    };
     if (s.size() == 10 && s.at(4) == u'-' && s.at(7) == u'-') {
-        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        const int year = digitsAt(s, 0, 4), month = digitsAt(s, 5, 2), day = digitsAt(s, 8, 2);
         if (year > 0 && month >= 0 && day >= 0)
             return QDate(year, month, day);
     }
@@ -620,7 +627,15 @@ QDateTime dateTimeFromDatabase(const QVariant& v)
     QString s = v.toString().left(19);
     if (s.size() == 10)
         return isoDate(s).startOfDay();
-    s[10] = u' ';
+    // By hand as dates are: a day's access list reads thousands of times.
+    if (s.size() == 19 && s.at(13) == u':' && s.at(16) == u':') {
+        const QDate date = isoDate(s);
+        const int hour = digitsAt(s, 11, 2), minute = digitsAt(s, 14, 2), second = digitsAt(s, 17, 2);
+        if (date.isValid() && hour >= 0 && minute >= 0 && second >= 0 && QTime::isValid(hour, minute, second))
+            return QDateTime(date, QTime(hour, minute, second));
+    }
+    if (s.size() > 10)
+        s[10] = u' ';
     return QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 

@@ -163,6 +163,23 @@ TEST(StoredDates, ReadAsTheirFormatReadsThem)
     }
 }
 
+// Stored date-times likewise: every text reads as the format reads it.
+TEST(StoredDates, DateTimesReadAsTheirFormatReadsThem)
+{
+    for (const char* text : {"2026-03-08 23:59:58", "2026-03-08T07:05:09", "2026-03-08 07:05:09.250", "1899-12-30 18:12:30",
+                             "2024-02-29 12:00:00", "2026-02-29 12:00:00", "2026-03-08 24:00:00", "2026-03-08 23:60:00",
+                             "2026-03-08 23:59:60", "2026-03-08 2a:00:00", "2026-03-08 23-59-58", "2026-03-08", "2026-03-08 23:59",
+                             "abcd-ef-gh ij:kl:mn", "", "2026"}) {
+        const QString s = QString::fromLatin1(text);
+        QString expected = s.left(19);
+        if (expected.size() > 10)
+            expected[10] = u' ';
+        const QDateTime byFormat = expected.size() == 10 ? QDate::fromString(expected, QStringLiteral("yyyy-MM-dd")).startOfDay()
+                                                         : QDateTime::fromString(expected, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        EXPECT_EQ(dateTimeFromDatabase(s), byFormat) << text;
+    }
+}
+
 // Columns are found by name whatever its case, the first of equal names first.
 TEST_F(Db, ColumnsAreFoundByNameInAnyCase)
 {
