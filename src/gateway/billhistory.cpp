@@ -33,9 +33,7 @@ db::PostingResult cancelBill(db::Connection& c, const gp::Client& client, const 
 {
     return db::post(c, [&](db::Posting& p) {
         p.onFailure(QStringLiteral("Rider Urar"), QStringLiteral("Falha na Conexão!"));
-        p.step(QStringLiteral("RecorrenteDependentes"), [&] {
-            c.exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :pIdGalax"), {{QStringLiteral(":pIdGalax"), billId.trimmed()}});
-        });
+        dropBillDependants(p, billId.trimmed());
         ChargeTakeBack t;
         t.billId = billId.trimmed();
         t.transactionsFirst = true;

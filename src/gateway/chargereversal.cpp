@@ -33,6 +33,13 @@ void ChargeTakeBackNotice::tell() const
         MENSAGEM(kInfo, kRiderUrar, warning);
 }
 
+void dropBillDependants(db::Posting& p, const QString& billId)
+{
+    p.step(QStringLiteral("RecorrenteDependentes"), [&] {
+        p.db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :pIdGalax"), {{QStringLiteral(":pIdGalax"), billId}});
+    });
+}
+
 bool takeBackCharge(db::Posting& p, const gp::Client& client, const ChargeTakeBack& t, ChargeTakeBackNotice& notice)
 {
     const auto bill = [&] {

@@ -55,4 +55,8 @@ struct ChargeTakeBackNotice {
 // posting is rolled back.
 bool takeBackCharge(db::Posting& p, const gp::Client& client, const ChargeTakeBack& t, ChargeTakeBackNotice& notice);
 
+// The dependants a recurring bill paid for, dropped as a step of the posting
+// that takes the bill back.
+void dropBillDependants(db::Posting& p, const QString& billId);
+
 } // namespace qv::gateway

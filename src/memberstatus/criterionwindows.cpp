@@ -53,10 +53,19 @@ CriterionQueryWindow::CriterionQueryWindow(db::Connection& c, const MemberQueryO
 
 void CriterionQueryWindow::VIDEO_IMPRESSORA(const QString& kind)
 {
+    if (!accepted())
+        return;
     video_->setEnabled(false);
     print_->setEnabled(false);
     const QPointer<CriterionQueryWindow> self(this);
     try {
+        if (!prepare()) {
+            if (self) {
+                video_->setEnabled(true);
+                print_->setEnabled(true);
+            }
+            return;
+        }
         const std::unique_ptr<report::Report> r = layout();
         ui::WaitCursor wait;
         db::Query q = query(false).query(db_);
@@ -76,14 +85,14 @@ void CriterionQueryWindow::VIDEO_IMPRESSORA(const QString& kind)
 
 void CriterionQueryWindow::BBNEMAILClick()
 {
+    if (!accepted())
+        return;
     auto* email = findChild<QPushButton*>(QStringLiteral("BBNEMAIL"));
     email->setEnabled(false);
     QStringList addresses;
     try {
         ui::WaitCursor wait;
-        db::Query q = query(true).query(db_);
-        q.exec();
-        addresses = ui::orderedAddresses(q);
+        addresses = emailAddresses();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
@@ -92,8 +101,22 @@ void CriterionQueryWindow::BBNEMAILClick()
         MENSAGEM(kInfo, MENSAGENS(25));
     else
         shell::offerMailing(db_, addresses, this);
-    if (self)
-        email->setEnabled(true);
+    if (!self)
+        return;
+    email->setEnabled(true);
+    afterEmail();
+}
+
+QStringList CriterionQueryWindow::emailAddresses()
+{
+    db::Query q = query(true).query(db_);
+    q.exec();
+    return ui::orderedAddresses(q);
+}
+
+bool pickOnlyKey(const QKeyEvent& key)
+{
+    return ui::typesText(key) || key.key() == Qt::Key_Delete || key.key() == Qt::Key_Insert;
 }
 
 // ---------------------------------------------------------------- due day
@@ -138,8 +161,7 @@ bool TFRMCONSULTAPORDIA::eventFilter(QObject* watched, QEvent* event)
             video_->setFocus();
             return true;
         }
-        // The day is picked from the list; typed keys and Delete are dropped.
-        if (ui::typesText(*key) || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Insert)
+        if (pickOnlyKey(*key))
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -1,17 +1,16 @@
 #pragma once
 #include "memberstatus/memberqueries.h"
+#include "shell/functionwindows.h"
 
 #include <QDialog>
 
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 
-namespace qv::shell {
-class FunctionWindows;
-}
 
 namespace qv::memberstatus {
 
@@ -27,7 +26,16 @@ protected:
     CriterionQueryWindow(db::Connection& c, const MemberQueryOptions& options, const QString& name, QWidget* parent);
     // The criterion's controls go here, above the buttons.
     QWidget* criterionArea() const { return area_; }
+    // The criterion checked before a run; false after telling why.
+    virtual bool accepted() { return true; }
+    // What the listing reads made ready once the buttons are off (a scratch
+    // table filled); false when it could not be, the window having told why.
+    virtual bool prepare() { return true; }
     virtual db::BuiltQuery query(bool emailList) const = 0;
+    // The e-mail list's addresses, each once (throws db::DbError); and what
+    // the window does after handing them over.
+    virtual QStringList emailAddresses();
+    virtual void afterEmail() {}
     virtual std::unique_ptr<report::Report> layout() const = 0;
     // Where the focus goes after a run.
     virtual void afterRun() = 0;
@@ -40,6 +48,10 @@ protected:
 private:
     QWidget* area_;
 };
+
+// A drop-down whose choice is picked from its list: true for a key it drops
+// (typed characters, Insert, Delete).
+bool pickOnlyKey(const QKeyEvent& key);
 
 // "Consulta por Dia(s) do Vencimento(s) ...": members by due day.
 class TFRMCONSULTAPORDIA : public CriterionQueryWindow {
@@ -83,5 +95,16 @@ private:
 };
 
 void registerCriterionWindows(shell::FunctionWindows& windows);
+
+// The factory of a query window that reads or makes its tables as it opens
+// (ABRE_TABELAS): none when it cannot, the window having told why.
+template <class W>
+shell::WindowFactory openedQueryWindow()
+{
+    return [](shell::WindowContext& c) -> QWidget* {
+        auto w = std::make_unique<W>(c.db, memberQueryOptions());
+        return w->ABRE_TABELAS() ? w.release() : nullptr;
+    };
+}
 
 } // namespace qv::memberstatus

@@ -1,6 +1,8 @@
 #include "memberstatus/querydispatcher.h"
 
+#include "memberstatus/birthdaywindow.h"
 #include "memberstatus/criterionwindows.h"
+#include "memberstatus/valuewindows.h"
 #include "memberstatus/memberquerywindows.h"
 
 #include "cashregister/cashdesk.h"
@@ -177,6 +179,8 @@ void registerQueryWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMCONSULTAALUNOS"), [](shell::WindowContext& c) { return new TFRMCONSULTAALUNOS(c); });
     registerMemberQueryWindows(windows);
     registerCriterionWindows(windows);
+    registerValueWindows(windows);
+    registerBirthdayWindow(windows);
 }
 
 } // namespace qv::memberstatus

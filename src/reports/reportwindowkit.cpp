@@ -48,32 +48,6 @@ bool tableFailed(const db::DbError& e, const QString& table)
     return false;
 }
 
-bool WindowScratchTable::create(const db::TableDef& table)
-{
-    try {
-        db::createScratchTable(c_, table);
-        made_ = true;
-        return true;
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), name_);
-        return false;
-    }
-}
-
-void WindowScratchTable::drop()
-{
-    if (!made_)
-        return;
-    made_ = false;
-    try {
-        db::dropScratchTable(c_, name_);
-    } catch (const db::DbError& e) {
-        // Gone with the connection anyway.
-        exceptionlog::append(e.message());
-    }
-}
-
 MemberRangeGrid::MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth,
                                  const QString& gridName, const QString& nameCaption, const report::ReportButtons& buttons)
     : QObject(window), buttons_(buttons)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/db/dberror.h"
 #include "platform/report/reportwindow.h"
+#include "platform/ui/scratchtable.h"
 #include "shell/functionwindows.h"
 
 #include <QWidget>
@@ -64,23 +65,7 @@ ReportFrame reportFrame(QWidget* window, const QString& name, const QString& cap
 // tabela !" with the table, then "Registro já alocado". Always false.
 bool tableFailed(const db::DbError& e, const QString& table);
 
-// A window's connection-local scratch table: made as the window opens,
-// dropped as it closes (or goes).
-class WindowScratchTable {
-public:
-    WindowScratchTable(db::Connection& c, const QString& name) : c_(c), name_(name) {}
-    ~WindowScratchTable() { drop(); }
-    WindowScratchTable(const WindowScratchTable&) = delete;
-    WindowScratchTable& operator=(const WindowScratchTable&) = delete;
-    // False, told "Abertura de tabela !" with its name, when it cannot be made.
-    bool create(const db::TableDef& table);
-    void drop();
-
-private:
-    db::Connection& c_;
-    QString name_;
-    bool made_ = false;
-};
+using ui::WindowScratchTable;
 
 // The range of members of a report window: the first and last numbers with
 // the names beside them, laid into rangeGrid of box; the members' list

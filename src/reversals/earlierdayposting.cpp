@@ -236,10 +236,7 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
             if (cardsLeft && transaction.toString() != QLatin1String("Indeterminada")) {
                 t.cancelBill = false;
             } else {
-                p.step(QStringLiteral("RecorrenteDependentes"), [&] {
-                    p.db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :pIdGalax"),
-                                {{QStringLiteral(":pIdGalax"), r.IDGALAX_ESTORNO}});
-                });
+                gateway::dropBillDependants(p, r.IDGALAX_ESTORNO);
                 t.cancelBill = true;
                 t.notCancellableWarns = true;
             }

@@ -84,10 +84,7 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
                              desk_.perReceptionist ? desk_.receptionist : (reg ? reg->operador : r_.OPERADOR_ATUAL),
                              QStringLiteral("ESTORNO"), r_.VALOR_TOTAL, QString(), r_.MATRICULA_ESTORNO);
         if (!r_.IDGALAX_ESTORNO.isEmpty()) {
-            p.step(QStringLiteral("RecorrenteDependentes"), [&] {
-                p.db().exec(QStringLiteral("DELETE FROM RecorrenteDependentes WHERE IdGalax = :pIdGalax"),
-                            {{QStringLiteral(":pIdGalax"), r_.IDGALAX_ESTORNO}});
-            });
+            gateway::dropBillDependants(p, r_.IDGALAX_ESTORNO);
             const net::galaxpay::Client client(settings::gatewayAccount(p.db()));
             gateway::ChargeTakeBack t;
             t.billId = r_.IDGALAX_ESTORNO;

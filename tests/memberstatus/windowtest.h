@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "platform/db/rows.h"
 #include "support/messages.h"
 
 namespace qv::test {
@@ -24,6 +25,19 @@ inline void screenshot(QWidget& w, const char* name)
         return;
     settle();
     w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
+}
+
+// A male member in ALUNOS with the columns given (a column named again
+// replaces the earlier value).
+inline void addMember(db::Connection& c, const char* number, const char* name, const QList<QPair<const char*, QVariant>>& more)
+{
+    db::Values v{{QStringLiteral("MATRICULA"), QString::fromLatin1(number)}, {QStringLiteral("NOME"), QString::fromLatin1(name)},
+                 {QStringLiteral("SEXO"), QStringLiteral("M")}};
+    for (const auto& [column, value] : more) {
+        v.removeIf([&](const auto& p) { return p.first == QLatin1String(column); });
+        v.append({QString::fromLatin1(column), value});
+    }
+    db::insertRow(c, QStringLiteral("ALUNOS"), v);
 }
 
 } // namespace qv::test

@@ -1,0 +1,36 @@
+#include "platform/ui/scratchtable.h"
+
+#include "core/exceptionlog.h"
+#include "core/messages.h"
+#include "platform/db/dberror.h"
+#include "platform/db/schema.h"
+
+namespace qv::ui {
+
+bool WindowScratchTable::create(const db::TableDef& table)
+{
+    try {
+        db::createScratchTable(c_, table);
+        made_ = true;
+        return true;
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+        MENSAGEM(kInfo, MENSAGENS(64), name_);
+        return false;
+    }
+}
+
+void WindowScratchTable::drop()
+{
+    if (!made_)
+        return;
+    made_ = false;
+    try {
+        db::dropScratchTable(c_, name_);
+    } catch (const db::DbError& e) {
+        // Gone with the connection anyway.
+        exceptionlog::append(e.message());
+    }
+}
+
+} // namespace qv::ui
