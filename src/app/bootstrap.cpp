@@ -14,6 +14,7 @@
 #include "followup/labelwindows.h"
 #include "followup/memberflowwindows.h"
 #include "followup/peoplelistwindows.h"
+#include "followup/presencewindows.h"
 #include "followup/retentionlistwindows.h"
 #include "followup/telewindows.h"
 #include "followup/visitorwindow.h"
@@ -90,6 +91,7 @@ void registerAllWindows()
     followup::registerMarketingLists(shell::FunctionWindows::global());
     followup::registerRetentionLists(shell::FunctionWindows::global());
     followup::registerMemberFlowLists(shell::FunctionWindows::global());
+    followup::registerPresenceLists(shell::FunctionWindows::global());
 }
 
 } // namespace qv::app

@@ -197,9 +197,10 @@ MarketingListWindow::MarketingListWindow(db::Connection& c, const QString& name,
     connect(BBNEMAIL, &QPushButton::clicked, this, &MarketingListWindow::BBNEMAILClick);
 }
 
-ui::MonthYearEdits* MarketingListWindow::addMonthYear(QBoxLayout* row, const QString& yearCaption)
+ui::MonthYearEdits* MarketingListWindow::addMonthYear(QBoxLayout* row, const QString& yearCaption, const QString& title,
+                                                     const QString& emptyMonthDetail)
 {
-    auto* box = new QGroupBox(QStringLiteral(" Mês / Ano "), this);
+    auto* box = new QGroupBox(title, this);
     auto* grid = new QGridLayout(box);
     QLineEdit* month = ui::monthEdit(box);
     QLineEdit* year = ui::yearEdit(box);
@@ -208,7 +209,7 @@ ui::MonthYearEdits* MarketingListWindow::addMonthYear(QBoxLayout* row, const QSt
     grid->addWidget(new QLabel(yearCaption, box), 0, 1);
     grid->addWidget(year, 1, 1);
     row->addWidget(box);
-    auto* edits = new ui::MonthYearEdits(month, year, QStringLiteral("Nº de Meses"), this);
+    auto* edits = new ui::MonthYearEdits(month, year, emptyMonthDetail, this);
     edits->refuseZeroMonth = true;
     edits->expandShortYear = true;
     edits->next = [this]() -> QWidget* { return buttons_.video; };
@@ -221,7 +222,10 @@ void MarketingListWindow::VIDEO_IMPRESSORA(const QString& kind)
     if (!checkInputs())
         return;
     const ListOutput output = emailTag_ ? ListOutput::Email : CBETIQUETA->isChecked() ? ListOutput::Labels : ListOutput::List;
+    const QPointer<MarketingListWindow> self(this);
     runMarketingList(db_, this, marketingRun(), output, kind, buttons_.runButtons());
+    if (self)
+        afterRun();
 }
 
 void MarketingListWindow::BBNEMAILClick()

@@ -122,10 +122,14 @@ protected:
     // The group " Mês / Ano " into the row: EDTMES and EDTANO on the current
     // month, a month of 0 refused, a short year read as a date's, Enter on
     // the year going to Vídeo.
-    ui::MonthYearEdits* addMonthYear(QBoxLayout* row, const QString& yearCaption = QStringLiteral("Ano"));
+    ui::MonthYearEdits* addMonthYear(QBoxLayout* row, const QString& yearCaption = QStringLiteral("Ano"),
+                                     const QString& title = QStringLiteral(" Mês / Ano "),
+                                     const QString& emptyMonthDetail = QStringLiteral("Nº de Meses"));
     // The run's checks of what was typed; false when refused (told).
     virtual bool checkInputs() { return true; }
     virtual MarketingRun marketingRun() = 0;
+    // After a run, while the window stands.
+    virtual void afterRun() {}
     // The e-mail button unticks the labels box first (most lists do).
     bool emailUnticksLabels = true;
 
