@@ -157,14 +157,11 @@ void TFRMFREQUENCIATURMAS::failWrite()
 
 bool TFRMFREQUENCIATURMAS::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == receptionist_.edit && event->type() == QEvent::KeyPress)
-        return receptionist_.key(*static_cast<QKeyEvent*>(event), [this] { EDTRECEPCIONISTAEnter(); });
     if (watched == groupBox_ && event->type() == QEvent::FocusOut)
         CBTURMASExit();
-    if (watched == grid_ && event->type() == QEvent::KeyPress && ui::isEnter(*static_cast<QKeyEvent*>(event))) {
-        DBGALUNOSDblClick(grid_->currentNumber());
+    if (deskKey(watched, event, receptionist_, grid_, [this] { EDTRECEPCIONISTAEnter(); },
+                [this](const QString& m) { DBGALUNOSDblClick(m); }))
         return true;
-    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -200,13 +197,8 @@ TFRMRELATORIOFREQUENCIATURMAS::TFRMRELATORIOFREQUENCIATURMAS(db::Connection& mai
     setObjectName(s("TFRMRELATORIOFREQUENCIATURMAS"));
     setWindowTitle(s("Relatório Frequência de Turmas"));
     auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(s("Competência"), this));
-    month_ = ui::periodEdit(this, s("EDTCOMPETENCIA"), ui::PeriodUnit::Month);
-    month_->setText(cashDate.toString(s("MM/yyyy")));
-    month_->installEventFilter(this);
-    row->addWidget(month_);
-    layout->addLayout(row);
+    month_ = new ui::CompetenceEdit(this, cashDate);
+    layout->addLayout(month_->row());
     groupBox_ = new QComboBox(this);
     groupBox_->setObjectName(s("CBTURMAS"));
     groupBox_->addItem(s("9999999 - TODAS"));
@@ -217,40 +209,16 @@ TFRMRELATORIOFREQUENCIATURMAS::TFRMRELATORIOFREQUENCIATURMAS(db::Connection& mai
     buttons_ = report::reportButtons(this);
     layout->addLayout(buttons_.row());
     buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
-}
-
-QDate TFRMRELATORIOFREQUENCIATURMAS::month()
-{
-    const QString text = month_->text().trimmed();
-    const QDate first = text.size() == 7 ? ui::PeriodEdits::dateOf(text, ui::PeriodUnit::Month) : QDate();
-    if (!first.isValid()) {
-        MENSAGEM(kInfo, MENSAGENS(12), s("Competência - Mês/Ano !"));
-        month_->setFocus();
-    }
-    return first;
-}
-
-bool TFRMRELATORIOFREQUENCIATURMAS::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == month_ && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
-            if (month().isValid())
-                buttons_.video->setFocus();
-            return true;
-        }
-        return ui::typesText(*key) && !ui::dateKeyAllowed(*key);
-    }
-    return QDialog::eventFilter(watched, event);
+    month_->next = [this] { return buttons_.video; };
 }
 
 void TFRMRELATORIOFREQUENCIATURMAS::VIDEO_IMPRESSORA(const QString& kind)
 {
-    const QDate first = month();
+    const QDate first = month_->check();
     if (!first.isValid())
         return;
     const QString group = groupBox_->currentText().section(u'-', 0, 0).trimmed();
-    const QString monthText = month_->text().trimmed();
+    const QString monthText = month_->edit()->text().trimmed();
     report::runReport(this, kind, {buttons_.runButtons(), s("FrequenciaTurma")}, [&]() -> std::optional<report::Document> {
         db::Query q = attendanceOfMonth(main_, group, first.month(), first.year());
         const auto layout = TFRMIMPFREQUENCIATURMAS(perReceptionist_, monthText);

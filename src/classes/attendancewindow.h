@@ -21,6 +21,7 @@ class MemberListGrid;
 class MemberSearchPanel;
 }
 namespace qv::ui {
+class CompetenceEdit;
 class RadioGroup;
 }
 
@@ -71,16 +72,10 @@ public:
                                   bool perReceptionist, QWidget* parent = nullptr);
     void VIDEO_IMPRESSORA(const QString& kind);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // The month typed, or none after telling the user.
-    QDate month();
-
     db::Connection& main_;
     bool perReceptionist_;
-    QLineEdit* month_ = nullptr;
+    ui::CompetenceEdit* month_ = nullptr;
     QComboBox* groupBox_ = nullptr;
     report::ReportButtons buttons_;
 };

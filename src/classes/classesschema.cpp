@@ -91,6 +91,19 @@ const ColumnSpec kLiberaGympass[] = {
     {"Usuario", "nvarchar(2)", nullptr},
 };
 
+// The workouts outside personal trainers give at the academy, each owing
+// its pass-through amount.
+const ColumnSpec kControlePersonal[] = {
+    {"ID", "identity", nullptr},
+    {"Funcionario", "nvarchar(10)", nullptr},
+    {"Aluno", "nvarchar(10)", nullptr},
+    {"Data", "datetime", nullptr},
+    {"Hora", "datetime", nullptr},
+    {"Valor", "money", nullptr},
+    {"Usuario", "nvarchar(2)", nullptr},
+    {"Recepcionista", "nvarchar(2)", nullptr},
+};
+
 // The lockers; the member record keeps the one a member holds.
 const ColumnSpec kArmario[] = {
     {"ID", "identity", nullptr},
@@ -139,7 +152,12 @@ void registerSchema(db::SchemaRegistry& registry)
     addClassTables(registry);
     registry.add(db::tableFromSpecs(QStringLiteral("FrequenciaTurma"), kFrequenciaTurma)
                      .index(QStringLiteral("IX_FrequenciaTurma_Turma"), {QStringLiteral("Turma"), QStringLiteral("Data")}));
-    registry.add(db::tableFromSpecs(QStringLiteral("LiberaGympass"), kLiberaGympass));
+    // The desk asks whether a member is released on a day.
+    registry.add(db::tableFromSpecs(QStringLiteral("LiberaGympass"), kLiberaGympass)
+                     .index(QStringLiteral("IX_LiberaGympass_Data"), {QStringLiteral("Data"), QStringLiteral("Matricula")}));
+    // The month report reads one trainer's month.
+    registry.add(db::tableFromSpecs(QStringLiteral("ControlePersonal"), kControlePersonal)
+                     .index(QStringLiteral("IX_ControlePersonal_Funcionario"), {QStringLiteral("Funcionario"), QStringLiteral("Data")}));
     registry.add(db::tableFromSpecs(QStringLiteral("Armario"), kArmario)
                      .index(QStringLiteral("IX_Armario_ARMARIO"), {QStringLiteral("ARMARIO")}));
     for (const char* t : {"AgendaMedica", "AgendaFuncional", "AgendaNutricionista"})

@@ -4,7 +4,8 @@
 namespace qv::classes {
 
 // The access tables the turnstile program writes and this system reads, the
-// collective classes with their bookings, and the partner-network releases.
+// collective classes with their bookings, the partner-network releases and the
+// personal trainers' workouts.
 void registerSchema(db::SchemaRegistry& registry);
 // The collective classes and their bookings alone: the portal database keeps them too.
 void addClassTables(db::SchemaRegistry& registry);

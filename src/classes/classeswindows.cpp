@@ -5,6 +5,7 @@
 #include "classes/attendancewindow.h"
 #include "classes/bookingwindow.h"
 #include "classes/lockerwindows.h"
+#include "classes/personalwindow.h"
 #include "classes/portalcopywindow.h"
 #include "classes/seriesagendawindow.h"
 #include "classes/timetablewindow.h"
@@ -79,6 +80,8 @@ void registerWindows(shell::FunctionWindows& windows)
     windows.add(QStringLiteral("TFRMACESSOONLINE"), opened<TFRMACESSOONLINE>(&TFRMACESSOONLINE::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMRECONTROLEACESSO"), child<TFRMRECONTROLEACESSO>());
     windows.add(QStringLiteral("TFRMARMARIO"), opened<TFRMARMARIO>(&TFRMARMARIO::ABRE_TABELAS));
+    windows.add(QStringLiteral("TFRMCONTROLEPERSONAL"), opened<TFRMCONTROLEPERSONAL>(&TFRMCONTROLEPERSONAL::ABRE_TABELAS));
+    windows.add(QStringLiteral("TFRMLIBERAGYMPASS"), opened<TFRMLIBERAGYMPASS>(&TFRMLIBERAGYMPASS::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMMOVIMENTODODIA"), opened<TFRMMOVIMENTODODIA>(&TFRMMOVIMENTODODIA::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMREGESTORESTATISTICAFREQUENCIATURMAS"), child<TFRMREGESTORESTATISTICAFREQUENCIATURMAS>());
     windows.add(QStringLiteral("TFRMPRESENCATURMA"), opened<TFRMPRESENCATURMA>(&TFRMPRESENCATURMA::ABRE_TABELAS));

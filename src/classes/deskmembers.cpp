@@ -1,10 +1,13 @@
 #include "classes/deskmembers.h"
 
+#include "cashregister/cashwindow.h"
 #include "core/exceptionlog.h"
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
+#include "platform/ui/entry.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -51,6 +54,21 @@ DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::functio
     });
     QObject::connect(grid, &members::MemberListGrid::chosen, owner, onChosen);
     return d;
+}
+
+bool deskKey(QObject* watched, QEvent* event, cashregister::ReceptionistEntry& receptionist, members::MemberListGrid* grid,
+             const std::function<void()>& onReceptionist, const std::function<void(const QString&)>& onMember)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == receptionist.edit)
+        return receptionist.key(*key, onReceptionist);
+    if (watched == grid && ui::isEnter(*key)) {
+        onMember(grid->currentNumber());
+        return true;
+    }
+    return false;
 }
 
 } // namespace qv::classes

@@ -2,11 +2,16 @@
 #include <QString>
 #include <functional>
 
+class QEvent;
 class QGroupBox;
+class QObject;
 class QWidget;
 
 namespace qv::db {
 class Connection;
+}
+namespace qv::cashregister {
+class ReceptionistEntry;
 }
 namespace qv::members {
 class MemberListGrid;
@@ -27,5 +32,11 @@ struct DeskMembers {
 };
 DeskMembers deskMembers(db::Connection& main, QWidget* owner, const std::function<void(const QString&)>& onChosen,
                         bool enterChooses, const QString& table = QStringLiteral("AlunosAtivos"));
+
+// The keys of a desk window's event filter: Enter on the receptionist's edit
+// runs onReceptionist (her other keys filtered), Enter on the grid takes its
+// current member, so that the keyboard alone will do. True when taken.
+bool deskKey(QObject* watched, QEvent* event, cashregister::ReceptionistEntry& receptionist, members::MemberListGrid* grid,
+             const std::function<void()>& onReceptionist, const std::function<void(const QString&)>& onMember);
 
 } // namespace qv::classes

@@ -30,7 +30,10 @@ public:
             return {};
         const MemberRow& row = rows_.at(index.row());
         if (role == Qt::DisplayRole && index.column() >= 2) {
-            const QDate d = db::dateFromDatabase(row.value(dates_.at(index.column() - 2).second));
+            const Extra& extra = dates_.at(index.column() - 2);
+            if (!extra.date)
+                return row.value(extra.column);
+            const QDate d = db::dateFromDatabase(row.value(extra.column));
             return isEmptyDate(d) ? QString() : d.toString(QStringLiteral("dd/MM/yyyy"));
         }
         if (role == Qt::DisplayRole)
@@ -42,7 +45,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return section == 0 ? QStringLiteral("Matrícula") : section == 1 ? nameCaption_ : dates_.value(section - 2).first;
+            return section == 0 ? QStringLiteral("Matrícula") : section == 1 ? nameCaption_ : dates_.value(section - 2).caption;
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     void setNameCaption(const QString& caption)
@@ -93,10 +96,10 @@ public:
         return rows_.isEmpty() ? -1 : qMin(at, int(rows_.size()) - 1);
     }
 
-    void addDate(const QString& caption, const QString& column)
+    void addExtra(const QString& caption, const QString& column, bool date)
     {
         beginResetModel();
-        dates_.append({caption, column.toUpper()});
+        dates_.append({caption, column.toUpper(), date});
         endResetModel();
     }
     int loadFixed(const QString& matricula)
@@ -135,7 +138,11 @@ public:
 private:
     MemberList& list_;
     QString nameCaption_;
-    QList<QPair<QString, QString>> dates_; // caption, column
+    struct Extra {
+        QString caption, column;
+        bool date;
+    };
+    QList<Extra> dates_;
     QList<MemberRow> rows_;
     std::optional<QList<MemberRow>> fixed_;
     bool more_ = false;
@@ -166,11 +173,24 @@ MemberListGrid::MemberListGrid(db::Connection& c, const QString& table, const QS
 void MemberListGrid::addDateColumn(const QString& caption, const QString& column)
 {
     list_.setColumns(list_.columns() + QStringList{column});
-    model_->addDate(caption, column);
+    model_->addExtra(caption, column, true);
     const int shown = qMax(fontMetrics().horizontalAdvance(caption), fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")));
     setColumnWidth(model_->columnCount({}) - 1, shown + 20);
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+}
+
+void MemberListGrid::addTextColumn(const QString& caption, const QString& column, const QString& widest, bool beforeName)
+{
+    const QStringList read = list_.columns().isEmpty() ? QStringList{QStringLiteral("MATRICULA"), QStringLiteral("NOME")} : list_.columns();
+    list_.setColumns(read + QStringList{column});
+    model_->addExtra(caption, column, false);
+    const int section = model_->columnCount({}) - 1;
+    setColumnWidth(section, qMax(fontMetrics().horizontalAdvance(caption), fontMetrics().horizontalAdvance(widest)) + 20);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    if (beforeName)
+        horizontalHeader()->moveSection(section, 1);
 }
 
 void MemberListGrid::setNameCaption(const QString& caption) { model_->setNameCaption(caption); }

@@ -19,6 +19,9 @@ public:
     void setNameCaption(const QString& caption);
     // One more column after the name: a date of the member row.
     void addDateColumn(const QString& caption, const QString& column);
+    // One more text column as wide as its widest text, after the name or
+    // shown before it.
+    void addTextColumn(const QString& caption, const QString& column, const QString& widest, bool beforeName = false);
     // The list from its first member, or around the given one; the current
     // row is that member. Throw db::DbError.
     void toFirst();

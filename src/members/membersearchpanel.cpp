@@ -199,7 +199,7 @@ void MemberSearchPanel::enter()
         if (numberMode())
             MENSAGEM(kInfo, MENSAGENS(20));
         else
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Nome"));
+            MENSAGEM(kInfo, MENSAGENS(12), cpfMode_ ? QStringLiteral("CPF") : QStringLiteral("Nome"));
         edit_->setFocus();
         return;
     }

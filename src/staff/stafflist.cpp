@@ -30,9 +30,12 @@ QStringList staffItems(db::Connection& c, StaffKind kind, const QString& first, 
     return items;
 }
 
-QList<StaffMember> teacherList(db::Connection& c)
+namespace {
+
+QList<StaffMember> teachersWhere(db::Connection& c, const QString& condition, const QString& order)
 {
-    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, CARGO FROM Funcionarios WHERE DATA_DEMISSAO IS NULL ORDER BY MATRICULA"));
+    db::Query q(c, QStringLiteral("SELECT MATRICULA, NOME, CARGO FROM Funcionarios WHERE DATA_DEMISSAO IS NULL%1 ORDER BY %2")
+                       .arg(condition, order));
     q.exec();
     QList<StaffMember> out;
     while (q.next())
@@ -40,6 +43,16 @@ QList<StaffMember> teacherList(db::Connection& c)
         if (q.text(QStringLiteral("CARGO")).contains(QLatin1String("PROF")))
             out.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("NOME"))});
     return out;
+}
+
+} // namespace
+
+QList<StaffMember> teacherList(db::Connection& c) { return teachersWhere(c, QString(), QStringLiteral("MATRICULA")); }
+
+QList<StaffMember> personalTrainers(db::Connection& c)
+{
+    return teachersWhere(c, QStringLiteral(" AND MENSALIDADE > 0"),
+                         c.dialect().nameOrder(QStringLiteral("NOME")) + QStringLiteral(", MATRICULA"));
 }
 
 } // namespace qv::staff

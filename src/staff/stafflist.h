@@ -26,5 +26,8 @@ QStringList staffItems(db::Connection& c, StaffKind kind, const QString& first, 
 // "PROF" as stored ("Prof" is not one), in number order; code is the
 // employee number. Throws db::DbError.
 QList<StaffMember> teacherList(db::Connection& c);
+// The personal trainers: those teachers who pay the academy a monthly fee
+// (MENSALIDADE above 0), in name order. Throws db::DbError.
+QList<StaffMember> personalTrainers(db::Connection& c);
 
 } // namespace qv::staff

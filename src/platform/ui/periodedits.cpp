@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -30,6 +31,45 @@ QLineEdit* periodEdit(QWidget* parent, const QString& name, PeriodUnit unit)
     e->setInputMask(unit == PeriodUnit::Day ? QStringLiteral("99/99/9999;_") : QStringLiteral("99/9999;_"));
     e->setMaximumWidth(unit == PeriodUnit::Day ? 90 : 70);
     return e;
+}
+
+// ---------------------------------------------------------------- competence
+
+CompetenceEdit::CompetenceEdit(QWidget* parent, const QDate& month) : QObject(parent)
+{
+    row_ = new QHBoxLayout;
+    row_->addWidget(new QLabel(QStringLiteral("Competência"), parent));
+    edit_ = periodEdit(parent, QStringLiteral("EDTCOMPETENCIA"), PeriodUnit::Month);
+    edit_->setText(month.toString(QStringLiteral("MM/yyyy")));
+    edit_->installEventFilter(this);
+    row_->addWidget(edit_);
+    row_->addStretch(1);
+}
+
+QDate CompetenceEdit::check()
+{
+    const QString text = edit_->text().trimmed();
+    const QDate first = text.size() == 7 ? PeriodEdits::dateOf(text, PeriodUnit::Month) : QDate();
+    if (!first.isValid()) {
+        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Competência - Mês/Ano !"));
+        edit_->setFocus();
+    }
+    return first;
+}
+
+bool CompetenceEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isEnter(*key)) {
+            if (check().isValid() && next)
+                if (QWidget* w = next())
+                    w->setFocus();
+            return true;
+        }
+        return typesText(*key) && !dateKeyAllowed(*key);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- period

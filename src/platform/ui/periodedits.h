@@ -6,6 +6,7 @@
 #include <functional>
 
 class QGroupBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLineEdit;
 class QWidget;
@@ -179,6 +180,29 @@ private:
     QString emptyMonthDetail_;
     QLineEdit* lastMonth_ = nullptr;
     QString firstDetail_, lastDetail_;
+};
+
+// The competence month of a month report: the edit EDTCOMPETENCIA
+// ("mm/yyyy") after its caption "Competência". Enter checks it and moves the
+// focus on; a month that does not read is told ("Competência - Mês/Ano !")
+// and keeps the focus.
+class CompetenceEdit : public QObject {
+    Q_OBJECT
+public:
+    CompetenceEdit(QWidget* parent, const QDate& month);
+    QHBoxLayout* row() const { return row_; }
+    QLineEdit* edit() const { return edit_; }
+    // Where Enter moves the focus when the month reads.
+    std::function<QWidget*()> next;
+    // The first day of the month typed; none after telling the user.
+    QDate check();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QHBoxLayout* row_;
+    QLineEdit* edit_;
 };
 
 // The month and year edits themselves (at most 2 and 4 characters).
