@@ -6,6 +6,7 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "followup/labelwindows.h"
 #include "members/memberlookups.h"
 #include "platform/report/labels.h"
 #include "platform/ui/entry.h"
@@ -13,9 +14,9 @@
 #include "platform/ui/querywindow.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "settings/parameterrow.h"
 #include "shell/composer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -155,16 +156,47 @@ void TFRMRELATORIOALUNOSARMARIO::VIDEO_IMPRESSORA(const QString& kind, bool emai
         return;
     }
     const bool asLabels = labels_->isChecked();
+    const followup::LabelSettings labels = asLabels ? followup::LabelSettings::read(main_) : followup::LabelSettings{};
+    if (asLabels && labels.printer.textPrinter()) {
+        printTextLabels(order, labels.printer);
+        return;
+    }
     report::runReport(this, kind, {buttons_.runButtons(), s("Alunos")}, [&]() -> std::optional<report::Document> {
         db::Query q = RELATORIO_ALUNOS(main_, order, false);
         if (!asLabels)
             return report::layoutRows(*TFRMIMPRELATORIOALUNOSARMARIO(), q);
         report::Report sheet(s("Etiquetas"));
-        const double header =
-            report::labelHeaderHeight(settings::setting(main_, settings::ParameterTable::Sacvar, s("ESPACO")).value()).value_or(0);
-        report::standardLabel(report::labelSheet(sheet, header), false);
+        report::standardLabel(report::labelSheet(sheet, labels.headerMm), false);
         return report::layoutRows(sheet, q);
     });
+}
+
+void TFRMRELATORIOALUNOSARMARIO::printTextLabels(LockerOrder order, const report::LabelPrinter& printer)
+{
+    const QPointer<TFRMRELATORIOALUNOSARMARIO> self(this);
+    const QList<QWidget*> buttons = buttons_.runButtons();
+    for (QWidget* b : buttons)
+        b->setEnabled(false);
+    try {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        db::Query q = RELATORIO_ALUNOS(main_, order, false);
+        const bool found = q.next();
+        QApplication::restoreOverrideCursor();
+        if (!found) {
+            MENSAGEM(kInfo, MENSAGENS(25), s("Alunos"));
+        } else {
+            report::QueryRows rows(q);
+            printer::TPrintFast pf;
+            report::Etiquetas_1colunas(pf, printer, true, rows, [](const report::Row& r) { return report::PrintEtiq(r, 0, false); });
+        }
+    } catch (const db::DbError& e) {
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        exceptionlog::append(e.message());
+    }
+    if (self)
+        for (QWidget* b : buttons)
+            b->setEnabled(true);
 }
 
 // ---------------------------------------------------------------- the day's movement
@@ -179,11 +211,11 @@ const QList<ui::GridColumn>& ledgerColumns(bool itemised)
                                              {s("Hora"), s("HORA"), s("hh:mm"), {}, 50},
                                              {s("Op."), s("OPERADOR"), {}, {}, 30},
                                              {s("Us."), s("USUARIO"), {}, {}, 30},
-                                             {s("PDR"), s("PDR"), {}, {}, 30},
+                                             {s("PDR"), s("PDR"), {}, {}, 36},
                                              {s("Matrícula"), s("MATRICULA"), {}, {}, 90}};
     static const QList<ui::GridColumn> detailed = [] {
         QList<ui::GridColumn> c = plain;
-        c.insert(2, ui::GridColumn(s("Recebimento"), s("TIPORECEBIMENTO"), {}, {}, 80));
+        c.insert(2, ui::GridColumn(s("Recebimento"), s("TIPORECEBIMENTO"), {}, {}, 95));
         return c;
     }();
     return itemised ? detailed : plain;

@@ -16,6 +16,10 @@ namespace qv::ui {
 class RadioGroup;
 }
 
+namespace qv::report {
+struct LabelPrinter;
+}
+
 namespace qv::classes {
 
 // "Armários On Line": one panel per locker, coloured by its rent.
@@ -42,6 +46,9 @@ public:
     void BBNEMAILClick();
 
 private:
+    // On a label printer of the text kind: the labels as text, one across.
+    void printTextLabels(LockerOrder order, const report::LabelPrinter& printer);
+
     db::Connection& main_;
     ui::RadioGroup* order_ = nullptr;
     QCheckBox* labels_ = nullptr;

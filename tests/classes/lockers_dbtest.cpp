@@ -7,6 +7,7 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
+#include "platform/ui/radiogroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
@@ -140,6 +142,8 @@ TEST_F(Lockers, TheHoldersReportListLabelsAndEmails)
     EXPECT_TRUE(out->last().texts().contains(s("Total de Aluno(s) :  ")));
     EXPECT_TRUE(out->last().texts().contains(s("3")));
     test::savePdf(out->last(), "armarios-lista.pdf");
+    // A label printer of the sheet kind.
+    db().exec(s("UPDATE Sacvar SET IMPRESSORA_ETIQ = 'Deskjet 600'"));
     w.findChild<QCheckBox*>(s("CBETIQUETA"))->setChecked(true);
     w.VIDEO_IMPRESSORA(s("V"));
     ASSERT_EQ(out->jobs.size(), 2u);
@@ -152,6 +156,40 @@ TEST_F(Lockers, TheHoldersReportListLabelsAndEmails)
     QFile f(saDir() + s("/email.doc"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), s("beto@x.com;\r\n"));
+}
+
+TEST_F(Lockers, TheHoldersLabelsOnATextLabelPrinter)
+{
+    QTemporaryDir dir;
+    const QString port = dir.filePath(s("lpt.out"));
+    globals().PORTA_IMPRESSORA = port;
+    globals().ENDERECO_PORTA_IMPRESSORA = s("0000");
+    db().exec(s("UPDATE Sacvar SET IMPRESSORA_ETIQ = :P"), {{s(":P"), s("Padrão IBM")}});
+    classes::TFRMRELATORIOALUNOSARMARIO w(db());
+    report::OutputOverride out;
+    w.findChild<QCheckBox*>(s("CBETIQUETA"))->setChecked(true);
+    w.VIDEO_IMPRESSORA(s("I"));
+    EXPECT_EQ(messages().shown().last().text, s("Nenhum resultado encontrado !"));
+    EXPECT_EQ(messages().shown().last().detail, s("Alunos"));
+    EXPECT_FALSE(QFile::exists(port));
+
+    activeMember("0000000002", "BETO", "010", "", "Sim");
+    activeMember("0000000003", "CAIO", "005", "", "Sim");
+    activeMember("0000000004", "DANI", "", "", "Sim"); // no locker
+    w.findChild<ui::RadioGroup*>(s("RGORDENADO"))->setIndex(2);
+    messages().clear();
+    w.VIDEO_IMPRESSORA(s("V"));
+    EXPECT_TRUE(messages().shown().isEmpty());
+    EXPECT_TRUE(out->jobs.empty());
+    QFile f(port);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    // Four empty lines, then a block per holder in locker order, without his number.
+    EXPECT_TRUE(text.startsWith("\r\n\r\n\r\n\r\n\r\nCAIO\r\nRUA A, 10\r\n")) << text.toStdString();
+    EXPECT_LT(text.indexOf("CAIO"), text.indexOf("BETO"));
+    EXPECT_FALSE(text.contains("DANI"));
+    EXPECT_FALSE(text.contains("0000000003"));
+    EXPECT_TRUE(w.findChild<QWidget*>(s("BBNVIDEO"))->isEnabled());
 }
 
 class DayMovement : public qv::test::DbTest {
@@ -233,6 +271,42 @@ TEST_F(DayMovement, WorkstationDateRightsAndTheItemisedView)
     EXPECT_EQ(date->text(), s("12/03/2024"));
     EXPECT_EQ(ledger->model()->rowCount(), 0);
     test::screenshot(w, "movimento.png");
+}
+
+TEST_F(DayMovement, TheKeyboardAloneGoesThroughDaysAndWorkstations)
+{
+    coupon(2, 1, QDate(2024, 3, 11), "MENSALIDADE", {{"DINHEIRO", 50}});
+    coupon(2, 4, QDate(2024, 3, 12), "PRODUTOS", {{"DINHEIRO", 10}});
+    coupon(3, 7, QDate(2024, 3, 12), "MATRICULA", {{"CHEQUE", 30}});
+    classes::TFRMMOVIMENTODODIA w(db());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    test::activate(w);
+    auto* ledger = w.findChild<QTableView*>(s("DBGLX"));
+    EXPECT_EQ(test::focused(), s("EDTDATA"));
+    EXPECT_EQ(column(ledger, 0), QStringList{s("1")});
+
+    test::press(Qt::Key_A, Qt::ControlModifier);
+    test::enter(s("12032024"));
+    EXPECT_EQ(w.findChild<QLineEdit*>(s("EDTDATA"))->text(), s("12/03/2024"));
+    EXPECT_EQ(test::focused(), s("DBCBPDR"));
+    EXPECT_EQ(column(ledger, 0), QStringList{s("4")});
+
+    test::press(Qt::Key_Down); // workstation 3
+    EXPECT_EQ(w.findChild<QComboBox*>(s("DBCBPDR"))->currentText(), s("3"));
+    EXPECT_EQ(column(ledger, 0), QStringList{s("7")});
+    test::press(Qt::Key_Return);
+    EXPECT_EQ(test::focused(), s("EDTDATA"));
+
+    test::tabTo("CBDESCRIMINADO");
+    test::press(Qt::Key_Space);
+    EXPECT_TRUE(w.findChild<QCheckBox*>(s("CBDESCRIMINADO"))->isChecked());
+    EXPECT_EQ(column(w.findChild<QTableView*>(s("DBGLXDESCRIMINADO")), 2), (QStringList{QString(), s("CHEQUE")}));
+    test::screenshot(w, "movimento-teclado.png");
+
+    test::tabTo("BBNSAIR");
+    test::press(Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(messages().shown().isEmpty());
 }
 
 } // namespace
