@@ -66,9 +66,9 @@ report::ChartPanel* ChartWindow::addChart(const QString& name, const QString& in
     return panel;
 }
 
-void ChartWindow::showChart(report::ChartPanel* panel, const report::ChartSpec& spec)
+void ChartWindow::showChart(report::ChartPanel* panel, const report::ChartSpec& definition)
 {
-    panel->show(spec);
+    panel->show(definition);
     imprime_->setEnabled(true);
 }
 
@@ -83,7 +83,7 @@ void ChartWindow::switchTo(report::ChartPanel* panel)
 void ChartWindow::IMPRIME()
 {
     if (shown_ && shown_->hasChart())
-        report::printChart(shown_->spec(), windowTitle(), this);
+        report::printChart(shown_->definition(), windowTitle(), this);
 }
 
 void ChartWindow::databaseFailed(const QString& error)
@@ -263,7 +263,7 @@ TFRMREGFREQUENCIA::TFRMREGFREQUENCIA(db::Connection& c, bool weekday, QWidget* p
         connect(days_, &ui::RadioGroup::chosen, this, [this] {
             if (!panels_[0]->hasChart())
                 return;
-            report::ChartSpec s = panels_[0]->spec();
+            report::ChartSpec s = panels_[0]->definition();
             s.title = {QStringLiteral("Frequência (Quantidade X Hora)")};
             panels_[0]->show(s);
         });

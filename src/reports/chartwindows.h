@@ -38,7 +38,7 @@ protected:
     ChartWindow(db::Connection& c, const QString& name, const QString& caption, QWidget* parent);
     // A chart of the window; the first one made is shown.
     report::ChartPanel* addChart(const QString& name, const QString& initialTitle);
-    void showChart(report::ChartPanel* panel, const report::ChartSpec& spec);
+    void showChart(report::ChartPanel* panel, const report::ChartSpec& definition);
     void switchTo(report::ChartPanel* panel);
     // "Gravando na tabela !" "Banco de Dados", then the window closes.
     void databaseFailed(const QString& error);

@@ -95,7 +95,7 @@ TEST_F(Charts, MonthlyRevenuePerKind)
     test::lineEdit(*w, "EDTMES")->setText(QStringLiteral("08"));
     test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2020"));
     test::click(*w, "BBNGRAFICO");
-    const report::ChartSpec& s = w->chart()->spec();
+    const report::ChartSpec& s = w->chart()->definition();
     EXPECT_EQ(s.title, QStringList({"Faturamento 08/2020"}));
     QStringList names;
     for (const auto& x : s.series)
@@ -127,7 +127,7 @@ TEST_F(Charts, YearlyRevenueBesideTheYearBefore)
     EXPECT_EQ(test::lineEdit(*w, "EDTANO")->text(), "2024");
     test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2020"));
     test::click(*w, "BBNGRAFICO");
-    const report::ChartSpec& s = w->chart()->spec();
+    const report::ChartSpec& s = w->chart()->definition();
     EXPECT_EQ(s.title, QStringList({"Faturamento 2019 e 2020"}));
     ASSERT_EQ(s.series.size(), 2);
     EXPECT_EQ(s.series[0].name, "Series1");
@@ -145,7 +145,7 @@ TEST_F(Charts, YearlyRevenueBesideTheYearBefore)
     test::lineEdit(*w, "EDTANO")->clear();
     test::click(*w, "BBNGRAFICO");
     EXPECT_EQ(logged.lines().size(), 1);
-    EXPECT_EQ(w->chart()->spec().title, QStringList({"Faturamento 2019 e 2020"}));
+    EXPECT_EQ(w->chart()->definition().title, QStringList({"Faturamento 2019 e 2020"}));
 }
 
 TEST_F(Charts, AFailedQueryClosesTheRevenueWindow)
@@ -180,7 +180,7 @@ TEST_F(Charts, MembersPerFeeAndPlanLength)
     EXPECT_EQ(test::lineEdit(*w, "EDTDATAINICIAL")->text(), "03/2024");
     test::lineEdit(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/2024"));
     test::click(*w, "BBNGRAFICO");
-    const report::ChartSpec& s = w->chart()->spec();
+    const report::ChartSpec& s = w->chart()->definition();
     EXPECT_EQ(s.title, QStringList({"Total Alunos por Mensalidade / Planos - Período 01/2024 à 03/2024"}));
     ASSERT_EQ(s.series.size(), 2); // equal counts stay two slices
     for (const auto& slice : s.series) {
@@ -229,7 +229,7 @@ TEST_F(Attendance, HoursOfADayAndTheOrders)
     auto w = open(false);
     period(*w, "02/03/2024", "02/03/2024");
     test::click(*w, "BBNGRAFICO");
-    const report::ChartSpec& s = w->chart()->spec();
+    const report::ChartSpec& s = w->chart()->definition();
     EXPECT_EQ(w->chart()->objectName(), "DBCFREQUENCIADEFAULT");
     EXPECT_EQ(s.title, QStringList({"Frequência (Quantidade X Hora) - Data 02/03/2024", "Total Alunos 3"}));
     EXPECT_EQ(s.categories, QStringList({"00", "23"}));
@@ -244,7 +244,7 @@ TEST_F(Attendance, HoursOfADayAndTheOrders)
     else
         choose();
     EXPECT_EQ(w->chart()->objectName(), "DBCFREQUENCIADECRESCENTE");
-    EXPECT_EQ(w->chart()->spec().categories, QStringList({"23", "00"}));
+    EXPECT_EQ(w->chart()->definition().categories, QStringList({"23", "00"}));
     printAndKeep(*w, "chart-frequency.pdf");
 
     // A period without accesses.
@@ -252,7 +252,7 @@ TEST_F(Attendance, HoursOfADayAndTheOrders)
     test::click(*w, "BBNGRAFICO");
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().shown().at(0).text, "Nenhum resultado encontrado !");
-    EXPECT_EQ(w->chart()->spec().categories, QStringList({"23", "00"}));
+    EXPECT_EQ(w->chart()->definition().categories, QStringList({"23", "00"}));
 }
 
 TEST_F(Attendance, OneWeekdayOfThePeriodAndTwoDesksAtOnce)
@@ -266,16 +266,16 @@ TEST_F(Attendance, OneWeekdayOfThePeriodAndTwoDesksAtOnce)
     period(*w, "01/03/2024", "05/03/2024");
     w->findChild<ui::RadioGroup*>(QStringLiteral("RGDIASEMANA"))->setIndex(5);
     test::click(*w, "BBNGRAFICO");
-    EXPECT_EQ(w->chart()->spec().title,
+    EXPECT_EQ(w->chart()->definition().title,
               QStringList({"Frequência (Quantidade X Hora) - Período 01/03/2024 à 05/03/2024 - Sábado", "Total Alunos 2"}));
     test::screenshot(*w, "chart-weekday.png");
 
     w->findChild<ui::RadioGroup*>(QStringLiteral("RGDIASEMANA"))->setIndex(2);
-    EXPECT_EQ(w->chart()->spec().title, QStringList({"Frequência (Quantidade X Hora)"}));
+    EXPECT_EQ(w->chart()->definition().title, QStringList({"Frequência (Quantidade X Hora)"}));
     test::click(*w, "BBNGRAFICO");
-    EXPECT_EQ(w->chart()->spec().title,
+    EXPECT_EQ(w->chart()->definition().title,
               QStringList({"Frequência (Quantidade X Hora) - Período 01/03/2024 à 05/03/2024 - Quata", "Total Alunos 0"}));
-    EXPECT_TRUE(w->chart()->spec().series.isEmpty());
+    EXPECT_TRUE(w->chart()->definition().series.isEmpty());
 
     // The other desk's table is its own.
     period(*second, "04/03/2024", "04/03/2024");

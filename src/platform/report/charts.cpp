@@ -39,11 +39,11 @@ QString shareText(double part, double whole)
     return formatFloat(QStringLiteral("##0.00"), whole > 0 ? part * 100 / whole : 0.0) + QStringLiteral(" %");
 }
 
-QString legendLine(const ChartSpec& spec, const ChartSeries& s)
+QString legendLine(const ChartSpec& definition, const ChartSeries& s)
 {
-    if (!spec.legendShares)
+    if (!definition.legendShares)
         return s.name;
-    return s.name + QStringLiteral("   ") + shareText(valueOf(s), spec.total());
+    return s.name + QStringLiteral("   ") + shareText(valueOf(s), definition.total());
 }
 
 // The legend title stands over the legend; placed again whenever the chart's size changes.
@@ -55,7 +55,7 @@ void placeLegendTitle(QChart* chart, QGraphicsSimpleTextItem* item)
     item->setPos(legend.left() + 4, legend.top() - item->boundingRect().height());
 }
 
-QChart* buildChart(const ChartSpec& spec, QGraphicsSimpleTextItem** legendTitle)
+QChart* buildChart(const ChartSpec& definition, QGraphicsSimpleTextItem** legendTitle)
 {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -64,30 +64,30 @@ QChart* buildChart(const ChartSpec& spec, QGraphicsSimpleTextItem** legendTitle)
     titleFont.setPointSizeF(10);
     chart->setTitleFont(titleFont);
     chart->setTitleBrush(kTitleColour);
-    chart->setTitle(spec.title.join(QStringLiteral("<br>")));
-    const bool marks = !spec.valueMask.isEmpty();
+    chart->setTitle(definition.title.join(QStringLiteral("<br>")));
+    const bool marks = !definition.valueMask.isEmpty();
 
-    if (spec.kind == ChartSpec::Kind::Pie) {
+    if (definition.kind == ChartSpec::Kind::Pie) {
         auto* pie = new QPieSeries(chart);
-        for (const ChartSeries& s : spec.series) {
-            QPieSlice* slice = pie->append(marks ? formatFloat(spec.valueMask, valueOf(s)) : s.name, valueOf(s));
+        for (const ChartSeries& s : definition.series) {
+            QPieSlice* slice = pie->append(marks ? formatFloat(definition.valueMask, valueOf(s)) : s.name, valueOf(s));
             if (s.color.isValid())
                 slice->setBrush(s.color);
             slice->setLabelVisible(marks);
         }
         chart->addSeries(pie);
         const QList<QLegendMarker*> markers = chart->legend()->markers(pie);
-        for (int i = 0; i < markers.size() && i < spec.series.size(); ++i)
-            markers.at(i)->setLabel(legendLine(spec, spec.series.at(i)));
+        for (int i = 0; i < markers.size() && i < definition.series.size(); ++i)
+            markers.at(i)->setLabel(legendLine(definition, definition.series.at(i)));
     } else {
-        QAbstractBarSeries* bars = spec.kind == ChartSpec::Kind::OneEach ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries(chart))
+        QAbstractBarSeries* bars = definition.kind == ChartSpec::Kind::OneEach ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries(chart))
                                                                           : static_cast<QAbstractBarSeries*>(new QBarSeries(chart));
-        for (int i = 0; i < spec.series.size(); ++i) {
-            const ChartSeries& s = spec.series.at(i);
-            auto* set = new QBarSet(legendLine(spec, s), bars);
-            if (spec.kind == ChartSpec::Kind::OneEach) {
+        for (int i = 0; i < definition.series.size(); ++i) {
+            const ChartSeries& s = definition.series.at(i);
+            auto* set = new QBarSet(legendLine(definition, s), bars);
+            if (definition.kind == ChartSpec::Kind::OneEach) {
                 // Its own category only: each bar gets its own colour and legend line.
-                for (int k = 0; k < spec.categories.size(); ++k)
+                for (int k = 0; k < definition.categories.size(); ++k)
                     set->append(k == i ? valueOf(s) : 0.0);
             } else {
                 for (int k = 0; k < s.values.size(); ++k)
@@ -103,31 +103,31 @@ QChart* buildChart(const ChartSpec& spec, QGraphicsSimpleTextItem** legendTitle)
         }
         chart->addSeries(bars);
         auto* categories = new QBarCategoryAxis(chart);
-        categories->append(spec.categories);
+        categories->append(definition.categories);
         auto* values = new QValueAxis(chart);
-        if (!spec.axisFormat.isEmpty())
-            values->setLabelFormat(spec.axisFormat);
+        if (!definition.axisFormat.isEmpty())
+            values->setLabelFormat(definition.axisFormat);
         chart->addAxis(categories, Qt::AlignBottom);
         chart->addAxis(values, Qt::AlignLeft);
         bars->attachAxis(categories);
         bars->attachAxis(values);
         double top = 0;
-        for (const ChartSeries& s : spec.series)
+        for (const ChartSeries& s : definition.series)
             for (int k = 0; k < s.values.size(); ++k)
                 top = std::max(top, valueOf(s, k));
         values->setRange(0, top > 0 ? top * 1.1 : 1);
         // A single unnamed category needs no label under it.
-        if (spec.categories.size() == 1 && spec.categories.first().isEmpty())
+        if (definition.categories.size() == 1 && definition.categories.first().isEmpty())
             categories->setVisible(false);
-        if (spec.axisFormat.isEmpty()) {
-            categories->setVisible(spec.kind != ChartSpec::Kind::OneEach);
+        if (definition.axisFormat.isEmpty()) {
+            categories->setVisible(definition.kind != ChartSpec::Kind::OneEach);
             values->setVisible(false);
         }
     }
-    chart->legend()->setVisible(spec.legend);
-    chart->legend()->setAlignment(spec.kind == ChartSpec::Kind::Bars && spec.categories.size() > 1 ? Qt::AlignBottom : Qt::AlignRight);
-    if (spec.legend && !spec.legendTitle.isEmpty() && legendTitle) {
-        *legendTitle = new QGraphicsSimpleTextItem(spec.legendTitle, chart);
+    chart->legend()->setVisible(definition.legend);
+    chart->legend()->setAlignment(definition.kind == ChartSpec::Kind::Bars && definition.categories.size() > 1 ? Qt::AlignBottom : Qt::AlignRight);
+    if (definition.legend && !definition.legendTitle.isEmpty() && legendTitle) {
+        *legendTitle = new QGraphicsSimpleTextItem(definition.legendTitle, chart);
         QFont f = (*legendTitle)->font();
         f.setBold(true);
         (*legendTitle)->setFont(f);
@@ -135,11 +135,11 @@ QChart* buildChart(const ChartSpec& spec, QGraphicsSimpleTextItem** legendTitle)
     return chart;
 }
 
-QImage renderChart(const ChartSpec& spec, const QSize& size)
+QImage renderChart(const ChartSpec& definition, const QSize& size)
 {
     QGraphicsScene scene;
     QGraphicsSimpleTextItem* legendTitle = nullptr;
-    QChart* chart = buildChart(spec, &legendTitle);
+    QChart* chart = buildChart(definition, &legendTitle);
     scene.addItem(chart);
     chart->resize(size);
     if (chart->layout())
@@ -193,25 +193,25 @@ ChartPanel::ChartPanel(QWidget* parent, const QString& name, const QString& init
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new View(this);
     layout->addWidget(view_);
-    spec_.title = {initialTitle};
-    spec_.legend = false;
-    spec_.kind = ChartSpec::Kind::Bars;
-    view_->showChart(buildChart(spec_, nullptr), nullptr);
+    definition_.title = {initialTitle};
+    definition_.legend = false;
+    definition_.kind = ChartSpec::Kind::Bars;
+    view_->showChart(buildChart(definition_, nullptr), nullptr);
     setMinimumSize(420, 280);
 }
 
-void ChartPanel::show(const ChartSpec& spec)
+void ChartPanel::show(const ChartSpec& definition)
 {
-    spec_ = spec;
+    definition_ = definition;
     shown_ = true;
     QGraphicsSimpleTextItem* legendTitle = nullptr;
-    QChart* chart = buildChart(spec_, &legendTitle);
+    QChart* chart = buildChart(definition_, &legendTitle);
     view_->showChart(chart, legendTitle);
 }
 
-QString ChartPanel::titleText() const { return spec_.title.join(u'\n'); }
+QString ChartPanel::titleText() const { return definition_.title.join(u'\n'); }
 
-Document chartDocument(const ChartSpec& spec, const QString& documentTitle)
+Document chartDocument(const ChartSpec& definition, const QString& documentTitle)
 {
     Document d(documentTitle, QSizeF(297, 210), QPageLayout::Landscape);
     Page page;
@@ -225,14 +225,14 @@ Document chartDocument(const ChartSpec& spec, const QString& documentTitle)
     style->keepAspect = true;
     item.style = style;
     // About 110 dots an inch over the printed area: the chart's fonts keep a readable size.
-    item.image = renderChart(spec, QSize(1170, 800));
+    item.image = renderChart(definition, QSize(1170, 800));
     page.items.push_back(std::move(item));
     Item title;
     title.kind = Item::Kind::Text;
     title.rect = QRectF(10, 10, 277, 8);
     title.band = QStringLiteral("chart");
     title.name = QStringLiteral("TITLE");
-    title.text = spec.title.join(u'\n');
+    title.text = definition.title.join(u'\n');
     auto hidden = std::make_shared<Style>();
     hidden->color = Qt::transparent;
     title.style = hidden;
@@ -242,9 +242,9 @@ Document chartDocument(const ChartSpec& spec, const QString& documentTitle)
     return d;
 }
 
-bool printChart(const ChartSpec& spec, const QString& documentTitle, QWidget* parent)
+bool printChart(const ChartSpec& definition, const QString& documentTitle, QWidget* parent)
 {
-    return output().print(chartDocument(spec, documentTitle), true, parent);
+    return output().print(chartDocument(definition, documentTitle), true, parent);
 }
 
 } // namespace qv::report

@@ -57,23 +57,23 @@ class ChartPanel : public QWidget {
     Q_OBJECT
 public:
     ChartPanel(QWidget* parent, const QString& name, const QString& initialTitle);
-    // Draws the spec, replacing what was shown.
-    void show(const ChartSpec& spec);
+    // Draws the chart, replacing what was shown.
+    void show(const ChartSpec& definition);
     bool hasChart() const { return shown_; }
-    const ChartSpec& spec() const { return spec_; }
+    const ChartSpec& definition() const { return definition_; }
     // The texts of the title as drawn.
     QString titleText() const;
 
 private:
     class View;
     View* view_;
-    ChartSpec spec_;
+    ChartSpec definition_;
     bool shown_ = false;
 };
 
 // The chart drawn over one landscape A4 page.
-Document chartDocument(const ChartSpec& spec, const QString& documentTitle);
+Document chartDocument(const ChartSpec& definition, const QString& documentTitle);
 // Prints it on the printer the user picks (false when it could not be printed).
-bool printChart(const ChartSpec& spec, const QString& documentTitle, QWidget* parent);
+bool printChart(const ChartSpec& definition, const QString& documentTitle, QWidget* parent);
 
 } // namespace qv::report
