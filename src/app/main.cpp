@@ -1,4 +1,5 @@
 #include "app/bootstrap.h"
+#include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/messagebox.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv)
 {
+    qv::pinLocalTimeZone();
     qv::shell::QuorvaleApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvale"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVALE_VERSION));

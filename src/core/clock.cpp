@@ -1,5 +1,7 @@
 #include "core/clock.h"
 
+#include <QtGlobal>
+
 namespace qv {
 namespace {
 QDateTime g_fixed;
@@ -8,6 +10,12 @@ QDateTime g_fixed;
 QDate Clock::today() { return now().date(); }
 
 QDateTime Clock::now() { return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime(); }
+
+void pinLocalTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
 
 ClockOverride::ClockOverride(const QDateTime& fixed) : previous_(g_fixed) { g_fixed = fixed; }
 

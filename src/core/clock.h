@@ -12,6 +12,11 @@ public:
     static QDateTime now();
 };
 
+// Names the system's zone file in TZ when TZ is unset. Without it the C
+// library looks at the file again at every local time it makes, and a day's
+// list of date-times is read many times slower. Call before Qt starts.
+void pinLocalTimeZone();
+
 class ClockOverride {
 public:
     explicit ClockOverride(const QDateTime& fixed);

@@ -1,3 +1,4 @@
+#include "core/clock.h"
 #include "core/dates.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,23 @@ TEST(Dates, RowsOneSecondApartNeverPassMidnight)
     };
     for (const auto& c : cases)
         EXPECT_EQ(qv::secondsApartFrom(c.start, c.rows), c.first) << c.start.toString().toStdString() << " " << c.rows;
+}
+
+// The zone is named only when the user named none: a TZ given is kept.
+TEST(Dates, TheLocalZoneIsPinnedOnlyWhenTzIsUnset)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    qv::pinLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    qputenv("TZ", "America/Sao_Paulo");
+    qv::pinLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("America/Sao_Paulo"));
+    if (wasSet)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "toolsupport.h"
 
 #include "app/bootstrap.h"
+#include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "members/memberwindow.h"
@@ -289,6 +290,7 @@ void quietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(quietQt);
+    pinLocalTimeZone(); // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <stdexcept>
 #include <vector>
 
@@ -81,6 +82,8 @@ struct Member {
     QString nome;
     qint32 firstDay = 0, lastDay = 0; // day indexes from joining to leaving
 };
+
+constexpr int kLockers = 400;
 
 QString lockerCode(const Member& m)
 {
@@ -252,6 +255,8 @@ void Run::planMembers()
         }
     }
     std::stable_sort(members_.begin(), members_.end(), [](const Member& a, const Member& b) { return a.startMonth < b.startMonth; });
+    std::vector<qint16> freeLockers(kLockers);
+    std::iota(freeLockers.begin(), freeLockers.end(), qint16(1));
     for (Member& m : members_) {
         m.plan = people_.chance(0.25);
         m.offer = quint8(m.plan ? people_.uniform(0, kPlanCount - 1) : people_.uniform(0, kFeeCount - 1));
@@ -267,8 +272,17 @@ void Run::planMembers()
         }
         if (people_.chance(0.4))
             m.turma = qint8(people_.uniform(0, kClassCount - 1));
-        if (people_.chance(0.05))
-            m.locker = qint16(people_.uniform(1, 400));
+        // An active member rents a locker nobody else holds; a former one held any.
+        if (people_.chance(0.05)) {
+            if (!m.active)
+                m.locker = qint16(people_.uniform(1, kLockers));
+            else if (!freeLockers.empty()) {
+                const size_t k = size_t(people_.uniform(0, int(freeLockers.size()) - 1));
+                m.locker = freeLockers[k];
+                freeLockers[k] = freeLockers.back();
+                freeLockers.pop_back();
+            }
+        }
     }
 }
 
@@ -284,6 +298,7 @@ void Run::writeMembers()
     RowWriter inativos(c_, QStringLiteral("AlunosInativos"), columns, kRowsPerInsert);
     RowWriter alunos(c_, QStringLiteral("ALUNOS"), columns, kRowsPerInsert);
     RowWriter atividades(c_, QStringLiteral("AlunosAtividades"), {"MATRICULA", "ATIVIDADE", "FILIAL"}, kRowsPerInsert);
+    std::vector<std::pair<QString, QDate>> lockers(kLockers + 1); // holder and the day he took it
     Progress progress(QStringLiteral("members"), size_.members);
     const int batch = 5000;
     for (int from = 0; from < size_.members; from += batch) {
@@ -305,7 +320,9 @@ void Run::writeMembers()
                 false, false, joined, p.celular, people_.chance(0.1) ? QStringLiteral("01") : QStringLiteral("99"), kFilial,
                 0.0, QVariant(QMetaType(QMetaType::QDateTime)), kUser,
                 twoDigits(people_.uniform(1, kOperators)), p.email, p.bairro, m.plan ? QString() : utf8(offer.code),
-                m.plan ? utf8(offer.code) : QString(), false, false, lockerCode(m), db::plainKey(p.nome)};
+                m.plan ? utf8(offer.code) : QString(), false, false, m.active ? lockerCode(m) : QString(), db::plainKey(p.nome)};
+            if (m.active && m.locker)
+                lockers[size_t(m.locker)] = {number(i), joined};
             (m.active ? ativos : inativos).add(row);
             alunos.add(row);
             for (qint8 a : m.activities)
@@ -318,12 +335,25 @@ void Run::writeMembers()
         progress.step(std::min(from + batch, size_.members));
     }
     progress.finish();
+    // The lockers board: every locker, free or held.
+    RowWriter armario(c_, QStringLiteral("Armario"), {"ARMARIO", "MATRICULA", "DATA"}, kRowsPerInsert);
+    {
+        db::Transaction tx(c_);
+        for (int k = 1; k <= kLockers; ++k) {
+            const auto& [holder, since] = lockers[size_t(k)];
+            armario.add({QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0')), holder,
+                         since.isValid() ? QVariant(since) : QVariant(QMetaType(QMetaType::QDateTime))});
+        }
+        armario.flush();
+        tx.commit();
+    }
     c_.exec(QStringLiteral("INSERT INTO MatriculaSequencial (MATRICULA) VALUES (:M)"),
             {{QStringLiteral(":M"), number(size_.members - 1)}});
     count(QStringLiteral("AlunosAtivos"), ativos.count());
     count(QStringLiteral("AlunosInativos"), inativos.count());
     count(QStringLiteral("ALUNOS"), alunos.count());
     count(QStringLiteral("AlunosAtividades"), atividades.count());
+    count(QStringLiteral("Armario"), armario.count());
 }
 
 void Run::writeDependants()
