@@ -1,4 +1,5 @@
 // The absent-members window: list, labels and e-mail agree on the day limit.
+#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/presencewindows.h"
@@ -21,16 +22,11 @@ namespace {
 
 using test::messages;
 
-QString number(int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
-
-class AbsentWindow : public test::DbTest {
+class AbsentWindow : public test::ListTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        messages().clear();
-        globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        QFile::remove(shell::handOverPath());
+        ListTest::SetUp();
         struct Member {
             int n;
             const char* name;
@@ -50,7 +46,7 @@ protected:
         };
         for (const Member& m : members) {
             db::insertRow(db(), QStringLiteral("AlunosAtivos"),
-                          {{"MATRICULA", number(m.n)},
+                          {{"MATRICULA", test::n(m.n)},
                            {"NOME", m.name},
                            {"DATA_TRANCAMENTO", m.locked ? QVariant(QDate(2024, 4, 10)) : QVariant()},
                            {"BOLSISTA", m.scholarship ? 1 : 0},
@@ -64,20 +60,13 @@ protected:
                 access(m.n, m.last);
             }
             if (m.paid)
-                db::insertRow(db(), QStringLiteral("RECEB"), {{"MATRICULA", number(m.n)}, {"MES", "05"}, {"ANO", "2024"}});
+                db::insertRow(db(), QStringLiteral("RECEB"), {{"MATRICULA", test::n(m.n)}, {"MES", "05"}, {"ANO", "2024"}});
         }
     }
     void access(int n, const QDate& day)
     {
-        db::insertRow(db(), QStringLiteral("Acesso"), {{"MATRICULA", number(n)}, {"DATA", day}, {"HORA", QDateTime(day, QTime(9, 0))}});
+        db::insertRow(db(), QStringLiteral("Acesso"), {{"MATRICULA", test::n(n)}, {"DATA", day}, {"HORA", QDateTime(day, QTime(9, 0))}});
     }
-    static QByteArray handOver()
-    {
-        QFile f(shell::handOverPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
-    }
-    static ui::RadioGroup* group(QWidget& w, const char* name) { return w.findChild<ui::RadioGroup*>(QString::fromLatin1(name)); }
-    static QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
     QStringList names()
     {
         QStringList out;
@@ -88,7 +77,6 @@ protected:
         return out;
     }
 
-    GlobalsOverride state;
     ClockOverride clock{QDate(2024, 5, 20)};
     report::OutputOverride output;
 };
@@ -112,7 +100,7 @@ TEST_F(AbsentWindow, TheDayLimitHoldsForListLabelsAndEmail)
     EXPECT_EQ(d.title(), "Relatório de Controle de Alunos Ausentes (Todos)");
     EXPECT_TRUE(test::bandTexts(d, "pageHeader").contains("Nº mínimo de Dias : 10"));
     // CARLA was here ten days ago, the others longer.
-    EXPECT_EQ(test::bandTexts(d, "detail").mid(0, 4), QStringList({number(3), "CARLA", "10/05/2024", "10"}));
+    EXPECT_EQ(test::bandTexts(d, "detail").mid(0, 4), QStringList({test::n(3), "CARLA", "10/05/2024", "10"}));
     EXPECT_EQ(names(), QStringList({"CARLA", "DAVI", "ELISA"}));
     EXPECT_EQ(test::bandTexts(d, "summary"), QStringList({"Total de Aluno(s) no Período : ", "3"}));
     EXPECT_EQ(test::focused(), "EDTDIAS");

@@ -1,3 +1,4 @@
+#include "listfixture.h"
 #include "followup/defaultermarketing.h"
 #include "memberstatus/defaulterfixture.h"
 #include "memberstatus/windowtest.h"
@@ -23,19 +24,10 @@ using qv::test::messages;
 
 namespace {
 
-QString number(int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
-
 // March 2024 on fee 001 unless told; an open period since January.
-class DefaulterMarketing : public test::Defaulters {
+class DefaulterMarketing : public test::ListTestOn<test::Defaulters> {
 protected:
-    void SetUp() override
-    {
-        Defaulters::SetUp();
-        messages().clear();
-        globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        QFile::remove(shell::handOverPath());
-    }
-    void paid(int n, int month = 3) { insert("RECEB", {{"MATRICULA", number(n)}, {"MES", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))}, {"ANO", "2024"}}); }
+    void paid(int n, int month = 3) { insert("RECEB", {{"MATRICULA", test::n(n)}, {"MES", QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))}, {"ANO", "2024"}}); }
     static DefaulterChoice march(DefaulterKind kind = DefaulterKind::Fee)
     {
         DefaulterChoice c = february(kind);
@@ -54,27 +46,22 @@ protected:
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM EntradaSaida WHERE FINAL IS NULL AND ANOMESF <> '%1'").arg(QLatin1String(month))).toInt();
     }
-    static QByteArray handOver()
-    {
-        QFile f(shell::handOverPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
-    }
 };
 
 TEST_F(DefaulterMarketing, MarchByFeeStampsEveryOpenPeriod)
 {
-    member(number(1));                                                                          // A: listed
-    member(number(2));
+    member(test::n(1));                                                                         // A: listed
+    member(test::n(2));
     paid(2);                                                                                    // B: paid March
-    member(number(3));
-    insert("HistoricoTrancamento", {{"MATRICULA", number(3)}, {"TRANCAMENTO", QDate(2024, 3, 1)}, {"PRAZO", QDate(2024, 3, 31)}});
-    member(number(4), {{"MODALIDADE", "003"}});                                                 // D: free access
-    member(number(5), {{"BOLSISTA", 1}});                                                       // E: scholarship holder
-    member(number(6), {{"REPASSE", QDate(2024, 1, 5)}});                                        // F: pass-through
-    member(number(7), {}, QDate());
-    period(number(7), QDate(2023, 5, 1), QDate(2024, 1, 20));                                   // G: latest period closed
-    member(number(8), {}, QDate(2024, 4, 1));                                                   // H: begins in April
-    member(number(9), {{"DIA_VENCIMENTO", 31}, {"NOME", "AAA"}});                               // due on the 31st
+    member(test::n(3));
+    insert("HistoricoTrancamento", {{"MATRICULA", test::n(3)}, {"TRANCAMENTO", QDate(2024, 3, 1)}, {"PRAZO", QDate(2024, 3, 31)}});
+    member(test::n(4), {{"MODALIDADE", "003"}});                                                // D: free access
+    member(test::n(5), {{"BOLSISTA", 1}});                                                      // E: scholarship holder
+    member(test::n(6), {{"REPASSE", QDate(2024, 1, 5)}});                                       // F: pass-through
+    member(test::n(7), {}, QDate());
+    period(test::n(7), QDate(2023, 5, 1), QDate(2024, 1, 20));                                  // G: latest period closed
+    member(test::n(8), {}, QDate(2024, 4, 1));                                                  // H: begins in April
+    member(test::n(9), {{"DIA_VENCIMENTO", 31}, {"NOME", "AAA"}});                              // due on the 31st
     paid(9);
 
     EXPECT_EQ(numbers(march()), QStringList({"01"}));
@@ -99,16 +86,16 @@ TEST_F(DefaulterMarketing, MarchByFeeStampsEveryOpenPeriod)
 
 TEST_F(DefaulterMarketing, ActivitiesOncePerMemberWhateverHisActivityPayments)
 {
-    member(number(1));                                                                          // no activity
-    member(number(2));
-    insert("AlunosAtividades", {{"MATRICULA", number(2)}, {"ATIVIDADE", "01"}});
-    insert("AlunosAtividades", {{"MATRICULA", number(2)}, {"ATIVIDADE", "02"}});
-    member(number(3));
-    insert("AlunosAtividades", {{"MATRICULA", number(3)}, {"ATIVIDADE", "01"}});
+    member(test::n(1));                                                                         // no activity
+    member(test::n(2));
+    insert("AlunosAtividades", {{"MATRICULA", test::n(2)}, {"ATIVIDADE", "01"}});
+    insert("AlunosAtividades", {{"MATRICULA", test::n(2)}, {"ATIVIDADE", "02"}});
+    member(test::n(3));
+    insert("AlunosAtividades", {{"MATRICULA", test::n(3)}, {"ATIVIDADE", "01"}});
     paid(3);                                                                                    // fee paid, activity not
-    member(number(4), {{"DIA_VENCIMENTO", 5}});
-    insert("AlunosAtividades", {{"MATRICULA", number(4)}, {"ATIVIDADE", "02"}});
-    insert("RecebAtividade", {{"MATRICULA", number(4)}, {"MES", "03"}, {"ANO", "2024"}, {"ATIVIDADE", "02"}});
+    member(test::n(4), {{"DIA_VENCIMENTO", 5}});
+    insert("AlunosAtividades", {{"MATRICULA", test::n(4)}, {"ATIVIDADE", "02"}});
+    insert("RecebAtividade", {{"MATRICULA", test::n(4)}, {"MES", "03"}, {"ANO", "2024"}, {"ATIVIDADE", "02"}});
 
     const DefaulterChoice all = march(DefaulterKind::Activity);
     EXPECT_EQ(numbers(all), QStringList({"04", "02"}));
@@ -126,11 +113,11 @@ protected:
     {
         DefaulterMarketing::SetUp();
         // Due on the 5th: two; on the 10th: one; one who refuses e-mail, one without an address.
-        member(number(1), {{"NOME", "ANA"}, {"DIA_VENCIMENTO", 5}, {"PLANOS", "010"}, {"TELEFONE", "02122223333"},
-                           {"TELEFONECOM", "02133334444"}, {"EMAIL", "ana@mail.com"}, {"RECEBER_EMAIL", "Sim"}});
-        member(number(2), {{"NOME", "BRUNO"}, {"DIA_VENCIMENTO", 5}, {"EMAIL", "bruno@mail.com"}, {"RECEBER_EMAIL", "Não"}});
-        member(number(3), {{"NOME", "CARLA"}, {"RECEBER_EMAIL", "Sim"}});
-        member(number(4), {{"NOME", "DAVI"}, {"DIA_VENCIMENTO", 31}, {"EMAIL", "davi@mail.com"}, {"RECEBER_EMAIL", "Sim"}});
+        member(test::n(1), {{"NOME", "ANA"}, {"DIA_VENCIMENTO", 5}, {"PLANOS", "010"}, {"TELEFONE", "02122223333"},
+                            {"TELEFONECOM", "02133334444"}, {"EMAIL", "ana@mail.com"}, {"RECEBER_EMAIL", "Sim"}});
+        member(test::n(2), {{"NOME", "BRUNO"}, {"DIA_VENCIMENTO", 5}, {"EMAIL", "bruno@mail.com"}, {"RECEBER_EMAIL", "Não"}});
+        member(test::n(3), {{"NOME", "CARLA"}, {"RECEBER_EMAIL", "Sim"}});
+        member(test::n(4), {{"NOME", "DAVI"}, {"DIA_VENCIMENTO", 31}, {"EMAIL", "davi@mail.com"}, {"RECEBER_EMAIL", "Sim"}});
         paid(4);
     }
     template <class W>
@@ -173,7 +160,7 @@ TEST_F(DefaulterMarketingWindows, ListGroupedByDueDayAndHeadedByTheChoice)
     EXPECT_EQ(band(d, "groupFooter"), "Total de Aluno(s) : |2|Total de Aluno(s) : |1");
     EXPECT_EQ(band(d, "summary"), "Total de Inadimplentes : |3");
     QStringList detail = test::bandTexts(d, "detail");
-    EXPECT_EQ(detail.mid(0, 5), QStringList({"", number(1), "ANA", "(021)2222-3333", "(021)3333-4444"}));
+    EXPECT_EQ(detail.mid(0, 5), QStringList({"", test::n(1), "ANA", "(021)2222-3333", "(021)3333-4444"}));
     EXPECT_TRUE(test::bandTexts(d, "columnHeader").contains("Residencial"));
 
     // Fees priced by activities: the fee list leaves the residential telephone out.
@@ -244,10 +231,10 @@ TEST_F(DefaulterMarketingWindows, DueDaysAndAMonthThatCannotBeStamped)
 TEST_F(DefaulterMarketingWindows, EmailRunTakesOnlyWhoTakesEmailEvenWithLabelsTicked)
 {
     auto w = open<followup::TFRMREMARKETINGINADIMPLENTESATIVIDADES>();
-    insert("AlunosAtividades", {{"MATRICULA", number(1)}, {"ATIVIDADE", "01"}});
-    insert("AlunosAtividades", {{"MATRICULA", number(1)}, {"ATIVIDADE", "02"}});
-    insert("AlunosAtividades", {{"MATRICULA", number(2)}, {"ATIVIDADE", "01"}});
-    insert("AlunosAtividades", {{"MATRICULA", number(3)}, {"ATIVIDADE", "02"}});
+    insert("AlunosAtividades", {{"MATRICULA", test::n(1)}, {"ATIVIDADE", "01"}});
+    insert("AlunosAtividades", {{"MATRICULA", test::n(1)}, {"ATIVIDADE", "02"}});
+    insert("AlunosAtividades", {{"MATRICULA", test::n(2)}, {"ATIVIDADE", "01"}});
+    insert("AlunosAtividades", {{"MATRICULA", test::n(3)}, {"ATIVIDADE", "02"}});
     setMonth(*w, "03");
     w->labelsBox()->setChecked(true);
     messages().answer(IDNO);

@@ -1,5 +1,6 @@
 // The evasion list: who left in a month, by activity, fee, plan or plain;
 // layouts, labels, the e-mail list and the window.
+#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/evasion.h"
@@ -25,21 +26,12 @@ using followup::EvasionChoice;
 using followup::Grouping;
 using test::messages;
 
-QString number(int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
-
-class Evasion : public test::DbTest {
+class Evasion : public test::ListTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        messages().clear();
-        globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        QFile::remove(shell::handOverPath());
-        db::insertRow(db(), QStringLiteral("Atividades"), {{"CODIGO", "03"}, {"DESCRICAO", "MUSCULACAO"}});
-        db::insertRow(db(), QStringLiteral("Atividades"), {{"CODIGO", "04"}, {"DESCRICAO", "NATACAO"}});
-        db::insertRow(db(), QStringLiteral("Mensalidades"), {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}});
-        db::insertRow(db(), QStringLiteral("Mensalidades"), {{"CODIGO", "002"}, {"DESCRICAO", "TRIMESTRAL"}});
-        db::insertRow(db(), QStringLiteral("Planos"), {{"CODIGO", "010"}, {"DESCRICAO", "ANUAL"}});
+        ListTest::SetUp();
+        test::catalogue(db());
         struct Member {
             int n;
             const char* name;
@@ -61,7 +53,7 @@ protected:
         };
         for (const Member& m : members) {
             db::insertRow(db(), QStringLiteral("ALUNOS"),
-                          {{"MATRICULA", number(m.n)},
+                          {{"MATRICULA", test::n(m.n)},
                            {"NOME", QString::fromUtf8(m.name)},
                            {"MODALIDADE", m.fee},
                            {"PLANOS", m.plan ? QVariant(QString::fromLatin1(m.plan)) : QVariant()},
@@ -75,7 +67,7 @@ protected:
                            {"CEP", "20000-000"},
                            {"OBSERVACAO", QStringLiteral("OBS %1").arg(m.n)}});
             for (const char* a : m.activities)
-                db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", number(m.n)}, {"ATIVIDADE", a}});
+                db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", test::n(m.n)}, {"ATIVIDADE", a}});
         }
         // ANA left on the 10th and came back on the 20th; ZÉLIA left on the
         // 10th and came back in June; CARLA's closed period was a
@@ -98,7 +90,7 @@ protected:
     void period(int n, const QDate& from, const QDate& to, const char* scholarship = "N")
     {
         db::insertRow(db(), QStringLiteral("EntradaSaida"),
-                      {{"MATRICULA", number(n)}, {"INICIAL", from}, {"FINAL", to.isValid() ? QVariant(to) : QVariant()}, {"BOLSISTA", scholarship}});
+                      {{"MATRICULA", test::n(n)}, {"INICIAL", from}, {"FINAL", to.isValid() ? QVariant(to) : QVariant()}, {"BOLSISTA", scholarship}});
     }
     QStringList rows(Grouping g, bool byName = false, bool email = false)
     {
@@ -118,15 +110,7 @@ protected:
         }
         return out;
     }
-    static QByteArray handOver()
-    {
-        QFile f(shell::handOverPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
-    }
-    static ui::RadioGroup* group(QWidget& w, const char* name) { return w.findChild<ui::RadioGroup*>(QString::fromLatin1(name)); }
-    static QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
 
-    GlobalsOverride state;
     ClockOverride clock{QDate(2024, 5, 28)};
     report::OutputOverride output;
 };
@@ -173,7 +157,7 @@ TEST_F(Evasion, GroupedListCountsByDateAndCode)
     EXPECT_EQ(test::bandTexts(d, "summary"), QStringList({"Total Geral de Aluno(s) : ", "6"}));
     // Two lines a member: number and name over the telephones, e-mail and observation.
     EXPECT_EQ(test::bandTexts(d, "detail").mid(0, 8),
-              QStringList({number(5), "ELISA", "(021)2222-3333", "", "(021)99999-8888", "", "", "OBS 5"}));
+              QStringList({test::n(5), "ELISA", "(021)2222-3333", "", "(021)99999-8888", "", "", "OBS 5"}));
 
     // Nobody left: the headers and zero totals still print.
     c.year = 2023;

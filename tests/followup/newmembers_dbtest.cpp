@@ -1,4 +1,5 @@
 // The list of new and returning members: selections, layouts and the window.
+#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/memberflowwindows.h"
@@ -24,20 +25,12 @@ using followup::Grouping;
 using followup::NewMembersChoice;
 using test::messages;
 
-QString number(int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
-
-class NewMembers : public test::DbTest {
+class NewMembers : public test::ListTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        messages().clear();
-        globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        QFile::remove(shell::handOverPath());
-        db::insertRow(db(), QStringLiteral("Atividades"), {{"CODIGO", "03"}, {"DESCRICAO", "MUSCULACAO"}});
-        db::insertRow(db(), QStringLiteral("Atividades"), {{"CODIGO", "04"}, {"DESCRICAO", "NATACAO"}});
-        db::insertRow(db(), QStringLiteral("Mensalidades"), {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}});
-        db::insertRow(db(), QStringLiteral("Planos"), {{"CODIGO", "010"}, {"DESCRICAO", "ANUAL"}});
+        ListTest::SetUp();
+        test::catalogue(db());
         struct Member {
             int n;
             const char* name;
@@ -60,7 +53,7 @@ protected:
         };
         for (const Member& m : members) {
             db::insertRow(db(), QStringLiteral("AlunosAtivos"),
-                          {{"MATRICULA", number(m.n)},
+                          {{"MATRICULA", test::n(m.n)},
                            {"NOME", m.name},
                            {"DATA_INCLUSAO", m.included},
                            {"DATA_CADASTRADO", m.registered},
@@ -72,9 +65,9 @@ protected:
                            {"RECEBER_EMAIL", "Sim"},
                            {"TELEFONE", "02122223333"},
                            {"ENDERECO", QStringLiteral("RUA %1").arg(m.n)}});
-            db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", number(m.n)}, {"ATIVIDADE", "03"}});
+            db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", test::n(m.n)}, {"ATIVIDADE", "03"}});
         }
-        db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", number(3)}, {"ATIVIDADE", "04"}});
+        db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", test::n(3)}, {"ATIVIDADE", "04"}});
     }
     QStringList rows(bool returning, Grouping g, bool email = false)
     {
@@ -90,15 +83,7 @@ protected:
             out << q.text(QStringLiteral("MATRICULA")).right(1) + (g == Grouping::List ? QString() : u' ' + q.text(QStringLiteral("CODIGO")));
         return out;
     }
-    static QByteArray handOver()
-    {
-        QFile f(shell::handOverPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
-    }
-    static ui::RadioGroup* group(QWidget& w, const char* name) { return w.findChild<ui::RadioGroup*>(QString::fromLatin1(name)); }
-    static QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
 
-    GlobalsOverride state;
     ClockOverride clock{QDate(2024, 5, 20)};
     report::OutputOverride output;
 };
@@ -138,7 +123,7 @@ TEST_F(NewMembers, ListsGroupedByDate)
     EXPECT_EQ(test::bandTexts(fees, "groupHeader:DATA_INCLUSAO"), QStringList({"01/05/2024", "03/05/2024"}));
     EXPECT_EQ(test::bandTexts(fees, "groupFooter:DATA_INCLUSAO"), QStringList({"Total de Aluno(s) : ", "1", "Total de Aluno(s) : ", "2"}));
     EXPECT_EQ(test::bandTexts(fees, "summary"), QStringList({"Total Geral de Aluno(s) : ", "3"}));
-    EXPECT_EQ(test::bandTexts(fees, "detail").mid(0, 3), QStringList({number(1), "ANA", "(021)2222-3333"}));
+    EXPECT_EQ(test::bandTexts(fees, "detail").mid(0, 3), QStringList({test::n(1), "ANA", "(021)2222-3333"}));
 
     // By activity: per code only, no date or grand total.
     c.grouping = Grouping::Activity;

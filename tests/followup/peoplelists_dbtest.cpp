@@ -1,5 +1,6 @@
 // The marketing lists of members, visitors and locks: selections, the three
 // outputs of their shared run, and the windows.
+#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/marketinglist.h"
@@ -33,21 +34,12 @@ using followup::Situation;
 using test::messages;
 
 QDateTime at(int y, int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
-QString number(int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
-
-class PeopleLists : public test::DbTest {
+class PeopleLists : public test::ListTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        messages().clear();
-        globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        QFile::remove(shell::handOverPath());
-    }
 
     void member(int n, const QString& name, const QDateTime& registered, const db::Values& more = {})
     {
-        db::Values v{{QStringLiteral("MATRICULA"), number(n)},
+        db::Values v{{QStringLiteral("MATRICULA"), test::n(n)},
                      {QStringLiteral("NOME"), name},
                      {QStringLiteral("ENDERECO"), QStringLiteral("RUA %1, 10").arg(n)},
                      {QStringLiteral("BAIRRO"), QStringLiteral("CENTRO")},
@@ -57,14 +49,7 @@ protected:
                      {QStringLiteral("TELEFONE_CELULAR"), QStringLiteral("021999994444")},
                      {QStringLiteral("RECEBER_EMAIL"), QStringLiteral("Sim")},
                      {QStringLiteral("DATA_CADASTRADO"), registered}};
-        for (const auto& [column, value] : more) {
-            const auto same = std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.first == column; });
-            if (same != v.end())
-                same->second = value;
-            else
-                v.append({column, value});
-        }
-        db::insertRow(db(), QStringLiteral("ALUNOS"), v);
+        db::insertRow(db(), QStringLiteral("ALUNOS"), test::withOverrides(v, more));
     }
     // Registered in March 2024 unless said otherwise; today is 20/03/2024.
     void members()
@@ -82,7 +67,7 @@ protected:
     }
     void visitor(int n, const QString& name, const QDateTime& registered, const QDateTime& born, const db::Values& more = {})
     {
-        db::Values v{{QStringLiteral("MATRICULA"), number(n)},  {QStringLiteral("NOME"), name},
+        db::Values v{{QStringLiteral("MATRICULA"), test::n(n)}, {QStringLiteral("NOME"), name},
                      {QStringLiteral("SEXO"), QStringLiteral("F")}, {QStringLiteral("DATA_CADASTRADO"), registered},
                      {QStringLiteral("DATA_NASCIMENTO"), born},    {QStringLiteral("TELEFONE"), QStringLiteral("021988887777")}};
         v += more;
@@ -91,22 +76,12 @@ protected:
     void lock(int n, const QDateTime& begun, const QVariant& released, int days = 30)
     {
         db::insertRow(db(), QStringLiteral("HISTORICOTRANCAMENTO"),
-                      {{QStringLiteral("MATRICULA"), number(n)},
+                      {{QStringLiteral("MATRICULA"), test::n(n)},
                        {QStringLiteral("TRANCAMENTO"), begun},
                        {QStringLiteral("PRAZO"), begun.addDays(days)},
                        {QStringLiteral("DIAS"), days},
                        {QStringLiteral("LIBERADO"), released},
                        {QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), days}});
-    }
-    // The numbers the statement lists, in its order.
-    QStringList numbers(const db::BuiltQuery& q)
-    {
-        QStringList out;
-        db::Query query = q.query(db());
-        query.exec();
-        while (query.next())
-            out << query.value(QStringLiteral("MATRICULA")).toString().right(2);
-        return out;
     }
     PeopleChoice march() const
     {
@@ -115,23 +90,7 @@ protected:
         c.last = QDate(2024, 3, 20);
         return c;
     }
-    static QByteArray handOver()
-    {
-        QFile f(shell::handOverPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
-    }
-    template <class W>
-    static QLineEdit* edit(W& w, const char* name)
-    {
-        return w.template findChild<QLineEdit*>(QString::fromLatin1(name));
-    }
-    template <class W>
-    static ui::RadioGroup* group(W& w, const char* name)
-    {
-        return w.template findChild<ui::RadioGroup*>(QString::fromLatin1(name));
-    }
 
-    GlobalsOverride state;
     ClockOverride clock{QDate(2024, 3, 20)};
     report::OutputOverride output;
 };
@@ -273,7 +232,7 @@ TEST_F(PeopleLists, MemberWindowChoicesAndDates)
     EXPECT_TRUE(messages().shown().isEmpty());
     test::press(Qt::Key_Return);
     ASSERT_EQ(output->jobs.size(), 1u);
-    EXPECT_EQ(test::bandTexts(output->last(), "detail").mid(0, 2), QStringList({"", number(1)}));
+    EXPECT_EQ(test::bandTexts(output->last(), "detail").mid(0, 2), QStringList({"", test::n(1)}));
 
     // Refused dates: told, cleared, nothing run.
     edit(w, "EDTDATAFINAL")->setText(QStringLiteral("04/03/2024"));
@@ -306,7 +265,7 @@ TEST_F(PeopleLists, MemberListGroupsByRegistrationDate)
     const QStringList header = test::bandTexts(d, "pageHeader");
     EXPECT_TRUE(header.contains("Cadastro:") && header.contains("01/03/2024") && header.contains("20/03/2024")) << header.join('|').toStdString();
     const QStringList first = test::bandTexts(d, "detail").mid(0, 8);
-    EXPECT_EQ(first, QStringList({"", number(1), "ANA", "(021)2222-3333", "", "(021)99999-4444", "", "ana@mail.com"}));
+    EXPECT_EQ(first, QStringList({"", test::n(1), "ANA", "(021)2222-3333", "", "(021)99999-4444", "", "ana@mail.com"}));
 
     // The filter line, and the leaving date with "Inativos".
     edit(w, "EDTPUBLICIDADE")->setText(QStringLiteral("PANFLETO"));
@@ -447,7 +406,7 @@ TEST_F(PeopleLists, LockWindowByKeyboard)
     ASSERT_EQ(output->jobs.size(), 2u);
     EXPECT_EQ(output->last().title(), "Relatório de Destrancamento");
     EXPECT_TRUE(test::bandTexts(output->last(), "columnHeader").contains("Destrancamento"));
-    EXPECT_EQ(test::bandTexts(output->last(), "detail").mid(0, 1), QStringList({number(2)}));
+    EXPECT_EQ(test::bandTexts(output->last(), "detail").mid(0, 1), QStringList({test::n(2)}));
     EXPECT_EQ(test::bandTexts(output->last(), "detail").mid(6, 1), QStringList({"13/02/2024"}));
 
     // Labels under the band ESPACO gives.

@@ -1,4 +1,5 @@
 // Absent members and the month's presence, day by day.
+#include "listfixture.h"
 #include "core/clock.h"
 #include "followup/presence.h"
 #include "followup/telecall.h"
@@ -54,11 +55,7 @@ protected:
             if (QString::fromLatin1(m.name) != u"HUGO")
                 db::insertRow(db(), QStringLiteral("RECEB"), {{"MATRICULA", m.number}, {"MES", "05"}, {"ANO", "2024"}});
         }
-        db::insertRow(db(), QStringLiteral("Atividades"), {{"CODIGO", "03"}, {"DESCRICAO", "MUSCULACAO"}});
-        db::insertRow(db(), QStringLiteral("Atividades"), {{"CODIGO", "04"}, {"DESCRICAO", "NATACAO"}});
-        db::insertRow(db(), QStringLiteral("Mensalidades"), {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}});
-        db::insertRow(db(), QStringLiteral("Mensalidades"), {{"CODIGO", "002"}, {"DESCRICAO", "TRIMESTRAL"}});
-        db::insertRow(db(), QStringLiteral("Planos"), {{"CODIGO", "010"}, {"DESCRICAO", "ANUAL"}});
+        test::catalogue(db());
         for (const char* activity : {"03", "04"})
             db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", "0000000001"}, {"ATIVIDADE", activity}});
         // ANA: three times on the 5th, and on the 19th; BRUNO on the 10th;

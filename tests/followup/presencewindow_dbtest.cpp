@@ -1,5 +1,6 @@
 // The presence window: the month's grid, plain or by code, its labels and
 // the e-mail list, one line per member.
+#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/presencewindows.h"
@@ -24,21 +25,12 @@ namespace {
 
 using test::messages;
 
-QString number(int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
-
-class PresenceWindow : public test::DbTest {
+class PresenceWindow : public test::ListTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
-        messages().clear();
-        globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        QFile::remove(shell::handOverPath());
-        db::insertRow(db(), QStringLiteral("Atividades"), {{"CODIGO", "03"}, {"DESCRICAO", "MUSCULACAO"}});
-        db::insertRow(db(), QStringLiteral("Atividades"), {{"CODIGO", "04"}, {"DESCRICAO", "NATACAO"}});
-        db::insertRow(db(), QStringLiteral("Mensalidades"), {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}});
-        db::insertRow(db(), QStringLiteral("Mensalidades"), {{"CODIGO", "002"}, {"DESCRICAO", "TRIMESTRAL"}});
-        db::insertRow(db(), QStringLiteral("Planos"), {{"CODIGO", "010"}, {"DESCRICAO", "ANUAL"}});
+        ListTest::SetUp();
+        test::catalogue(db());
         struct Member {
             int n;
             const char* name;
@@ -53,7 +45,7 @@ protected:
         };
         for (const Member& m : members) {
             db::insertRow(db(), QStringLiteral("ALUNOS"),
-                          {{"MATRICULA", number(m.n)},
+                          {{"MATRICULA", test::n(m.n)},
                            {"NOME", m.name},
                            {"MODALIDADE", m.fee},
                            {"PLANOS", m.plan ? QVariant(QString::fromLatin1(m.plan)) : QVariant()},
@@ -64,10 +56,10 @@ protected:
                            {"TELEFONE", "02122223333"},
                            {"ENDERECO", QStringLiteral("RUA %1").arg(m.n)}});
             if (m.paid)
-                db::insertRow(db(), QStringLiteral("RECEB"), {{"MATRICULA", number(m.n)}, {"MES", "05"}, {"ANO", "2024"}});
+                db::insertRow(db(), QStringLiteral("RECEB"), {{"MATRICULA", test::n(m.n)}, {"MES", "05"}, {"ANO", "2024"}});
         }
         for (const auto& [n, activity] : {std::pair{1, "03"}, std::pair{1, "04"}, std::pair{5, "03"}})
-            db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", number(n)}, {"ATIVIDADE", activity}});
+            db::insertRow(db(), QStringLiteral("AlunosAtividades"), {{"MATRICULA", test::n(n)}, {"ATIVIDADE", activity}});
         // ANA three times on the 5th and on the 19th, and in June on the
         // 30th; BRUNO only on the 31st; the others early in May.
         for (int i = 0; i < 3; ++i)
@@ -82,15 +74,8 @@ protected:
     }
     void access(int n, const QDate& day, int hour = 9)
     {
-        db::insertRow(db(), QStringLiteral("Acesso"), {{"MATRICULA", number(n)}, {"DATA", day}, {"HORA", QDateTime(day, QTime(hour, 0))}});
+        db::insertRow(db(), QStringLiteral("Acesso"), {{"MATRICULA", test::n(n)}, {"DATA", day}, {"HORA", QDateTime(day, QTime(hour, 0))}});
     }
-    static QByteArray handOver()
-    {
-        QFile f(shell::handOverPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
-    }
-    static ui::RadioGroup* group(QWidget& w, const char* name) { return w.findChild<ui::RadioGroup*>(QString::fromLatin1(name)); }
-    static QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
     static QCheckBox* box(QWidget& w, const char* name) { return w.findChild<QCheckBox*>(QString::fromLatin1(name)); }
     // Each printed line: number, name, the days marked ("05 19") and the telephone.
     QStringList gridLines()
@@ -108,22 +93,14 @@ protected:
         }
         return out;
     }
-    std::unique_ptr<followup::TFRMREREPRESENCAALUNO> open()
-    {
-        auto w = std::make_unique<followup::TFRMREREPRESENCAALUNO>(db());
-        EXPECT_TRUE(w->ABRE_TABELAS());
-        test::activate(*w);
-        return w;
-    }
 
-    GlobalsOverride state;
     ClockOverride clock{QDate(2024, 5, 31)};
     report::OutputOverride output;
 };
 
 TEST_F(PresenceWindow, TheMonthsGridLabelsAndEmail)
 {
-    auto w = open();
+    auto w = open<followup::TFRMREREPRESENCAALUNO>();
     EXPECT_EQ(test::focused(), "EDTMES");
     EXPECT_EQ(edit(*w, "EDTMES")->text(), "05");
     test::click(*w, "BBNVIDEO");
@@ -181,7 +158,7 @@ TEST_F(PresenceWindow, TheMonthsGridLabelsAndEmail)
 
 TEST_F(PresenceWindow, DetailedByCode)
 {
-    auto w = open();
+    auto w = open<followup::TFRMREREPRESENCAALUNO>();
     auto* code = edit(*w, "EDTMODALIDADE");
     auto* label5 = w->findChild<QLabel*>(QStringLiteral("Label5"));
     EXPECT_EQ(group(*w, "RGTIPO")->text(), "Mensalidade");

@@ -1,5 +1,6 @@
 // The marketing lists of overdue evaluations, plans about to expire and
 // loyal members: selections, layouts and windows.
+#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/retentionlists.h"
@@ -31,40 +32,24 @@ using followup::Payers;
 using followup::YearMonth;
 using test::messages;
 
-QString number(int n) { return QStringLiteral("%1").arg(n, 10, 10, QLatin1Char('0')); }
-
-class RetentionLists : public test::DbTest {
+class RetentionLists : public test::ListTest {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        messages().clear();
-        globals().NOME_ACADEMIA = QStringLiteral("ACADEMIA CORPO ATIVO");
-        QFile::remove(shell::handOverPath());
-    }
     // An active member (the AlunosAtivos mirror), with an address that takes e-mail unless told.
     void member(int n, const db::Values& more = {})
     {
-        db::Values v{{QStringLiteral("MATRICULA"), number(n)},
+        db::Values v{{QStringLiteral("MATRICULA"), test::n(n)},
                      {QStringLiteral("NOME"), QStringLiteral("MEMBRO %1").arg(QChar(u'A' + n))},
                      {QStringLiteral("ENDERECO"), QStringLiteral("RUA %1").arg(n)},
                      {QStringLiteral("TELEFONE"), QStringLiteral("02122223333")},
                      {QStringLiteral("EMAIL"), QStringLiteral("m%1@mail.com").arg(n)},
                      {QStringLiteral("RECEBER_EMAIL"), QStringLiteral("Sim")},
                      {QStringLiteral("BOLSISTA"), 0}};
-        for (const auto& [column, value] : more) {
-            const auto same = std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.first == column; });
-            if (same != v.end())
-                same->second = value;
-            else
-                v.append({column, value});
-        }
-        db::insertRow(db(), QStringLiteral("AlunosAtivos"), v);
+        db::insertRow(db(), QStringLiteral("AlunosAtivos"), test::withOverrides(v, more));
     }
     void paid(int n, int month, int year)
     {
         db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{QStringLiteral("MATRICULA"), number(n)},
+                      {{QStringLiteral("MATRICULA"), test::n(n)},
                        {QStringLiteral("MES"), QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'))},
                        {QStringLiteral("ANO"), QString::number(year)}});
     }
@@ -72,32 +57,7 @@ protected:
     {
         db::insertRow(db(), QStringLiteral("Caixa"), {{QStringLiteral("DATAABERTURA"), day}, {QStringLiteral("PDR"), 1}});
     }
-    QStringList numbers(const db::BuiltQuery& q)
-    {
-        QStringList out;
-        db::Query query = q.query(db());
-        query.exec();
-        while (query.next())
-            out << query.value(QStringLiteral("MATRICULA")).toString().right(2);
-        return out;
-    }
-    static QByteArray handOver()
-    {
-        QFile f(shell::handOverPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(no file)");
-    }
-    template <class W>
-    std::unique_ptr<W> open()
-    {
-        auto w = std::make_unique<W>(db());
-        EXPECT_TRUE(w->ABRE_TABELAS());
-        test::activate(*w);
-        return w;
-    }
-    static ui::RadioGroup* group(QWidget& w, const char* name) { return w.findChild<ui::RadioGroup*>(QString::fromLatin1(name)); }
-    static QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
 
-    GlobalsOverride state;
     ClockOverride clock{QDate(2020, 9, 2)};
     report::OutputOverride output;
 };
@@ -150,7 +110,7 @@ TEST_F(RetentionLists, OverdueEvaluationsWindow)
     test::keepPdf(d, QStringLiteral("avaliacao-vencida.pdf"));
     EXPECT_EQ(d.title(), "Relatório de Avaliação Médica Vencida");
     // Two lines per member: number and name over the date and the telephones.
-    EXPECT_EQ(test::bandTexts(d, "detail").mid(0, 5), QStringList({number(1), "MEMBRO B", "28/02/2020", "(021)2222-3333", ""}));
+    EXPECT_EQ(test::bandTexts(d, "detail").mid(0, 5), QStringList({test::n(1), "MEMBRO B", "28/02/2020", "(021)2222-3333", ""}));
     EXPECT_TRUE(test::bandTexts(d, "detail").contains("LIGAR DE MANHÃ"));
     EXPECT_EQ(test::bandTexts(d, "summary"), QStringList({"Total de Alunos : ", "2"}));
 
@@ -348,7 +308,7 @@ TEST_F(RetentionLists, LoyaltyWindowByKeyboard)
     EXPECT_EQ(d.title(), "Relatório de Fidelidade");
     EXPECT_TRUE(test::bandTexts(d, "pageHeader").contains("Período Fidelidade : 02 Meses - 01/2021 a 02/2021"));
     // Telephones as stored.
-    EXPECT_EQ(test::bandTexts(d, "detail").mid(0, 3), QStringList({number(1), "MEMBRO B", "02122223333"}));
+    EXPECT_EQ(test::bandTexts(d, "detail").mid(0, 3), QStringList({test::n(1), "MEMBRO B", "02122223333"}));
     EXPECT_EQ(test::bandTexts(d, "summary"), QStringList({"Total de Alunos :", "1"}));
     w->findChild<QCheckBox*>(QStringLiteral("CBINCLUSAOPLANOS"))->setChecked(true);
     messages().answer(IDNO);

@@ -1,6 +1,7 @@
 #pragma once
 // Members, accesses and follow-up rows for the telephone lists' tests: the
 // clock on 20/05/2024, user "01" on branch "01".
+#include "listfixture.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "followup/telecall.h"
@@ -16,9 +17,6 @@ namespace qv::test {
 
 inline const QDate kToday(2024, 5, 20);
 
-// The member number i, ten digits.
-inline QString n(int i) { return QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')); }
-
 class TeleTest : public DbTest {
 protected:
     void SetUp() override
@@ -33,10 +31,8 @@ protected:
     // An active member, in the active table and its mirror.
     void member(const QString& number, const QString& name, const db::Values& more = {})
     {
-        db::Values v{{QStringLiteral("MATRICULA"), number}, {QStringLiteral("NOME"), name}};
-        v += more;
-        if (std::none_of(more.begin(), more.end(), [](const auto& p) { return p.first == QStringLiteral("BOLSISTA"); }))
-            v += {QStringLiteral("BOLSISTA"), 0};
+        const db::Values v =
+            withOverrides({{QStringLiteral("MATRICULA"), number}, {QStringLiteral("NOME"), name}, {QStringLiteral("BOLSISTA"), 0}}, more);
         for (const char* t : {"AlunosAtivos", "ALUNOS"})
             insert(t, v);
     }
