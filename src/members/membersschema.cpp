@@ -270,13 +270,17 @@ void registerSchema(db::SchemaRegistry& registry)
     const auto debtors = [](db::TableDef t) { return t.index(indexName(t.name(), QStringLiteral("PENDENCIA")), {QStringLiteral("PENDENCIA")}); };
     registry.add(debtors(memberTable(QStringLiteral("AlunosAtivos"), true)));
     registry.add(memberTable(QStringLiteral("AlunosInativos"), false));
-    registry.add(debtors(memberTable(QStringLiteral("ALUNOS"), true)));
+    // The month reports count the members who joined in each month.
+    registry.add(debtors(memberTable(QStringLiteral("ALUNOS"), true))
+                     .index(indexName(QStringLiteral("ALUNOS"), QStringLiteral("DATA_INCLUSAO")), {QStringLiteral("DATA_INCLUSAO")}));
     registry.add(db::tableFromSpecs(QStringLiteral("MatriculaSequencial"), kMatriculaSequencial));
     registry.add(byMember("AlunosAtividades", kAlunosAtividades));
     registry.add(byMember("PlanoMensalidade", kPlanoMensalidade));
     registry.add(byMember("FotosAlunos", kFotosAlunos));
     registry.add(byMember("HistoricoTrancamento", kHistoricoTrancamento, {QStringLiteral("TRANCAMENTO")}));
-    registry.add(byMember("EntradaSaida", kEntradaSaida, {QStringLiteral("INICIAL")}));
+    // The month reports start from the open periods.
+    registry.add(byMember("EntradaSaida", kEntradaSaida, {QStringLiteral("INICIAL")})
+                     .index(indexName(QStringLiteral("EntradaSaida"), QStringLiteral("FINAL")), {QStringLiteral("FINAL")}));
     // The itemised closing lists a day's changes of fee.
     registry.add(byMember("Mudanca", kMudanca).index(indexName(QStringLiteral("Mudanca"), QStringLiteral("DATA")), {QStringLiteral("DATA")}));
     // Looked up by holder and by dependant.

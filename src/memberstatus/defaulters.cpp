@@ -23,8 +23,10 @@ void checkMonth(int month, int year)
 // The conditions every kind shares, on the member A: his latest period is
 // open, no scholarship, begun by the month; no freeze holding him at the
 // month's last day; no free-access fee. Correlated, so each is a look-up by
-// member number.
+// member number; the open periods come first, so that only their members are
+// looked at, not every member the academy ever had.
 const QString kLatestPeriodOpen = QStringLiteral(
+    " AND A.MATRICULA IN (SELECT O.MATRICULA FROM ENTRADASAIDA O WHERE O.FINAL IS NULL)"
     " AND EXISTS (SELECT 1 FROM ENTRADASAIDA D"
     " WHERE D.MATRICULA = A.MATRICULA"
     " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = A.MATRICULA)"
@@ -161,25 +163,41 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
     return q;
 }
 
-MonthHeadCounts countMonth(db::Connection& c, int month, int year)
+namespace {
+
+db::Params monthParams(int month, int year)
 {
     checkMonth(month, year);
-    const db::Params params{{QStringLiteral(":JMDATA_INICIAL"), yearMonthText(month, year)},
-                            {QStringLiteral(":JMDATA_FINAL"), yearMonthText(month, year)},
-                            {QStringLiteral(":JDATAFIM1"), monthLastDay(month, year)},
-                            {QStringLiteral(":JDATAFIM2"), monthLastDay(month, year)},
-                            {QStringLiteral(":JMES"), members::monthText(month)},
-                            {QStringLiteral(":JANO"), members::yearText(year)}};
+    return {{QStringLiteral(":JMDATA_INICIAL"), yearMonthText(month, year)},
+            {QStringLiteral(":JMDATA_FINAL"), yearMonthText(month, year)},
+            {QStringLiteral(":JDATAFIM1"), monthLastDay(month, year)},
+            {QStringLiteral(":JDATAFIM2"), monthLastDay(month, year)},
+            {QStringLiteral(":JMES"), members::monthText(month)},
+            {QStringLiteral(":JANO"), members::yearText(year)}};
+}
+
+// Any member, with a fee, a plan or neither: the month's head count.
+int defaultersOf(db::Connection& c, const db::Params& params)
+{
+    return c.scalar(QStringLiteral("SELECT COUNT(DISTINCT A.MATRICULA) FROM ALUNOS A"
+                                   " WHERE A.DATA_TRANCAMENTO IS NULL AND A.REPASSE IS NULL"
+                                   " AND A.BOLSISTA = 0")
+                        + periodFreezeAndFreeAccess(c.dialect())
+                        + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM RECEB B"
+                                         " WHERE B.MATRICULA = A.MATRICULA AND B.ANO = :JANO AND B.MES = :JMES)"),
+                    params)
+        .toInt();
+}
+
+} // namespace
+
+int countDefaulters(db::Connection& c, int month, int year) { return defaultersOf(c, monthParams(month, year)); }
+
+MonthHeadCounts countMonth(db::Connection& c, int month, int year)
+{
+    const db::Params params = monthParams(month, year);
     MonthHeadCounts out;
-    // Any member, with a fee, a plan or neither: the month's head count.
-    out.defaulters = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT A.MATRICULA) FROM ALUNOS A"
-                                             " WHERE A.DATA_TRANCAMENTO IS NULL AND A.REPASSE IS NULL"
-                                             " AND A.BOLSISTA = 0")
-                                  + periodFreezeAndFreeAccess(c.dialect())
-                                  + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM RECEB B"
-                                                   " WHERE B.MATRICULA = A.MATRICULA AND B.ANO = :JANO AND B.MES = :JMES)"),
-                              params)
-                         .toInt();
+    out.defaulters = defaultersOf(c, params);
     out.freeAccess = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT A.MATRICULA) FROM ALUNOS A"
                                              " WHERE EXISTS (SELECT 1 FROM MENSALIDADES W WHERE W.CODIGO = A.MODALIDADE"
                                              " AND W.ACESSOLIVRE = 1)")

@@ -70,6 +70,8 @@ struct MonthHeadCounts {
     int freeAccess = 0;
 };
 MonthHeadCounts countMonth(db::Connection& c, int month, int year);
+// The first of those counts alone, for a report that needs no other.
+int countDefaulters(db::Connection& c, int month, int year);
 
 // Stamps the month and reads the defaulters in one transaction, then commits:
 // two desks asking for different months at once each read their own month.

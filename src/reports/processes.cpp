@@ -28,6 +28,19 @@ struct MonthRow {
 
 int scalarOf(db::Connection& c, const QString& sql, const db::Params& params) { return c.scalar(sql, params).toInt(); }
 
+// The year and month before a stored 'yyyyMM', as the texts RECEB keeps, so
+// that the look-up below walks the member's (year, month) index.
+QString monthBefore(const QString& anomes)
+{
+    QString months;
+    for (int m = 1; m <= 12; ++m)
+        months += QStringLiteral(" WHEN '%1' THEN '%2'").arg(m, 2, 10, QLatin1Char('0')).arg(m == 1 ? 12 : m - 1, 2, 10, QLatin1Char('0'));
+    const QString month = QStringLiteral("SUBSTR(%1, 5, 2)").arg(anomes);
+    return QStringLiteral("R.ANO = CASE WHEN %1 = '01' THEN CAST(CAST(SUBSTR(%2, 1, 4) AS INTEGER) - 1 AS VARCHAR(4))"
+                          " ELSE SUBSTR(%2, 1, 4) END AND R.MES = CASE %1%3 END")
+        .arg(month, anomes, months);
+}
+
 // Members who paid in the month (a fee, or a plan) whose earliest month paid
 // there follows a month paid with a plan: one statement for all of them.
 int afterPlanMonth(db::Connection& c, const QString& paidWith, const db::Params& month)
@@ -36,10 +49,9 @@ int afterPlanMonth(db::Connection& c, const QString& paidWith, const db::Params&
     return scalarOf(c,
                     QStringLiteral("SELECT COUNT(*) FROM (SELECT P.MATRICULA, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
                                    " WHERE P.%1 <> '' AND %2 GROUP BY P.MATRICULA) X"
-                                   " WHERE EXISTS (SELECT 1 FROM RECEB R WHERE R.MATRICULA = X.MATRICULA AND R.PLANO <> ''"
-                                   " AND CAST(R.ANO AS INTEGER) * 12 + CAST(R.MES AS INTEGER)"
-                                   " = CAST(SUBSTR(X.ANOMES, 1, 4) AS INTEGER) * 12 + CAST(SUBSTR(X.ANOMES, 5, 2) AS INTEGER) - 1)")
-                        .arg(paidWith, d.dayRange(QStringLiteral("P.DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))),
+                                   " WHERE EXISTS (SELECT 1 FROM RECEB R WHERE R.MATRICULA = X.MATRICULA AND R.PLANO <> '' AND %3)")
+                        .arg(paidWith, d.dayRange(QStringLiteral("P.DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")),
+                             monthBefore(QStringLiteral("X.ANOMES"))),
                     month);
 }
 
@@ -66,7 +78,7 @@ ProcessTotals countMonth(db::Connection& c, const QDate& first)
         scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM MUDANCA WHERE ") + range(QStringLiteral("DATA")), month);
     at(Process::Cadastro) =
         scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM ALUNOS WHERE ") + range(QStringLiteral("DATA_INCLUSAO")), month);
-    at(Process::Inadimplencia) = memberstatus::countMonth(c, first.month(), first.year()).defaulters;
+    at(Process::Inadimplencia) = memberstatus::countDefaulters(c, first.month(), first.year());
     at(Process::Adimplencia) = scalarOf(c,
                                         QStringLiteral("SELECT (SELECT COUNT(DISTINCT MATRICULA) FROM RECEB WHERE PLANO <> '' AND %1)"
                                                        " + (SELECT COUNT(MATRICULA) FROM RECEB WHERE MODALIDADE <> '' AND %1)")

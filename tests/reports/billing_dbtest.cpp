@@ -330,6 +330,24 @@ TEST_F(Processes, FourMonthsAcrossTheYearWithDropoutsAndRenewals)
     EXPECT_EQ(w->totals()[size_t(Process::Adimplencia)], 4); // two fee rows of 01, one of 03, one plan member
 }
 
+// The month before January is the December before it.
+TEST_F(Processes, AJanuaryAfterADecemberPlan)
+{
+    for (const char* m : {"0000000005", "0000000006", "0000000007"}) {
+        member(QString::fromLatin1(m), QDate(2023, 11, 3));
+        period(QString::fromLatin1(m), QDate(2023, 11, 3));
+    }
+    receb(QStringLiteral("0000000005"), "12", "2023", at(2023, 12, 1), 300, "", "TRI");
+    receb(QStringLiteral("0000000005"), "01", "2024", at(2024, 1, 8), 100, "MUS");
+    receb(QStringLiteral("0000000006"), "12", "2023", at(2023, 12, 1), 300, "", "TRI");
+    receb(QStringLiteral("0000000006"), "01", "2024", at(2024, 1, 9), 300, "", "TRI");
+    receb(QStringLiteral("0000000007"), "01", "2023", at(2024, 1, 9), 300, "", "TRI"); // a year back: no plan before it
+
+    auto w = openWindow(db());
+    runMonths(*w, "01/2024", "01/2024");
+    EXPECT_EQ(rowsOf("Periodo, Desistencia, Renovacao"), QStringList({"01/2024|1|1"}));
+}
+
 TEST_F(Processes, TwoDesksOpenAtOnceAndAnEmptyRangeStillPrints)
 {
     auto first = openWindow(db());

@@ -298,6 +298,9 @@ void Run::writeMembers()
     RowWriter inativos(c_, QStringLiteral("AlunosInativos"), columns, kRowsPerInsert);
     RowWriter alunos(c_, QStringLiteral("ALUNOS"), columns, kRowsPerInsert);
     RowWriter atividades(c_, QStringLiteral("AlunosAtividades"), {"MATRICULA", "ATIVIDADE", "FILIAL"}, kRowsPerInsert);
+    // One membership period per member, open while he is active.
+    RowWriter periods(c_, QStringLiteral("EntradaSaida"), {"MATRICULA", "INICIAL", "FINAL", "BOLSISTA", "ANOMESI", "ANOMESF", "FILIAL"},
+                      kRowsPerInsert);
     std::vector<std::pair<QString, QDate>> lockers(kLockers + 1); // holder and the day he took it
     Progress progress(QStringLiteral("members"), size_.members);
     const int batch = 5000;
@@ -323,13 +326,17 @@ void Run::writeMembers()
                 m.plan ? utf8(offer.code) : QString(), false, false, m.active ? lockerCode(m) : QString(), db::plainKey(p.nome)};
             if (m.active && m.locker)
                 lockers[size_t(m.locker)] = {number(i), joined};
+            const auto yearMonth = [](const QDate& d) { return d.toString(QStringLiteral("yyyyMM")); };
+            periods.add({number(i), joined, left.isValid() ? QVariant(left) : QVariant(QMetaType(QMetaType::QDateTime)),
+                         QStringLiteral("N"), yearMonth(joined), left.isValid() ? QVariant(yearMonth(left)) : QVariant(QMetaType(QMetaType::QString)),
+                         kFilial});
             (m.active ? ativos : inativos).add(row);
             alunos.add(row);
             for (qint8 a : m.activities)
                 if (a >= 0)
                     atividades.add({number(i), utf8(kActivities[a].code), kFilial});
         }
-        for (RowWriter* w : {&ativos, &inativos, &alunos, &atividades})
+        for (RowWriter* w : {&ativos, &inativos, &alunos, &atividades, &periods})
             w->flush();
         tx.commit();
         progress.step(std::min(from + batch, size_.members));
@@ -354,6 +361,7 @@ void Run::writeMembers()
     count(QStringLiteral("ALUNOS"), alunos.count());
     count(QStringLiteral("AlunosAtividades"), atividades.count());
     count(QStringLiteral("Armario"), armario.count());
+    count(QStringLiteral("EntradaSaida"), periods.count());
 }
 
 void Run::writeDependants()
