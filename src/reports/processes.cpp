@@ -11,6 +11,7 @@
 #include "platform/report/rows.h"
 #include "reports/billing.h"
 
+#include <QHash>
 #include <vector>
 
 namespace qv::reports {
@@ -41,21 +42,37 @@ QString monthBefore(const QString& anomes)
         .arg(month, anomes, months);
 }
 
-// Members who paid in the month (a fee, or a plan) whose earliest month paid
-// there follows a month paid with a plan: one statement for all of them.
-int afterPlanMonth(db::Connection& c, const QString& paidWith, const db::Params& month)
+// The month a payment was made in, as year * 100 + month.
+int monthKey(const QDate& d) { return d.year() * 100 + d.month(); }
+
+// Per month of the range: the members who paid in it (a fee, or a plan)
+// whose earliest month paid there follows a month paid with a plan. One
+// statement for the whole range, so the plan months are looked at once.
+QHash<int, int> afterPlanMonths(db::Connection& c, const QString& paidWith, const QDate& first, const QDate& end)
 {
     const db::Dialect& d = c.dialect();
-    return scalarOf(c,
-                    QStringLiteral("SELECT COUNT(*) FROM (SELECT P.MATRICULA, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
-                                   " WHERE P.%1 <> '' AND %2 GROUP BY P.MATRICULA) X"
-                                   " WHERE EXISTS (SELECT 1 FROM RECEB R WHERE R.MATRICULA = X.MATRICULA AND R.PLANO <> '' AND %3)")
-                        .arg(paidWith, d.dayRange(QStringLiteral("P.DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")),
-                             monthBefore(QStringLiteral("X.ANOMES"))),
-                    month);
+    const QString year = d.datePart(db::DatePart::Year, QStringLiteral("P.DATA"));
+    const QString month = d.datePart(db::DatePart::Month, QStringLiteral("P.DATA"));
+    db::Query q(c, QStringLiteral("SELECT X.Y, X.M, COUNT(*) AS N FROM (SELECT P.MATRICULA, %3 AS Y, %4 AS M, MIN(P.ANO || P.MES) AS ANOMES"
+                                  " FROM RECEB P WHERE P.%1 <> '' AND %2 GROUP BY P.MATRICULA, %3, %4) X"
+                                  " WHERE EXISTS (SELECT 1 FROM RECEB R WHERE R.MATRICULA = X.MATRICULA AND R.PLANO <> '' AND %5)"
+                                  " GROUP BY X.Y, X.M")
+                       .arg(paidWith, d.dayRange(QStringLiteral("P.DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")), year,
+                            month, monthBefore(QStringLiteral("X.ANOMES"))));
+    q.bind(QStringLiteral(":MINICIAL"), first);
+    q.bind(QStringLiteral(":MFINAL"), end);
+    q.exec();
+    QHash<int, int> counts;
+    while (q.next())
+        counts.insert(q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M")), q.integer(QStringLiteral("N")));
+    return counts;
 }
 
-ProcessTotals countMonth(db::Connection& c, const QDate& first)
+struct AfterPlan {
+    QHash<int, int> dropouts, renewals;
+};
+
+ProcessTotals countMonth(db::Connection& c, const QDate& first, const AfterPlan& afterPlan)
 {
     const db::Dialect& d = c.dialect();
     const QDate last(first.year(), first.month(), DIAS_DO_MES(first.year(), first.month()));
@@ -72,8 +89,8 @@ ProcessTotals countMonth(db::Connection& c, const QDate& first)
     at(Process::Trancamento) = finance::TOTAL_TRANCAMENTO(c, first, last);
     at(Process::Destrancamento) =
         scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM HISTORICOTRANCAMENTO WHERE ") + range(QStringLiteral("LIBERADO")), month);
-    at(Process::Desistencia) = afterPlanMonth(c, QStringLiteral("MODALIDADE"), month);
-    at(Process::Renovacao) = afterPlanMonth(c, QStringLiteral("PLANO"), month);
+    at(Process::Desistencia) = afterPlan.dropouts.value(monthKey(first));
+    at(Process::Renovacao) = afterPlan.renewals.value(monthKey(first));
     at(Process::TrocaAtividade) =
         scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM MUDANCA WHERE ") + range(QStringLiteral("DATA")), month);
     at(Process::Cadastro) =
@@ -128,9 +145,13 @@ ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, cons
     try {
         std::vector<MonthRow> months;
         const int n = CONTA_MESES(first, last);
+        const QDate end = first.addMonths(n - 1);
+        const QDate after(end.year(), end.month(), DIAS_DO_MES(end.year(), end.month()));
+        const AfterPlan afterPlan{afterPlanMonths(c, QStringLiteral("MODALIDADE"), first, after.addDays(1)),
+                                  afterPlanMonths(c, QStringLiteral("PLANO"), first, after.addDays(1))};
         for (int i = 0; i < n; ++i) {
             const QDate day = first.addMonths(i);
-            MonthRow row{i == 0 ? firstText : day.toString(QStringLiteral("MM/yyyy")), countMonth(c, day)};
+            MonthRow row{i == 0 ? firstText : day.toString(QStringLiteral("MM/yyyy")), countMonth(c, day, afterPlan)};
             for (int k = 0; k < kProcessCount; ++k)
                 totals[size_t(k)] += row.counts[size_t(k)];
             months.push_back(row);
