@@ -66,8 +66,12 @@ public:
     {
         std::lock_guard lock(m_);
         const quint64 token = ++serial_;
-        armed_.emplace(token, Entry{fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), false});
-        cv_.notify_all();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        armed_.emplace(token, Entry{fd, deadline, false});
+        // Rows of a streaming query arm it one by one: the thread is woken
+        // only when it would otherwise sleep past the new deadline.
+        if (deadline < wakeAt_)
+            cv_.notify_all();
         return token;
     }
     void disarm(quint64 token)
@@ -106,6 +110,7 @@ private:
                     next = e.deadline;
                 }
             }
+            wakeAt_ = next ? *next : std::chrono::steady_clock::time_point::max();
             if (next)
                 cv_.wait_until(lock, *next);
             else
@@ -116,6 +121,7 @@ private:
     std::condition_variable cv_;
     std::map<quint64, Entry> armed_;
     quint64 serial_ = 0;
+    std::chrono::steady_clock::time_point wakeAt_ = std::chrono::steady_clock::time_point::max();
 };
 
 // Upper case for every letter, accented ones included, so that searches by
