@@ -1,7 +1,6 @@
 #include "actions.h"
 
 #include "members/memberlookups.h"
-#include "members/paidmonths.h"
 #include "platform/db/dialect.h"
 #include "cashregister/cashdesk.h"
 #include "cashregister/closingreport.h"
@@ -29,8 +28,6 @@ using members::MemberOrder;
 // before, a page from him on.
 constexpr int kBefore = 20;
 constexpr int kAfter = 40;
-// The receipts window's member grid.
-constexpr int kReceiptRows = 50;
 
 db::Params one(const char* name, const QVariant& value) { return {{QString::fromLatin1(name), value}}; }
 
@@ -53,37 +50,6 @@ void memberWindowLookup(db::Connection& c, const SampleMember& m, bool byName, c
     list.read(*found);
 }
 
-void memberWindowLookupRaw(RawSql& raw, const SampleMember& m, bool byName, const QString& table = members::kActiveMembers)
-{
-    const db::Dialect& d = raw.connection().dialect();
-    auto sql = [&table](const char* text) { return QString::fromLatin1(text).replace(QLatin1String("$T"), table); };
-    const db::Params member = one(":M", m.matricula);
-    if (!byName) {
-        raw.rows(sql("SELECT MATRICULA FROM $T WHERE MATRICULA = :M"), member);
-        raw.rows(sql("SELECT a.MATRICULA, a.NOME FROM $T a WHERE a.MATRICULA < :M ORDER BY a.MATRICULA DESC") + d.limit(kBefore), member);
-        raw.rows(sql("SELECT a.MATRICULA, a.NOME FROM $T a WHERE a.MATRICULA >= :M ORDER BY a.MATRICULA") + d.limit(kAfter), member);
-        raw.rows(sql("SELECT * FROM $T WHERE MATRICULA = :M"), member);
-        return;
-    }
-    raw.rows(sql("SELECT MATRICULA FROM $T WHERE %1 ORDER BY %2, MATRICULA")
-                     .arg(d.keyBegins(QStringLiteral("NOME_BUSCA"), QStringLiteral(":N")), d.codeOrder(QStringLiteral("NOME_BUSCA")))
-                 + d.limit(1),
-             one(":N", db::plainKey(typedName(m.nome))));
-    const QString key = d.codeOrder(QStringLiteral("a.NOME_BUSCA"));
-    const QString own = sql("(SELECT %1 FROM $T b WHERE b.MATRICULA = :M)").arg(d.codeOrder(QStringLiteral("b.NOME_BUSCA")));
-    for (const bool forward : {false, true}) {
-        const QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
-        const QString dir = forward ? QString() : QStringLiteral(" DESC");
-        const QString numberCmp = cmp + (forward ? QStringLiteral("=") : QString());
-        raw.rows(sql("SELECT a.MATRICULA, a.NOME FROM $T a WHERE %1 %2= %3 AND (%1 %2 %3 OR a.MATRICULA %4 :M) "
-                     "ORDER BY %1%5, a.MATRICULA%5")
-                         .arg(key, cmp, own, numberCmp, dir)
-                     + d.limit(forward ? kAfter : kBefore),
-                 member);
-    }
-    raw.rows(sql("SELECT * FROM $T WHERE MATRICULA = :M"), member);
-}
-
 // ------------------------------------------------------------ receipts window
 
 void call(QObject* w, const char* slot) { QMetaObject::invokeMethod(w, slot); }
@@ -95,41 +61,6 @@ void typeMember(receipts::TFRMRECEBIMENTOS* w, const QString& text)
 }
 
 QString withoutZeros(const QString& matricula) { return QString::number(matricula.toLongLong()); }
-
-// An empty key lists from the first row; it is bound as an empty text, as the window binds it.
-QString gridFrom(const db::Dialect& d, bool byName)
-{
-    const QString column = byName ? d.codeOrder(QStringLiteral("NOME_BUSCA")) : QStringLiteral("MATRICULA");
-    return QStringLiteral("SELECT MATRICULA, NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 >= %2 ORDER BY %3")
-               .arg(column, QStringLiteral(":K"),
-                    byName ? column + QStringLiteral(", MATRICULA") : column)
-           + d.limit(kReceiptRows);
-}
-
-// The window shows the photo of the member its grid stands on whenever the
-// grid's row changes (the sample member's photo stands in for the first row's).
-void photoRaw(RawSql& raw, const SampleMember& m)
-{
-    raw.rows(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M"), one(":M", m.matricula));
-}
-
-// The grid listed anew in a search mode, as clicking the mode does.
-void searchModeRaw(RawSql& raw, const SampleMember& m, bool byName)
-{
-    raw.rows(gridFrom(raw.connection().dialect(), byName), one(":K", QStringLiteral("")));
-    photoRaw(raw, m);
-}
-
-// "Cancela": the grid from its first row with its photo, the scratch lists
-// emptied and the evaluation prices read afresh.
-void cancelRaw(RawSql& raw, const SampleMember& m)
-{
-    searchModeRaw(raw, m, false);
-    raw.rows(QStringLiteral("DELETE FROM %1").arg(receipts::TFRMRECEBIMENTOS::otherItemsTable()));
-    raw.rows(QStringLiteral("DELETE FROM %1").arg(receipts::TFRMRECEBIMENTOS::lockersTable()));
-    raw.rows(QStringLiteral("SELECT VALORFISICA FROM Sacvar"));
-    raw.rows(QStringLiteral("SELECT VALORFUNCIONAL FROM Sacvar"));
-}
 
 void openMember(receipts::TFRMRECEBIMENTOS* w, const SampleMember& m)
 {
@@ -143,51 +74,6 @@ void openMember(receipts::TFRMRECEBIMENTOS* w, const SampleMember& m)
     auto* box = w->findChild<QCheckBox*>(m.plan ? QStringLiteral("CBPLANO") : QStringLiteral("CBMENSAL"));
     box->setChecked(true);
     call(w, "BBNCANCELAClick");
-}
-
-void openMemberRaw(RawSql& raw, const SampleMember& m)
-{
-    db::Connection& c = raw.connection();
-    const db::Dialect& d = c.dialect();
-    const db::Params member = one(":M", m.matricula);
-    cancelRaw(raw, m);
-    raw.rows(gridFrom(d, false), one(":K", m.matricula));
-    photoRaw(raw, m);
-    raw.rows(QStringLiteral("SELECT MATRICULA, NOME, PLANOS, MODALIDADE, CONVENIO, ARMARIO, BOLSISTA, PENDENCIA, MENSAGEM, DESCONTO, "
-                            "DATA_NASCIMENTO, DATA_CADASTRADO, DATA_MEDICA, DATA_FUNCIONAL, SAIDA, DIA_VENCIMENTO, TURMA_A, TURMA_B, "
-                            "TURMA_C, TURMA_D, TURMA_E, TURMA_F FROM AlunosAtivos WHERE MATRICULA = :M AND SAIDA IS NULL"),
-             member);
-    // The plan or fee code and the classes come from the member row, as the window reads them.
-    QSqlQuery row(c.database());
-    row.prepare(QStringLiteral("SELECT PLANOS, MODALIDADE, TURMA_A, TURMA_B, TURMA_C, TURMA_D, TURMA_E, TURMA_F FROM AlunosAtivos "
-                               "WHERE MATRICULA = :M"));
-    row.bindValue(QStringLiteral(":M"), m.matricula);
-    row.exec();
-    row.next();
-    const QString offer = m.plan ? row.value(0).toString() : row.value(1).toString();
-    const QString catalogue = m.plan ? QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, NUMERO, MESES FROM Planos WHERE CODIGO = :C ORDER BY CODIGO")
-                                     : QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, NUMERO FROM Mensalidades WHERE CODIGO = :C ORDER BY CODIGO");
-    raw.rows(QStringLiteral("SELECT A.ATIVIDADE, T.CODIGO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = A.ATIVIDADE "
-                            "WHERE A.MATRICULA = :M"),
-             member);
-    raw.rows(catalogue, one(":C", offer));
-    raw.rows(QStringLiteral("SELECT MATRICULA FROM AlunosDependentes WHERE MATRICULA = :M"), member);
-    raw.rows(catalogue, one(":C", offer));
-    raw.rows(QStringLiteral("SELECT A.ATIVIDADE, T.DESCRICAO FROM AlunosAtividades A LEFT JOIN Atividades T ON T.CODIGO = A.ATIVIDADE "
-                            "WHERE A.MATRICULA = :M ORDER BY A.ATIVIDADE"),
-             member);
-    for (int i = 2; i < 8; ++i)
-        if (!row.value(i).toString().isEmpty())
-            raw.rows(QStringLiteral("SELECT DESCRICAO, HORA_INICIAL, HORA_FINAL FROM Turma WHERE CODIGO = :C"), one(":C", row.value(i)));
-    raw.rows(QStringLiteral("SELECT MATRICULA FROM HISTORICOTRANCAMENTO WHERE (MATRICULA = :MMATRICULA) AND (LIBERADO IS NULL)"),
-             one(":MMATRICULA", m.matricula));
-    if (m.plan)
-        raw.rows(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE PLANO IS NOT NULL AND PLANO <> '' AND MATRICULA = :M"), member);
-    raw.rows(QStringLiteral("SELECT FOTO1 FROM FotosAlunos WHERE MATRICULA = :M"), member);
-    raw.rows(catalogue, one(":C", offer));
-    raw.rows(QStringLiteral("SELECT * FROM RECEBE WHERE MATRICULA = :M AND ANO = :A ORDER BY ID") + d.limit(1),
-             {{QStringLiteral(":M"), m.matricula}, {QStringLiteral(":A"), members::yearText(QDate::currentDate().year())}});
-    cancelRaw(raw, m);
 }
 
 // ------------------------------------------------------------ receipt posting
@@ -341,56 +227,36 @@ QList<SampleMember> sampleMembers(db::Connection& c, int count, const QString& t
     return picked;
 }
 
+DeskAction replayed(BenchContext& x, const QString& name, double targetMs, std::function<void(int)> project, bool report)
+{
+    auto replay = std::make_shared<Replay>(x.raw, project);
+    DeskAction a{name, targetMs, std::move(project), [replay](int i) { replay->run(i); }, QString(), !report};
+    a.replay = replay;
+    return a;
+}
+
 QList<DeskAction> deskActions(BenchContext& x)
 {
     QList<DeskAction> actions;
-    actions.append({QStringLiteral("member window: lookup by number"), 20,
-                    [&x](int i) { memberWindowLookup(x.c, x.member(i), false); },
-                    [&x](int i) { memberWindowLookupRaw(x.raw, x.member(i), false); }, QString()});
-    actions.append({QStringLiteral("member window: lookup by name prefix"), 20,
-                    [&x](int i) { memberWindowLookup(x.c, x.member(i), true); },
-                    [&x](int i) { memberWindowLookupRaw(x.raw, x.member(i), true); }, QString()});
+    actions.append(replayed(x, QStringLiteral("member window: lookup by number"), 20,
+                            [&x](int i) { memberWindowLookup(x.c, x.member(i), false); }));
+    actions.append(replayed(x, QStringLiteral("member window: lookup by name prefix"), 20,
+                            [&x](int i) { memberWindowLookup(x.c, x.member(i), true); }));
     // Browsing the inactive members: the same look-ups over the larger table.
-    actions.append({QStringLiteral("member window, inactive: lookup by name prefix"), 20,
-                    [&x](int i) { memberWindowLookup(x.c, x.formerMember(i), true, members::kInactiveMembers); },
-                    [&x](int i) { memberWindowLookupRaw(x.raw, x.formerMember(i), true, members::kInactiveMembers); }, QString()});
-    actions.append({QStringLiteral("receipts window: member by number"), 20,
-                    [&x](int i) {
-                        call(x.receiptsWindow, "PNLMATRICULAClick");
-                        typeMember(x.receiptsWindow, withoutZeros(x.member(i).matricula));
-                    },
-                    [&x](int i) {
-                        searchModeRaw(x.raw, x.member(i), false);
-                        x.raw.rows(gridFrom(x.c.dialect(), false), one(":K", x.member(i).matricula));
-                        photoRaw(x.raw, x.member(i));
-                    },
-                    QString()});
-    actions.append({QStringLiteral("receipts window: member by name prefix"), 20,
-                    [&x](int i) {
-                        call(x.receiptsWindow, "PNLNOMEClick");
-                        typeMember(x.receiptsWindow, typedName(x.member(i).nome));
-                    },
-                    [&x](int i) {
-                        const db::Dialect& d = x.c.dialect();
-                        searchModeRaw(x.raw, x.member(i), true);
-                        x.raw.rows(QStringLiteral("SELECT NOME FROM AlunosAtivos WHERE SAIDA IS NULL AND %1 ORDER BY %2, MATRICULA")
-                                           .arg(d.keyBegins(QStringLiteral("NOME_BUSCA"), QStringLiteral(":N")), d.codeOrder(QStringLiteral("NOME_BUSCA")))
-                                       + d.limit(1),
-                                   one(":N", db::plainKey(typedName(x.member(i).nome))));
-                        x.raw.rows(gridFrom(d, true), one(":K", db::plainKey(x.member(i).nome)));
-                        photoRaw(x.raw, x.member(i));
-                    },
-                    QString()});
-    actions.append({QStringLiteral("receipts window: open member (lookup, panel, month grid)"), 20,
-                    [&x](int i) {
-                        call(x.receiptsWindow, "PNLMATRICULAClick");
-                        openMember(x.receiptsWindow, x.member(i));
-                    },
-                    [&x](int i) {
-                        searchModeRaw(x.raw, x.member(i), false);
-                        openMemberRaw(x.raw, x.member(i));
-                    },
-                    QString()});
+    actions.append(replayed(x, QStringLiteral("member window, inactive: lookup by name prefix"), 20,
+                            [&x](int i) { memberWindowLookup(x.c, x.formerMember(i), true, members::kInactiveMembers); }));
+    actions.append(replayed(x, QStringLiteral("receipts window: member by number"), 20, [&x](int i) {
+        call(x.receiptsWindow, "PNLMATRICULAClick");
+        typeMember(x.receiptsWindow, withoutZeros(x.member(i).matricula));
+    }));
+    actions.append(replayed(x, QStringLiteral("receipts window: member by name prefix"), 20, [&x](int i) {
+        call(x.receiptsWindow, "PNLNOMEClick");
+        typeMember(x.receiptsWindow, typedName(x.member(i).nome));
+    }));
+    actions.append(replayed(x, QStringLiteral("receipts window: open member (lookup, panel, month grid)"), 20, [&x](int i) {
+        call(x.receiptsWindow, "PNLMATRICULAClick");
+        openMember(x.receiptsWindow, x.member(i));
+    }));
     actions.append({QStringLiteral("receipt posting, 12 items (rolled back)"), 30,
                     [&x](int i) { postTwelveItems(x.c, x.member(i)); }, nullptr, QString()});
     auto busy = std::make_shared<BusyDay>();

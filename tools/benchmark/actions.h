@@ -49,6 +49,10 @@ struct DeskAction {
     std::shared_ptr<Replay> replay = nullptr;
 };
 
+// An action timed beside the replay of the statements it ran, recorded once
+// with their values; a report's pages are timed too, outside the ratio.
+DeskAction replayed(BenchContext& x, const QString& name, double targetMs, std::function<void(int)> project, bool report = false);
+
 // Every desk action, in the order they are printed. An action whose code is
 // not built yet stands here with notBuilt set; when it is built, its entry
 // gets the two functions and nothing else changes.

@@ -153,14 +153,6 @@ QString busiestAccount(db::Connection& c)
         .toString();
 }
 
-DeskAction replayed(BenchContext& x, const QString& name, double targetMs, std::function<void(int)> project, bool report = false)
-{
-    auto replay = std::make_shared<Replay>(x.raw, project);
-    DeskAction a{name, targetMs, std::move(project), [replay](int i) { replay->run(i); }, QString(), !report};
-    a.replay = replay;
-    return a;
-}
-
 } // namespace
 
 void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
