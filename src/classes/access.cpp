@@ -59,9 +59,10 @@ QList<AccessRow> accessList(db::Connection& c, const QDate& day, AccessSearch mo
     q.setStreaming(true);
     q.exec();
     QList<AccessRow> rows;
+    // A day's list runs to thousands of rows: the column names are made once.
+    const QString matricula = s("MATRICULA"), nome = s("NOME"), status = s("STATUS"), hora = s("HORA"), filial = s("CODIGO_FILIAL");
     while (q.next())
-        rows << AccessRow{q.text(s("MATRICULA")), q.text(s("NOME")), q.text(s("STATUS")), q.dateTime(s("HORA")),
-                          q.value(s("CODIGO_FILIAL"))};
+        rows << AccessRow{q.text(matricula), q.text(nome), q.text(status), q.time(hora), q.value(filial)};
     return rows;
 }
 

@@ -29,7 +29,7 @@ qint64 accessesOfDay(db::Connection& c, const QDate& day);
 
 struct AccessRow {
     QString matricula, nome, status;
-    QDateTime hora;
+    QTime hora;
     QVariant filial;
 };
 

@@ -645,6 +645,25 @@ QDateTime dateTimeFromDatabase(const QVariant& v)
     return QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+QTime timeFromDatabase(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QTime();
+    if (v.typeId() == QMetaType::QTime)
+        return v.toTime();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    if (v.typeId() == QMetaType::QDate)
+        return QTime(0, 0);
+    const QString s = v.toString().left(19);
+    if (s.size() == 19 && s.at(13) == u':' && s.at(16) == u':' && isoDate(s).isValid()) {
+        const int hour = digitsAt(s, 11, 2), minute = digitsAt(s, 14, 2), second = digitsAt(s, 17, 2);
+        if (QTime::isValid(hour, minute, second))
+            return QTime(hour, minute, second);
+    }
+    return dateTimeFromDatabase(v).time();
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -798,6 +817,8 @@ Money Query::money(const QString& column) const { return Money::fromVariant(valu
 QDate Query::date(const QString& column) const { return dateFromDatabase(value(column)); }
 
 QDateTime Query::dateTime(const QString& column) const { return dateTimeFromDatabase(value(column)); }
+
+QTime Query::time(const QString& column) const { return timeFromDatabase(value(column)); }
 
 QByteArray Query::blob(const QString& column) const { return value(column).toByteArray(); }
 

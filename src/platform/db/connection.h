@@ -123,6 +123,7 @@ public:
     Money money(const QString& column) const;       // NULL gives 0
     QDate date(const QString& column) const;        // NULL gives a null date
     QDateTime dateTime(const QString& column) const;
+    QTime time(const QString& column) const;        // NULL gives a null time
     QByteArray blob(const QString& column) const;
 
     int rowsAffected() const { return q_.numRowsAffected(); }
@@ -154,5 +155,8 @@ QDate dateFromDatabase(const QVariant& value);
 // A stored date's text, "yyyy-MM-dd" with anything after it; invalid when it is no such date.
 QDate isoDate(const QString& text);
 QDateTime dateTimeFromDatabase(const QVariant& value);
+// The time of day alone: the time of dateTimeFromDatabase, without making a
+// local date-time, which costs a look-up of the zone at every value.
+QTime timeFromDatabase(const QVariant& value);
 
 } // namespace qv::db

@@ -106,7 +106,7 @@ QString shownValue(const QVariant& v, const QString& mask)
     if (v.isNull())
         return QString();
     if (mask.startsWith(QLatin1String("hh")))
-        return db::dateTimeFromDatabase(v).time().toString(mask);
+        return db::timeFromDatabase(v).toString(mask);
     if (mask.startsWith(QLatin1String("dd")))
         return formatDate(db::dateFromDatabase(v));
     if (!mask.isEmpty())

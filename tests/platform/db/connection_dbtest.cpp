@@ -177,7 +177,12 @@ TEST(StoredDates, DateTimesReadAsTheirFormatReadsThem)
         const QDateTime byFormat = expected.size() == 10 ? QDate::fromString(expected, QStringLiteral("yyyy-MM-dd")).startOfDay()
                                                          : QDateTime::fromString(expected, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         EXPECT_EQ(dateTimeFromDatabase(s), byFormat) << text;
+        EXPECT_EQ(timeFromDatabase(s), byFormat.time()) << text;
     }
+    const QDateTime driverValue(QDate(2026, 3, 8), QTime(7, 5, 9));
+    EXPECT_EQ(timeFromDatabase(driverValue), QTime(7, 5, 9));
+    EXPECT_EQ(timeFromDatabase(QTime(7, 5, 9)), QTime(7, 5, 9));
+    EXPECT_FALSE(timeFromDatabase(QVariant()).isValid());
 }
 
 // Columns are found by name whatever its case, the first of equal names first.
