@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <thread>
@@ -622,6 +623,23 @@ QDate dateFromDatabase(const QVariant& v)
     return isoDate(v.toString());
 }
 
+namespace {
+
+// The common stored shape "yyyy-MM-dd hh:mm:ss", taken apart by hand as dates
+// are: a day's access list reads thousands of them. Nothing for another shape.
+std::optional<std::pair<QDate, QTime>> storedDateTime(const QString& s)
+{
+    if (s.size() != 19 || s.at(13) != u':' || s.at(16) != u':')
+        return std::nullopt;
+    const QDate date = isoDate(s);
+    const int hour = digitsAt(s, 11, 2), minute = digitsAt(s, 14, 2), second = digitsAt(s, 17, 2);
+    if (!date.isValid() || !QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    return std::pair{date, QTime(hour, minute, second)};
+}
+
+} // namespace
+
 QDateTime dateTimeFromDatabase(const QVariant& v)
 {
     if (v.isNull() || !v.isValid())
@@ -633,13 +651,8 @@ QDateTime dateTimeFromDatabase(const QVariant& v)
     QString s = v.toString().left(19);
     if (s.size() == 10)
         return isoDate(s).startOfDay();
-    // By hand as dates are: a day's access list reads thousands of times.
-    if (s.size() == 19 && s.at(13) == u':' && s.at(16) == u':') {
-        const QDate date = isoDate(s);
-        const int hour = digitsAt(s, 11, 2), minute = digitsAt(s, 14, 2), second = digitsAt(s, 17, 2);
-        if (date.isValid() && hour >= 0 && minute >= 0 && second >= 0 && QTime::isValid(hour, minute, second))
-            return QDateTime(date, QTime(hour, minute, second));
-    }
+    if (const auto parts = storedDateTime(s))
+        return QDateTime(parts->first, parts->second);
     if (s.size() > 10)
         s[10] = u' ';
     return QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -647,19 +660,11 @@ QDateTime dateTimeFromDatabase(const QVariant& v)
 
 QTime timeFromDatabase(const QVariant& v)
 {
-    if (v.isNull() || !v.isValid())
-        return QTime();
     if (v.typeId() == QMetaType::QTime)
         return v.toTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().time();
-    if (v.typeId() == QMetaType::QDate)
-        return QTime(0, 0);
-    const QString s = v.toString().left(19);
-    if (s.size() == 19 && s.at(13) == u':' && s.at(16) == u':' && isoDate(s).isValid()) {
-        const int hour = digitsAt(s, 11, 2), minute = digitsAt(s, 14, 2), second = digitsAt(s, 17, 2);
-        if (QTime::isValid(hour, minute, second))
-            return QTime(hour, minute, second);
+    if (v.typeId() == QMetaType::QString) {
+        if (const auto parts = storedDateTime(v.toString().left(19)))
+            return parts->second;
     }
     return dateTimeFromDatabase(v).time();
 }
