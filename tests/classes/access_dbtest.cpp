@@ -145,7 +145,8 @@ TEST_F(AccessTest, TheDaysListSearchesAndFollowsNewRows)
     QTest::mouseClick(w.findChild<QCheckBox*>(s("CBORDEM_HORA")), Qt::LeftButton);
     ASSERT_TRUE(w.findChild<QCheckBox*>(s("CBORDEM_HORA"))->isChecked());
     EXPECT_EQ(w.rows().first().matricula, s("0000000200"));
-    EXPECT_EQ(w.rows().last().matricula, s("0000000123")); // 07:10
+    EXPECT_EQ(w.rows().last().matricula, s("0000000123"));
+    EXPECT_EQ(w.rows().last().hora, QTime(7, 10));
     EXPECT_FALSE(w.findChild<QLineEdit*>(s("EDTMATRICULA"))->isEnabled());
     test::screenshot(w, "acesso-online.png");
 
