@@ -9,6 +9,7 @@
 #include "members/membernumbers.h"
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
+#include "platform/ui/messagebox.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
@@ -50,13 +51,6 @@ const QList<ui::GridColumn>& accessColumns()
                                                {s("Situação"), s("STATUS"), {}, Qt::AlignCenter, 60},
                                                {s("Filial"), s("CODIGO_FILIAL"), s("###0"), {}, 50}};
     return columns;
-}
-
-bool tableFailed(const db::DbError& e, const QString& table)
-{
-    exceptionlog::append(e.message());
-    MENSAGEM(kInfo, MENSAGENS(64), table);
-    return false;
 }
 
 } // namespace
@@ -130,13 +124,13 @@ bool TFRMACESSOONLINE::ABRE_TABELAS()
     try {
         numberFirst = settings::setting(main_, settings::ParameterTable::Sacvar, s("PROCURAMATRICULANOME")).isOn();
     } catch (const db::DbError& e) {
-        return tableFailed(e, s("Controle"));
+        return ui::tableFailed(e, s("Controle"));
     }
     std::optional<QDate> day;
     try {
         day = openAccessDay(main_);
     } catch (const db::DbError& e) {
-        return tableFailed(e, s("Caixa"));
+        return ui::tableFailed(e, s("Caixa"));
     }
     if (!day) {
         MENSAGEM(kInfo, MENSAGENS(5));
@@ -146,7 +140,7 @@ bool TFRMACESSOONLINE::ABRE_TABELAS()
     try {
         counted_ = accessesOfDay(main_, day_);
     } catch (const db::DbError& e) {
-        return tableFailed(e, s("Acesso"));
+        return ui::tableFailed(e, s("Acesso"));
     }
     setNumberMode(numberFirst);
     timer_->start();
@@ -318,7 +312,7 @@ bool TFRMRECONTROLEACESSO::ABRE_TABELAS()
     try {
         grid_->toFirst();
     } catch (const db::DbError& e) {
-        tableFailed(e, s("Alunos"));
+        ui::tableFailed(e, s("Alunos"));
     }
     period_->setDefaults();
     hours_->setDefaults();
@@ -480,7 +474,7 @@ bool TFRMREGESTORESTATISTICAFREQUENCIATURMAS::ABRE_TABELAS()
         for (const ClassGroup& g : classGroups(main_))
             classBox_->addItem(groupEntry(g));
     } catch (const db::DbError& e) {
-        return tableFailed(e, s("Turma"));
+        return ui::tableFailed(e, s("Turma"));
     }
     classBox_->setCurrentIndex(0);
     period_->setDefaults();

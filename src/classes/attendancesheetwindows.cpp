@@ -2,6 +2,7 @@
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
@@ -36,15 +37,6 @@ struct KindLook {
 const KindLook kKinds[] = {{"DBGATIVIDADES", "Atividades", "Atividade", "Todas"},
                            {"DBGMODALIDADES", "Mensalidades", "Mensalidade", "Todas"},
                            {"DBGPLANOS", "Planos", "Plano", "Todos"}};
-
-// A table the window cannot open: told, and the window closes.
-bool tableFailed(const db::DbError& e, const QString& table)
-{
-    exceptionlog::append(e.message());
-    MENSAGEM(kInfo, MENSAGENS(64), table);
-    MENSAGEM(kInfo, MENSAGENS(0));
-    return false;
-}
 
 const QList<ui::GridColumn> kCatalogueColumns = {{s("Código"), s("CODIGO")}, {s("Descrição"), s("DESCRICAO")}};
 
@@ -138,7 +130,7 @@ bool TFRMPRESENCA::ABRE_TABELAS()
             main_.scalar(s("SELECT COUNT(*) FROM %1").arg(table));
         }
     } catch (const db::DbError& e) {
-        return tableFailed(e, table);
+        return ui::tableFailed(e, table, true);
     }
     return true;
 }
@@ -258,7 +250,7 @@ bool TFRMPRESENCATURMA::ABRE_TABELAS()
         table = s("Turma");
         main_.scalar(s("SELECT COUNT(*) FROM Turma"));
     } catch (const db::DbError& e) {
-        return tableFailed(e, table);
+        return ui::tableFailed(e, table, true);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
+#include "platform/ui/messagebox.h"
 #include "platform/report/listing.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
@@ -83,9 +84,7 @@ bool TFRMFREQUENCIATURMAS::ABRE_TABELAS()
         receptionist_.open(main_);
         attendance_ = std::make_unique<GroupAttendance>(main_, receptionist_.on, cashDate_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), table);
-        return false;
+        return ui::tableFailed(e, table);
     }
     if (receptionist_.on)
         receptionist_.edit->setFocus();

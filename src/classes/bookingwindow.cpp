@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
@@ -123,9 +124,7 @@ bool TFRMFREQUENCIAAULAS::ABRE_TABELAS()
         day_ = cashDate_;
         Vagas();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), table);
-        return false;
+        return ui::tableFailed(e, table);
     }
     if (receptionist_.on)
         receptionist_.edit->setFocus();

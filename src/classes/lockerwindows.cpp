@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "followup/labelwindows.h"
 #include "members/memberlookups.h"
+#include "platform/ui/messagebox.h"
 #include "platform/report/labels.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
@@ -274,9 +275,7 @@ bool TFRMMOVIMENTODODIA::ABRE_TABELAS()
         table = s("Usuarios");
         earlierAllowed_ = members::currentUserRights(main_, {s("LX_ANTERIORES")}).value(s("LX_ANTERIORES")) != s("Não");
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), table);
-        return false;
+        return ui::tableFailed(e, table);
     }
     date_->setText(opening_);
     const int at = pdr_->findText(QString::number(globals().NUMERO_PDR));

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
@@ -93,9 +94,7 @@ bool TFRMCONTROLEPERSONAL::ABRE_TABELAS()
         table = s("Operadores");
         cashregister::operatorName(main_, QString());
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), table);
-        return false;
+        return ui::tableFailed(e, table);
     }
     PersonalState& st = personalState();
     st.RECEPCIONISTA_PERSONAL.clear();
@@ -289,9 +288,7 @@ bool TFRMLIBERAGYMPASS::ABRE_TABELAS()
         table = s("LiberaGympass");
         releasedOn(main_, QString(), cashDate_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), table);
-        return false;
+        return ui::tableFailed(e, table);
     }
     if (receptionist_.on)
         receptionist_.edit->setFocus();

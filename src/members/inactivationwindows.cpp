@@ -3,6 +3,7 @@
 #include "cashregister/cashdesk.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/functionwindows.h"
 #include "shell/login.h"
@@ -62,9 +63,7 @@ bool ExitPassWindow::FormShow()
         table = QStringLiteral("AlunosAtivos");
         total_ = activeMembers(db_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), table);
-        return false;
+        return ui::tableFailed(e, table);
     }
     memo_->clear();
     QFont font = memo_->font();

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
@@ -231,9 +232,7 @@ bool TFRMMIGRACAO::FormShow()
     try {
         items = migrationItems(db_, &table);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), table);
-        return false;
+        return ui::tableFailed(e, table);
     }
     for (QComboBox* b : {from_, to_}) {
         b->addItems(items);

@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
+#include "platform/ui/messagebox.h"
 #include "platform/db/schema.h"
 #include "members/memberpick.h"
 #include "platform/ui/entry.h"
@@ -40,13 +41,7 @@ void ReportFrame::addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui:
     period->setDefaults();
 }
 
-bool tableFailed(const db::DbError& e, const QString& table)
-{
-    exceptionlog::append(e.message());
-    MENSAGEM(kInfo, MENSAGENS(64), table);
-    MENSAGEM(kInfo, MENSAGENS(0));
-    return false;
-}
+bool tableFailed(const db::DbError& e, const QString& table) { return ui::tableFailed(e, table, true); }
 
 MemberRangeGrid::MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth,
                                  const QString& gridName, const QString& nameCaption, const report::ReportButtons& buttons)

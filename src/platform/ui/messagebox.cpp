@@ -1,5 +1,7 @@
 #include "platform/ui/messagebox.h"
 
+#include "core/exceptionlog.h"
+
 #include <QApplication>
 
 namespace qv::ui {
@@ -35,6 +37,15 @@ int QtMessagePresenter::present(const MessageRequest& r)
     if (!r.isQuestion())
         return IDOK;
     return answer == QMessageBox::Yes ? IDYES : IDNO;
+}
+
+bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken)
+{
+    exceptionlog::append(e.message());
+    MENSAGEM(kInfo, MENSAGENS(64), table);
+    if (recordTaken)
+        MENSAGEM(kInfo, MENSAGENS(0));
+    return false;
 }
 
 } // namespace qv::ui

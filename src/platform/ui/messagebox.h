@@ -1,5 +1,6 @@
 #pragma once
 #include "core/messages.h"
+#include "platform/db/connection.h"
 
 #include <QMessageBox>
 #include <memory>
@@ -15,5 +16,10 @@ public:
 
 // The box as it will be shown; built apart so that its make-up can be checked.
 std::unique_ptr<QMessageBox> buildMessageBox(const MessageRequest& request);
+
+// A table a window cannot read as it opens: logged, "Abertura de tabela !"
+// with the table and, when asked, "Registro já alocado" after it. Always
+// false, so that the opening returns it.
+bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken = false);
 
 } // namespace qv::ui
