@@ -25,25 +25,42 @@ void checkMonth(int month, int year)
 // month's last day; no free-access fee. Correlated, so each is a look-up by
 // member number; the open periods come first, so that only their members are
 // looked at, not every member the academy ever had.
-const QString kLatestPeriodOpen = QStringLiteral(
-    " AND A.MATRICULA IN (SELECT O.MATRICULA FROM ENTRADASAIDA O WHERE O.FINAL IS NULL)"
-    " AND EXISTS (SELECT 1 FROM ENTRADASAIDA D"
-    " WHERE D.MATRICULA = A.MATRICULA"
+const QString kOpenPeriods = QStringLiteral(" AND A.MATRICULA IN (SELECT O.MATRICULA FROM ENTRADASAIDA O WHERE O.FINAL IS NULL)");
+// The rows D of A's latest period (greatest INICIAL) while it is open and no scholarship.
+const QString kLatestOpenPeriod = QStringLiteral(
+    "D.MATRICULA = A.MATRICULA"
     " AND D.INICIAL = (SELECT MAX(E.INICIAL) FROM ENTRADASAIDA E WHERE E.MATRICULA = A.MATRICULA)"
-    " AND D.BOLSISTA = 'N' AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL"
-    " AND D.FINAL IS NULL)");
+    " AND D.BOLSISTA = 'N' AND D.FINAL IS NULL");
+const QString kLatestPeriodOpen = kOpenPeriods
+    + QStringLiteral(" AND EXISTS (SELECT 1 FROM ENTRADASAIDA D WHERE ") + kLatestOpenPeriod
+    + QStringLiteral(" AND D.ANOMESI <= :JMDATA_INICIAL AND D.ANOMESF <= :JMDATA_FINAL)");
+const QString kLatestFreeze = QStringLiteral("(SELECT MAX(H.PRAZO) FROM HISTORICOTRANCAMENTO H WHERE H.MATRICULA = A.MATRICULA)");
+const QString kNoFreeAccess =
+    QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM MENSALIDADES W WHERE W.CODIGO = A.MODALIDADE AND W.ACESSOLIVRE = 1)");
+// Counted whatever the kind of fee or plan.
+const QString kPayingMember = QStringLiteral("A.DATA_TRANCAMENTO IS NULL AND A.REPASSE IS NULL AND A.BOLSISTA = 0");
+
+// The member's latest freeze (by PRAZO, given as latest) holds him at the
+// month's last day (the same day twice: day and sameDay).
+QString freezeHolds(const db::Dialect& d, const QString& member, const QString& latest, const QString& day, const QString& sameDay)
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM HISTORICOTRANCAMENTO J WHERE J.MATRICULA = %1.MATRICULA AND J.PRAZO = %2"
+                          " AND (J.LIBERADO IS NULL OR %3 <= %4) AND %5 BETWEEN %6 AND %7)")
+        .arg(member, latest, d.dateOf(QStringLiteral("J.LIBERADO")), day, sameDay, d.dateOf(QStringLiteral("J.TRANCAMENTO")),
+             d.dateOf(QStringLiteral("J.PRAZO")));
+}
+
+// No fee row of the member for the month (ANO and MES as RECEB keeps them).
+QString unpaid(const QString& member, const QString& year, const QString& month)
+{
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM RECEB B WHERE B.MATRICULA = %1.MATRICULA AND B.ANO = %2 AND B.MES = %3)")
+        .arg(member, year, month);
+}
 
 QString periodFreezeAndFreeAccess(const db::Dialect& d)
 {
-    return kLatestPeriodOpen
-        + QStringLiteral(
-               " AND NOT EXISTS (SELECT 1 FROM HISTORICOTRANCAMENTO J"
-               " WHERE J.MATRICULA = A.MATRICULA"
-               " AND J.PRAZO = (SELECT MAX(H.PRAZO) FROM HISTORICOTRANCAMENTO H WHERE H.MATRICULA = A.MATRICULA)"
-               " AND (J.LIBERADO IS NULL OR %1 <= :JDATAFIM1)"
-               " AND :JDATAFIM2 BETWEEN %2 AND %3)"
-               " AND NOT EXISTS (SELECT 1 FROM MENSALIDADES W WHERE W.CODIGO = A.MODALIDADE AND W.ACESSOLIVRE = 1)")
-        .arg(d.dateOf(QStringLiteral("J.LIBERADO")), d.dateOf(QStringLiteral("J.TRANCAMENTO")), d.dateOf(QStringLiteral("J.PRAZO")));
+    return kLatestPeriodOpen + QStringLiteral(" AND NOT ")
+        + freezeHolds(d, QStringLiteral("A"), kLatestFreeze, QStringLiteral(":JDATAFIM1"), QStringLiteral(":JDATAFIM2")) + kNoFreeAccess;
 }
 
 QString dueDays(const DefaulterChoice& choice)
@@ -149,11 +166,10 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
                               : choice.kind == DefaulterKind::Activity ? QStringLiteral(", A.BOLSISTA")
                                                                        : QStringLiteral(", C.VALOR");
     q.sql = QStringLiteral("SELECT DISTINCT ") + kMemberColumns + catalogue + from
-        + QStringLiteral(" WHERE A.DATA_TRANCAMENTO IS NULL AND A.REPASSE IS NULL AND A.BOLSISTA = 0")
+        + QStringLiteral(" WHERE ") + kPayingMember
         + (allCodes(choice) ? QString() : codeFilter) + shared
-        + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM RECEB B"
-                         " WHERE B.MATRICULA = A.MATRICULA AND B.ANO = :JANO AND B.MES = :JMES)"
-                         " ORDER BY ")
+        + QStringLiteral(" AND ") + unpaid(QStringLiteral("A"), QStringLiteral(":JANO"), QStringLiteral(":JMES"))
+        + QStringLiteral(" ORDER BY ")
         + (choice.perMember ? QString() : QStringLiteral("C.CODIGO, ")) + QStringLiteral("A.DIA_VENCIMENTO, ") + order;
     if (!allCodes(choice))
         q.params.append({choice.kind == DefaulterKind::Activity ? QStringLiteral(":JATIVIDADE") : QStringLiteral(":JMODALIDADE"),
@@ -163,46 +179,60 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
     return q;
 }
 
-namespace {
+QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int months)
+{
+    if (months < 1)
+        return {};
+    checkMonth(first.month(), first.year());
+    const db::Dialect& d = c.dialect();
+    // The months as rows of literals our own code writes: the text keys RECEB
+    // and the periods keep, and the month's last day.
+    QStringList rows;
+    for (int i = 0; i < months; ++i) {
+        const QDate day = first.addMonths(i);
+        rows << QStringLiteral("SELECT %1 AS Y, %2 AS MO, '%3' AS YM, '%4' AS ANO, '%5' AS MES, %6 AS LAST")
+                    .arg(day.year())
+                    .arg(day.month())
+                    .arg(yearMonthText(day.month(), day.year()), members::yearText(day.year()), members::monthText(day.month()),
+                         d.dateOf(QStringLiteral("'%1'").arg(monthLastDay(day.month(), day.year()).toString(Qt::ISODate))));
+    }
+    // What does not depend on the month is looked up once per member: the
+    // month his latest open period counts from (both its months reached, the
+    // earliest such row) and his latest freeze; then each (member, month).
+    db::Query q(c, QStringLiteral("WITH C AS MATERIALIZED (SELECT A.MATRICULA,"
+                                  " (SELECT MIN(CASE WHEN D.ANOMESI > D.ANOMESF THEN D.ANOMESI ELSE D.ANOMESF END) FROM ENTRADASAIDA D"
+                                  " WHERE %1 AND D.ANOMESI IS NOT NULL AND D.ANOMESF IS NOT NULL) AS DESDE, %2 AS PRAZO"
+                                  " FROM ALUNOS A WHERE %3%4%5),"
+                                  " M AS MATERIALIZED (%6)"
+                                  " SELECT M.Y, M.MO, COUNT(DISTINCT C.MATRICULA) AS N FROM C JOIN M ON C.DESDE <= M.YM"
+                                  " WHERE (C.PRAZO IS NULL OR NOT %7) AND %8 GROUP BY M.Y, M.MO")
+                       .arg(kLatestOpenPeriod, kLatestFreeze, kPayingMember, kOpenPeriods, kNoFreeAccess,
+                            rows.join(QStringLiteral(" UNION ALL ")),
+                            freezeHolds(d, QStringLiteral("C"), QStringLiteral("C.PRAZO"), QStringLiteral("M.LAST"), QStringLiteral("M.LAST")),
+                            unpaid(QStringLiteral("C"), QStringLiteral("M.ANO"), QStringLiteral("M.MES"))));
+    q.exec();
+    QHash<int, int> counts;
+    while (q.next())
+        counts.insert(q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("MO")), q.integer(QStringLiteral("N")));
+    return counts;
+}
 
-db::Params monthParams(int month, int year)
+int countDefaulters(db::Connection& c, int month, int year)
 {
     checkMonth(month, year);
-    return {{QStringLiteral(":JMDATA_INICIAL"), yearMonthText(month, year)},
-            {QStringLiteral(":JMDATA_FINAL"), yearMonthText(month, year)},
-            {QStringLiteral(":JDATAFIM1"), monthLastDay(month, year)},
-            {QStringLiteral(":JDATAFIM2"), monthLastDay(month, year)},
-            {QStringLiteral(":JMES"), members::monthText(month)},
-            {QStringLiteral(":JANO"), members::yearText(year)}};
+    return countDefaulters(c, QDate(year, month, 1), 1).value(year * 100 + month);
 }
-
-// Any member, with a fee, a plan or neither: the month's head count.
-int defaultersOf(db::Connection& c, const db::Params& params)
-{
-    return c.scalar(QStringLiteral("SELECT COUNT(DISTINCT A.MATRICULA) FROM ALUNOS A"
-                                   " WHERE A.DATA_TRANCAMENTO IS NULL AND A.REPASSE IS NULL"
-                                   " AND A.BOLSISTA = 0")
-                        + periodFreezeAndFreeAccess(c.dialect())
-                        + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM RECEB B"
-                                         " WHERE B.MATRICULA = A.MATRICULA AND B.ANO = :JANO AND B.MES = :JMES)"),
-                    params)
-        .toInt();
-}
-
-} // namespace
-
-int countDefaulters(db::Connection& c, int month, int year) { return defaultersOf(c, monthParams(month, year)); }
 
 MonthHeadCounts countMonth(db::Connection& c, int month, int year)
 {
-    const db::Params params = monthParams(month, year);
     MonthHeadCounts out;
-    out.defaulters = defaultersOf(c, params);
+    out.defaulters = countDefaulters(c, month, year);
     out.freeAccess = c.scalar(QStringLiteral("SELECT COUNT(DISTINCT A.MATRICULA) FROM ALUNOS A"
                                              " WHERE EXISTS (SELECT 1 FROM MENSALIDADES W WHERE W.CODIGO = A.MODALIDADE"
                                              " AND W.ACESSOLIVRE = 1)")
                                   + kLatestPeriodOpen,
-                              params.mid(0, 2))
+                              {{QStringLiteral(":JMDATA_INICIAL"), yearMonthText(month, year)},
+                               {QStringLiteral(":JMDATA_FINAL"), yearMonthText(month, year)}})
                          .toInt();
     return out;
 }

@@ -2,6 +2,7 @@
 #include "platform/db/builtquery.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -72,6 +73,10 @@ struct MonthHeadCounts {
 MonthHeadCounts countMonth(db::Connection& c, int month, int year);
 // The first of those counts alone, for a report that needs no other.
 int countDefaulters(db::Connection& c, int month, int year);
+// The same count for each of the months from first's on, in one statement:
+// year * 100 + month -> the month's defaulters (a month nobody owes may be
+// missing). Expects the open periods stamped, as above.
+QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int months);
 
 // Stamps the month and reads the defaulters in one transaction, then commits:
 // two desks asking for different months at once each read their own month.

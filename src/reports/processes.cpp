@@ -68,38 +68,61 @@ QHash<int, int> afterPlanMonths(db::Connection& c, const QString& paidWith, cons
     return counts;
 }
 
-struct AfterPlan {
-    QHash<int, int> dropouts, renewals;
+// Per month of the range: the new members' first enrolments (paid on the
+// day of their inclusion) and the enrolments of members included before.
+std::pair<QHash<int, int>, QHash<int, int>> enrolmentMonths(db::Connection& c, const QDate& first, const QDate& end)
+{
+    const db::Dialect& d = c.dialect();
+    const QString paid = d.dateOf(QStringLiteral("A.DATA_PAGTO"));
+    const QString included = d.dateOf(QStringLiteral("B.DATA_INCLUSAO"));
+    db::Query q(c, QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT CASE WHEN %3 = %4 THEN A.MATRICULA END) AS NOVAS,"
+                                  " COUNT(DISTINCT CASE WHEN %3 <> %4 THEN A.MATRICULA END) AS OUTRAS"
+                                  " FROM MATRICULA A JOIN ALUNOS B ON B.MATRICULA = A.MATRICULA WHERE %5 GROUP BY %1, %2")
+                       .arg(d.datePart(db::DatePart::Year, QStringLiteral("A.DATA_PAGTO")),
+                            d.datePart(db::DatePart::Month, QStringLiteral("A.DATA_PAGTO")), paid, included,
+                            d.dayRange(QStringLiteral("A.DATA_PAGTO"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))));
+    q.bind(QStringLiteral(":MINICIAL"), first);
+    q.bind(QStringLiteral(":MFINAL"), end);
+    q.exec();
+    std::pair<QHash<int, int>, QHash<int, int>> counts;
+    while (q.next()) {
+        const int key = q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M"));
+        counts.first.insert(key, q.integer(QStringLiteral("NOVAS")));
+        counts.second.insert(key, q.integer(QStringLiteral("OUTRAS")));
+    }
+    return counts;
+}
+
+// The counts taken once for the whole range, by month.
+struct RangeCounts {
+    QHash<int, int> dropouts, renewals, enrolments, reEnrolments, defaulters;
 };
 
-ProcessTotals countMonth(db::Connection& c, const QDate& first, const AfterPlan& afterPlan)
+ProcessTotals countMonth(db::Connection& c, const QDate& first, const RangeCounts& range)
 {
     const db::Dialect& d = c.dialect();
     const QDate last(first.year(), first.month(), DIAS_DO_MES(first.year(), first.month()));
     const db::Params month{{QStringLiteral(":MINICIAL"), first}, {QStringLiteral(":MFINAL"), last.addDays(1)}};
-    auto range = [&](const QString& column) { return d.dayRange(column, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")); };
-    const QString enrolment = QStringLiteral("SELECT COUNT(DISTINCT A.MATRICULA) FROM MATRICULA A JOIN ALUNOS B ON B.MATRICULA = A.MATRICULA"
-                                             " WHERE %1 AND %2 %3 %4")
-                                  .arg(range(QStringLiteral("A.DATA_PAGTO")), d.dateOf(QStringLiteral("A.DATA_PAGTO")), QStringLiteral("%1"),
-                                       d.dateOf(QStringLiteral("B.DATA_INCLUSAO")));
+    auto inMonth = [&](const QString& column) { return d.dayRange(column, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")); };
     ProcessTotals n{};
     auto at = [&n](Process p) -> int& { return n[size_t(p)]; };
-    at(Process::Matricula) = scalarOf(c, enrolment.arg(QStringLiteral("=")), month);
-    at(Process::ReMatricula) = scalarOf(c, enrolment.arg(QStringLiteral("<>")), month);
+    const int key = monthKey(first);
+    at(Process::Matricula) = range.enrolments.value(key);
+    at(Process::ReMatricula) = range.reEnrolments.value(key);
     at(Process::Trancamento) = finance::TOTAL_TRANCAMENTO(c, first, last);
     at(Process::Destrancamento) =
-        scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM HISTORICOTRANCAMENTO WHERE ") + range(QStringLiteral("LIBERADO")), month);
-    at(Process::Desistencia) = afterPlan.dropouts.value(monthKey(first));
-    at(Process::Renovacao) = afterPlan.renewals.value(monthKey(first));
+        scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM HISTORICOTRANCAMENTO WHERE ") + inMonth(QStringLiteral("LIBERADO")), month);
+    at(Process::Desistencia) = range.dropouts.value(key);
+    at(Process::Renovacao) = range.renewals.value(key);
     at(Process::TrocaAtividade) =
-        scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM MUDANCA WHERE ") + range(QStringLiteral("DATA")), month);
+        scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM MUDANCA WHERE ") + inMonth(QStringLiteral("DATA")), month);
     at(Process::Cadastro) =
-        scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM ALUNOS WHERE ") + range(QStringLiteral("DATA_INCLUSAO")), month);
-    at(Process::Inadimplencia) = memberstatus::countDefaulters(c, first.month(), first.year());
+        scalarOf(c, QStringLiteral("SELECT COUNT(DISTINCT MATRICULA) FROM ALUNOS WHERE ") + inMonth(QStringLiteral("DATA_INCLUSAO")), month);
+    at(Process::Inadimplencia) = range.defaulters.value(key);
     at(Process::Adimplencia) = scalarOf(c,
                                         QStringLiteral("SELECT (SELECT COUNT(DISTINCT MATRICULA) FROM RECEB WHERE PLANO <> '' AND %1)"
                                                        " + (SELECT COUNT(MATRICULA) FROM RECEB WHERE MODALIDADE <> '' AND %1)")
-                                            .arg(range(QStringLiteral("DATA"))),
+                                            .arg(inMonth(QStringLiteral("DATA"))),
                                         month);
     at(Process::Inativacao) = TOTAL_EVASAO_ALUNOS(c, first);
     return n;
@@ -147,11 +170,14 @@ ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, cons
         const int n = CONTA_MESES(first, last);
         const QDate end = first.addMonths(n - 1);
         const QDate after(end.year(), end.month(), DIAS_DO_MES(end.year(), end.month()));
-        const AfterPlan afterPlan{afterPlanMonths(c, QStringLiteral("MODALIDADE"), first, after.addDays(1)),
-                                  afterPlanMonths(c, QStringLiteral("PLANO"), first, after.addDays(1))};
+        RangeCounts range;
+        range.dropouts = afterPlanMonths(c, QStringLiteral("MODALIDADE"), first, after.addDays(1));
+        range.renewals = afterPlanMonths(c, QStringLiteral("PLANO"), first, after.addDays(1));
+        std::tie(range.enrolments, range.reEnrolments) = enrolmentMonths(c, first, after.addDays(1));
+        range.defaulters = memberstatus::countDefaulters(c, first, n);
         for (int i = 0; i < n; ++i) {
             const QDate day = first.addMonths(i);
-            MonthRow row{i == 0 ? firstText : day.toString(QStringLiteral("MM/yyyy")), countMonth(c, day, afterPlan)};
+            MonthRow row{i == 0 ? firstText : day.toString(QStringLiteral("MM/yyyy")), countMonth(c, day, range)};
             for (int k = 0; k < kProcessCount; ++k)
                 totals[size_t(k)] += row.counts[size_t(k)];
             months.push_back(row);
