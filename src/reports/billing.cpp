@@ -101,22 +101,37 @@ int TOTAL_ALUNOS_NOVOS(db::Connection& c, const QDate& first, const QDate& last)
         .toInt();
 }
 
+QHash<int, int> evasionByMonth(db::Connection& c, const QDate& first, int months)
+{
+    if (months < 1)
+        return {};
+    const db::Dialect& d = c.dialect();
+    const QDate from(first.year(), first.month(), 1);
+    const QDate end = from.addMonths(months);
+    auto sameMonth = [&d](db::DatePart part) {
+        return QStringLiteral("%1 = %2").arg(d.datePart(part, QStringLiteral("C.INICIAL")), d.datePart(part, QStringLiteral("B.FINAL")));
+    };
+    const QString year = d.datePart(db::DatePart::Year, QStringLiteral("B.FINAL"));
+    const QString month = d.datePart(db::DatePart::Month, QStringLiteral("B.FINAL"));
+    db::Query q(c, QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT B.MATRICULA) AS N FROM ENTRADASAIDA B"
+                                  " WHERE B.BOLSISTA = 'N' AND B.FINAL IS NOT NULL AND %3"
+                                  " AND NOT EXISTS (SELECT 1 FROM ENTRADASAIDA C WHERE C.MATRICULA = B.MATRICULA"
+                                  " AND C.BOLSISTA = 'N' AND C.FINAL IS NULL AND %4 AND %5)"
+                                  " GROUP BY %1, %2")
+                       .arg(year, month, d.dayRange(QStringLiteral("B.FINAL"), QStringLiteral(":FINAL_INI"), QStringLiteral(":FINAL_FIM")),
+                            sameMonth(db::DatePart::Year), sameMonth(db::DatePart::Month)));
+    q.bind(QStringLiteral(":FINAL_INI"), from);
+    q.bind(QStringLiteral(":FINAL_FIM"), end);
+    q.exec();
+    QHash<int, int> counts;
+    while (q.next())
+        counts.insert(q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M")), q.integer(QStringLiteral("N")));
+    return counts;
+}
+
 int TOTAL_EVASAO_ALUNOS(db::Connection& c, const QDate& day)
 {
-    const db::Dialect& d = c.dialect();
-    const QDate first(day.year(), day.month(), 1);
-    const QDate last(day.year(), day.month(), DIAS_DO_MES(day.year(), day.month()));
-    db::Params params = dayParams(QStringLiteral(":FINAL_INI"), QStringLiteral(":FINAL_FIM"), first, last)
-        + dayParams(QStringLiteral(":INICIAL_INI"), QStringLiteral(":INICIAL_FIM"), first, last);
-    return c
-        .scalar(QStringLiteral("SELECT COUNT(DISTINCT B.MATRICULA) FROM ENTRADASAIDA B"
-                               " WHERE B.BOLSISTA = 'N' AND B.FINAL IS NOT NULL AND %1"
-                               " AND NOT EXISTS (SELECT 1 FROM ENTRADASAIDA C WHERE C.MATRICULA = B.MATRICULA"
-                               " AND C.BOLSISTA = 'N' AND C.FINAL IS NULL AND %2)")
-                    .arg(d.dayRange(QStringLiteral("B.FINAL"), QStringLiteral(":FINAL_INI"), QStringLiteral(":FINAL_FIM")),
-                         d.dayRange(QStringLiteral("C.INICIAL"), QStringLiteral(":INICIAL_INI"), QStringLiteral(":INICIAL_FIM"))),
-                params)
-        .toInt();
+    return evasionByMonth(c, day, 1).value(day.year() * 100 + day.month());
 }
 
 std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingChoice& choice, QString* stampError)

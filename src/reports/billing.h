@@ -4,6 +4,7 @@
 #include "platform/report/document.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -71,6 +72,8 @@ int TOTAL_ALUNOS_NOVOS(db::Connection& c, const QDate& first, const QDate& last)
 // Members whose non-scholarship period ended in the month of `day` and who
 // did not open a new one in that month.
 int TOTAL_EVASAO_ALUNOS(db::Connection& c, const QDate& day);
+// The same for each of the months from first's on: year * 100 + month -> the count.
+QHash<int, int> evasionByMonth(db::Connection& c, const QDate& first, int months);
 
 // "Relatório Descriminado": the statement, then for one month the payers per
 // fee and per plan.

@@ -29,73 +29,102 @@ struct MonthRow {
 
 int scalarOf(db::Connection& c, const QString& sql, const db::Params& params) { return c.scalar(sql, params).toInt(); }
 
-// The year and month before a stored 'yyyyMM', as the texts RECEB keeps, so
-// that the look-up below walks the member's (year, month) index.
+// The year and month before a stored 'yyyyMM', as the texts RECEB keeps.
+QString yearBefore(const QString& anomes)
+{
+    return QStringLiteral("CASE WHEN SUBSTR(%1, 5, 2) = '01' THEN CAST(CAST(SUBSTR(%1, 1, 4) AS INTEGER) - 1 AS VARCHAR(4))"
+                          " ELSE SUBSTR(%1, 1, 4) END")
+        .arg(anomes);
+}
+
 QString monthBefore(const QString& anomes)
 {
     QString months;
     for (int m = 1; m <= 12; ++m)
         months += QStringLiteral(" WHEN '%1' THEN '%2'").arg(m, 2, 10, QLatin1Char('0')).arg(m == 1 ? 12 : m - 1, 2, 10, QLatin1Char('0'));
-    const QString month = QStringLiteral("SUBSTR(%1, 5, 2)").arg(anomes);
-    return QStringLiteral("R.ANO = CASE WHEN %1 = '01' THEN CAST(CAST(SUBSTR(%2, 1, 4) AS INTEGER) - 1 AS VARCHAR(4))"
-                          " ELSE SUBSTR(%2, 1, 4) END AND R.MES = CASE %1%3 END")
-        .arg(month, anomes, months);
+    return QStringLiteral("CASE SUBSTR(%1, 5, 2)%2 END").arg(anomes, months);
 }
 
 // The month a payment was made in, as year * 100 + month.
 int monthKey(const QDate& d) { return d.year() * 100 + d.month(); }
 
+// A statement grouped by month, as Y and M, over the range [:MINICIAL,
+// :MFINAL): per column asked for, year * 100 + month -> its value.
+std::vector<QHash<int, int>> byMonth(db::Connection& c, const QString& sql, const db::Params& params, const QStringList& columns)
+{
+    db::Query q(c, sql);
+    q.bind(params);
+    q.exec();
+    std::vector<QHash<int, int>> counts(size_t(columns.size()));
+    while (q.next()) {
+        const int key = q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M"));
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            counts[size_t(i)].insert(key, q.integer(columns.at(i)));
+    }
+    return counts;
+}
+
+// The year and month of a date column, and the range condition on it.
+struct MonthOf {
+    QString y, m, range;
+    MonthOf(const db::Dialect& d, const QString& column)
+        : y(d.datePart(db::DatePart::Year, column)), m(d.datePart(db::DatePart::Month, column)),
+          range(d.dayRange(column, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")))
+    {
+    }
+};
+
 // Per month of the range: the members who paid in it (a fee, or a plan)
-// whose earliest month paid there follows a month paid with a plan. One
-// statement for the whole range, so the plan months are looked at once.
-QHash<int, int> afterPlanMonths(db::Connection& c, const QString& paidWith, const QDate& first, const QDate& end)
+// whose earliest month paid there follows a month paid with a plan, for fees
+// (dropouts) and for plans (renewals). One statement for the whole range and
+// both, so the plan months are looked at once: each member's month before is
+// then looked up by his (year, month) index, and the server reads only the
+// plan rows of the years those months fall in.
+std::pair<QHash<int, int>, QHash<int, int>> afterPlanMonths(db::Connection& c, const db::Params& range)
 {
     const db::Dialect& d = c.dialect();
-    const QString year = d.datePart(db::DatePart::Year, QStringLiteral("P.DATA"));
-    const QString month = d.datePart(db::DatePart::Month, QStringLiteral("P.DATA"));
-    db::Query q(c, QStringLiteral("SELECT X.Y, X.M, COUNT(*) AS N FROM (SELECT P.MATRICULA, %3 AS Y, %4 AS M, MIN(P.ANO || P.MES) AS ANOMES"
-                                  " FROM RECEB P WHERE P.%1 <> '' AND %2 GROUP BY P.MATRICULA, %3, %4) X"
-                                  " WHERE EXISTS (SELECT 1 FROM RECEB R WHERE R.MATRICULA = X.MATRICULA AND R.PLANO <> '' AND %5)"
-                                  " GROUP BY X.Y, X.M")
-                       .arg(paidWith, d.dayRange(QStringLiteral("P.DATA"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")), year,
-                            month, monthBefore(QStringLiteral("X.ANOMES"))));
-    q.bind(QStringLiteral(":MINICIAL"), first);
-    q.bind(QStringLiteral(":MFINAL"), end);
+    const MonthOf paid(d, QStringLiteral("P.DATA"));
+    // Implied by the look-up's own key; PostgreSQL hashes the plan rows and
+    // reads only those years. SQLite probes the index member by member and
+    // would take the years for its key in place of the month: not given there.
+    const QString narrowing = d.engine() == db::Engine::PostgreSQL
+        ? QStringLiteral("R.ANO BETWEEN (SELECT MIN(F.PANO) FROM X F) AND (SELECT MAX(F.PANO) FROM X F)")
+        : QStringLiteral("1 = 1");
+    const QString earliest = QStringLiteral("SELECT %1, P.MATRICULA, %2 AS Y, %3 AS M, MIN(P.ANO || P.MES) AS ANOMES FROM RECEB P"
+                                            " WHERE P.%4 <> '' AND %5 GROUP BY P.MATRICULA, %2, %3");
+    db::Query q(c, QStringLiteral("WITH X AS MATERIALIZED (SELECT X0.K, X0.MATRICULA, X0.Y, X0.M, %1 AS PANO, %2 AS PMES FROM (%3 UNION ALL %4) X0)"
+                                  " SELECT X.K, X.Y, X.M, COUNT(*) AS N FROM X WHERE EXISTS (SELECT 1 FROM RECEB R WHERE R.MATRICULA = X.MATRICULA"
+                                  " AND R.PLANO <> '' AND R.ANO = X.PANO AND R.MES = X.PMES AND %5) GROUP BY X.K, X.Y, X.M")
+                       .arg(yearBefore(QStringLiteral("X0.ANOMES")), monthBefore(QStringLiteral("X0.ANOMES")),
+                            earliest.arg(QStringLiteral("1 AS K"), paid.y, paid.m, QStringLiteral("MODALIDADE"), paid.range),
+                            earliest.arg(QStringLiteral("2 AS K"), paid.y, paid.m, QStringLiteral("PLANO"), paid.range),
+                            narrowing));
+    q.bind(range);
     q.exec();
-    QHash<int, int> counts;
+    std::pair<QHash<int, int>, QHash<int, int>> counts;
     while (q.next())
-        counts.insert(q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M")), q.integer(QStringLiteral("N")));
+        (q.integer(QStringLiteral("K")) == 1 ? counts.first : counts.second)
+            .insert(q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M")), q.integer(QStringLiteral("N")));
     return counts;
 }
 
 // Per month of the range: the new members' first enrolments (paid on the
 // day of their inclusion) and the enrolments of members included before.
-std::pair<QHash<int, int>, QHash<int, int>> enrolmentMonths(db::Connection& c, const QDate& first, const QDate& end)
+std::vector<QHash<int, int>> enrolmentMonths(db::Connection& c, const db::Params& range)
 {
     const db::Dialect& d = c.dialect();
-    const QString paid = d.dateOf(QStringLiteral("A.DATA_PAGTO"));
-    const QString included = d.dateOf(QStringLiteral("B.DATA_INCLUSAO"));
-    db::Query q(c, QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT CASE WHEN %3 = %4 THEN A.MATRICULA END) AS NOVAS,"
+    const MonthOf paid(d, QStringLiteral("A.DATA_PAGTO"));
+    return byMonth(c,
+                   QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT CASE WHEN %3 = %4 THEN A.MATRICULA END) AS NOVAS,"
                                   " COUNT(DISTINCT CASE WHEN %3 <> %4 THEN A.MATRICULA END) AS OUTRAS"
                                   " FROM MATRICULA A JOIN ALUNOS B ON B.MATRICULA = A.MATRICULA WHERE %5 GROUP BY %1, %2")
-                       .arg(d.datePart(db::DatePart::Year, QStringLiteral("A.DATA_PAGTO")),
-                            d.datePart(db::DatePart::Month, QStringLiteral("A.DATA_PAGTO")), paid, included,
-                            d.dayRange(QStringLiteral("A.DATA_PAGTO"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL"))));
-    q.bind(QStringLiteral(":MINICIAL"), first);
-    q.bind(QStringLiteral(":MFINAL"), end);
-    q.exec();
-    std::pair<QHash<int, int>, QHash<int, int>> counts;
-    while (q.next()) {
-        const int key = q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M"));
-        counts.first.insert(key, q.integer(QStringLiteral("NOVAS")));
-        counts.second.insert(key, q.integer(QStringLiteral("OUTRAS")));
-    }
-    return counts;
+                       .arg(paid.y, paid.m, d.dateOf(QStringLiteral("A.DATA_PAGTO")), d.dateOf(QStringLiteral("B.DATA_INCLUSAO")), paid.range),
+                   range, {QStringLiteral("NOVAS"), QStringLiteral("OUTRAS")});
 }
 
 // The counts taken once for the whole range, by month.
 struct RangeCounts {
-    QHash<int, int> dropouts, renewals, enrolments, reEnrolments, defaulters;
+    QHash<int, int> dropouts, renewals, enrolments, reEnrolments, defaulters, evasion;
 };
 
 ProcessTotals countMonth(db::Connection& c, const QDate& first, const RangeCounts& range)
@@ -124,7 +153,7 @@ ProcessTotals countMonth(db::Connection& c, const QDate& first, const RangeCount
                                                        " + (SELECT COUNT(MATRICULA) FROM RECEB WHERE MODALIDADE <> '' AND %1)")
                                             .arg(inMonth(QStringLiteral("DATA"))),
                                         month);
-    at(Process::Inativacao) = TOTAL_EVASAO_ALUNOS(c, first);
+    at(Process::Inativacao) = range.evasion.value(key);
     return n;
 }
 
@@ -170,10 +199,13 @@ ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, cons
         const int n = CONTA_MESES(first, last);
         const QDate end = first.addMonths(n - 1);
         const QDate after(end.year(), end.month(), DIAS_DO_MES(end.year(), end.month()));
+        const db::Params dates{{QStringLiteral(":MINICIAL"), first}, {QStringLiteral(":MFINAL"), after.addDays(1)}};
         RangeCounts range;
-        range.dropouts = afterPlanMonths(c, QStringLiteral("MODALIDADE"), first, after.addDays(1));
-        range.renewals = afterPlanMonths(c, QStringLiteral("PLANO"), first, after.addDays(1));
-        std::tie(range.enrolments, range.reEnrolments) = enrolmentMonths(c, first, after.addDays(1));
+        std::tie(range.dropouts, range.renewals) = afterPlanMonths(c, dates);
+        const std::vector<QHash<int, int>> enrolments = enrolmentMonths(c, dates);
+        range.enrolments = enrolments[0];
+        range.reEnrolments = enrolments[1];
+        range.evasion = evasionByMonth(c, first, n);
         range.defaulters = memberstatus::countDefaulters(c, first, n);
         for (int i = 0; i < n; ++i) {
             const QDate day = first.addMonths(i);

@@ -211,3 +211,47 @@ TEST_F(Defaulters, TwoDesksTwoMonthsAtOnce)
 }
 
 } // namespace
+
+// The processes report counts a range's months at once: each month must come
+// out as the month's own count does, with the periods stamped with the first.
+TEST_F(Defaulters, ARangeCountsEachMonthAsTheMonthAlone)
+{
+    member("0000000001", {}, QDate(2023, 10, 1));                                           // paid November and January
+    insert("RECEB", {{"MATRICULA", "0000000001"}, {"MES", "11"}, {"ANO", "2023"}});
+    insert("RECEB", {{"MATRICULA", "0000000001"}, {"MES", "01"}, {"ANO", "2024"}});
+    member("0000000002", {}, QDate(2024, 1, 15));                                           // begun within the range
+    member("0000000003", {}, QDate(2023, 10, 1));                                           // frozen over 31/12 only
+    insert("HistoricoTrancamento", {{"MATRICULA", "0000000003"}, {"TRANCAMENTO", QDate(2023, 12, 10)}, {"PRAZO", QDate(2024, 1, 10)}});
+    member("0000000004", {}, QDate(2023, 10, 1));                                           // paid December; another year's January
+    insert("RECEB", {{"MATRICULA", "0000000004"}, {"MES", "12"}, {"ANO", "2023"}});
+    insert("RECEB", {{"MATRICULA", "0000000004"}, {"MES", "01"}, {"ANO", "2023"}});
+    member("0000000005", {{"MODALIDADE", "003"}}, QDate(2023, 10, 1));                      // free access
+    member("0000000006", {}, QDate(2023, 10, 1), "S");                                      // scholarship
+    member("0000000007", {}, QDate());
+    period("0000000007", QDate(2023, 1, 1), QDate(2023, 10, 31));                           // closed
+    member("0000000008", {}, QDate(2023, 10, 1));                                           // only the latest freeze holds
+    insert("HistoricoTrancamento", {{"MATRICULA", "0000000008"}, {"TRANCAMENTO", QDate(2023, 11, 1)}, {"PRAZO", QDate(2023, 12, 5)},
+                                    {"LIBERADO", QDate(2023, 11, 20)}});
+    insert("HistoricoTrancamento", {{"MATRICULA", "0000000008"}, {"TRANCAMENTO", QDateTime(QDate(2024, 2, 1), QTime(9, 0))},
+                                    {"PRAZO", QDate(2024, 3, 31)}});
+    member("0000000009", {}, QDate(2024, 3, 1));                                            // begun after the range
+
+    db::Transaction t(db());
+    stampOpenPeriods(db(), 11, 2023);
+    const QHash<int, int> range = countDefaulters(db(), QDate(2023, 11, 1), 4);
+    const QHash<int, int> expected{{202311, 3}, {202312, 2}, {202401, 4}, {202402, 4}};
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        EXPECT_EQ(range.value(it.key()), it.value()) << it.key();
+        EXPECT_EQ(countDefaulters(db(), it.key() % 100, it.key() / 100), it.value()) << it.key();
+    }
+    EXPECT_EQ(range.size(), 4);
+    t.rollback();
+    // The lists, each stamped with its own month, name as many (every member here has fee 001 or the free one).
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        DefaulterChoice month = february();
+        month.month = it.key() % 100;
+        month.year = it.key() / 100;
+        EXPECT_EQ(list(month).size(), it.value()) << it.key();
+    }
+    EXPECT_TRUE(countDefaulters(db(), QDate(2024, 1, 1), 0).isEmpty());
+}

@@ -305,6 +305,12 @@ TEST_F(Processes, FourMonthsAcrossTheYearWithDropoutsAndRenewals)
     receb(QStringLiteral("0000000002"), "03", "2024", at(2024, 3, 11), 300, "", "TRI");
     receb(QStringLiteral("0000000003"), "02", "2024", at(2024, 2, 1), 100, "MUS");
     receb(QStringLiteral("0000000003"), "03", "2024", at(2024, 3, 12), 100, "MUS");
+    // 01 enrols on the day he is included; 02 enrols again in January, twice.
+    for (const auto& [m, paid] : {std::pair{"0000000001", at(2023, 11, 3)}, std::pair{"0000000002", at(2024, 1, 5)},
+                                  std::pair{"0000000002", at(2024, 1, 20)}})
+        db::insertRow(db(), QStringLiteral("MATRICULA"),
+                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}, {QStringLiteral("VALOR_MATRICULA"), 80.0},
+                       {QStringLiteral("DATA_PAGTO"), paid}});
 
     auto w = openWindow(db());
     test::activate(*w);
@@ -315,6 +321,7 @@ TEST_F(Processes, FourMonthsAcrossTheYearWithDropoutsAndRenewals)
     EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT DISTINCT ANOMESF FROM ENTRADASAIDA")), QStringList({"202311"}));
     // Three new members in November, all of them; nobody paid in December or January, so all three owe those months.
     EXPECT_EQ(rowsOf("Cadastro, CadastroPercentual"), QStringList({"3|100", "0|0", "0|0", "0|0"}));
+    EXPECT_EQ(rowsOf("Matricula, ReMatricula"), QStringList({"1|0", "0|0", "0|1", "0|0"}));
     EXPECT_EQ(rowsOf("Inadimplencia, InadimplenciaPercentual"), QStringList({"3|33.33", "3|33.33", "3|33.33", "0|0"}));
     const report::Document& d = output->last();
     test::keepPdf(d, QStringLiteral("processes.pdf"));
@@ -346,6 +353,24 @@ TEST_F(Processes, AJanuaryAfterADecemberPlan)
     auto w = openWindow(db());
     runMonths(*w, "01/2024", "01/2024");
     EXPECT_EQ(rowsOf("Periodo, Desistencia, Renovacao"), QStringList({"01/2024|1|1"}));
+}
+
+// A member leaves in the month his period ends, unless he opens another in that month.
+TEST_F(Processes, InactivationsOfEachMonth)
+{
+    for (const char* m : {"0000000011", "0000000012", "0000000013", "0000000014"})
+        member(QString::fromLatin1(m));
+    period(QStringLiteral("0000000011"), QDate(2023, 6, 1), QDate(2023, 12, 15));
+    period(QStringLiteral("0000000012"), QDate(2023, 6, 1), QDate(2024, 1, 10));
+    period(QStringLiteral("0000000012"), QDate(2024, 1, 20));                   // back within the month
+    period(QStringLiteral("0000000013"), QDate(2023, 6, 1), QDate(2024, 1, 31));
+    period(QStringLiteral("0000000014"), QDate(2023, 6, 1), QDate(2023, 12, 20), "S");
+
+    auto w = openWindow(db());
+    runMonths(*w, "11/2023", "01/2024");
+    EXPECT_EQ(rowsOf("Periodo, Inativacao"), QStringList({"11/2023|0", "12/2023|1", "01/2024|1"}));
+    EXPECT_EQ(TOTAL_EVASAO_ALUNOS(db(), QDate(2024, 1, 15)), 1);
+    EXPECT_EQ(TOTAL_EVASAO_ALUNOS(db(), QDate(2024, 2, 1)), 0);
 }
 
 TEST_F(Processes, TwoDesksOpenAtOnceAndAnEmptyRangeStillPrints)
