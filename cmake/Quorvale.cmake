@@ -3,6 +3,11 @@
 
 # No precompiled headers: with GCC a Qt header image of 140 MB costs every file
 # more to load than it saves (a clean build took twice the CPU time with one).
+# Each library compiles in batches of its files: the Qt headers are read once
+# per batch instead of once per file, which took most of a clean build's time.
+set(CMAKE_UNITY_BUILD ON CACHE BOOL "compile each library's files in batches")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "files per batch")
+
 find_program(QV_CCACHE ccache)
 if(QV_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE})
