@@ -7,6 +7,9 @@
 #include <chrono>
 #include <thread>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace defaulters_dbtest {
+
 using namespace qv;
 using namespace qv::memberstatus;
 using test::Defaulters;
@@ -211,3 +214,5 @@ TEST_F(Defaulters, TwoDesksTwoMonthsAtOnce)
 }
 
 } // namespace
+
+} // namespace defaulters_dbtest
