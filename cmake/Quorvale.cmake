@@ -92,8 +92,10 @@ function(qv_tests)
     add_executable(${exe} ${files})
     set_target_properties(${exe} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${exe} PRIVATE qv_testsupport ${ARG_DEPS})
-    # Readable QString, QDate and QVariant values in failure messages.
-    target_compile_options(${exe} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
+    # Readable QString, QDate and QVariant values in failure messages. A test
+    # class built on its file's own fixture is no linkage slip when the files
+    # are compiled together.
+    target_compile_options(${exe} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h -Wno-subobject-linkage)
     foreach(file ${files})
       get_filename_component(base ${file} NAME_WE)
       string(REGEX REPLACE "_(db)?test$" "" short "${base}")
