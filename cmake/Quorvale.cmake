@@ -1,8 +1,13 @@
 # Build helpers shared by every folder: one library per folder of src/,
-# one test executable per test file.
+# two test executables per folder of tests/ (plain and database tests).
 
 # No precompiled headers: with GCC a Qt header image of 140 MB costs every file
 # more to load than it saves (a clean build took twice the CPU time with one).
+# Each library compiles in batches of its files: the Qt headers are read once
+# per batch instead of once per file, which took most of a clean build's time.
+set(CMAKE_UNITY_BUILD ON CACHE BOOL "compile each library's files in batches")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "files per batch")
+
 find_program(QV_CCACHE ccache)
 if(QV_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE})
@@ -17,8 +22,8 @@ endif()
 # those out is the point, not a slip.
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
 
-# The quick build links its libraries shared: two hundred test programs, each
-# carrying the whole system, took over 5 GB of disk and most of the link time.
+# The quick build links its libraries shared: test programs each carrying the
+# whole system took over 5 GB of disk and most of the link time.
 # The program the users run stays one self-contained binary.
 if(CMAKE_BUILD_TYPE STREQUAL "Quick")
   set(QV_LIBRARY_TYPE SHARED)
@@ -65,35 +70,48 @@ function(qv_library name)
   set_property(GLOBAL APPEND PROPERTY QV_LIBRARIES ${name})
 endfunction()
 
-# qv_tests(DEPS lib...) : each *_test.cpp of the current folder becomes one
-# executable and one CTest test; each *_dbtest.cpp becomes one executable run
-# twice, once per database engine.
+# qv_tests(DEPS lib...) : the *_test.cpp files of the current folder make one
+# executable, test_<folder>, and its *_dbtest.cpp files another,
+# test_<folder>_db, each compiled in batches like the libraries. CTest still
+# runs each file on its own (QV_TEST_FILE picks its tests), a *_dbtest file
+# once per database engine.
 function(qv_tests)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "." prefix "${rel}")
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*_dbtest.cpp)
-  foreach(file ${tests})
-    get_filename_component(base ${file} NAME_WE)
-    string(REGEX REPLACE "_(db)?test$" "" short "${base}")
-    set(exe test_${prefix}_${short})
-    string(REPLACE "." "_" exe "${exe}")
-    add_executable(${exe} ${file})
+  string(REPLACE "/" "_" stem "${rel}")
+  foreach(kind test dbtest)
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_${kind}.cpp)
+    if(NOT files)
+      continue()
+    endif()
+    set(exe test_${stem})
+    if(kind STREQUAL "dbtest")
+      set(exe test_${stem}_db)
+    endif()
+    add_executable(${exe} ${files})
     set_target_properties(${exe} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${exe} PRIVATE qv_testsupport ${ARG_DEPS})
-    # Readable QString, QDate and QVariant values in failure messages.
-    target_compile_options(${exe} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h)
-    if(base MATCHES "_dbtest$")
-      foreach(engine sqlite postgresql)
-        add_test(NAME ${prefix}.${short}.${engine} COMMAND ${exe})
-        set_tests_properties(${prefix}.${short}.${engine} PROPERTIES
-          ENVIRONMENT "QV_TEST_ENGINE=${engine};QT_QPA_PLATFORM=offscreen"
-          SKIP_RETURN_CODE 77 TIMEOUT 120)
-      endforeach()
-    else()
-      add_test(NAME ${prefix}.${short} COMMAND ${exe})
-      set_tests_properties(${prefix}.${short} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
-    endif()
+    # Readable QString, QDate and QVariant values in failure messages. A test
+    # class built on its file's own fixture is no linkage slip when the files
+    # are compiled together.
+    target_compile_options(${exe} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/printers.h -Wno-subobject-linkage)
+    foreach(file ${files})
+      get_filename_component(base ${file} NAME_WE)
+      string(REGEX REPLACE "_(db)?test$" "" short "${base}")
+      get_filename_component(name ${file} NAME)
+      if(kind STREQUAL "dbtest")
+        foreach(engine sqlite postgresql)
+          add_test(NAME ${prefix}.${short}.${engine} COMMAND ${exe})
+          set_tests_properties(${prefix}.${short}.${engine} PROPERTIES
+            ENVIRONMENT "QV_TEST_FILE=${name};QV_TEST_ENGINE=${engine};QT_QPA_PLATFORM=offscreen"
+            SKIP_RETURN_CODE 77 TIMEOUT 120)
+        endforeach()
+      else()
+        add_test(NAME ${prefix}.${short} COMMAND ${exe})
+        set_tests_properties(${prefix}.${short} PROPERTIES
+          ENVIRONMENT "QV_TEST_FILE=${name};QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+      endif()
+    endforeach()
   endforeach()
 endfunction()

@@ -42,7 +42,7 @@ const Line kDay[] = {
     {"Sangria Fechamento", "SANGRIAFECHAMENTO", [](const CashRow& t) { return t.sangriaFechamento; }},
     {"Gaveta", "LBLGAVETA", [](const CashRow& t) { return t.registerBalance() - t.sangriaFechamento; }},
 };
-const Line kMeans[] = {
+const Line kClosingLines[] = {
     {"Dinheiro", "DINHEIRO_OP", [](const CashRow& t) { return t.dinheiroOp; }},
     {"Cheque", "CHEQUE_OP", [](const CashRow& t) { return t.chequeOp; }},
     {"Cartão", "CARTAO_OP", [](const CashRow& t) { return t.cartaoOp; }},
@@ -79,7 +79,7 @@ TFRMFECHAMENTODECAIXA::TFRMFECHAMENTODECAIXA(shell::WindowContext& context)
     layout->addWidget(day);
     auto* means = new QGroupBox(QStringLiteral("Total por Modalidades "), this);
     auto* mg = new QGridLayout(means);
-    for (const Line& l : kMeans) {
+    for (const Line& l : kClosingLines) {
         amounts_.insert(QString::fromLatin1(l.name), amountLabel(mg, i / 3, (i % 3) * 2, QString::fromUtf8(l.caption), QString::fromLatin1(l.name)));
         ++i;
     }
@@ -130,7 +130,7 @@ bool TFRMFECHAMENTODECAIXA::FormShow()
     findChild<QLabel*>(QStringLiteral("DATAABERTURA"))->setText(totals.dataAbertura.toString(QStringLiteral("dd/MM/yyyy")));
     for (const Line& l : kDay)
         amounts_[QString::fromLatin1(l.name)]->setText(amountText(l.value(totals)));
-    for (const Line& l : kMeans)
+    for (const Line& l : kClosingLines)
         amounts_[QString::fromLatin1(l.name)]->setText(amountText(l.value(totals)));
     amounts_[QStringLiteral("ESTORNO")]->setText(amountText(totals.estorno));
     return true;

@@ -13,7 +13,6 @@
 namespace qv::cashregister {
 namespace {
 
-const QString kFormarecebe = QStringLiteral("Formarecebe");
 using Column = QPair<QString, QVariant>;
 
 db::Values memberColumn(const CashPosting& x)
@@ -93,7 +92,6 @@ void movementRows(db::Posting& p, const CashPosting& x, const QString& table, co
                      {QStringLiteral("NumeroSequencial"), x.number}});
     ledger(p, x.reg.dataAbertura, x.stamp.operador, ledgerOperation, total);
 }
-
 
 // The voucher's common part, the CNPJ left off when the academy says so.
 template <class Voucher>

@@ -10,6 +10,9 @@
 
 namespace qv::cashregister {
 
+// The payments table, as the register's failures name it.
+inline const QString kFormarecebe = QStringLiteral("Formarecebe");
+
 struct CashMovement {
     QString description;
     // Per receptionist the receptionist identified at the desk stamps the

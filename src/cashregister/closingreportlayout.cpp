@@ -18,7 +18,6 @@ using report::Report;
 constexpr double kLine = 5;
 constexpr double kGap = 2;
 const QString kNumber = QStringLiteral("000000");
-const QString kMoney = QStringLiteral("R$ ###,###,##0.00");
 const QString kSummaryMoney = QStringLiteral("R$ #,###,##0.00");
 
 // A column of a section: its caption over its field, and whether the
@@ -35,7 +34,7 @@ struct Col {
 Col number() { return {QStringLiteral("Número"), QStringLiteral("NUMEROSEQUENCIAL"), 14, false, kNumber}; }
 Col matricula() { return {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 21}; }
 Col nome(double width, const QString& field = QStringLiteral("NOME")) { return {QStringLiteral("Nome"), field, width}; }
-Col amount(const QString& caption, const QString& field, double width = 24, const QString& mask = kMoney)
+Col amount(const QString& caption, const QString& field, double width = 24, const QString& mask = kMoneyMask)
 {
     return {caption, field, width, true, mask, true};
 }
@@ -182,7 +181,7 @@ public:
     bool headedLast_ = false;
 };
 
-QList<Col> itemCols(const QString& value, const QString& discountMask = kMoney)
+QList<Col> itemCols(const QString& value, const QString& discountMask = kMoneyMask)
 {
     return {number(), matricula(), nome(80), amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 26, discountMask),
             amount(QStringLiteral("Valor"), value, 26), user()};
@@ -254,7 +253,7 @@ void paymentForms(Sections& sections, const ItemisedData& data, const ItemisedLa
     top.label(0, y, 100, kLine, QStringLiteral("Forma de Recebimentos :")).bold().size(10);
     Band& detail = r->detail(kLine);
     detail.field(10, 0, 60, kLine, QStringLiteral("DESCRICAO"));
-    detail.field(100, 0, 40, kLine, QStringLiteral("VALOR")).mask(kMoney).right();
+    detail.field(100, 0, 40, kLine, QStringLiteral("VALOR")).mask(kMoneyMask).right();
     Band& summary = r->summary(double(lines.size()) * kLine + 3);
     summary.line(0, 1, 140, 1);
     double ly = 2;
@@ -349,7 +348,7 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
                  {QStringLiteral("Produto"), QStringLiteral("PRODUTO"), 26},
                  {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 46},
                  {QStringLiteral("Qtdade"), QStringLiteral("QUANTIDADE"), 13, true, QStringLiteral("###0"), true},
-                 {QStringLiteral("Unitário"), QStringLiteral("VALOR_UNITARIO"), 22, true, kMoney},
+                 {QStringLiteral("Unitário"), QStringLiteral("VALOR_UNITARIO"), 22, true, kMoneyMask},
                  amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22),
                  amount(QStringLiteral("Total"), QStringLiteral("TOTAL"), 24),
                  user()},
@@ -366,7 +365,7 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
             head.field(20, 0, 12, kLine, QStringLiteral("OUTRO")).bold();
             head.field(34, 0, 90, kLine, QStringLiteral("DESCRICAO")).bold();
         },
-        {number(), matricula(), nome(50), {QStringLiteral("Valor"), QStringLiteral("VALOR"), 24, true, kMoney},
+        {number(), matricula(), nome(50), {QStringLiteral("Valor"), QStringLiteral("VALOR"), 24, true, kMoneyMask},
          amount(QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 22), amount(QStringLiteral("Valor Pago"), QStringLiteral("VALOR_PAGO"), 24),
          user()},
         QStringLiteral("Total Outro :"), QStringLiteral("Total Outros Recebimentos :"), true);
@@ -422,7 +421,7 @@ report::Document itemisedDocument(const ItemisedData& data, const ItemisedSelect
               std::tuple{2 * kLine, "Plano / Mensalidade Atual :", "MODALIDADE_ATU", "VALOR_ATU"}}) {
             detail.label(10, y, 60, kLine, QString::fromUtf8(caption));
             detail.field(70, y, 70, kLine, QString::fromLatin1(modality));
-            detail.field(140, y, 30, kLine, QString::fromLatin1(value)).mask(kMoney).right();
+            detail.field(140, y, 30, kLine, QString::fromLatin1(value)).mask(kMoneyMask).right();
         }
         Band& foot = g.footer(7);
         foot.line(0, 0.5, r->width(), 0.5);

@@ -9,8 +9,7 @@ namespace {
 using report::Band;
 using report::Context;
 
-constexpr double kLine = 5;
-const QString kMoney = QStringLiteral("R$ ###,###,##0.00");
+constexpr double kConferenceLine = 5;
 const QString kTight = QStringLiteral("R$###,###,##0.00");
 
 // The day's sums; the opening balance is the first register's.
@@ -54,32 +53,32 @@ void amounts(Band& band, double top, const std::function<const CashRow&(const Co
         {"Armário", column(&CashRow::armario), kTight},
         {"Outros Recebimentos", column(&CashRow::outros), kTight},
         {"Baixa de Pendência", column(&CashRow::baixaPendencia), kTight},
-        {"Total do Caixa", [](const CashRow& r) { return r.registerBalance(); }, kMoney},
+        {"Total do Caixa", [](const CashRow& r) { return r.registerBalance(); }, kMoneyMask},
     };
     const QList<Line> right{
-        {"Dinheiro", column(&CashRow::dinheiroOp), kMoney},
-        {"Cheque", column(&CashRow::chequeOp), kMoney},
-        {"Cartão ", column(&CashRow::cartaoOp), kMoney},
-        {"Recorrente", column(&CashRow::recorrenteOp), kMoney},
-        {"Pendência", column(&CashRow::pendenciaOp), kMoney},
-        {"Total", [](const CashRow& r) { return r.handedOver(); }, kMoney},
+        {"Dinheiro", column(&CashRow::dinheiroOp), kMoneyMask},
+        {"Cheque", column(&CashRow::chequeOp), kMoneyMask},
+        {"Cartão ", column(&CashRow::cartaoOp), kMoneyMask},
+        {"Recorrente", column(&CashRow::recorrenteOp), kMoneyMask},
+        {"Pendência", column(&CashRow::pendenciaOp), kMoneyMask},
+        {"Total", [](const CashRow& r) { return r.handedOver(); }, kMoneyMask},
         {"Sangria de Fechamento", column(&CashRow::sangriaFechamento), kTight},
-        {"Gaveta", [](const CashRow& r) { return r.registerBalance() - r.sangriaFechamento; }, kMoney},
+        {"Gaveta", [](const CashRow& r) { return r.registerBalance() - r.sangriaFechamento; }, kMoneyMask},
         {"Estorno", column(&CashRow::estorno), kTight},
     };
     const auto place = [&band, &row](const QList<Line>& lines, double x, double y) {
         for (const Line& l : lines) {
             const bool total = QByteArray(l.caption).startsWith("Total");
-            band.label(x, y, 50, kLine, QString::fromUtf8(l.caption)).bold(total);
-            band.expr(x + 50, y, 40, kLine, [row, value = l.value, mask = l.mask](const Context& c) {
+            band.label(x, y, 50, kConferenceLine, QString::fromUtf8(l.caption)).bold(total);
+            band.expr(x + 50, y, 40, kConferenceLine, [row, value = l.value, mask = l.mask](const Context& c) {
                     return value(row(c)).format(mask);
                 }).right().bold(total);
-            y += kLine;
+            y += kConferenceLine;
         }
     };
     place(left, 0, top);
-    band.label(100, top, 90, kLine, QStringLiteral("Movimentação do Caixa")).bold();
-    place(right, 100, top + kLine);
+    band.label(100, top, 90, kConferenceLine, QStringLiteral("Movimentação do Caixa")).bold();
+    place(right, 100, top + kConferenceLine);
 }
 
 } // namespace
@@ -125,33 +124,33 @@ report::Document TFRMREIMPCONFERENCIA::registerLayout(const ConferenceData& data
     report::Report r(QStringLiteral("Relatório de Conferência Movimento de Caixa"));
     report::listingPage(r, QString());
     Band& head = r.columnHeader(8);
-    head.label(0, 1, 100, kLine, QStringLiteral("Caixa do Dia : ") + dayText).bold();
-    head.label(110, 1, 40, kLine, QStringLiteral("PDR : ") + QString::number(pdr)).bold();
+    head.label(0, 1, 100, kConferenceLine, QStringLiteral("Caixa do Dia : ") + dayText).bold();
+    head.label(110, 1, 40, kConferenceLine, QStringLiteral("PDR : ") + QString::number(pdr)).bold();
     head.line(0, 7, r.width(), 7);
 
     const auto registerOf = [&data](const Context& c) -> const CashRow& { return data.registers[c.row().integer(QStringLiteral("I"))].row; };
-    Band& detail = r.detail(16 * kLine + 4);
-    detail.label(0, 0, 22, kLine, QStringLiteral("Operador :")).bold();
-    detail.expr(22, 0, 80, kLine, [&data](const Context& c) {
+    Band& detail = r.detail(16 * kConferenceLine + 4);
+    detail.label(0, 0, 22, kConferenceLine, QStringLiteral("Operador :")).bold();
+    detail.expr(22, 0, 80, kConferenceLine, [&data](const Context& c) {
         const ConferenceRegister& g = data.registers[c.row().integer(QStringLiteral("I"))];
         return g.row.operador + u' ' + g.operatorName;
     });
-    detail.label(100, 0, 50, kLine, QStringLiteral("Data e Hora do Fechamento :")).bold();
-    detail.expr(150, 0, 40, kLine, [&data](const Context& c) {
+    detail.label(100, 0, 50, kConferenceLine, QStringLiteral("Data e Hora do Fechamento :")).bold();
+    detail.expr(150, 0, 40, kConferenceLine, [&data](const Context& c) {
         const ConferenceRegister& g = data.registers[c.row().integer(QStringLiteral("I"))];
         return g.row.dataFechamento.isValid() ? g.row.dataFechamento.toString(QStringLiteral("dd/MM/yyyy")) + u' '
                                                     + g.closedAt.toString(QStringLiteral("hh:mm"))
                                               : QString();
     });
-    amounts(detail, kLine + 1, registerOf);
-    detail.line(0, 16 * kLine + 3, r.width(), 16 * kLine + 3);
+    amounts(detail, kConferenceLine + 1, registerOf);
+    detail.line(0, 16 * kConferenceLine + 3, r.width(), 16 * kConferenceLine + 3);
 
     // The day's totals only once its last register is closed.
     const CashRow day = dayTotals(data.registers);
     if (data.registers.last().row.termino) {
-        Band& summary = r.summary(16 * kLine + 2);
-        summary.label(0, 0, 100, kLine, QStringLiteral("TOTAL DO CAIXA")).bold().size(10);
-        amounts(summary, kLine + 1, [day](const Context&) -> const CashRow& { return day; });
+        Band& summary = r.summary(16 * kConferenceLine + 2);
+        summary.label(0, 0, 100, kConferenceLine, QStringLiteral("TOTAL DO CAIXA")).bold().size(10);
+        amounts(summary, kConferenceLine + 1, [day](const Context&) -> const CashRow& { return day; });
     }
     QList<QVariantList> rows;
     for (qsizetype i = 0; i < data.registers.size(); ++i)
@@ -165,17 +164,17 @@ report::Document TFRMREIMPCONFERENCIA::receptionistLayout(const ConferenceData& 
     report::Report r(QStringLiteral("Relatório de Conferência Movimento de Caixa"));
     report::listingPage(r, QString());
     Band& head = r.columnHeader(8);
-    head.label(0, 1, 100, kLine, QStringLiteral("Controle de Recebimento por Recepcionista")).bold();
-    head.label(110, 1, 80, kLine, QStringLiteral("Caixa do Dia : ") + dayText).right().bold();
+    head.label(0, 1, 100, kConferenceLine, QStringLiteral("Controle de Recebimento por Recepcionista")).bold();
+    head.label(110, 1, 80, kConferenceLine, QStringLiteral("Caixa do Dia : ") + dayText).right().bold();
     head.line(0, 7, r.width(), 7);
 
     report::Group& g = r.group(QStringLiteral("RECEPCIONISTA"));
     Band& gh = g.header(7);
-    gh.label(0, 1, 30, kLine, QStringLiteral("Recepcionista :")).bold();
-    gh.field(30, 1, 10, kLine, QStringLiteral("RECEPCIONISTA")).bold();
-    gh.field(42, 1, 80, kLine, QStringLiteral("NOME")).bold();
-    Band& detail = r.detail(kLine);
-    detail.expr(10, 0, 40, kLine, [](const Context& c) {
+    gh.label(0, 1, 30, kConferenceLine, QStringLiteral("Recepcionista :")).bold();
+    gh.field(30, 1, 10, kConferenceLine, QStringLiteral("RECEPCIONISTA")).bold();
+    gh.field(42, 1, 80, kConferenceLine, QStringLiteral("NOME")).bold();
+    Band& detail = r.detail(kConferenceLine);
+    detail.expr(10, 0, 40, kConferenceLine, [](const Context& c) {
         const QString kind = c.text(QStringLiteral("TIPO_RECEBIMENTO"));
         if (kind == QLatin1String("D"))
             return QStringLiteral("Dinheiro");
@@ -185,7 +184,7 @@ report::Document TFRMREIMPCONFERENCIA::receptionistLayout(const ConferenceData& 
             return QStringLiteral("Pendência");
         return QStringLiteral("Cartao");
     });
-    detail.field(50, 0, 40, kLine, QStringLiteral("VALOR")).mask(kTight).right();
+    detail.field(50, 0, 40, kConferenceLine, QStringLiteral("VALOR")).mask(kTight).right();
 
     const auto takenBy = [&data](const QString& receptionist) { return data.withdrawals.value(receptionist); };
     Money takenTotal;
@@ -195,26 +194,26 @@ report::Document TFRMREIMPCONFERENCIA::receptionistLayout(const ConferenceData& 
             seen.insert(m.receptionist);
             takenTotal += takenBy(m.receptionist);
         }
-    Band& gf = g.footer(3 * kLine + 3);
+    Band& gf = g.footer(3 * kConferenceLine + 3);
     gf.line(0, 0.5, 90, 0.5);
-    gf.label(10, 1, 40, kLine, QStringLiteral("Total por Recepcionista")).bold();
-    gf.sum(50, 1, 40, kLine, QStringLiteral("VALOR")).mask(kTight).right().bold();
-    gf.label(10, 1 + kLine, 40, kLine, QStringLiteral("Sangria"));
-    gf.expr(50, 1 + kLine, 40, kLine, [takenBy](const Context& c) { return takenBy(c.text(QStringLiteral("RECEPCIONISTA"))).format(kTight); })
+    gf.label(10, 1, 40, kConferenceLine, QStringLiteral("Total por Recepcionista")).bold();
+    gf.sum(50, 1, 40, kConferenceLine, QStringLiteral("VALOR")).mask(kTight).right().bold();
+    gf.label(10, 1 + kConferenceLine, 40, kConferenceLine, QStringLiteral("Sangria"));
+    gf.expr(50, 1 + kConferenceLine, 40, kConferenceLine, [takenBy](const Context& c) { return takenBy(c.text(QStringLiteral("RECEPCIONISTA"))).format(kTight); })
         .right();
-    gf.label(10, 1 + 2 * kLine, 40, kLine, QStringLiteral("Total Líquido")).bold();
-    gf.expr(50, 1 + 2 * kLine, 40, kLine, [takenBy](const Context& c) {
+    gf.label(10, 1 + 2 * kConferenceLine, 40, kConferenceLine, QStringLiteral("Total Líquido")).bold();
+    gf.expr(50, 1 + 2 * kConferenceLine, 40, kConferenceLine, [takenBy](const Context& c) {
           return (Money::fromDecimal(c.sum(QStringLiteral("VALOR"))) - takenBy(c.text(QStringLiteral("RECEPCIONISTA")))).format(kTight);
       }).right().bold();
 
-    Band& summary = r.summary(3 * kLine + 3);
+    Band& summary = r.summary(3 * kConferenceLine + 3);
     summary.line(0, 0.5, 90, 0.5);
-    summary.label(10, 1, 40, kLine, QStringLiteral("Total do dia")).bold();
-    summary.sum(50, 1, 40, kLine, QStringLiteral("VALOR")).mask(kTight).right().bold();
-    summary.label(10, 1 + kLine, 40, kLine, QStringLiteral("Sangria"));
-    summary.label(50, 1 + kLine, 40, kLine, takenTotal.format(kTight)).right();
-    summary.label(10, 1 + 2 * kLine, 40, kLine, QStringLiteral("Total Líquido")).bold();
-    summary.expr(50, 1 + 2 * kLine, 40, kLine, [takenTotal](const Context& c) {
+    summary.label(10, 1, 40, kConferenceLine, QStringLiteral("Total do dia")).bold();
+    summary.sum(50, 1, 40, kConferenceLine, QStringLiteral("VALOR")).mask(kTight).right().bold();
+    summary.label(10, 1 + kConferenceLine, 40, kConferenceLine, QStringLiteral("Sangria"));
+    summary.label(50, 1 + kConferenceLine, 40, kConferenceLine, takenTotal.format(kTight)).right();
+    summary.label(10, 1 + 2 * kConferenceLine, 40, kConferenceLine, QStringLiteral("Total Líquido")).bold();
+    summary.expr(50, 1 + 2 * kConferenceLine, 40, kConferenceLine, [takenTotal](const Context& c) {
                return (Money::fromDecimal(c.sum(QStringLiteral("VALOR"))) - takenTotal).format(kTight);
            }).right().bold();
 

@@ -2,6 +2,7 @@
 
 #include "cashregister/cashday.h"
 #include "core/clock.h"
+#include "core/dates.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
@@ -22,8 +23,6 @@
 
 namespace qv::cashregister {
 namespace {
-
-const QString kDateMask = QStringLiteral("dd/MM/yyyy");
 
 // The printer's six-character ddmmyy as a date.
 QDate printerDate(const QString& ddmmyy) { return QDate::fromString(ddmmyy.trimmed(), QStringLiteral("ddMMyy")).addYears(100); }
@@ -84,7 +83,7 @@ bool TFRMSUBABERTURADEOPERADOR::FormCreate()
                      {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")}}))
         return false;
     const OpeningProposal proposal = proposeOpening(db_, pdr, Clock::today());
-    date_->setText(proposal.date.toString(kDateMask));
+    date_->setText(proposal.date.toString(kDateFormat));
     date_->setEnabled(!proposal.dateLocked);
     db::Query q(db_, QStringLiteral("SELECT CODIGO, NOME FROM Operadores ORDER BY CODIGO"));
     q.exec();
@@ -116,7 +115,7 @@ void TFRMSUBABERTURADEOPERADOR::FormShow()
     }
     // The fiscal printer's date is the cash day.
     if (g.CONTROLE_TIPO_IMPRESSORA != 0) {
-        date_->setText(printerDate(day).toString(kDateMask));
+        date_->setText(printerDate(day).toString(kDateFormat));
         date_->setEnabled(false);
     }
     operators_->setFocus();
@@ -156,14 +155,14 @@ void TFRMSUBABERTURADEOPERADOR::chooseOperator()
 
 void TFRMSUBABERTURADEOPERADOR::EDTDATAABERTURAKeyPress()
 {
-    const QDate day = QDate::fromString(date_->text(), kDateMask);
+    const QDate day = QDate::fromString(date_->text(), kDateFormat);
     if (!day.isValid()) {
         MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Data de Abertura"));
         date_->clear();
         date_->setFocus();
         return;
     }
-    date_->setText(day.toString(kDateMask));
+    date_->setText(day.toString(kDateFormat));
     if (operators_->currentIndex() >= 0)
         confirm_->setFocus();
     else
@@ -186,7 +185,7 @@ bool TFRMSUBABERTURADEOPERADOR::reductionAllowsOpening()
         return true;
     QApplication::beep();
     MessageRequest warning = composeMessage(kInfo,
-                                            QStringLiteral("Redução Z já realizada no data ") + reduction.toString(kDateMask)
+                                            QStringLiteral("Redução Z já realizada no data ") + reduction.toString(kDateFormat)
                                                 + QStringLiteral("!!!\n\rPor favor fechar Operador e o Caixa !!!"),
                                             QString());
     warning.icon = MessageIcon::Warning;
@@ -199,7 +198,7 @@ void TFRMSUBABERTURADEOPERADOR::BBNCONFIRMAClick()
     const LoginGlobals& g = globals();
     if (!reductionAllowsOpening())
         return;
-    const QDate day = QDate::fromString(date_->text(), kDateMask);
+    const QDate day = QDate::fromString(date_->text(), kDateFormat);
     auto refuseDate = [this](const QString& detail) {
         MENSAGEM(kInfo, MENSAGENS(12), detail);
         if (date_->isEnabled()) {
@@ -213,7 +212,7 @@ void TFRMSUBABERTURADEOPERADOR::BBNCONFIRMAClick()
         refuseDate(QStringLiteral("Data de Abertura"));
         return;
     }
-    date_->setText(day.toString(kDateMask));
+    date_->setText(day.toString(kDateFormat));
     if (const std::optional<QString> refusal = dateRefusal(db_, g.NUMERO_PDR, day)) {
         refuseDate(*refusal);
         return;

@@ -15,7 +15,6 @@ namespace qv::cashregister {
 namespace {
 
 using Column = QPair<QString, QVariant>;
-const QString kFormarecebe = QStringLiteral("Formarecebe");
 
 // A member table's debt lowered by what was settled. In ALUNOS the member
 // must still owe that much; the other two tables hold the member or not.

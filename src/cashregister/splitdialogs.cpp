@@ -2,6 +2,7 @@
 
 #include "cashregister/cardschedule.h"
 #include "cashregister/cashwindow.h"
+#include "core/dates.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
@@ -19,12 +20,6 @@
 #include <QVBoxLayout>
 
 namespace qv::cashregister {
-namespace {
-
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
-
-} // namespace
-
 // ---------------------------------------------------------------- shared
 
 const QList<SplitDialog::MeansBox>& SplitDialog::cashBoxes()

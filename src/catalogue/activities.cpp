@@ -6,15 +6,6 @@
 #include <QLineEdit>
 
 namespace qv::catalogue {
-namespace {
-
-bool dynamicPricing()
-{
-    return isSim(globals().CONTROLE_MODALIDADE_DINAMICA);
-}
-
-} // namespace
-
 ui::RegisterConfig activitiesRegister()
 {
     ui::RegisterConfig c;

@@ -10,11 +10,6 @@
 namespace qv::catalogue {
 namespace {
 
-bool dynamicPricing()
-{
-    return isSim(globals().CONTROLE_MODALIDADE_DINAMICA);
-}
-
 // The two settings the window reads itself.
 struct FeeSettings {
     bool pilates = false; // a second price "Valor Pilates"
@@ -204,7 +199,7 @@ ui::QueryConfig feeTypesQuery()
         QList<report::Column> columns { { QStringLiteral("Código"), QStringLiteral("CODIGO"), 20 },
             { QStringLiteral("Mensalidade"), QStringLiteral("DESCRICAO"), 80 },
             { QStringLiteral("Nº de Atividades"), QStringLiteral("NUMERO"), 30, Qt::AlignRight } };
-        if (!isSim(globals().CONTROLE_MODALIDADE_DINAMICA))
+        if (!dynamicPricing())
             columns.append({ QStringLiteral("Valor"), QStringLiteral("VALOR"), 30, Qt::AlignRight, QStringLiteral("#,##0.00") });
         return columns;
     };

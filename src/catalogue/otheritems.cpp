@@ -9,12 +9,12 @@
 namespace qv::catalogue {
 namespace {
 
-const QString kMonths = QStringLiteral("Meses entre 1 a 24");
+const QString kInstalmentMonths = QStringLiteral("Meses entre 1 a 24");
 
 // Read at each use: a change of the setting takes effect at once.
 bool monthsAsked(ui::RegisterWindow& w) { return settings::setting(w.db(), settings::ParameterTable::Sacvar2, QStringLiteral("Parc_Outros")).isOn(); }
 
-bool monthsWithinRange(const QString& text) { return wholeNumberWithin(text, 1, 24); }
+bool instalmentMonthsWithinRange(const QString& text) { return wholeNumberWithin(text, 1, 24); }
 
 } // namespace
 
@@ -43,10 +43,10 @@ ui::RegisterConfig otherItemsRegister()
         Kind::Money, QStringLiteral("VALOR"), QStringLiteral("DBEDTVALOR"), QStringLiteral("Valor "), QStringLiteral("Valor"), 0, false);
     valor.next = [](ui::RegisterWindow& w) { return monthsAsked(w) ? QStringLiteral("Parc_Meses") : QStringLiteral("BBNCONFIRMA"); };
     auto meses = ui::RegisterField::make(
-        Kind::Number, QStringLiteral("Parc_Meses"), QStringLiteral("DBEDTMESES"), QStringLiteral("Nº de Meses"), kMonths, 2);
+        Kind::Number, QStringLiteral("Parc_Meses"), QStringLiteral("DBEDTMESES"), QStringLiteral("Nº de Meses"), kInstalmentMonths, 2);
     meses.onEnter = [](ui::RegisterWindow&, QLineEdit& e) {
-        if (!monthsWithinRange(e.text())) {
-            MENSAGEM(kInfo, MENSAGENS(12), kMonths);
+        if (!instalmentMonthsWithinRange(e.text())) {
+            MENSAGEM(kInfo, MENSAGENS(12), kInstalmentMonths);
             e.clear();
             return false;
         }
@@ -75,8 +75,8 @@ ui::RegisterConfig otherItemsRegister()
             w.setFieldText(QStringLiteral("Parc_Meses"), QStringLiteral("1"));
             return true;
         }
-        if (!monthsWithinRange(w.fieldText(QStringLiteral("Parc_Meses")))) {
-            MENSAGEM(kInfo, MENSAGENS(12), kMonths);
+        if (!instalmentMonthsWithinRange(w.fieldText(QStringLiteral("Parc_Meses")))) {
+            MENSAGEM(kInfo, MENSAGENS(12), kInstalmentMonths);
             w.setFieldText(QStringLiteral("Parc_Meses"), QString());
             w.focusField(QStringLiteral("Parc_Meses"));
             return false;

@@ -9,11 +9,11 @@
 namespace qv::catalogue {
 namespace {
 
-const QString kMonths = QStringLiteral("Meses entre 2 a 24");
+const QString kPlanMonths = QStringLiteral("Meses entre 2 a 24");
 
 bool pilates(ui::RegisterWindow& w) { return settings::setting(w.db(), settings::ParameterTable::Sacvar2, QStringLiteral("VALOR_PILATES")).isOn(); }
 
-bool monthsWithinRange(const QString& text) { return wholeNumberWithin(text, 2, 24); }
+bool planMonthsWithinRange(const QString& text) { return wholeNumberWithin(text, 2, 24); }
 
 } // namespace
 
@@ -38,10 +38,10 @@ ui::RegisterConfig plansRegister()
     auto descricao = ui::RegisterField::make(Kind::Text, QStringLiteral("DESCRICAO"), QStringLiteral("DBEDTDESCRICAO"),
         QStringLiteral("Descrição"), QStringLiteral("Descrição"), 40);
     auto meses = ui::RegisterField::make(
-        Kind::Number, QStringLiteral("MESES"), QStringLiteral("DBEDTMESES"), QStringLiteral("Nº de Meses"), kMonths, 2);
+        Kind::Number, QStringLiteral("MESES"), QStringLiteral("DBEDTMESES"), QStringLiteral("Nº de Meses"), kPlanMonths, 2);
     meses.onEnter = [](ui::RegisterWindow&, QLineEdit& e) {
-        if (!monthsWithinRange(e.text())) {
-            MENSAGEM(kInfo, MENSAGENS(12), kMonths);
+        if (!planMonthsWithinRange(e.text())) {
+            MENSAGEM(kInfo, MENSAGENS(12), kPlanMonths);
             e.clear();
             return false;
         }
@@ -84,8 +84,8 @@ ui::RegisterConfig plansRegister()
         });
     };
     c.checks = [](ui::RegisterWindow& w) {
-        if (!monthsWithinRange(w.fieldText(QStringLiteral("MESES")))) {
-            MENSAGEM(kInfo, MENSAGENS(12), kMonths);
+        if (!planMonthsWithinRange(w.fieldText(QStringLiteral("MESES")))) {
+            MENSAGEM(kInfo, MENSAGENS(12), kPlanMonths);
             w.focusField(QStringLiteral("MESES"));
             return false;
         }

@@ -1,5 +1,6 @@
 #include "catalogue/registers.h"
 
+#include "core/globals.h"
 #include "shell/functionwindows.h"
 #include "shell/mainwindow.h"
 
@@ -16,6 +17,8 @@ bool wholeNumberWithin(const QString& text, int low, int high)
     const int n = text.trimmed().toInt(&ok);
     return ok && n >= low && n <= high;
 }
+
+bool dynamicPricing() { return isSim(globals().CONTROLE_MODALIDADE_DINAMICA); }
 
 namespace {
 

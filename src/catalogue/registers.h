@@ -56,6 +56,9 @@ inline constexpr CatalogueRegister kCatalogueRegisters[] = {
 // A typed whole number from low to high.
 bool wholeNumberWithin(const QString& text, int low, int high);
 
+// Fees and activities priced by the member's choices ("Modalidade dinâmica").
+bool dynamicPricing();
+
 // Plugs every built register into its menu entry.
 void registerWindows(shell::FunctionWindows& windows);
 

@@ -1,4 +1,5 @@
 #include "classes/access.h"
+#include "classes/utf8.h"
 
 #include "cashregister/cashdesk.h"
 #include "platform/db/timeofday.h"
@@ -9,8 +10,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 // "hh:mm:ss", as the time-of-day fragment compares it.
 QString timeText(const QTime& t) { return t.toString(QStringLiteral("hh:mm:ss")); }

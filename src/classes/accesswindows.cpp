@@ -1,4 +1,5 @@
 #include "classes/accesswindows.h"
+#include "classes/utf8.h"
 
 #include "classes/groupattendance.h"
 #include "core/clock.h"
@@ -37,8 +38,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 // A modeless child of the main window, with a title and no close box of its own.
 constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint;

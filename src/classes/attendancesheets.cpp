@@ -1,4 +1,5 @@
 #include "classes/attendancesheets.h"
+#include "classes/utf8.h"
 
 #include "core/clock.h"
 #include "core/dates.h"
@@ -10,8 +11,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 const char* const kClassColumns[] = {"TURMA_A", "TURMA_B", "TURMA_C", "TURMA_D", "TURMA_E", "TURMA_F"};
 // Sunday first, as the digits.

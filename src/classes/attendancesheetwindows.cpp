@@ -1,4 +1,5 @@
 #include "classes/attendancesheetwindows.h"
+#include "classes/utf8.h"
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
@@ -24,8 +25,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 struct KindLook {
     const char* grid;

@@ -1,4 +1,5 @@
 #include "classes/attendancewindow.h"
+#include "classes/utf8.h"
 
 #include "cashregister/cashdesk.h"
 #include "classes/bookingsreport.h"
@@ -28,12 +29,6 @@
 #include <QVBoxLayout>
 
 namespace qv::classes {
-namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
-
-} // namespace
-
 TFRMFREQUENCIATURMAS::TFRMFREQUENCIATURMAS(db::Connection& main, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main)
 {

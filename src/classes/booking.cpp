@@ -1,4 +1,5 @@
 #include "classes/booking.h"
+#include "classes/utf8.h"
 
 #include "core/globals.h"
 #include "core/messages.h"
@@ -10,7 +11,6 @@
 namespace qv::classes {
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
 QVariant client() { return double(globals().NUMERO_CLIENTE); }
 // Line breaks of the booking notices: LF then CR.
 const QString kBreak = QStringLiteral("\n\r");

@@ -1,4 +1,5 @@
 #include "classes/bookingsreport.h"
+#include "classes/utf8.h"
 
 #include "core/globals.h"
 #include "platform/report/listing.h"
@@ -14,12 +15,6 @@
 #include <QVBoxLayout>
 
 namespace qv::classes {
-namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
-
-} // namespace
-
 db::Query CONSULTAFREQUENCIA(db::Connection& classes, const QString& classCode, const QDate& first, const QDate& last,
                              bool byName)
 {

@@ -1,4 +1,5 @@
 #include "classes/bookingwindow.h"
+#include "classes/utf8.h"
 
 #include "cashregister/cashdesk.h"
 #include "classes/bookingsreport.h"
@@ -28,7 +29,6 @@
 namespace qv::classes {
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
 const QString kMembers = QStringLiteral("AlunosAtivos");
 
 struct Hourglass {

@@ -1,4 +1,5 @@
 #include "classes/classregister.h"
+#include "classes/utf8.h"
 
 #include "core/exceptionlog.h"
 #include "core/globals.h"
@@ -12,8 +13,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 // A list of the main database's rows, in table order.
 QStringList mainList(db::Connection& main, const QString& sql, const std::function<QString(db::Query&)>& item)

@@ -1,4 +1,5 @@
 #include "classes/groupattendance.h"
+#include "classes/utf8.h"
 
 #include "core/globals.h"
 #include "core/messages.h"
@@ -7,8 +8,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 // The weekday columns of Turma, Sunday first as QDate counts from Monday.
 const char* const kWeekdayColumns[] = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB"};

@@ -1,4 +1,5 @@
 #include "classes/gympass.h"
+#include "classes/utf8.h"
 
 #include "core/globals.h"
 #include "core/messages.h"
@@ -6,8 +7,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 const QString kTable = QStringLiteral("LiberaGympass");
 

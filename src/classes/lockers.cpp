@@ -1,14 +1,9 @@
 #include "classes/lockers.h"
+#include "classes/utf8.h"
 
 #include "platform/report/listing.h"
 
 namespace qv::classes {
-namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
-
-} // namespace
-
 QList<LockerRow> lockerRows(db::Connection& c, int count)
 {
     // The last month paid is the greatest year and month; one subquery on the

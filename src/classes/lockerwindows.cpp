@@ -1,4 +1,5 @@
 #include "classes/lockerwindows.h"
+#include "classes/utf8.h"
 
 #include "cashregister/cashdesk.h"
 #include "core/clock.h"
@@ -34,8 +35,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 

@@ -1,4 +1,5 @@
 #include "classes/personal.h"
+#include "classes/utf8.h"
 
 #include "core/clock.h"
 #include "core/dates.h"
@@ -10,9 +11,7 @@
 namespace qv::classes {
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
-
-const QString kTitle = QStringLiteral("Professor Personal");
+const QString kPersonalTitle = QStringLiteral("Professor Personal");
 const QString kMoney = QStringLiteral("R$ ###,###,###,##0.00");
 
 QString itemNumber(const QString& item) { return item.left(10).trimmed(); }
@@ -72,7 +71,7 @@ std::optional<PersonalTrainer> PersonalDesk::choose(const QString& item)
     st.PROFESSOR_ATUAL = item.left(10);
     const std::optional<PersonalTrainer> t = readPersonalTrainer(c_, itemNumber(item));
     if (!t || t->ACESSOLIBERADO.isEmpty()) {
-        MENSAGEM(kInfo, kTitle, s("Inativo !"));
+        MENSAGEM(kInfo, kPersonalTitle, s("Inativo !"));
         return std::nullopt;
     }
     st.trainerItem = item;
@@ -90,10 +89,10 @@ Workout PersonalDesk::log(const QString& item, const QString& matricula, const Q
     st.COMPETENCIA_LIBERADA = st.paidUp;
     // A paid-up month that does not read pays for no month.
     if (st.paidUp.isEmpty() || st.paidUp < st.COMPETENCIA_ATUAL) {
-        MENSAGEM(kInfo, kTitle, s("Regularize a sua situação !"));
+        MENSAGEM(kInfo, kPersonalTitle, s("Regularize a sua situação !"));
         return Workout::Refused;
     }
-    if (MENSAGEM(s("?"), kTitle + s(" - ") + item.mid(13), s("Aluno(a) - ") + memberName) != IDYES)
+    if (MENSAGEM(s("?"), kPersonalTitle + s(" - ") + item.mid(13), s("Aluno(a) - ") + memberName) != IDYES)
         return Workout::Declined;
     db::Values row{{s("Funcionario"), t->number},
                    {s("Aluno"), matricula},

@@ -1,4 +1,5 @@
 #include "classes/personalwindow.h"
+#include "classes/utf8.h"
 
 #include "cashregister/cashdesk.h"
 #include "classes/deskmembers.h"
@@ -25,8 +26,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 QHBoxLayout* leaveRow(QDialog* window, QToolButton* first, QToolButton** leave)
 {

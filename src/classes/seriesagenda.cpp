@@ -1,4 +1,5 @@
 #include "classes/seriesagenda.h"
+#include "classes/utf8.h"
 
 #include "cashregister/cashday.h"
 #include "cashregister/receiptnumbers.h"
@@ -10,13 +11,6 @@
 #include "settings/parameterrow.h"
 
 namespace qv::classes {
-namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
-
-
-} // namespace
-
 db::SchemaRegistry trainerSchema()
 {
     static const db::ColumnSpec agenda[] = {

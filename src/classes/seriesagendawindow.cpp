@@ -1,4 +1,5 @@
 #include "classes/seriesagendawindow.h"
+#include "classes/utf8.h"
 
 #include "cashregister/cashdesk.h"
 #include "classes/deskmembers.h"
@@ -30,8 +31,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 const QLocale kPortuguese(QLocale::Portuguese, QLocale::Brazil);
 

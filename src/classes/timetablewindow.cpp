@@ -1,4 +1,5 @@
 #include "classes/timetablewindow.h"
+#include "classes/utf8.h"
 
 #include "core/exceptionlog.h"
 #include "core/messages.h"
@@ -18,8 +19,6 @@
 
 namespace qv::classes {
 namespace {
-
-QString s(const char* text) { return QString::fromUtf8(text); }
 
 const char* const kColumns[] = {"HORA",           "AVALIADOR_SEGUNDA", "AVALIADOR_TERCA", "AVALIADOR_QUARTA",
                                 "AVALIADOR_QUINTA", "AVALIADOR_SEXTA", "AVALIADOR_SABADO"};

@@ -21,5 +21,9 @@ QDateTime timeOfDay(const QTime& time);
 // receipt): the start, unless the last would pass midnight and sort before
 // the first; then the latest start that keeps them all on the same day.
 QTime secondsApartFrom(const QTime& start, int n);
+// A day as the date-time columns hold it.
+inline QDateTime midnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
+// The date edits' and printed dates' format.
+inline const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 } // namespace qv

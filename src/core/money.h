@@ -80,6 +80,9 @@ private:
     qint64 v_ = 0;
 };
 
+// The mask printed figures and the panels beside them show money through.
+inline const QString kMoneyMask = QStringLiteral("R$ ###,###,##0.00");
+
 } // namespace qv
 
 Q_DECLARE_METATYPE(qv::Money)

@@ -12,8 +12,6 @@ namespace {
 const QString kWithdrawal = QStringLiteral("SANGRIA");
 const QString kOffice = QStringLiteral("ESCRITÓRIO");
 
-QVariant midnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
-
 QString orderKey(const ChequeListing& l)
 {
     return l.byMember ? QStringLiteral("COALESCE(A.MATRICULA, '')") : QStringLiteral("A.") + l.dateColumn;

@@ -20,7 +20,7 @@ namespace qv::finance {
 
 namespace {
 
-const QString kSum = QStringLiteral("R$###,###,##0.00");
+const QString kDepositSum = QStringLiteral("R$###,###,##0.00");
 constexpr double kLine = 5;
 
 // A heading of two rows over a column.
@@ -36,8 +36,8 @@ void totals(report::Band& b, double labelX, const QString& label, double countX,
 {
     b.label(labelX, y, countX - labelX, kLine, label).bold();
     b.count(countX, y, 16, kLine).mask(QStringLiteral("######0")).right();
-    b.sum(cashX, y, 24, kLine, QStringLiteral("VALOR_D")).mask(kSum).right();
-    b.sum(chequeX, y, 24, kLine, QStringLiteral("VALOR_C")).mask(kSum).right();
+    b.sum(cashX, y, 24, kLine, QStringLiteral("VALOR_D")).mask(kDepositSum).right();
+    b.sum(chequeX, y, 24, kLine, QStringLiteral("VALOR_C")).mask(kDepositSum).right();
 }
 
 } // namespace
@@ -113,7 +113,7 @@ void depositReport(report::Report& r, bool byAccount, const QString& first, cons
               [](const report::Context& c) {
                   const Money total = Money::fromDecimal(c.sum(QStringLiteral("VALOR_D"), report::Scope::Report))
                                       + Money::fromDecimal(c.sum(QStringLiteral("VALOR_C"), report::Scope::Report));
-                  return total.format(kSum);
+                  return total.format(kDepositSum);
               })
         .right();
 }

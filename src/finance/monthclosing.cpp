@@ -319,7 +319,7 @@ namespace {
 
 const QColor kRed(0xC0, 0x00, 0x00);
 const QColor kGreen(0x00, 0x80, 0x00);
-constexpr double kLine = 5.5;
+constexpr double kClosingLine = 5.5;
 
 QString money(const Money& m)
 {
@@ -335,8 +335,8 @@ struct Block {
 void value(report::Band& b, double x, double y, const QString& caption, const QString& text, bool redWhenNegative = false,
            bool negative = false, bool bold = false)
 {
-    b.label(x, y, 50, kLine, caption).bold(bold);
-    report::Element& v = b.label(x + 50, y, 38, kLine, text).right().bold(bold);
+    b.label(x, y, 50, kClosingLine, caption).bold(bold);
+    report::Element& v = b.label(x + 50, y, 38, kClosingLine, text).right().bold(bold);
     if (redWhenNegative && negative)
         v.color(kRed);
 }
@@ -375,22 +375,22 @@ void monthClosingReport(report::Report& r, MonthFigures& f, const QString& mes, 
     const double left = 0, right = 100;
     report::Band& b = r.title(200);
     double y = 2;
-    b.label(left, y, 88, kLine, f.FECHAMENTO ? QStringLiteral("Mês Fechado") : QStringLiteral("Mês em Aberto"))
+    b.label(left, y, 88, kClosingLine, f.FECHAMENTO ? QStringLiteral("Mês Fechado") : QStringLiteral("Mês em Aberto"))
         .bold()
         .color(f.FECHAMENTO ? kGreen : kRed);
     money(b, right, y, QStringLiteral("Dinheiro"), f.DINHEIRO);
-    y += kLine;
+    y += kClosingLine;
     money(b, left, y, QStringLiteral("Saldo do Mês Anterior"), f.SALDO_ANT, true);
     money(b, right, y, QStringLiteral("Cheque Pré"), f.CHEQUE);
-    y += kLine;
+    y += kClosingLine;
     money(b, left, y, QStringLiteral("Saldo do Mês"), f.SALDO, true);
     money(b, right, y, QStringLiteral("Cartão a receber"), f.CARTAO);
-    y += kLine;
+    y += kClosingLine;
     money(b, left, y, QStringLiteral("Saldo do Atual"), f.SALDO_ANT + f.SALDO, true);
     money(b, right, y, QStringLiteral("Pendência"), f.PENDENCIA);
-    y += kLine;
+    y += kClosingLine;
     money(b, right, y, QStringLiteral("Total"), f.DINHEIRO + f.CHEQUE + f.CARTAO + f.PENDENCIA, false, true);
-    y += kLine + 2;
+    y += kClosingLine + 2;
     b.line(0, y, w, y);
     y += 2;
 
@@ -436,42 +436,42 @@ void monthClosingReport(report::Report& r, MonthFigures& f, const QString& mes, 
     const double top = y;
     for (const auto& [caption, m] : items) {
         money(b, left, y, caption, m);
-        y += kLine;
+        y += kClosingLine;
     }
     money(b, left, y, QStringLiteral("Total de Recebimentos"), receipts, false, true);
     double ry = top;
     for (const Right& o : others) {
         money(b, right, ry, o.caption, o.value, o.red, o.bold);
-        ry += kLine;
+        ry += kClosingLine;
     }
-    y += kLine + 2;
+    y += kClosingLine + 2;
     b.line(0, y, w, y);
     y += 2;
 
     count(b, left, y, QStringLiteral("Total de Alunos Novos"), f.TOTALNOVOS);
     count(b, right, y, QStringLiteral("Total de Pagantes Mensal"), f.TOTALMENSAL);
-    y += kLine;
+    y += kClosingLine;
     count(b, left, y, QStringLiteral("Total Retorno de Alunos"), f.TOTALRETORNO);
     count(b, right, y, QStringLiteral("Total de Pagantes Plano"), f.TOTALPLANO);
-    y += kLine;
+    y += kClosingLine;
     count(b, left, y, QStringLiteral("Total de Alunos Trancados"), f.TOTALTRACANMENTO);
     count(b, right, y, QStringLiteral("Total de Pagantes"), f.payers(), true);
-    y += kLine;
+    y += kClosingLine;
     count(b, left, y, QStringLiteral("Total Evasão de Alunos"), f.TOTALEVASAO);
-    y += kLine + 2;
+    y += kClosingLine + 2;
     b.line(0, y, w, y);
     y += 2;
 
-    b.label(left, y, 88, kLine, QStringLiteral("Forma de recebimentos")).bold();
-    y += kLine;
+    b.label(left, y, 88, kClosingLine, QStringLiteral("Forma de recebimentos")).bold();
+    y += kClosingLine;
     money(b, left, y, QStringLiteral("Dinheiro"), f.DinheiroR);
-    y += kLine;
+    y += kClosingLine;
     money(b, left, y, QStringLiteral("Cheque"), f.ChequeR);
-    y += kLine;
+    y += kClosingLine;
     money(b, left, y, QStringLiteral("Cartão"), f.CartaoR);
-    y += kLine;
+    y += kClosingLine;
     money(b, left, y, QStringLiteral("Total"), f.DinheiroR + f.ChequeR + f.CartaoR, false, true);
-    b.height(y + kLine + 2);
+    b.height(y + kClosingLine + 2);
     r.pageFooter(6).pageNumber(w - 60, 1, 60, 5, QStringLiteral("Página: %1")).right();
 }
 

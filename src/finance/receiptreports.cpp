@@ -9,7 +9,6 @@ namespace qv::finance {
 
 namespace {
 
-QVariant midnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
 const QString kSum = QStringLiteral("R$###,###,##0.00");
 
 void bindPeriod(db::Query& q, const QDate& first, const QDate& last)

@@ -2,6 +2,7 @@
 
 #include "cashregister/cashwindow.h"
 #include "core/clock.h"
+#include "core/dates.h"
 #include "core/messages.h"
 
 #include <QCheckBox>
@@ -16,8 +17,6 @@ using cashregister::Means;
 using cashregister::Outcome;
 
 namespace {
-
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 // The cheque after this one: 30 days later, the number plus one.
 QString nextNumber(const QString& number)

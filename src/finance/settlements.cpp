@@ -43,8 +43,6 @@ void deletePaymentRows(db::Posting& p, const QString& table, const QString& oper
     });
 }
 
-QDateTime midnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
-
 } // namespace
 
 std::optional<Account> findAccount(db::Connection& c, const QString& number)

@@ -29,7 +29,7 @@ namespace qv::finance {
 
 namespace {
 
-const QString kDay = QStringLiteral("dd/mm/yyyy");
+const QString kDayShown = QStringLiteral("dd/mm/yyyy");
 
 QLineEdit* dateEdit(QWidget* parent, const QString& name)
 {
@@ -170,10 +170,10 @@ bool SettlementWindow::reload()
     }
     model_->removeRows(0, model_->rowCount());
     const QList<ui::GridColumn> columns{{QString(), QStringLiteral("LANCAMENTO")},
-                                        {QString(), QStringLiteral("DATA"), kDay},
+                                        {QString(), QStringLiteral("DATA"), kDayShown},
                                         {QString(), QStringLiteral("HISTORICO")},
                                         {QString(), QStringLiteral("VALOR"), QStringLiteral("#,##0.00")},
-                                        {QString(), side_.paidDate, kDay}};
+                                        {QString(), side_.paidDate, kDayShown}};
     for (const auto& row : rows_)
         model_->appendRow(ui::gridRow(columns, [&row](const QString& c) { return row.value(c.toUpper()); }));
     setCurrentRow(int(rows_.size()) - 1);
@@ -609,7 +609,7 @@ TFRMREVISOR::TFRMREVISOR(db::Connection& db, QWidget* parent) : QWidget(parent),
     auto* bl = new QVBoxLayout(box);
     bl->addWidget(new QLabel(QStringLiteral("Contas vencidas e à vencer nos próximos 10 dias"), box));
     grid_ = ui::readOnlyGrid(box, QStringLiteral("DBGREVISOR"),
-                             {{QStringLiteral("Data"), QStringLiteral("DATA"), kDay},
+                             {{QStringLiteral("Data"), QStringLiteral("DATA"), kDayShown},
                               {QStringLiteral("Lançamento"), QStringLiteral("LANCAMENTO")},
                               {QStringLiteral("Histórico"), QStringLiteral("HISTORICO")},
                               {QStringLiteral("Valor"), QStringLiteral("VALOR"), QStringLiteral("#,##0.00")}},
@@ -629,7 +629,7 @@ void TFRMREVISOR::REVISORAPAGAR()
 {
     model_->removeRows(0, model_->rowCount());
     ui::WaitCursor wait;
-    const QList<ui::GridColumn> columns{{QString(), QStringLiteral("DATA"), kDay},
+    const QList<ui::GridColumn> columns{{QString(), QStringLiteral("DATA"), kDayShown},
                                         {QString(), QStringLiteral("LANCAMENTO")},
                                         {QString(), QStringLiteral("HISTORICO")},
                                         {QString(), QStringLiteral("VALOR"), QStringLiteral("#,##0.00")}};

@@ -12,8 +12,6 @@ namespace qv::finance {
 
 namespace {
 
-QVariant midnight(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
-
 // One kind of movement: its rows of the account, their date, description and amount.
 struct Source {
     QChar tipo;
@@ -108,9 +106,7 @@ AccountHeading accountHeading(db::Connection& c, const QString& account)
 
 namespace {
 
-const QString kMoney = QStringLiteral("R$ ###,###,##0.00");
-
-QString money(const Money& m) { return (m.isNegative() ? QStringLiteral("-") : QString()) + m.abs().format(kMoney); }
+QString statementMoney(const Money& m) { return (m.isNegative() ? QStringLiteral("-") : QString()) + m.abs().format(kMoneyMask); }
 
 report::Band& accountPage(report::Report& r, const QString& academyLabel)
 {
@@ -153,7 +149,7 @@ report::Document statementDocument(const Statement& s, const AccountHeading& h, 
     cols.line(0, 0.5, w, 0.5);
     accountBlock(cols, h, 2, "");
     cols.label(0, 8, 30, 5, QStringLiteral("Saldo Anterior")).bold();
-    cols.label(31, 8, 40, 5, money(s.opening)).name(QStringLiteral("QRLBLSALDOANTRIOR"));
+    cols.label(31, 8, 40, 5, statementMoney(s.opening)).name(QStringLiteral("QRLBLSALDOANTRIOR"));
     const double credit = 110, debit = 138, balance = 166;
     cols.label(0, 14, 20, 5, QStringLiteral("Data")).bold();
     cols.label(22, 14, 80, 5, QStringLiteral("Descrição")).bold();
@@ -173,8 +169,8 @@ report::Document statementDocument(const Statement& s, const AccountHeading& h, 
     for (const StatementLine& l : s.lines) {
         const bool isCredit = l.tipo == u'C';
         running += isCredit ? l.valor : -l.valor;
-        const QString amount = l.valor > Money() ? money(l.valor) : QString();
-        rows.append({QDateTime(l.data, QTime(0, 0)), l.descricao, isCredit ? amount : QString(), isCredit ? QString() : amount, money(running)});
+        const QString amount = l.valor > Money() ? statementMoney(l.valor) : QString();
+        rows.append({QDateTime(l.data, QTime(0, 0)), l.descricao, isCredit ? amount : QString(), isCredit ? QString() : amount, statementMoney(running)});
     }
     report::ListRows source({QStringLiteral("DATA"), QStringLiteral("DESCRICAO"), QStringLiteral("CREDITO"), QStringLiteral("DEBITO"),
                              QStringLiteral("SALDO")},
@@ -191,7 +187,7 @@ report::Document balanceDocument(const Money& balance, const AccountHeading& h)
     b.line(0, 1, w, 1);
     accountBlock(b, h, 4, "SALDO");
     b.label(0, 12, 30, 6, QStringLiteral("Saldo")).bold();
-    b.label(31, 12, 50, 6, money(balance)).name(QStringLiteral("QRLBLSADO")).bold();
+    b.label(31, 12, 50, 6, statementMoney(balance)).name(QStringLiteral("QRLBLSADO")).bold();
     b.line(0, 20, w, 20);
     report::ListRows none({}, {});
     return r.layout(none);

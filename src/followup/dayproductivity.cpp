@@ -1,6 +1,7 @@
 #include "followup/dayproductivity.h"
 
 #include "core/exceptionlog.h"
+#include "followup/release.h"
 #include "followup/telecall.h"
 #include "memberstatus/defaulters.h"
 #include "platform/db/transaction.h"
@@ -12,8 +13,6 @@
 
 namespace qv::followup {
 namespace {
-
-const char* const kDelayColumns[] = {"Ausentes", "Evasao", "Novos", "Retornos", "Visitantes", "Inadimplentes"};
 
 // Who a list considers and when a person is due on D; the pending and done
 // conditions are added to it.

@@ -7,7 +7,7 @@ namespace {
 
 using db::ColumnSpec;
 
-const ColumnSpec kVisitantes[] = {
+const ColumnSpec kVisitantesColumns[] = {
     {"MATRICULA", "nvarchar(10)", nullptr},
     {"NOME", "nvarchar(35)", nullptr},
     {"SEXO", "nvarchar(1)", nullptr},
@@ -45,14 +45,14 @@ const ColumnSpec kVisitantes[] = {
 };
 
 // One photo row per visitor; FOTO is NULL while there is no picture.
-const ColumnSpec kFotosVisitantes[] = {
+const ColumnSpec kFotosVisitantesColumns[] = {
     {"ID", "identity", nullptr},
     {"MATRICULA", "nvarchar(10)", nullptr},
     {"FILIAL", "nvarchar(2)", nullptr},
     {"FOTO", "image", nullptr},
 };
 
-const ColumnSpec kAcessoVisitantes[] = {
+const ColumnSpec kAcessoVisitantesColumns[] = {
     {"ID", "identity", nullptr},
     {"DATA", "datetime", nullptr},
     {"HORA", "datetime", nullptr},
@@ -129,14 +129,14 @@ void registerSchema(db::SchemaRegistry& registry)
                      }));
     // Visitors are found by number, name and CPF, and their photo by number;
     // no two visitors share a number.
-    registry.add(db::tableFromSpecs(QStringLiteral("Visitantes"), kVisitantes)
+    registry.add(db::tableFromSpecs(QStringLiteral("Visitantes"), kVisitantesColumns)
                      .index(QStringLiteral("UX_VISITANTES_MATRICULA"), {QStringLiteral("MATRICULA")}, true)
                      .dropIndex(QStringLiteral("IX_VISITANTES_MATRICULA"))
                      .index(QStringLiteral("IX_VISITANTES_NOME"), {QStringLiteral("NOME")})
                      .index(QStringLiteral("IX_VISITANTES_CPF"), {QStringLiteral("CPF")}));
-    registry.add(db::tableFromSpecs(QStringLiteral("FotosVisitantes"), kFotosVisitantes)
+    registry.add(db::tableFromSpecs(QStringLiteral("FotosVisitantes"), kFotosVisitantesColumns)
                      .index(QStringLiteral("IX_FOTOSVISITANTES_MATRICULA"), {QStringLiteral("MATRICULA")}));
-    registry.add(db::tableFromSpecs(QStringLiteral("AcessoVisitantes"), kAcessoVisitantes));
+    registry.add(db::tableFromSpecs(QStringLiteral("AcessoVisitantes"), kAcessoVisitantesColumns));
     // Each call finds the person's row by number, and each list asks whether it holds a contact made.
     for (const char* table : {"TeleAusentes", "TeleRetornos", "TeleEvasao", "TeleInadimplentes"})
         registry.add(db::tableFromSpecs(QString::fromLatin1(table), kTeleAusentes)

@@ -8,8 +8,6 @@ namespace qv::followup {
 
 namespace {
 
-const QString kCountMask = QStringLiteral("###0");
-
 // Number and name (with the headings of the groups over them when grouped),
 // the telephones, the radio and the address; the observation on two lines.
 QList<QList<report::Column>> memberLines(bool observation, Grouping g)
@@ -81,18 +79,18 @@ void groupedListBands(report::Report& r, const GroupedLayout& g)
     const double codeLeft = report::listingColumnLeft(first, 1);
     code.header(6).field(codeLeft, 0.5, 12, 5, QStringLiteral("CODIGO")).bold();
     code.header(6).field(codeLeft + 14, 0.5, 90, 5, QStringLiteral("DESCRICAO")).bold();
-    report::listingTotals(code.footer(7), codeFooter(g.grouping), first, {}, kCountMask);
+    report::listingTotals(code.footer(7), codeFooter(g.grouping), first, {}, report::kShortCountMask);
     if (!g.totals)
         return;
-    report::listingTotals(day.footer(7), QStringLiteral("Total de Aluno(s) : "), first, {}, kCountMask);
-    report::listingTotals(r.summary(7), QStringLiteral("Total Geral de Aluno(s) : "), first, {}, kCountMask);
+    report::listingTotals(day.footer(7), QStringLiteral("Total de Aluno(s) : "), first, {}, report::kShortCountMask);
+    report::listingTotals(r.summary(7), QStringLiteral("Total Geral de Aluno(s) : "), first, {}, report::kShortCountMask);
 }
 
 void plainListBands(report::Report& r, bool observation, const QString& summaryLabel)
 {
     const QList<QList<report::Column>> lines = memberLines(observation, Grouping::List);
     report::listingLines(r, lines);
-    report::listingTotals(r.summary(7), summaryLabel, lines.front(), {}, kCountMask);
+    report::listingTotals(r.summary(7), summaryLabel, lines.front(), {}, report::kShortCountMask);
 }
 
 } // namespace qv::followup

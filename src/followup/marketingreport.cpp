@@ -7,8 +7,6 @@
 namespace qv::followup {
 namespace {
 
-const QString kCountMask = QStringLiteral("######0");
-
 QString logTable(MarketingList l)
 {
     switch (l) {
@@ -163,7 +161,7 @@ std::unique_ptr<report::Report> marketingLayout(const MarketingChoice& c, const 
     detail.line(0, y + h + 0.5, w, y + h + 0.5);
     const auto totals = [&](report::Band& b, const QString& label) {
         b.label(0, 1, 80, 5, label).bold();
-        b.count(80, 1, 20, 5).mask(kCountMask).right().bold();
+        b.count(80, 1, 20, 5).mask(report::kCountMask).right().bold();
     };
     totals(day.footer(7), QStringLiteral("Total de Alunos por Data:"));
     report::Band& pf = person.footer(8);

@@ -11,9 +11,6 @@ namespace qv::followup {
 
 namespace {
 
-const QString kCountMask = QStringLiteral("###0");
-const QString kSumMask = QStringLiteral("R$ ###,###,##0.00");
-
 report::TextFn dateText(const QString& column)
 {
     return [column](const report::Context& x) { return formatDate(x.row().date(column)); };
@@ -126,9 +123,9 @@ std::unique_ptr<report::Report> peopleListLayout(const PeopleChoice& c, const QS
     day.header(6).expr(0, 0.5, 34, 5, dateText(dateColumn)).bold();
     report::listingTotals(day.footer(7),
                           members ? QStringLiteral("Total de Aluno(s) por Cadastro :  ") : QStringLiteral("Total de Visitante(s) por Cadastro :"),
-                          columns, kSumMask, kCountMask);
+                          columns, kMoneyMask, report::kShortCountMask);
     report::listingTotals(r->summary(7), members ? QStringLiteral("Total de Aluno(s) :  ") : QStringLiteral("Total de Visitante(s) :"),
-                          columns, kSumMask, kCountMask);
+                          columns, kMoneyMask, report::kShortCountMask);
     return r;
 }
 
@@ -178,10 +175,10 @@ std::unique_ptr<report::Report> lockListLayout(const LockChoice& c, const QStrin
                                         {QStringLiteral("Radio"), QStringLiteral("RADIO"), 22},
                                         begun,
                                         due,
-                                        {QStringLiteral("Dias"), QStringLiteral("DIAS"), 12, Qt::AlignRight, kCountMask},
-                                        {QStringLiteral("Prazo"), QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), 13, Qt::AlignRight, kCountMask}};
+                                        {QStringLiteral("Dias"), QStringLiteral("DIAS"), 12, Qt::AlignRight, report::kShortCountMask},
+                                        {QStringLiteral("Prazo"), QStringLiteral("DIAS_PRAZO_TRANCAMENTO"), 13, Qt::AlignRight, report::kShortCountMask}};
     report::listingColumns(*r, columns);
-    report::listingTotals(r->summary(7), QStringLiteral("Total de Aluno(s) : "), columns, kSumMask, kCountMask);
+    report::listingTotals(r->summary(7), QStringLiteral("Total de Aluno(s) : "), columns, kMoneyMask, report::kShortCountMask);
     return r;
 }
 

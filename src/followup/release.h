@@ -19,6 +19,9 @@ struct ReleasedList {
 // In the order they are released.
 const QList<ReleasedList>& releasedLists();
 
+// ProdutividadeRec's columns: the delay in days of each list.
+inline const char* const kDelayColumns[] = {"Ausentes", "Evasao", "Novos", "Retornos", "Visitantes", "Inadimplentes"};
+
 // The months typed per list, read before anything is released: blanks
 // dropped, an empty edit is 0.
 QList<int> releaseMonths(const QStringList& typed);

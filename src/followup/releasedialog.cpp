@@ -91,8 +91,6 @@ QList<ListNumbersDialog::Edit> releaseEdits()
     return out;
 }
 
-const char* const kDelayColumns[] = {"Ausentes", "Evasao", "Novos", "Retornos", "Visitantes", "Inadimplentes"};
-
 } // namespace
 
 TFRMREGESTORPROCESSOS::TFRMREGESTORPROCESSOS(shell::WindowContext& context)

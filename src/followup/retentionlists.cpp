@@ -10,8 +10,6 @@ namespace qv::followup {
 
 namespace {
 
-const QString kCountMask = QStringLiteral("######0");
-const QString kSumMask = QStringLiteral("R$ ###,###,##0.00");
 const QString kEmail = QStringLiteral("(A.EMAIL IS NOT NULL) AND (A.RECEBER_EMAIL = 'Sim')");
 
 QString orderBy(bool byName, const db::Dialect& d, const QString& before = QString())
@@ -86,7 +84,7 @@ std::unique_ptr<report::Report> evaluationListLayout(Evaluation kind)
                                        {QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 60}};
     report::listingLines(*r, {{{QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 28}, {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 100}},
                               phones});
-    report::listingTotals(r->summary(7), QStringLiteral("Total de Alunos : "), phones, kSumMask, kCountMask);
+    report::listingTotals(r->summary(7), QStringLiteral("Total de Alunos : "), phones, kMoneyMask, report::kCountMask);
     return r;
 }
 
@@ -150,8 +148,8 @@ std::unique_ptr<report::Report> expiringListLayout(const ExpiringChoice& c)
     report::Group& byPlan = r->group(QStringLiteral("CODIGO"));
     byPlan.header(6).field(0, 0.5, 14, 5, QStringLiteral("CODIGO")).bold();
     byPlan.header(6).field(16, 0.5, 90, 5, QStringLiteral("DESCRICAO")).bold();
-    report::listingTotals(byPlan.footer(7), QStringLiteral("Total de Alunos por Plano : "), columns, kSumMask, kCountMask);
-    report::listingTotals(r->summary(7), QStringLiteral("Total de Geral de Alunos por Planos :"), columns, kSumMask, kCountMask);
+    report::listingTotals(byPlan.footer(7), QStringLiteral("Total de Alunos por Plano : "), columns, kMoneyMask, report::kCountMask);
+    report::listingTotals(r->summary(7), QStringLiteral("Total de Geral de Alunos por Planos :"), columns, kMoneyMask, report::kCountMask);
     return r;
 }
 
@@ -199,7 +197,7 @@ std::unique_ptr<report::Report> loyaltyListLayout(const LoyaltyChoice& c, const 
                                         {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), 45},
                                         {QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 30}};
     report::listingColumns(*r, columns);
-    report::listingTotals(r->summary(7), QStringLiteral("Total de Alunos :"), columns, kSumMask, kCountMask);
+    report::listingTotals(r->summary(7), QStringLiteral("Total de Alunos :"), columns, kMoneyMask, report::kCountMask);
     return r;
 }
 

@@ -5,8 +5,6 @@
 namespace qv::gateway {
 namespace {
 
-const QString kRiderUrar = QStringLiteral("Rider Urar");
-
 bool refuse(db::Posting& p, const gp::Outcome& o, const QString& refusalText, ChargeTakeBackNotice& notice)
 {
     notice.refused = true;

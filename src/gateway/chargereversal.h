@@ -15,6 +15,9 @@ namespace qv::gateway {
 
 namespace gp = net::galaxpay;
 
+// The title of the gateway's refusals and lost connections.
+inline const QString kRiderUrar = QStringLiteral("Rider Urar");
+
 // cancelPaymentBill for the bill: refused only by "False", its text in message.
 gp::Outcome CancelaContratoVenda_GalaxPay(const gp::Client& client, const QString& billId, int timeoutMs = 0);
 // The bill's transactions in the scope: "captured" ones charged back,

@@ -27,7 +27,6 @@ namespace {
 using cashregister::Means;
 using Column = QPair<QString, QVariant>;
 
-const QString kRiderUrar = QStringLiteral("Rider Urar");
 const QString kSettled = QStringLiteral("Pagamento já compensado!");
 const QString kFormarecebe = QStringLiteral("Formarecebe");
 const QString kLedgerText = QStringLiteral("Troca de forma pagto Galax Pay");

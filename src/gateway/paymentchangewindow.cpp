@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "gateway/chargereversal.h"
 #include "memberstatus/statusvalues.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/widgets.h"
@@ -21,12 +22,6 @@
 #include <QVBoxLayout>
 
 namespace qv::gateway {
-namespace {
-
-const QString kRiderUrar = QStringLiteral("Rider Urar");
-
-} // namespace
-
 TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* parent)
 {
     LoginGlobals& g = globals();

@@ -1,5 +1,6 @@
 #include "gateway/recurringdialog.h"
 
+#include "core/dates.h"
 #include "core/messages.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/entry.h"
@@ -21,8 +22,7 @@
 namespace qv::gateway {
 namespace {
 
-const QString kMoneyMask = QStringLiteral("#,##0.00");
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
+const QString kAmountMask = QStringLiteral("#,##0.00");
 
 bool keyIs(const QKeyEvent& key, const QString& allowed)
 {
@@ -180,7 +180,7 @@ bool TFRMRECORRENTE::start()
         operator_->addItems(charge_.operatorNames());
         brand_->addItems(charge_.brandNames());
     }
-    amount_->setText(r.remaining.format(kMoneyMask));
+    amount_->setText(r.remaining.format(kAmountMask));
     instalments_->setText(QString::number(r.instalments));
     if (step == RecurringCharge::Step::Answered) {
         kindChosen();
@@ -298,11 +298,11 @@ bool TFRMRECORRENTE::amountRead()
         tell(*told);
         if (!alive)
             return false;
-        amount_->setText(charge_.request().remaining.format(kMoneyMask));
+        amount_->setText(charge_.request().remaining.format(kAmountMask));
         amount_->setFocus();
         return false;
     }
-    amount_->setText(value->format(kMoneyMask));
+    amount_->setText(value->format(kAmountMask));
     return true;
 }
 
@@ -342,7 +342,7 @@ void TFRMRECORRENTE::confirm()
             return;
         QLineEdit* field = fieldOf(refused->field);
         if (refused->field == RecurringCharge::Field::Amount)
-            field->setText(charge_.request().remaining.format(kMoneyMask));
+            field->setText(charge_.request().remaining.format(kAmountMask));
         else if (refused->clear)
             field->clear();
         field->setFocus();

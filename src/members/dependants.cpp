@@ -4,14 +4,13 @@
 #include "core/messages.h"
 #include "core/money.h"
 #include "members/alunoscopy.h"
+#include "members/memberservices.h"
 #include "settings/parameterrow.h"
 
 namespace qv::members {
 namespace {
 
 const QString kLinks = QStringLiteral("AlunosDependentes");
-
-db::Params byNumber(const QString& matricula) { return {{QStringLiteral(":M"), matricula}}; }
 
 QString text(const MemberRow& m, const char* column) { return m.value(QString::fromLatin1(column)).toString(); }
 
@@ -32,7 +31,7 @@ DependantSettings DependantSettings::read(db::Connection& c, const QString& rece
 
 std::optional<QString> holderOf(db::Connection& c, const QString& matricula)
 {
-    const QVariant h = c.scalar(QStringLiteral("SELECT MIN(MATRICULA) FROM AlunosDependentes WHERE DEPENDENTE = :M"), byNumber(matricula));
+    const QVariant h = c.scalar(QStringLiteral("SELECT MIN(MATRICULA) FROM AlunosDependentes WHERE DEPENDENTE = :M"), byNumber(matricula, QStringLiteral(":M")));
     if (h.isNull())
         return std::nullopt;
     return h.toString();
@@ -40,7 +39,7 @@ std::optional<QString> holderOf(db::Connection& c, const QString& matricula)
 
 bool isHolder(db::Connection& c, const QString& matricula)
 {
-    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosDependentes WHERE MATRICULA = :M"), byNumber(matricula)).toInt() > 0;
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosDependentes WHERE MATRICULA = :M"), byNumber(matricula, QStringLiteral(":M"))).toInt() > 0;
 }
 
 int planMonths(db::Connection& c, const QString& plano)
@@ -95,7 +94,7 @@ void DependantsEdit::load()
     db::Query q(c_, QStringLiteral("SELECT D.DEPENDENTE, A.NOME, A.DESCONTO FROM AlunosDependentes D "
                                    "JOIN AlunosAtivos A ON A.MATRICULA = D.DEPENDENTE "
                                    "WHERE D.MATRICULA = :M ORDER BY D.DEPENDENTE"));
-    q.bind(byNumber(holder_)).exec();
+    q.bind(byNumber(holder_, QStringLiteral(":M"))).exec();
     dependants_.clear();
     while (q.next())
         dependants_.append({q.text(QStringLiteral("DEPENDENTE")), q.text(QStringLiteral("NOME")), q.real(QStringLiteral("DESCONTO"))});
@@ -136,14 +135,14 @@ db::PostingResult DependantsEdit::confirm()
         p.step(QStringLiteral("Alunos"), [&] {
             c_.exec(QStringLiteral("UPDATE AlunosAtivos SET DESCONTO = 0 WHERE MATRICULA IN "
                                    "(SELECT DEPENDENTE FROM AlunosDependentes WHERE MATRICULA = :M)"),
-                    byNumber(holder_));
+                    byNumber(holder_, QStringLiteral(":M")));
         });
-        p.step(kLinks, [&] { c_.exec(QStringLiteral("DELETE FROM AlunosDependentes WHERE MATRICULA = :M"), byNumber(holder_)); });
+        p.step(kLinks, [&] { c_.exec(QStringLiteral("DELETE FROM AlunosDependentes WHERE MATRICULA = :M"), byNumber(holder_, QStringLiteral(":M"))); });
         for (const Dependant& d : dependants_) {
             const double desconto = Money::fromDouble(d.desconto).toDouble();
             p.step(QStringLiteral("Alunos"), [&] {
                 // A dependant who left since he was listed keeps his link only.
-                if (c_.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos WHERE MATRICULA = :M"), byNumber(d.matricula)).toInt() == 0)
+                if (c_.scalar(QStringLiteral("SELECT COUNT(*) FROM AlunosAtivos WHERE MATRICULA = :M"), byNumber(d.matricula, QStringLiteral(":M"))).toInt() == 0)
                     return;
                 const db::Params values = {{QStringLiteral(":M"), d.matricula}, {QStringLiteral(":D"), desconto}};
                 c_.exec(QStringLiteral("UPDATE ALUNOS SET DESCONTO = :D WHERE MATRICULA = :M"), values);

@@ -143,8 +143,6 @@ const QString kFacts = QStringLiteral(
     "DIA_VENCIMENTO, DATA_CADASTRADO, TURMA_A, TURMA_B, TURMA_C, TURMA_D, TURMA_E, TURMA_F");
 constexpr int kPageSize = 200;
 
-db::Params byNumber(const QString& matricula) { return {{QStringLiteral(":MMATRICULA"), matricula}}; }
-
 // A few active members and, read once for all of them, their paid months
 // of the look-back and whether they have the year row.
 struct Page {

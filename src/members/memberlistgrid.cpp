@@ -11,7 +11,7 @@
 namespace qv::members {
 namespace {
 
-constexpr int kPage = 60;
+constexpr int kListPage = 60;
 
 } // namespace
 
@@ -60,11 +60,11 @@ public:
             return;
         QList<MemberRow> next;
         try {
-            next = list_.after(number(int(rows_.size()) - 1), kPage);
+            next = list_.after(number(int(rows_.size()) - 1), kListPage);
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
-        more_ = next.size() == kPage;
+        more_ = next.size() == kListPage;
         if (next.isEmpty())
             return;
         beginInsertRows({}, int(rows_.size()), int(rows_.size() + next.size()) - 1);
@@ -82,13 +82,13 @@ public:
         QList<MemberRow> rows;
         int at = 0;
         if (!matricula.isEmpty()) {
-            rows = list_.before(matricula, kPage / 4);
+            rows = list_.before(matricula, kListPage / 4);
             std::reverse(rows.begin(), rows.end());
             at = int(rows.size());
         }
         const QString from = matricula.isEmpty() ? list_.first().value_or(QString()) : matricula;
-        QList<MemberRow> after = from.isEmpty() ? QList<MemberRow>() : list_.after(from, kPage, true);
-        more_ = after.size() == kPage;
+        QList<MemberRow> after = from.isEmpty() ? QList<MemberRow>() : list_.after(from, kListPage, true);
+        more_ = after.size() == kListPage;
         rows += after;
         beginResetModel();
         rows_ = rows;

@@ -15,8 +15,6 @@ namespace {
 
 const QString kEmailQueue = QStringLiteral("MarkintingOnLine");
 
-db::Params byNumber(const QString& matricula) { return {{QStringLiteral(":MMATRICULA"), matricula}}; }
-
 void changeClasses(db::Connection& c, const ClassCodes& codes, int by)
 {
     for (const QString& code : codes) {
@@ -29,7 +27,7 @@ void changeClasses(db::Connection& c, const ClassCodes& codes, int by)
     }
 }
 
-QString yearMonth(const QDate& d) { return d.toString(QStringLiteral("yyyyMM")); }
+QString yearMonthText(const QDate& d) { return d.toString(QStringLiteral("yyyyMM")); }
 
 } // namespace
 
@@ -53,7 +51,7 @@ void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAI
         db::insertRow(c, table,
                       {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("INICIAL"), from},
                        {QStringLiteral("BOLSISTA"), bolsista}, {QStringLiteral("FILIAL"), filial},
-                       {QStringLiteral("ANOMESI"), yearMonth(from)}});
+                       {QStringLiteral("ANOMESI"), yearMonthText(from)}});
     };
     const auto edit = [&](qint64 id, const db::Values& values) {
         if (db::updateRows(c, table, values, QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), id}}) == 0)
@@ -67,7 +65,7 @@ void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAI
     const qint64 id = q.value(QStringLiteral("ID")).toLongLong();
     if (leaving) {
         edit(id, {{QStringLiteral("BOLSISTA"), bolsista}, {QStringLiteral("FINAL"), saida},
-                  {QStringLiteral("ANOMESF"), yearMonth(saida)}, {QStringLiteral("FILIAL"), filial}});
+                  {QStringLiteral("ANOMESF"), yearMonthText(saida)}, {QStringLiteral("FILIAL"), filial}});
     } else if (!isEmptyDate(SAIDA_ANTERIOR) && SAIDA_ANTERIOR != saida) {
         // Back after an exit: a new period from the cash day.
         member.insert(QStringLiteral("DATA_CADASTRADO"), cashDate);
@@ -76,7 +74,7 @@ void ControleEntradaSaida(db::Connection& c, MemberRow& member, const QDate& SAI
         else
             edit(id, {{QStringLiteral("FINAL"), QVariant()}, {QStringLiteral("ANOMESF"), QVariant()}, {QStringLiteral("BOLSISTA"), bolsista},
                       {QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("INICIAL"), cashDate},
-                      {QStringLiteral("ANOMESI"), yearMonth(cashDate)}, {QStringLiteral("FILIAL"), filial}});
+                      {QStringLiteral("ANOMESI"), yearMonthText(cashDate)}, {QStringLiteral("FILIAL"), filial}});
     } else {
         edit(id, {{QStringLiteral("BOLSISTA"), bolsista}, {QStringLiteral("FILIAL"), filial}});
     }

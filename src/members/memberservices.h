@@ -13,6 +13,12 @@
 
 namespace qv::members {
 
+// The member's number bound as the statements name it.
+inline db::Params byNumber(const QString& matricula, const QString& name = QStringLiteral(":MMATRICULA"))
+{
+    return {{name, matricula}};
+}
+
 using ClassCodes = std::array<QString, 6>;
 
 // One more active member in each class of the codes; codes not registered

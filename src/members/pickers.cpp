@@ -21,7 +21,7 @@ constexpr Qt::WindowFlags kPickerFlags = Qt::Dialog | Qt::CustomizeWindowHint | 
 const QColor kOrderColor = Qt::darkGreen;    // the column the grid is ordered by
 const QColor kOtherColor = QColor(0x00, 0x80, 0xFF); // azure
 const QString kGridHint = QStringLiteral("Clique no Código ou na Descrição para mudar a ordem \n\rClique duplo para selecionar ");
-const QString kMoney = QStringLiteral("R$###,##0.00");
+const QString kPickedFeeMask = QStringLiteral("R$###,##0.00");
 
 QLabel* valueLabel(QWidget* parent, const QString& name)
 {
@@ -109,7 +109,7 @@ void CataloguePicker::build(const QString& gridName, const QString& codeCaption,
         const PlanOrFee* p = current();
         code_->setText(p ? p->code : QString());
         numero_->setText(p ? QString::number(p->numero) : QString());
-        valor_->setText(p ? p->valor.format(kMoney) : QString());
+        valor_->setText(p ? p->valor.format(kPickedFeeMask) : QString());
     });
     orderBy(0);
     resize(grid_->horizontalHeader()->length() + grid_->verticalHeader()->sizeHint().width() + 40, 320);

@@ -12,9 +12,7 @@
 namespace qv::members {
 namespace {
 
-db::Params byNumber(const QString& matricula) { return {{QStringLiteral(":M"), matricula}}; }
-
-QDate dateOf(const MemberRow& m, const char* column)
+QDate reactivationDate(const MemberRow& m, const char* column)
 {
     const QDate d = db::dateFromDatabase(m.value(QString::fromLatin1(column)));
     return isEmptyDate(d) ? QDate() : d;
@@ -42,8 +40,8 @@ bool Reactivation::collect(const MemberRow& inactive)
             return false;
     // CPF and e-mail always, whichever way he was found: the portal needs both.
     collected_.append({matricula, inactive.value(QStringLiteral("NOME")).toString(), inactive.value(QStringLiteral("CPF")).toString(),
-                       inactive.value(QStringLiteral("EMAIL")).toString(), settings_.cashDate, dateOf(inactive, "REPASSE"),
-                       dateOf(inactive, "SAIDA"), inactive.value(QStringLiteral("BOLSISTA")).toInt() != 0});
+                       inactive.value(QStringLiteral("EMAIL")).toString(), settings_.cashDate, reactivationDate(inactive, "REPASSE"),
+                       reactivationDate(inactive, "SAIDA"), inactive.value(QStringLiteral("BOLSISTA")).toInt() != 0});
     return true;
 }
 
@@ -68,7 +66,7 @@ void Reactivation::bringBack(db::Posting& p, const Returning& r, PortalQueue& po
 {
     const LoginGlobals& g = globals();
     const QDate& N = r.DATA_CADASTRADO;
-    const db::Params key = byNumber(r.matricula);
+    const db::Params key = byNumber(r.matricula, QStringLiteral(":M"));
     const db::Values stamp = settings_.byReceptionist
                                  ? db::Values{{QStringLiteral("RECEPCIONISTA"), settings_.receptionist}}
                                  : db::Values{{QStringLiteral("USUARIO"), g.USUARIO_ATUAL.str()}};

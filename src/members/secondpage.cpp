@@ -31,21 +31,21 @@
 namespace qv::members {
 namespace {
 
-const QString kEdit = QStringLiteral("ALTERAÇÃO DE ALUNOS");
-const QString kInsert = QStringLiteral("INCLUSÃO DE ALUNOS");
-const QString kMoney = QStringLiteral("R$###,##0.00");
-const QString kDateMask = QStringLiteral("00/00/0000;_");
+const QString kSecondPageEdit = QStringLiteral("ALTERAÇÃO DE ALUNOS");
+const QString kSecondPageInsert = QStringLiteral("INCLUSÃO DE ALUNOS");
+const QString kFeeMask = QStringLiteral("R$###,##0.00");
+const QString kDayMask = QStringLiteral("00/00/0000;_");
 const QString kDigits = QStringLiteral("0123456789");
 
 enum class Shape { Text, Upper, Lower, Date, Phone };
-struct EditSpec {
+struct SecondPageEdit {
     const char* name;
     const char* column;
     int maxLength;
     Shape shape;
     const char* keys; // besides Backspace and Enter; empty: any
 };
-const EditSpec kEdits[] = {
+const SecondPageEdit kSecondPageEdits[] = {
     {"DBEDTPUBLICIDADE", "PUBLICIDADE", 20, Shape::Upper, ""},
     {"DBEDTINCLUSAO", "DATA_INCLUSAO", 10, Shape::Date, " /0123456789"},
     {"DBEDTCADASTRO", "DATA_CADASTRADO", 10, Shape::Date, " /0123456789"},
@@ -69,9 +69,9 @@ const EditSpec kEdits[] = {
     {"DBEDTTURMA_F", "TURMA_F", 7, Shape::Upper, ""},
 };
 
-const EditSpec* specOf(const QString& name)
+const SecondPageEdit* specOf(const QString& name)
 {
-    for (const EditSpec& s : kEdits)
+    for (const SecondPageEdit& s : kSecondPageEdits)
         if (name == QLatin1String(s.name))
             return &s;
     return nullptr;
@@ -128,7 +128,7 @@ QLineEdit* TFRMALUNOSPROXIMO::addEdit(const QString& name, const QString& column
 
 void TFRMALUNOSPROXIMO::build()
 {
-    for (const EditSpec& s : kEdits) {
+    for (const SecondPageEdit& s : kSecondPageEdits) {
         QLineEdit* e = addEdit(QString::fromLatin1(s.name), QString::fromLatin1(s.column), s.maxLength);
         if (s.shape == Shape::Upper)
             ui::upperCaseAsTyped(e);
@@ -332,7 +332,7 @@ void TFRMALUNOSPROXIMO::prepare(const QString& ownerCaption, bool inactive)
 {
     ownerCaption_ = ownerCaption;
     inactive_ = inactive;
-    inserting_ = ownerCaption == kInsert;
+    inserting_ = ownerCaption == kSecondPageInsert;
 }
 
 void TFRMALUNOSPROXIMO::showEvent(QShowEvent* event)
@@ -354,7 +354,7 @@ void TFRMALUNOSPROXIMO::load()
     for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
         QLineEdit* e = it.value();
         const QVariant v = row_.value(columns_.value(it.key()));
-        const EditSpec* s = specOf(it.key());
+        const SecondPageEdit* s = specOf(it.key());
         e->setInputMask(QString());
         if (s->shape == Shape::Date) {
             const QDate d = db::dateFromDatabase(v);
@@ -395,7 +395,7 @@ void TFRMALUNOSPROXIMO::store(const QString& name)
     } else if (name == u"DBCBGynpass") {
         row_.insert(QStringLiteral("GYMPASS"), gympass_->isChecked() ? 1 : 0);
     } else if (QLineEdit* e = edits_.value(name)) {
-        const EditSpec* s = specOf(name);
+        const SecondPageEdit* s = specOf(name);
         QVariant v = e->text();
         if (s->shape == Shape::Date) {
             const QDate d = parseDate(e->text());
@@ -495,7 +495,7 @@ void TFRMALUNOSPROXIMO::FormShow()
                     edit_.VALOR_DINAMICO = CALCULA_ATIVIDADES_ATUAL();
             }
             feeValue_ = edit_.VALOR_DINAMICO > Money() ? edit_.VALOR_DINAMICO : (fee ? fee->valor : Money());
-            labels_.value(QStringLiteral("LBLVALORMODALIDADE"))->setText(feeValue_.format(kMoney));
+            labels_.value(QStringLiteral("LBLVALORMODALIDADE"))->setText(feeValue_.format(kFeeMask));
         }
         showReevaluation();
     } catch (const db::DbError& e) {
@@ -526,7 +526,7 @@ void TFRMALUNOSPROXIMO::showPlan(const PlanOrFee& plan)
     labels_.value(QStringLiteral("LBLPLANO"))->setText(plan.descricao);
     labels_.value(QStringLiteral("LBLMESES"))->setText(QString::number(plan.meses));
     labels_.value(QStringLiteral("LBLNATIVIDADES"))->setText(QString::number(plan.numero));
-    labels_.value(QStringLiteral("LBLVALORPLANO"))->setText(plan.valor.format(kMoney));
+    labels_.value(QStringLiteral("LBLVALORPLANO"))->setText(plan.valor.format(kFeeMask));
     for (const char* l : {"LBLPLANO", "LBLMESES", "LBLNATIVIDADES"})
         labels_.value(QString::fromLatin1(l))->show();
     planValue_ = plan.valor;
@@ -536,7 +536,7 @@ void TFRMALUNOSPROXIMO::showFee(const PlanOrFee& fee)
 {
     labels_.value(QStringLiteral("LBLMODALIDADE"))->setText(fee.descricao);
     labels_.value(QStringLiteral("LBLNUMERO"))->setText(QString::number(fee.numero));
-    labels_.value(QStringLiteral("LBLVALORMODALIDADE"))->setText(fee.valor.format(kMoney));
+    labels_.value(QStringLiteral("LBLVALORMODALIDADE"))->setText(fee.valor.format(kFeeMask));
     feeValue_ = fee.valor;
 }
 
@@ -563,11 +563,11 @@ namespace {
 // The labels of the fee type's discount and the value it leaves.
 Money showDynamicFee(const QHash<QString, QLabel*>& labels, Money sum, const PlanOrFee& fee, bool percent)
 {
-    labels.value(QStringLiteral("LBLPRECONORMAL"))->setText(sum.format(kMoney));
+    labels.value(QStringLiteral("LBLPRECONORMAL"))->setText(sum.format(kFeeMask));
     labels.value(QStringLiteral("LBLDESCONTOMODALIDADE_CAPTION"))
         ->setText(percent ? QStringLiteral("Desconto (%)") : QStringLiteral("Desconto"));
     labels.value(QStringLiteral("LBLDESCONTOMODALIDADE"))
-        ->setText(percent ? formatFloat(QStringLiteral("#0.00"), fee.desconto) : formatFloat(kMoney, fee.desconto));
+        ->setText(percent ? formatFloat(QStringLiteral("#0.00"), fee.desconto) : formatFloat(kFeeMask, fee.desconto));
     return dynamicFee(sum, fee.desconto, percent ? FeeDiscount::Percent : FeeDiscount::Amount).value;
 }
 
@@ -660,7 +660,7 @@ void TFRMALUNOSPROXIMO::BTNATIVIDADESClick()
         showDynamicCaptions(true);
         edit_.VALOR_DINAMICO = CALCULA_ATIVIDADES();
         feeValue_ = edit_.VALOR_DINAMICO;
-        labels_.value(QStringLiteral("LBLVALORMODALIDADE"))->setText(feeValue_.format(kMoney));
+        labels_.value(QStringLiteral("LBLVALORMODALIDADE"))->setText(feeValue_.format(kFeeMask));
     }
 }
 
@@ -1052,7 +1052,7 @@ bool TFRMALUNOSPROXIMO::typedKey(QWidget* control, QKeyEvent& key)
         return false;
     }
     auto* e = qobject_cast<QLineEdit*>(control);
-    const EditSpec* s = specOf(name);
+    const SecondPageEdit* s = specOf(name);
     if (!e || !s)
         return false;
     const QString keys = QString::fromLatin1(s->keys);
@@ -1061,7 +1061,7 @@ bool TFRMALUNOSPROXIMO::typedKey(QWidget* control, QKeyEvent& key)
             if (!keys.contains(ch))
                 return true;
     if (s->shape == Shape::Date && e->inputMask().isEmpty() && blankDate(e->text())) {
-        e->setInputMask(kDateMask);
+        e->setInputMask(kDayMask);
         e->setCursorPosition(0);
         row_.insert(columns_.value(name), QVariant());
     }
@@ -1135,7 +1135,7 @@ void TFRMALUNOSPROXIMO::BBNRETORNAClick()
     try {
         // 2
         const bool changed = edit_.PLANO_ALUNO != edit_.PLANO_ANTERIOR || edit_.MENSALIDADE_ALUNO != edit_.MENSALIDADE_ANTERIOR;
-        if (changed && ownerCaption_ == kEdit && on(false, "OBRIGATORIO_TURMA") && turmasTag_ == 0) {
+        if (changed && ownerCaption_ == kSecondPageEdit && on(false, "OBRIGATORIO_TURMA") && turmasTag_ == 0) {
             MENSAGEM(kInfo, QStringLiteral("Mudança de Plno ou Mensalidade"), QStringLiteral("Atualizar Turma !"));
             openClasses();
             turmasTag_ = 1;

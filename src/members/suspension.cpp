@@ -14,7 +14,7 @@ const QString kCredit = QStringLiteral("DIAS_TRANCAMENTO");
 const QString kTerm = QStringLiteral("DIAS_PRAZO_TRANCAMENTO");
 const QString kRepasse = QStringLiteral("REPASSE");
 
-QDate dateOf(const MemberRow& m, const QString& column)
+QDate suspensionDate(const MemberRow& m, const QString& column)
 {
     const QDate d = db::dateFromDatabase(m.value(column));
     return isEmptyDate(d) ? QDate() : d;
@@ -33,7 +33,7 @@ std::optional<QDate> keptUntil(db::Connection& c, MemberRow& m, SuspensionEdit& 
     db::Query q(c, QStringLiteral("SELECT MES, ANO FROM RECEB WHERE MATRICULA = :MMATRICULA ORDER BY ANO DESC, MES DESC")
                        + c.dialect().limit(1));
     q.bind(QStringLiteral(":MMATRICULA"), m.value(QStringLiteral("MATRICULA")).toString());
-    const QDate repasse = dateOf(m, kRepasse);
+    const QDate repasse = suspensionDate(m, kRepasse);
     if (q.first() && !repasse.isValid()) {
         const QString day = m.value(QStringLiteral("DIA_VENCIMENTO")).toString().trimmed();
         const QString due = day + u'/' + q.text(QStringLiteral("MES")).trimmed() + u'/' + q.text(QStringLiteral("ANO")).trimmed();
@@ -69,13 +69,13 @@ QDate suspensionAllowedFrom(const QDate& LIBERADO_TRANCAMENTO, int waitDays)
 
 SuspensionStart leaveSuspensionStart(db::Connection& c, MemberRow& m, SuspensionEdit& s, const QDate& cashDate, int waitDays)
 {
-    const QDate start = dateOf(m, kStart);
+    const QDate start = suspensionDate(m, kStart);
     if (start.isValid()) {
         if (start < cashDate) {
             refuse(QStringLiteral("Data de Trancamento menor da Data do caixa"));
             return SuspensionStart::Refused;
         }
-        const QDate from = suspensionAllowedFrom(dateOf(m, QStringLiteral("LIBERADO_TRANCAMENTO")), waitDays);
+        const QDate from = suspensionAllowedFrom(suspensionDate(m, QStringLiteral("LIBERADO_TRANCAMENTO")), waitDays);
         if (from.isValid() && from > cashDate) {
             refuse(QStringLiteral("Trancamento só poderá ser realizado após a data ") + formatDate(from));
             return SuspensionStart::Refused;
@@ -116,7 +116,7 @@ bool liftSuspension(MemberRow& m, SuspensionEdit& s, const QDate& cashDate)
 {
     s.DIAS_PRAZO = m.value(kTerm).toInt();
     m.insert(kTerm, s.DIAS_PRAZO);
-    const QDate start = dateOf(m, kStart);
+    const QDate start = suspensionDate(m, kStart);
     if (!start.isValid())
         return refuse(QStringLiteral("Data de Trancamento"));
     const int credit = m.value(kCredit).toInt();

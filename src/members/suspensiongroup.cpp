@@ -21,7 +21,7 @@
 namespace qv::members {
 namespace {
 
-const QString kDateMask = QStringLiteral("00/00/0000;_");
+const QString kSuspensionDateMask = QStringLiteral("00/00/0000;_");
 
 QString shownDate(const QVariant& v)
 {
@@ -190,7 +190,7 @@ bool SuspensionGroup::keyDropped(QLineEdit* e, QKeyEvent& key)
         if (!keys.contains(ch))
             return true;
     if (e != term_ && e->inputMask().isEmpty() && blank(e)) {
-        e->setInputMask(kDateMask);
+        e->setInputMask(kSuspensionDateMask);
         e->setCursorPosition(0);
     }
     return false;

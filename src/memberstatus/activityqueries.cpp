@@ -8,17 +8,10 @@
 namespace qv::memberstatus {
 namespace {
 
-const QString kCount = QStringLiteral("###0");
-
-report::TextFn blank()
-{
-    return [](const report::Context&) { return QString(); };
-}
-
 report::Column blankColumn(const QString& caption, double width)
 {
     report::Column c{caption, QString(), width};
-    c.text = blank();
+    c.text = report::blank();
     return c;
 }
 
@@ -93,8 +86,8 @@ std::unique_ptr<report::Report> activityLayout(const QString& first, const QStri
     head.field(0, 0.5, 14, 5, QStringLiteral("CODIGO")).bold();
     head.field(16, 0.5, 90, 5, QStringLiteral("DESCRICAO")).bold();
     continuation(g, [](const report::Context& c) { return c.text(QStringLiteral("CODIGO")) + u' ' + c.text(QStringLiteral("DESCRICAO")); });
-    report::listingTotals(g.footer(7), QStringLiteral("Total de Aluno(s) : "), columns, {}, kCount);
-    report::listingTotals(r->summary(7), QStringLiteral("Total de Aluno(s) Geral : "), columns, {}, kCount);
+    report::listingTotals(g.footer(7), QStringLiteral("Total de Aluno(s) : "), columns, {}, report::kShortCountMask);
+    report::listingTotals(r->summary(7), QStringLiteral("Total de Aluno(s) Geral : "), columns, {}, report::kShortCountMask);
     return r;
 }
 
@@ -146,7 +139,7 @@ std::unique_ptr<report::Report> memberDataLayout(MemberList list, const QString&
         g.header(6).field(0, 0.5, 26, 5, QStringLiteral("MATRICULA")).bold();
         g.header(6).field(28, 0.5, 90, 5, QStringLiteral("NOME")).bold();
         continuation(g, [](const report::Context& c) { return c.text(QStringLiteral("MATRICULA")) + u' ' + c.text(QStringLiteral("NOME")); });
-        report::listingTotals(g.footer(7), QStringLiteral("Total de Atividade(s) :"), columns, {}, kCount);
+        report::listingTotals(g.footer(7), QStringLiteral("Total de Atividade(s) :"), columns, {}, report::kShortCountMask);
         return r;
     }
     struct Kind {
@@ -214,8 +207,8 @@ std::unique_ptr<report::Report> dueDayLayout(const QString& day)
     report::Group& g = r->group(QStringLiteral("DIA_VENCIMENTO"));
     g.header(6).expr(0, 0.5, 30, 5, [](const report::Context& c) { return QString::number(c.value(QStringLiteral("DIA_VENCIMENTO")).toInt()); }).bold();
     continuation(g, [](const report::Context& c) { return QString::number(c.value(QStringLiteral("DIA_VENCIMENTO")).toInt()); });
-    report::listingTotals(g.footer(7), QStringLiteral("Total de Aluno(s) : "), columns, {}, kCount);
-    report::listingTotals(r->summary(7), QStringLiteral("Geral de Aluno(s) : "), columns, {}, kCount);
+    report::listingTotals(g.footer(7), QStringLiteral("Total de Aluno(s) : "), columns, {}, report::kShortCountMask);
+    report::listingTotals(r->summary(7), QStringLiteral("Geral de Aluno(s) : "), columns, {}, report::kShortCountMask);
     return r;
 }
 
@@ -255,7 +248,7 @@ std::unique_ptr<report::Report> publicityLayout(bool byPublicity, const QString&
     report::Group& g = r->group(column);
     g.header(6).field(0, 0.5, 120, 5, column).bold();
     continuation(g, [column](const report::Context& c) { return c.text(column); });
-    report::listingTotals(g.footer(7), QStringLiteral("Total de Aluno(s) : "), columns, {}, kCount);
+    report::listingTotals(g.footer(7), QStringLiteral("Total de Aluno(s) : "), columns, {}, report::kShortCountMask);
     return r;
 }
 
@@ -373,7 +366,7 @@ std::unique_ptr<report::Report> planLayout(db::Connection& c, const MemberQueryO
         head.expr(44, 0.5, 100, 5, [names, column](const report::Context& ctx) {
                 return names.value(ctx.text(column), QStringLiteral("Excluído"));
             }).bold();
-        report::listingTotals(person.footer(7), QStringLiteral("Total de Aluno(s) por Recepcionista:"), columns, {}, kCount);
+        report::listingTotals(person.footer(7), QStringLiteral("Total de Aluno(s) por Recepcionista:"), columns, {}, report::kShortCountMask);
     }
     report::Group& g = r->group(QStringLiteral("CODIGO"));
     g.header(6).field(0, 0.5, 14, 5, QStringLiteral("CODIGO")).bold();
@@ -381,9 +374,9 @@ std::unique_ptr<report::Report> planLayout(db::Connection& c, const MemberQueryO
     const QString footer = !news ? QStringLiteral("Total de Aluno(s) : ")
                                  : choice.plans ? QStringLiteral("Total de Aluno(s) por Plano: ")
                                                 : QStringLiteral("Total de Aluno(s) por Mensalidade : ");
-    report::listingTotals(g.footer(7), footer, columns, {}, kCount);
+    report::listingTotals(g.footer(7), footer, columns, {}, report::kShortCountMask);
     report::listingTotals(r->summary(7), news ? QStringLiteral("Total Geral de Aluno(s) : ") : QStringLiteral("Total de Aluno(s) Geral : "),
-                          columns, {}, kCount);
+                          columns, {}, report::kShortCountMask);
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "members/paidmonths.h"
 #include "platform/db/dberror.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
@@ -24,8 +25,6 @@
 
 namespace qv::memberstatus {
 namespace {
-
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 QCheckBox* check(QWidget* parent, const char* name, const QString& caption)
 {
@@ -48,13 +47,13 @@ TFRMCONSULTAPORANIV::TFRMCONSULTAPORANIV(db::Connection& c, const MemberQueryOpt
     day_ = new QComboBox(area);
     day_->setObjectName(QStringLiteral("COBDIA"));
     for (int d = 1; d <= 31; ++d)
-        day_->addItem(twoDigits(d));
+        day_->addItem(members::monthText(d));
     day_->addItem(QStringLiteral("99"));
     day_->setCurrentIndex(day_->count() - 1);
     month_ = new QComboBox(area);
     month_->setObjectName(QStringLiteral("COBMES"));
     for (int m = 1; m <= 12; ++m)
-        month_->addItem(twoDigits(m));
+        month_->addItem(members::monthText(m));
     dayRow->addWidget(new QLabel(QStringLiteral("Dia "), area));
     dayRow->addWidget(day_);
     dayRow->addWidget(new QLabel(QStringLiteral("Todos os Dias de Aniversariantes [99]"), area));
@@ -192,7 +191,7 @@ bool TFRMCONSULTAPORANIV::dayEntered(QLineEdit* edit, const QString& detail)
         MENSAGEM(kInfo, MENSAGENS(12), detail);
         return false;
     }
-    edit->setText(twoDigits(d));
+    edit->setText(members::monthText(d));
     return true;
 }
 

@@ -1,32 +1,19 @@
 #include "memberstatus/defaulterreport.h"
 
 #include "core/editmask.h"
+#include "members/paidmonths.h"
 #include "platform/report/listing.h"
 #include "platform/report/reportwindow.h"
 
 namespace qv::memberstatus {
 
-namespace {
-
-const QString kSumMask = QStringLiteral("R$ ###,###,##0.00");
-const QString kCountMask = QStringLiteral("######0");
-
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
-report::TextFn blank()
-{
-    return [](const report::Context&) { return QString(); };
-}
-
-} // namespace
-
 QString dueDayText(const DefaulterChoice& choice)
 {
     switch (choice.days) {
     case DueDays::Parcial:
-        return two(choice.firstDay);
+        return members::monthText(choice.firstDay);
     case DueDays::Periodo:
-        return two(choice.firstDay) + QStringLiteral(" a ") + two(choice.lastDay);
+        return members::monthText(choice.firstDay) + QStringLiteral(" a ") + members::monthText(choice.lastDay);
     case DueDays::Todos:
         break;
     }
@@ -38,7 +25,7 @@ report::Band& defaulterPageHeader(report::Report& r, const DefaulterChoice& choi
     report::Band& head = report::listingPage(r, QStringLiteral("Dia :"));
     head.label(12, 14, 40, 5, dueDayText(choice)).name(QStringLiteral("QRLBLDIA"));
     head.label(0, 19, 12, 5, QStringLiteral("Mês : "));
-    head.label(12, 19, 10, 5, two(choice.month)).name(QStringLiteral("QRLBLMES"));
+    head.label(12, 19, 10, 5, members::monthText(choice.month)).name(QStringLiteral("QRLBLMES"));
     head.label(26, 19, 12, 5, QStringLiteral("Ano :"));
     head.label(38, 19, 14, 5, QString::number(choice.year)).name(QStringLiteral("QRLBLANO"));
     return head;
@@ -71,11 +58,11 @@ std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, b
     defaulterPageHeader(*r, choice);
 
     report::Column value{hideValues ? QString() : QStringLiteral("Valor"), QStringLiteral("VALOR"), 34, Qt::AlignRight,
-                         kSumMask};
+                         kMoneyMask};
     if (hideValues)
-        value.text = blank();
+        value.text = report::blank();
     report::Column last{item, QString(), 40};
-    last.text = blank();
+    last.text = report::blank();
     if (lockers) {
         last = {QStringLiteral("Celular"), QString(), 34};
         last.text = [](const report::Context& c) {
@@ -83,7 +70,7 @@ std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, b
         };
     }
     report::Column due{QStringLiteral("Vencimento"), QString(), 22};
-    due.text = blank();
+    due.text = report::blank();
     QList<report::Column> columns{due, {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 24},
                                   {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 70}, value, last};
     report::listingColumns(*r, columns);
@@ -97,23 +84,23 @@ std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, b
         report::Group& code = r->group(QStringLiteral("CODIGO"));
         code.header(6).field(0, 0.5, 14, 5, QStringLiteral("CODIGO")).bold();
         code.header(6).field(16, 0.5, 90, 5, QStringLiteral("DESCRICAO")).bold();
-        report::listingTotals(code.footer(7), itemFooter, activities && hideValues ? columns : summed, kSumMask, kCountMask);
+        report::listingTotals(code.footer(7), itemFooter, activities && hideValues ? columns : summed, kMoneyMask, report::kCountMask);
     }
     report::Group& day = r->group(QStringLiteral("DIA_VENCIMENTO"));
     day.header(6).field(0, 0.5, 20, 5, QStringLiteral("DIA_VENCIMENTO")).bold();
     report::listingTotals(day.footer(7),
                           lockers ? QStringLiteral("Total de Aluno(s) : ") : QStringLiteral("Total de Aluno(s) por Vencimento : "),
-                          inner, kSumMask, kCountMask);
+                          inner, kMoneyMask, report::kCountMask);
     if (activities) {
         // The activity list totals its values only, and only when it prints them.
         if (!hideValues) {
             report::Band& sum = r->summary(7);
             sum.line(0, 0.3, report::listingColumnLeft(columns, 4), 0.3);
             sum.label(0, 1, 85, 5, QStringLiteral("Total de Inadimplentes : ")).bold();
-            sum.sum(report::listingColumnLeft(columns, 3), 1, columns.at(3).width, 5, QStringLiteral("VALOR")).mask(kSumMask).right().bold();
+            sum.sum(report::listingColumnLeft(columns, 3), 1, columns.at(3).width, 5, QStringLiteral("VALOR")).mask(kMoneyMask).right().bold();
         }
     } else {
-        report::listingTotals(r->summary(7), QStringLiteral("Total de Inadimplentes : "), inner, kSumMask, kCountMask);
+        report::listingTotals(r->summary(7), QStringLiteral("Total de Inadimplentes : "), inner, kMoneyMask, report::kCountMask);
     }
     return r;
 }

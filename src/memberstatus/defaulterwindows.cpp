@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/messages.h"
+#include "members/paidmonths.h"
 #include "memberstatus/defaulterreport.h"
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
@@ -27,8 +28,6 @@
 namespace qv::memberstatus {
 
 namespace {
-
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 QStringList dayItems()
 {
@@ -278,7 +277,7 @@ bool DefaulterWindow::dayEnter(QLineEdit* edit)
         return refuseDay(edit, QStringLiteral("Dia"), true);
     if (!validDay(edit->text()))
         return refuseDay(edit, edit == first_ ? QStringLiteral("Dia inicial") : QStringLiteral("Dia Final"), false);
-    edit->setText(two(edit->text().trimmed().toInt()));
+    edit->setText(members::monthText(edit->text().trimmed().toInt()));
     if (edit == first_) {
         last_->setFocus();
         return true;

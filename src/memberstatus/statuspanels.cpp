@@ -26,7 +26,6 @@
 namespace qv::memberstatus {
 namespace {
 
-const QString kAmountMask = QStringLiteral("R$ ###,###,##0.00");
 const QRect kOverlay(10, 102, 390, 239);
 
 QFrame* overlay(QWidget* window, const QString& name, const QString& title)
@@ -181,7 +180,7 @@ protected:
     }
 
 private:
-    void put(const QString& name, const Money& value) { amounts_.value(name)->setText(value.format(kAmountMask)); }
+    void put(const QString& name, const Money& value) { amounts_.value(name)->setText(value.format(kMoneyMask)); }
 
     TFRMALUNOSONLINE& window_;
     QFrame* panel_;

@@ -13,7 +13,7 @@ Money lessPercent(Money value, double p) { return value.percent(100 - p, 4, Roun
 Money plusPercent(Money value, double p) { return value.percent(100 + p, 4, Rounding::HalfEven); }
 
 // part x 100 / whole to four places; none when there is nothing to divide by.
-std::optional<double> share(Money part, Money whole)
+std::optional<double> fractionOf(Money part, Money whole)
 {
     if (whole <= Money())
         return std::nullopt;
@@ -212,22 +212,22 @@ Money CALCULA_DESCONTO_ATIVIDADE(const FeeSettings& s, const ActivityDiscountInp
             const Money p = in.planReceived + in.manualDiscount - in.manualSurcharge;
             std::optional<double> r;
             if (p < a)
-                r = share(p, a);
-            else if (const std::optional<double> back = share(a, p))
+                r = fractionOf(p, a);
+            else if (const std::optional<double> back = fractionOf(a, p))
                 r = 200 - *back; // raised by what the plan costs above the activities
             keep(r);
         } else {
             v = centRounding(lessPercent(v, in.discount));
         }
     } else if (plan) {
-        keep(share(in.activitiesValue - memberDiscount, in.activitiesValue));
+        keep(fractionOf(in.activitiesValue - memberDiscount, in.activitiesValue));
     }
     if (!plan) {
         if (s.memberDiscountIsPercent) {
             v = centRounding(lessPercent(v, in.memberDiscount));
         } else {
             const Money a = s.dynamicFees ? in.activitiesValue : v * in.feeTypeActivities;
-            keep(share(a - memberDiscount, a));
+            keep(fractionOf(a - memberDiscount, a));
         }
         if (in.agreementPercent)
             v = centRounding(lessPercent(v, *in.agreementPercent));

@@ -1,6 +1,7 @@
 #include "receipts/paymentforms.h"
 
 #include "core/cardmask.h"
+#include "core/dates.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
@@ -10,7 +11,6 @@
 namespace qv::receipts {
 namespace {
 
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 // The cheque number field's width: a number that outgrows it is not proposed.
 constexpr int kChequeNumberChars = 10;
 

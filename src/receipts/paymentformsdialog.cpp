@@ -1,6 +1,7 @@
 #include "receipts/paymentformsdialog.h"
 
 #include "cashregister/cashwindow.h"
+#include "core/dates.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
@@ -19,8 +20,6 @@ namespace qv::receipts {
 namespace {
 
 using cashregister::amountText;
-
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 } // namespace
 
@@ -261,7 +260,6 @@ void TFRMFORMARECEBIMENTOS::recurringClicked(bool on)
     if (forms_.complete())
         accept();
 }
-
 
 void TFRMFORMARECEBIMENTOS::tickClicked(Means m, bool on)
 {

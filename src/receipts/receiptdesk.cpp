@@ -3,12 +3,11 @@
 #include "core/messages.h"
 #include "core/routines.h"
 #include "members/paidmonths.h"
+#include "receipts/deskwidgets.h"
 #include "settings/parameterrow.h"
 
 namespace qv::receipts {
 namespace {
-
-const QString kIncorreto = QStringLiteral("Dado INCORRETO !");
 
 // "Sim"-style texts holding whole years; none when empty.
 std::optional<int> ageLimit(const settings::ParameterRow& sacvar, const char* column)

@@ -14,8 +14,7 @@ namespace qv::reports {
 
 namespace {
 
-const QString kMoneyMask = QStringLiteral("R$ ###,###,##0.00");
-const QString kCountMask = QStringLiteral("#####0");
+const QString kBillingCountMask = QStringLiteral("#####0");
 
 // Both ends of a period of days taken whole.
 db::Params dayParams(const QString& from, const QString& to, const QDate& first, const QDate& last)
@@ -226,7 +225,7 @@ struct StatementLine {
 };
 
 QString money(const Money& m) { return m.format(kMoneyMask); }
-QString count(int n) { return formatFloat(kCountMask, double(n)); }
+QString count(int n) { return formatFloat(kBillingCountMask, double(n)); }
 
 void addLines(report::Band& band, double x, double y0, const QList<std::optional<StatementLine>>& lines)
 {
@@ -279,7 +278,7 @@ void payerDetail(report::Report& r)
 {
     report::Band& d = r.detail(5);
     d.field(10, 0, 100, 5, QStringLiteral("DESCRICAO"));
-    d.field(110, 0, 30, 5, QStringLiteral("QUANTIDADE")).mask(kCountMask).right();
+    d.field(110, 0, 30, 5, QStringLiteral("QUANTIDADE")).mask(kBillingCountMask).right();
 }
 
 QString statementTitle(const BillingChoice& choice)

@@ -10,7 +10,7 @@ namespace qv::reports {
 
 namespace {
 
-const QString kMoneyMask = QStringLiteral("R$ #,##0.00");
+const QString kCashMoneyMask = QStringLiteral("R$ #,##0.00");
 
 const std::array<MovementKindInfo, 16>& kinds()
 {
@@ -313,7 +313,7 @@ struct ItemGroup {
     const char* footer = nullptr;
 };
 
-struct MovementLayout {
+struct CashMovementLayout {
     const char* title;
     bool landscape;
     const char* dateColumn;
@@ -338,23 +338,23 @@ std::vector<MovementColumn> paidItemColumns(const char* value)
             {"Valor Recebido", value, 30, Cell::Money}, kOpUs};
 }
 
-MovementLayout paidItemLayout(const char* title, const char* value, const char* what)
+CashMovementLayout paidItemLayout(const char* title, const char* value, const char* what)
 {
     const QString w = QString::fromUtf8(what);
     return {title, true, "DATA_PAGTO", {}, false, paidItemColumns(value), QStringLiteral("Total de %1 por Data : ").arg(w),
             QStringLiteral("Total de %1 por PDR : ").arg(w), QStringLiteral("Total Geral de %1 : ").arg(w)};
 }
 
-const MovementLayout& layoutOf(MovementKind kind)
+const CashMovementLayout& layoutOf(MovementKind kind)
 {
-    static const std::vector<MovementLayout> layouts = [] {
-        std::vector<MovementLayout> l;
+    static const std::vector<CashMovementLayout> layouts = [] {
+        std::vector<CashMovementLayout> l;
         const std::vector<MovementColumn> cash{kSeq, {"Descrição", "DESCRICAO", 80}, {"Valor", "VALOR", 30, Cell::Money}, kOpUs};
         l.push_back({"Relatório de Suprimento de Caixa", false, "DATASUPRIMENTO", {}, false, cash,
                      "Total de Suprimento(s) por Data : ", "Total de Suprimento(s) por PDR: ", "Total Geral de Suprimentos : "});
         l.push_back({"Relatório de Sangria de Caixa", false, "DATASANGRIA", {}, false, cash, "Total de Sangria(s) por Data : ",
                      "Total de Sangria(s) por PDR : ", "Total Geral de Sangrias : "});
-        MovementLayout matricula = paidItemLayout("Relatório de Matrícula", "VALOR_MATRICULA", "Matrícula(s)");
+        CashMovementLayout matricula = paidItemLayout("Relatório de Matrícula", "VALOR_MATRICULA", "Matrícula(s)");
         matricula.summary = QStringLiteral("Total Geral de Matrículas : ");
         l.push_back(matricula);
         l.push_back(paidItemLayout("Relatório de Avaliação Médica", "VALOR_MEDICA", "Avaliação Médica"));
@@ -391,7 +391,7 @@ const MovementLayout& layoutOf(MovementKind kind)
                      {kSeq, kMember, {"Nome do Aluno", "NOME", 54}, {"Armário", "ARMARIO", 14}, mes, ano,
                       {"Valor", "VALOR", 24, Cell::Money}, acrescimo, desconto, {"Valor Recebido", "VALOR_PAGO", 30, Cell::Money}, kOpUs},
                      "Total de Mensalidade(s) por Data : ", "Total de Mensalidade(s) por PDR : ", "Total Geral de Mensalidades : "});
-        MovementLayout dynamic{"Relatório de Atividades Dinamicas", false, "DATA", {}, true,
+        CashMovementLayout dynamic{"Relatório de Atividades Dinamicas", false, "DATA", {}, true,
                                {kSeq, {"Atividade", "DESCRICAO", 50}, mes, ano, {"Valor", "VALOR", 28, Cell::Money}, kOpUs},
                                "Total de Atividade(s) por Data : ", "Total de Atividade(s) por PDR : ", "Total Geral de Atividades : "};
         dynamic.pageFooter = false;
@@ -424,7 +424,7 @@ report::Column columnOf(const MovementColumn& m)
     switch (m.cell) {
     case Cell::Money:
         c.align = Qt::AlignRight;
-        c.mask = kMoneyMask;
+        c.mask = kCashMoneyMask;
         c.total = true;
         break;
     case Cell::Sequence:
@@ -449,7 +449,7 @@ report::Column columnOf(const MovementColumn& m)
 
 std::unique_ptr<report::Report> movementLayout(MovementKind kind, const QString& firstText, const QString& lastText)
 {
-    const MovementLayout& m = layoutOf(kind);
+    const CashMovementLayout& m = layoutOf(kind);
     auto r = std::make_unique<report::Report>(text(m.title));
     if (m.landscape)
         r->landscape();

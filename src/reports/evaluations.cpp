@@ -26,7 +26,7 @@ const KindDef& kindDef(EvaluationKind kind)
 }
 
 // A rule, the label and the number of rows of the band's scope.
-void countLine(report::Band& band, const QString& label, double width)
+void evaluationCountLine(report::Band& band, const QString& label, double width)
 {
     band.line(0, 0.3, width, 0.3);
     band.label(0, 1, 60, 5, label).bold();
@@ -83,8 +83,8 @@ std::unique_ptr<report::Report> bookedLayout(EvaluationKind kind, const QString&
     detail.field(70, 0, 58, 5, QStringLiteral("NOME"));
     detail.field(130, 0, w - 146, 5, QStringLiteral("PROFESSOR"));
     detail.expr(w - 14, 0, 14, 5, report::opUsColumn().text);
-    countLine(day.footer(7), s("Total da Data :"), w);
-    countLine(r->summary(8), s("Total do Período :"), w);
+    evaluationCountLine(day.footer(7), s("Total da Data :"), w);
+    evaluationCountLine(r->summary(8), s("Total do Período :"), w);
     return r;
 }
 
@@ -184,9 +184,9 @@ std::unique_ptr<report::Report> doneLayout(EvaluatedMemberNames& names, const QS
     report::Band& detail = r->detail(5);
     detail.field(70, 0, 26, 5, QStringLiteral("MATRICULA"));
     detail.expr(98, 0, w - 98, 5, [&names](const report::Context& x) { return names.nameOf(x.text(QStringLiteral("MATRICULA"))); });
-    countLine(day.footer(7), s("Total de Alunos :"), w);
-    countLine(evaluator.footer(7), s("Total Geral de Alunos :"), w);
-    countLine(r->summary(8), s("Total do Período :"), w);
+    evaluationCountLine(day.footer(7), s("Total de Alunos :"), w);
+    evaluationCountLine(evaluator.footer(7), s("Total Geral de Alunos :"), w);
+    evaluationCountLine(r->summary(8), s("Total do Período :"), w);
     return r;
 }
 

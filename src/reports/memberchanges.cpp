@@ -7,15 +7,12 @@
 namespace qv::reports {
 namespace {
 
-const QString kMoneyMask = QStringLiteral("R$ ###,###,##0.00");
-const QString kCountMask = QStringLiteral("###0");
-
 // "Total ... :" and the number of rows of the band's scope.
 void countLine(report::Band& band, const QString& label, double width)
 {
     band.line(0, 0.3, width, 0.3);
     band.label(0, 1, 70, 5, label).bold();
-    band.count(70, 1, 20, 5).mask(kCountMask).bold();
+    band.count(70, 1, 20, 5).mask(report::kShortCountMask).bold();
 }
 
 } // namespace
@@ -215,7 +212,7 @@ std::unique_ptr<report::Report> migrationLayout(const MigrationChoice& c, const 
     report::Band& total = r->summary(8);
     total.line(0, 0.3, 152, 0.3);
     total.label(0, 1, 40, 5, QStringLiteral("Total de Aluno(s) : ")).bold();
-    total.count(40, 1, 20, 5).mask(kCountMask).bold();
+    total.count(40, 1, 20, 5).mask(report::kShortCountMask).bold();
     return r;
 }
 

@@ -9,7 +9,6 @@
 namespace qv::reports {
 namespace {
 
-const QString kMoneyMask = QStringLiteral("R$ ###,###,##0.00");
 const QString kReceivedMask = QStringLiteral("R$###,###,##0.00");
 constexpr int kBoxes = 16;
 constexpr double kBoxSize = 4;

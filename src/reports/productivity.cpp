@@ -7,8 +7,7 @@
 namespace qv::reports {
 namespace {
 
-const QString kMoneyMask = QStringLiteral("R$ ###,###,###,##0.00");
-const QString kCountMask = QStringLiteral("######0");
+const QString kProductivityMoneyMask = QStringLiteral("R$ ###,###,###,##0.00");
 
 QString staffTable(bool receptionists) { return receptionists ? QStringLiteral("OPERADORES") : QStringLiteral("USUARIOS"); }
 
@@ -36,9 +35,9 @@ void totalsLine(report::Band& band, const QString& label, double width, const QS
 {
     band.line(0, 0.3, width, 0.3);
     band.label(0, 1, 80, 5, label).bold();
-    band.count(80, 1, 20, 5).mask(kCountMask).right().bold();
+    band.count(80, 1, 20, 5).mask(report::kCountMask).right().bold();
     if (!sum.isEmpty())
-        band.sum(width - 45, 1, 45, 5, sum).mask(kMoneyMask).right().bold();
+        band.sum(width - 45, 1, 45, 5, sum).mask(kProductivityMoneyMask).right().bold();
 }
 
 } // namespace
@@ -115,7 +114,7 @@ std::unique_ptr<report::Report> receiptProductivityLayout(const QString& firstTe
     detail.field(0, 0, 24, 5, QStringLiteral("DATA")).date();
     detail.field(28, 0, 26, 5, QStringLiteral("MATRICULA"));
     detail.field(56, 0, 90, 5, QStringLiteral("NOME"));
-    detail.field(w - 45, 0, 45, 5, QStringLiteral("VALOR_COMISSAO")).mask(kMoneyMask).right();
+    detail.field(w - 45, 0, 45, 5, QStringLiteral("VALOR_COMISSAO")).mask(kProductivityMoneyMask).right();
     totalsLine(g.footer(7), QStringLiteral("Total de Alunos por Funcionário:"), w, QStringLiteral("VALOR_COMISSAO"));
     totalsLine(r->summary(8), QStringLiteral("Total do Período :"), w, QStringLiteral("VALOR_COMISSAO"));
     return r;

@@ -8,8 +8,6 @@ namespace qv::reports {
 namespace {
 
 const QString kAllGroups = QStringLiteral("99");
-const QString kQuantityMask = QStringLiteral("######0");
-const QString kMoneyMask = QStringLiteral("R$ ###,###,##0.00");
 // A line's value net of its discount, and its gross value.
 const QString kValue = QStringLiteral("(A.QUANTIDADE * A.VALOR_UNITARIO - COALESCE(A.DESCONTO, 0))");
 const QString kGross = QStringLiteral("(A.QUANTIDADE * A.VALOR_UNITARIO)");
@@ -57,7 +55,7 @@ void sumsLine(report::Band& band, const QString& label, const QList<report::Colu
         const report::Column& c = columns.at(i);
         if (c.total)
             band.sum(report::listingColumnLeft(columns, i), 1, c.width, 5, c.field)
-                .mask(c.mask == kQuantityMask ? kQuantityMask : moneyMask)
+                .mask(c.mask == report::kCountMask ? report::kCountMask : moneyMask)
                 .right()
                 .bold();
     }
@@ -120,7 +118,7 @@ std::unique_ptr<report::Report> productsSoldLayout(bool detailed, const QString&
         columns = {{QStringLiteral("Sequêncial"), QStringLiteral("NUMEROSEQUENCIAL"), 20, Qt::AlignLeft, QStringLiteral("000000")},
                    {QStringLiteral("Produto"), QStringLiteral("PRODUTO"), 28},
                    {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 52},
-                   total({QStringLiteral("Quantidade"), QStringLiteral("QUANTIDADE"), 22, Qt::AlignRight, kQuantityMask}),
+                   total({QStringLiteral("Quantidade"), QStringLiteral("QUANTIDADE"), 22, Qt::AlignRight, report::kCountMask}),
                    total({QStringLiteral("Valor"), QStringLiteral("VALOR_VENDA"), 28, Qt::AlignRight, kMoneyMask}),
                    total({QStringLiteral("Desconto"), QStringLiteral("DESCONTO"), 26, Qt::AlignRight, kMoneyMask}),
                    total({QStringLiteral("Valor Recebido"), QStringLiteral("VALOR"), 30, Qt::AlignRight, kMoneyMask}),
@@ -130,7 +128,7 @@ std::unique_ptr<report::Report> productsSoldLayout(bool detailed, const QString&
     } else {
         columns = {{QStringLiteral("Produto"), QStringLiteral("PRODUTO"), 30},
                    {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 80},
-                   total({QStringLiteral("Quantidade"), QStringLiteral("QUANTIDADE"), 22, Qt::AlignRight, kQuantityMask}),
+                   total({QStringLiteral("Quantidade"), QStringLiteral("QUANTIDADE"), 22, Qt::AlignRight, report::kCountMask}),
                    total({QStringLiteral("Total"), QStringLiteral("VALOR"), 35, Qt::AlignRight, kMoneyMask})};
         moneyTotals(*r, {QStringLiteral("VALOR")});
     }
@@ -165,7 +163,7 @@ std::unique_ptr<report::Report> productsSoldPerMemberLayout(const QString& first
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Relatório de Produtos Vendidos por Aluno"));
     report::listingPage(*r, firstText, lastText);
-    report::Column quantity{QStringLiteral("Quantidade"), QStringLiteral("QUANTIDADE"), 22, Qt::AlignRight, kQuantityMask};
+    report::Column quantity{QStringLiteral("Quantidade"), QStringLiteral("QUANTIDADE"), 22, Qt::AlignRight, report::kCountMask};
     report::Column value{QStringLiteral("Total"), QStringLiteral("VALOR"), 35, Qt::AlignRight, kMoneyMask};
     quantity.total = value.total = true;
     const QList<report::Column> columns{{QStringLiteral("Produto"), QStringLiteral("PRODUTO"), 30},

@@ -8,24 +8,23 @@
 namespace qv::reports {
 namespace {
 
-const QString kQuantityMask = QStringLiteral("######0");
-const QString kMoneyMask = QStringLiteral("R$###,###,##0.00");
+const QString kStockMoneyMask = QStringLiteral("R$###,###,##0.00");
 
 report::Column money(const QString& caption, const QString& field, double width = 30)
 {
-    report::Column c{caption, field, width, Qt::AlignRight, kMoneyMask};
+    report::Column c{caption, field, width, Qt::AlignRight, kStockMoneyMask};
     c.total = true;
     return c;
 }
 report::Column quantity(const QString& caption, const QString& field, bool total = true, double width = 20)
 {
-    report::Column c{caption, field, width, Qt::AlignRight, kQuantityMask};
+    report::Column c{caption, field, width, Qt::AlignRight, report::kCountMask};
     c.total = total;
     return c;
 }
 
 // A totals line under the columns marked total.
-void sumsLine(report::Band& band, const QString& label, const QList<report::Column>& columns, double labelWidth = 60)
+void stockSumsLine(report::Band& band, const QString& label, const QList<report::Column>& columns, double labelWidth = 60)
 {
     band.line(0, 0.3, report::listingColumnLeft(columns, int(columns.size())), 0.3);
     band.label(0, 1, labelWidth, 5, label).bold();
@@ -40,7 +39,7 @@ void sumsLine(report::Band& band, const QString& label, const QList<report::Colu
 void moneyTotals(report::Report& r, const QList<report::Column>& columns)
 {
     for (const report::Column& c : columns)
-        if (c.total && c.mask == kMoneyMask) {
+        if (c.total && c.mask == kStockMoneyMask) {
             const QString f = c.field;
             r.total(f, [f](const report::Row& row) { return row.money(f).toVariant(); });
         }
@@ -100,7 +99,7 @@ std::unique_ptr<report::Report> stockPositionLayout(PositionKind kind)
         const double marginLeft = report::listingColumnLeft(columns, 5);
         for (auto [band, label, scope] : {std::tuple{&g.footer(7), "Total do Grupo :  ", report::Scope::Group},
                                           std::tuple{&r->summary(8), "Total do Estoque : ", report::Scope::Report}}) {
-            sumsLine(*band, QString::fromUtf8(label), columns);
+            stockSumsLine(*band, QString::fromUtf8(label), columns);
             band->expr(marginLeft, 1, 18, 5, [scope](const report::Context& c) {
                      const double cost = c.sum(QStringLiteral("TCUSTO"), scope).toDouble();
                      const double sale = c.sum(QStringLiteral("TVENDA"), scope).toDouble();
@@ -204,8 +203,8 @@ std::unique_ptr<report::Report> stockMovementLayout(MovementLayout layout, const
         who.header(7).field(0, 1, 150, 5, QStringLiteral("HISTORICO")).bold();
         report::Group& date = r->group(QStringLiteral("DATA_MOV"), day);
         date.header(6).field(0, 0.5, 28, 5, QStringLiteral("DATA_MOV")).date().bold();
-        sumsLine(date.footer(7), QStringLiteral("Total da Data:"), columns);
-        sumsLine(who.footer(8), QStringLiteral("Total por funcionário :"), columns);
+        stockSumsLine(date.footer(7), QStringLiteral("Total da Data:"), columns);
+        stockSumsLine(who.footer(8), QStringLiteral("Total por funcionário :"), columns);
         return r;
     }
     const bool suppliers = layout == MovementLayout::Suppliers;
@@ -218,8 +217,8 @@ std::unique_ptr<report::Report> stockMovementLayout(MovementLayout layout, const
          return suppliers ? c.text(QStringLiteral("FANTASIA")) + QStringLiteral(" - ") + c.text(QStringLiteral("HISTORICO"))
                           : c.text(QStringLiteral("HISTORICO"));
      }).bold();
-    sumsLine(g.footer(7), QStringLiteral("Total da Data e Histórico :"), columns);
-    sumsLine(r->summary(8), QStringLiteral("Total do Período :"), columns);
+    stockSumsLine(g.footer(7), QStringLiteral("Total da Data e Histórico :"), columns);
+    stockSumsLine(r->summary(8), QStringLiteral("Total do Período :"), columns);
     return r;
 }
 

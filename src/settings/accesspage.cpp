@@ -17,8 +17,6 @@ namespace qv::settings {
 namespace {
 
 using Kind = PageField::Kind;
-constexpr ParameterTable S = ParameterTable::Sacvar;
-constexpr ParameterTable S2 = ParameterTable::Sacvar2;
 
 const QString kElectro = QStringLiteral("RBDIMEP");
 const QString kKeldra = QStringLiteral("RBKELDRA");

@@ -8,8 +8,6 @@
 namespace qv::settings {
 namespace {
 
-constexpr ParameterTable S2 = ParameterTable::Sacvar2;
-
 const QString kKind = QStringLiteral("DBCBCOMISSAO_PERC_VALOR");
 
 const char* const kAmounts[][3] = {

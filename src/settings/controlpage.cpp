@@ -9,16 +9,6 @@
 #include <QLabel>
 
 namespace qv::settings {
-namespace {
-
-using Kind = PageField::Kind;
-constexpr ParameterTable S = ParameterTable::Sacvar;
-constexpr ParameterTable S2 = ParameterTable::Sacvar2;
-
-const QString kDiscounts[] = {QStringLiteral("DBCBDESCONTOCADASTRO"), QStringLiteral("DBCBDESCONTOACRESCIMO"),
-                              QStringLiteral("DBCBDESC_ACRESC_SHOP")};
-const QString kIntegrations[] = {QStringLiteral("DBCBPERSONAL_INTEGRADO"), QStringLiteral("DBCBTRAINER_INTEGRADO"),
-                                 QStringLiteral("DBCBAGENTAMENTOAULAPORTAL")};
 
 QStringList twoDigits(int from, int to)
 {
@@ -27,6 +17,15 @@ QStringList twoDigits(int from, int to)
         out << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
     return out;
 }
+
+namespace {
+
+using Kind = PageField::Kind;
+
+const QString kDiscounts[] = {QStringLiteral("DBCBDESCONTOCADASTRO"), QStringLiteral("DBCBDESCONTOACRESCIMO"),
+                              QStringLiteral("DBCBDESC_ACRESC_SHOP")};
+const QString kIntegrations[] = {QStringLiteral("DBCBPERSONAL_INTEGRADO"), QStringLiteral("DBCBTRAINER_INTEGRADO"),
+                                 QStringLiteral("DBCBAGENTAMENTOAULAPORTAL")};
 
 // Host, " * " and port of public mail providers; any other may be typed.
 const QStringList kSmtpPresets{

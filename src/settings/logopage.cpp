@@ -16,8 +16,6 @@
 namespace qv::settings {
 namespace {
 
-constexpr ParameterTable S = ParameterTable::Sacvar;
-
 struct Picture {
     const char* column;
     const char* box;    // the picture box

@@ -13,8 +13,6 @@
 namespace qv::settings {
 namespace {
 
-constexpr ParameterTable S2 = ParameterTable::Sacvar2;
-
 // One automatic e-mail: the key its controls are named after, its columns and captions.
 struct Event {
     const char* key;     // "MEDICA": DBCBMEDICA, SBMEDICA, PNLHISTORICOMEDICA ...

@@ -5,8 +5,12 @@ class QDialog;
 
 namespace qv::settings {
 
+// The two-digit choices of a list, from one number to another ("00" to "12").
+QStringList twoDigits(int from, int to);
+
 // "Configuração de Controle": discounts, terms, member-register rules, the
 // branch, the e-mail account, the daily backup and the integrations.
+
 PageConfig controlPage();
 
 // "Configuração de Recebimentos": prices, fine and discount, holidays and

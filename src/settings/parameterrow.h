@@ -14,6 +14,9 @@ namespace qv::settings {
 
 // The two one-row parameter tables.
 enum class ParameterTable { Sacvar, Sacvar2 };
+// As the pages' parameter lists name them.
+inline constexpr ParameterTable S = ParameterTable::Sacvar;
+inline constexpr ParameterTable S2 = ParameterTable::Sacvar2;
 
 QString tableName(ParameterTable table);
 // The name the windows tell the table by: "Controle", "Controle2".

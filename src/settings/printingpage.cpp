@@ -26,26 +26,16 @@ namespace qv::settings {
 namespace {
 
 using Kind = PageField::Kind;
-constexpr ParameterTable S = ParameterTable::Sacvar;
-constexpr ParameterTable S2 = ParameterTable::Sacvar2;
 
 const QString kPrinter = QStringLiteral("CbImpressora");
 const QString kNoPrinter = QStringLiteral("Sem Impressora");
 const QString kCopies = QStringLiteral("DBCBNUMEROVIAS");
-const QString kPort = QStringLiteral("DBCPORTARECIBO");
-const QString kAddress = QStringLiteral("DBEDTENDERECOPORTA");
+const QString kReceiptPort = QStringLiteral("DBCPORTARECIBO");
+const QString kReceiptAddress = QStringLiteral("DBEDTENDERECOPORTA");
 const QString kSpace = QStringLiteral("DBEDTESPACO");
 const QString kHours = QStringLiteral("DBEDTCOMUNICADO_HORAS");
 const QString kTaxRate = QStringLiteral("DBEDTVALOR_ICMS");
-const QString kPanel = QStringLiteral("PNLAPRESENTACAO");
-
-QStringList twoDigits(int from, int to)
-{
-    QStringList out;
-    for (int n = from; n <= to; ++n)
-        out << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-    return out;
-}
+const QString kPresentationPanel = QStringLiteral("PNLAPRESENTACAO");
 
 bool zeroOrEmpty(const QString& text) { return text.trimmed().isEmpty() || text.trimmed().toInt() == 0; }
 
@@ -77,7 +67,7 @@ void SBAPRESENTACAOClick(SettingsPage& p)
         button(p, b)->setEnabled(true);
     memo(p)->setEnabled(true);
     memo(p)->setPlainText(templateLines(p).join(u'\n'));
-    auto* panel = p.findChild<QFrame*>(kPanel);
+    auto* panel = p.findChild<QFrame*>(kPresentationPanel);
     panel->show();
     panel->raise();
     memo(p)->setFocus();
@@ -104,7 +94,7 @@ void BBNTESTEClick(SettingsPage& p)
 void buildLetterEditor(SettingsPage& p)
 {
     auto* panel = new QFrame;
-    panel->setObjectName(kPanel);
+    panel->setObjectName(kPresentationPanel);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(panel);
@@ -172,9 +162,9 @@ void showPrinterConfig(SettingsPage& p)
     if (!config)
         return;
     p.setText(kPrinter, config->name);
-    p.setText(kPort, config->port);
+    p.setText(kReceiptPort, config->port);
     p.setText(kCopies, QStringLiteral("%1").arg(config->copies, 2, 10, QLatin1Char('0')));
-    p.setText(kAddress, config->address);
+    p.setText(kReceiptAddress, config->address);
 }
 
 // config.txt and the printer globals, kept whatever the save does next.
@@ -185,11 +175,11 @@ bool applyPrinter(SettingsPage& p)
         QFile::remove(printerConfigPath());
         g.NOME_IMPRESSORA.clear();
         g.CONTROLE_NUMEROVIAS = qint16(p.text(kCopies).toInt());
-        g.ENDERECO_PORTA_IMPRESSORA = p.text(kAddress);
-        printing::PrintFast1().PrinterPort = p.text(kPort);
+        g.ENDERECO_PORTA_IMPRESSORA = p.text(kReceiptAddress);
+        printing::PrintFast1().PrinterPort = p.text(kReceiptPort);
         return true;
     }
-    if (!writePrinterConfig(printerConfigLine(p.text(kPrinter), p.text(kPort), p.text(kCopies), p.text(kAddress)))) {
+    if (!writePrinterConfig(printerConfigLine(p.text(kPrinter), p.text(kReceiptPort), p.text(kCopies), p.text(kReceiptAddress)))) {
         MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("config.txt"));
         return false;
     }
@@ -271,8 +261,8 @@ PageConfig printingPage()
             p.focus(kTaxRate);
             return false;
         }
-        if (p.text(kAddress).trimmed().isEmpty())
-            p.setText(kAddress, QStringLiteral("0000"));
+        if (p.text(kReceiptAddress).trimmed().isEmpty())
+            p.setText(kReceiptAddress, QStringLiteral("0000"));
         if (!applyPrinter(p))
             return false;
         p.zeroWhenEmpty(kTaxRate);

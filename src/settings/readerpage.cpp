@@ -8,11 +8,8 @@
 namespace qv::settings {
 namespace {
 
-constexpr ParameterTable S = ParameterTable::Sacvar;
-constexpr ParameterTable S2 = ParameterTable::Sacvar2;
-
 const QString kReader = QStringLiteral("DBCBLEITORBIOMENTRICO");
-const QString kType = QStringLiteral("DBCBTIPOLEITOR");
+const QString kReaderType = QStringLiteral("DBCBTIPOLEITOR");
 const QString kTogether = QStringLiteral("DBCBMATDIGITAL");
 const QString kSeparate = QStringLiteral("DBCBSEPRADOS");
 const QString kLevel = QStringLiteral("DBCBNIVELSEGURANCA");
@@ -30,7 +27,7 @@ void setSeparate(SettingsPage& p, const QString* value, bool enabled)
 // Reader type 2 keeps fingerprint and number separate whenever both are asked.
 bool leaveType(SettingsPage& p)
 {
-    if (p.text(kType) == QLatin1String("2"))
+    if (p.text(kReaderType) == QLatin1String("2"))
         setSeparate(p, &kSim, false);
     return true;
 }
@@ -40,7 +37,7 @@ bool leaveTogether(SettingsPage& p)
     if (!isSim(p.text(kTogether)))
         setSeparate(p, &kNao, false);
     else
-        setSeparate(p, nullptr, p.text(kType) == QLatin1String("1"));
+        setSeparate(p, nullptr, p.text(kReaderType) == QLatin1String("1"));
     return true;
 }
 
@@ -59,8 +56,8 @@ protected:
             return false;
         QApplication::beep();
         const QString name = list->objectName();
-        if (name == kType) {
-            page_.setText(kType, page_.text(kType) == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1"));
+        if (name == kReaderType) {
+            page_.setText(kReaderType, page_.text(kReaderType) == QLatin1String("1") ? QStringLiteral("2") : QStringLiteral("1"));
             return true;
         }
         const bool on = !isSim(page_.text(name));
@@ -105,7 +102,7 @@ PageConfig readerPage()
     };
     c.build = [](SettingsPage& p) {
         auto* flips = new DoubleClickFlips(p);
-        for (const QString& list : {kReader, kType, kTogether, kSeparate})
+        for (const QString& list : {kReader, kReaderType, kTogether, kSeparate})
             p.control(list)->installEventFilter(flips);
     };
     c.onShow = [](SettingsPage& p) {
@@ -116,7 +113,7 @@ PageConfig readerPage()
         p.control(kSeparate)->setEnabled(isSim(p.text(kTogether)));
     };
     c.beforeSave = [](SettingsPage& p) {
-        if (p.text(kType) == QLatin1String("2")) {
+        if (p.text(kReaderType) == QLatin1String("2")) {
             const QString both = isSim(p.text(kTogether)) ? kSim : kNao;
             p.setText(kTogether, both);
             p.setText(kSeparate, both);

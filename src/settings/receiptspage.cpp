@@ -20,8 +20,6 @@ namespace {
 
 using Kind = PageField::Kind;
 using Place = PageField::Place;
-constexpr ParameterTable S = ParameterTable::Sacvar;
-constexpr ParameterTable S2 = ParameterTable::Sacvar2;
 
 const QString kFine = QStringLiteral("DBEDTPERCENTUAL_MULTA");
 const QString kDiscount = QStringLiteral("DBEDTPERCENTUAL_DESCONTO");
@@ -29,7 +27,7 @@ const QString kDependant = QStringLiteral("DBEDTDESCONTODEPENDENTE");
 const QString kFreezeKind = QStringLiteral("DBCBTIPOTRANCAMENTO");
 const QString kFreezeValue = QStringLiteral("DBEDTVALORTRANCAMENTO");
 const QString kFreezePercent = QStringLiteral("DBEDTPERCENTUALTRANCAMENTO");
-const QString kPanel = QStringLiteral("PNLFERIADOS");
+const QString kHolidaysPanel = QStringLiteral("PNLFERIADOS");
 const QString kLineBreak = QStringLiteral("\n\r");
 
 // The holiday boxes keep the names they have always had.
@@ -120,7 +118,7 @@ private:
 
 void showHolidays(SettingsPage& p, bool shown)
 {
-    auto* panel = p.findChild<QFrame*>(kPanel);
+    auto* panel = p.findChild<QFrame*>(kHolidaysPanel);
     // While the panel covers the page only its boxes and its Retorna can be reached.
     for (QWidget* w : p.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (w != panel)
@@ -141,7 +139,7 @@ void showHolidays(SettingsPage& p, bool shown)
 void buildHolidays(SettingsPage& p)
 {
     auto* panel = new QFrame;
-    panel->setObjectName(kPanel);
+    panel->setObjectName(kHolidaysPanel);
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(panel);

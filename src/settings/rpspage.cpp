@@ -8,8 +8,6 @@
 namespace qv::settings {
 namespace {
 
-constexpr ParameterTable S2 = ParameterTable::Sacvar2;
-
 const QStringList kTaxation{
     QStringLiteral("01 - Tributação no Município"),
     QStringLiteral("02 - Tributação fora Município"),

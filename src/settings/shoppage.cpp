@@ -13,9 +13,7 @@
 namespace qv::settings {
 namespace {
 
-constexpr ParameterTable S = ParameterTable::Sacvar;
-
-const QString kType = QStringLiteral("RGTIPO");
+const QString kShopType = QStringLiteral("RGTIPO");
 const QString kLocal = QStringLiteral("Local");
 const QString kRede = QStringLiteral("Rede");
 
@@ -24,7 +22,7 @@ QString slot(bool local, int n)
     return (local ? QStringLiteral("DBEDTLOCAL%1") : QStringLiteral("DBEDTFILTRO%1")).arg(n);
 }
 
-bool localChosen(SettingsPage& p) { return p.text(kType) == kLocal; }
+bool localChosen(SettingsPage& p) { return p.text(kShopType) == kLocal; }
 
 void showSet(SettingsPage& p, bool local)
 {
@@ -124,7 +122,7 @@ PageConfig shopPage()
         bool anyRede = false;
         for (int n = 1; n <= 4; ++n)
             anyRede = anyRede || !p.text(slot(false, n)).isEmpty();
-        p.setText(kType, anyRede && !anyLocal ? kRede : kLocal);
+        p.setText(kShopType, anyRede && !anyLocal ? kRede : kLocal);
         showSet(p, !(anyRede && !anyLocal));
     };
     return c;

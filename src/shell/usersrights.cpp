@@ -30,7 +30,7 @@
 namespace qv::shell {
 namespace {
 
-const QString kTable = QStringLiteral("Usuarios");
+const QString kUsersTable = QStringLiteral("Usuarios");
 const QString kSim = QStringLiteral("Sim");
 const QString kNao = QStringLiteral("Não");
 
@@ -396,7 +396,7 @@ bool TFRMREPARAMETRIZACAODOUSUARIO::ABRE_TABELAS()
         reload();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), kTable);
+        MENSAGEM(kInfo, MENSAGENS(64), kUsersTable);
         return false;
     }
     try {
@@ -504,7 +504,7 @@ void TFRMREPARAMETRIZACAODOUSUARIO::SBALTERARClick()
         // The user has gone since the list was read: read it again and stay browsing.
         QApplication::beep();
         if (!ABRE_TABELAS())
-            MENSAGEM(kInfo, MENSAGENS(0), kTable);
+            MENSAGEM(kInfo, MENSAGENS(0), kUsersTable);
         DESABILITA(false);
         return;
     }
@@ -529,7 +529,7 @@ void TFRMREPARAMETRIZACAODOUSUARIO::BBNCONFIRMAClick()
             throw db::DbError(QStringLiteral("Usuarios: user not found"));
         tx.commit();
     } catch (const db::DbError&) {
-        MENSAGEM(kInfo, MENSAGENS(65), kTable);
+        MENSAGEM(kInfo, MENSAGENS(65), kUsersTable);
         DESABILITA(false);
         closeWindow();
         return;

@@ -2,6 +2,7 @@
 
 #include "cashregister/cardschedule.h"
 #include "cashregister/cashwindow.h"
+#include "core/dates.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
@@ -21,8 +22,6 @@ namespace qv::shop {
 namespace {
 
 using cashregister::amountText;
-
-const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 } // namespace
 

@@ -9,8 +9,6 @@
 namespace qv::shop {
 namespace {
 
-const QString kMoneyMask = QStringLiteral("#,###,##0.00");
-
 ShopRefusal incorrect(const QString& detail) { return {MENSAGENS(12), detail}; }
 
 } // namespace
@@ -117,7 +115,7 @@ void ShopSale::addLine(const Product& p, int quantity)
     ITENS_SHOP.append(l);
     SUBTOTAL_SHOP += l.gross();
     list << QString() << p.descricao
-         << QStringLiteral("%1  X  %2  =  %3").arg(quantity).arg(l.unitPrice.format(kMoneyMask), l.gross().format(kMoneyMask));
+         << QStringLiteral("%1  X  %2  =  %3").arg(quantity).arg(l.unitPrice.format(kPriceMask), l.gross().format(kPriceMask));
     discountGiven = false;
 }
 
@@ -150,7 +148,7 @@ void ShopSale::giveDiscount(const Money& value)
 {
     ITENS_SHOP.last().discount = value;
     SUBTOTAL_SHOP -= value;
-    list << QStringLiteral(" ") << QStringLiteral("DESCONTO  = ") + value.format(kMoneyMask);
+    list << QStringLiteral(" ") << QStringLiteral("DESCONTO  = ") + value.format(kPriceMask);
     discountGiven = true;
 }
 

@@ -19,6 +19,9 @@ class ParameterRow;
 
 namespace qv::shop {
 
+// Prices and totals as the shop shows them.
+inline const QString kPriceMask = QStringLiteral("#,###,##0.00");
+
 inline constexpr int kProductCodeChars = 13;
 // A product code as typed, zero-filled to the register's width.
 QString productCode(const QString& typed);

@@ -14,6 +14,7 @@
 #include "shell/functionwindows.h"
 #include "shell/workstation.h"
 #include "shop/shoppaymentdialog.h"
+#include "shop/shopsale.h"
 #include "shop/stockwindows.h"
 
 #include <QApplication>
@@ -34,8 +35,6 @@
 
 namespace qv::shop {
 namespace {
-
-const QString kMoneyMask = QStringLiteral("#,###,##0.00");
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
@@ -416,7 +415,7 @@ void TFRMSHOP::EDTCODIGOEnter()
     if (!p)
         return;
     description_->setText(p->descricao.left(25));
-    price_->setText(p->precoVenda.format(kMoneyMask));
+    price_->setText(p->precoVenda.format(kPriceMask));
     if (const std::optional<ShopRefusal> r = ShopSale::codeRefusal(*p, zeroStockRefused())) {
         refuse(*r, code_, code_);
         description_->clear();
@@ -466,7 +465,7 @@ void TFRMSHOP::showSale()
     lines_->clear();
     lines_->addItems(sale_.list);
     lines_->scrollToBottom();
-    subtotal_->setText(sale_.SUBTOTAL_SHOP.format(kMoneyMask));
+    subtotal_->setText(sale_.SUBTOTAL_SHOP.format(kPriceMask));
 }
 
 void TFRMSHOP::clearEntry()

@@ -1,15 +1,10 @@
 #include "shop/stock.h"
 
+#include "core/dates.h"
 #include "core/globals.h"
 #include "platform/db/dberror.h"
 
 namespace qv::shop {
-namespace {
-
-const QString kDateText = QStringLiteral("dd/MM/yyyy");
-
-} // namespace
-
 db::PostingResult postMovement(db::Connection& c, const StockMovement& m)
 {
     const QString table = QStringLiteral("Movimentacao");
@@ -62,7 +57,7 @@ std::optional<CountRefusal> openingRefusal(const std::optional<StockCount>& last
         return CountRefusal{QStringLiteral("Historico"), false};
     if (!last)
         return std::nullopt;
-    const QString day = last->date.toString(kDateText);
+    const QString day = last->date.toString(kDateFormat);
     if (last->open)
         return CountRefusal{QStringLiteral("Balanço do dia ") + day + QStringLiteral(" não foi fechado"), true};
     if (last->date > date)

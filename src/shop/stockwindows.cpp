@@ -1,6 +1,7 @@
 #include "shop/stockwindows.h"
 
 #include "core/clock.h"
+#include "core/dates.h"
 #include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -25,8 +26,6 @@
 
 namespace qv::shop {
 namespace {
-
-const QString kDateText = QStringLiteral("dd/MM/yyyy");
 
 QString figure(double v) { return QString::number(v, 'f', 0); }
 
@@ -104,13 +103,13 @@ bool TFRMREABERTURABALANCO::FormShow()
         return false;
     }
     if (last && last->open) {
-        date_->setText(last->date.toString(kDateText));
+        date_->setText(last->date.toString(kDateFormat));
         historico_->setText(last->historico);
         for (QWidget* w : {static_cast<QWidget*>(date_), static_cast<QWidget*>(historico_), static_cast<QWidget*>(confirm_)})
             w->setEnabled(false);
         leave_->setFocus();
     } else {
-        date_->setText(Clock::today().toString(kDateText));
+        date_->setText(Clock::today().toString(kDateFormat));
         historico_->setFocus();
     }
     return true;
@@ -120,7 +119,7 @@ bool TFRMREABERTURABALANCO::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && ui::isEnter(*static_cast<QKeyEvent*>(event))) {
         if (watched == date_) {
-            const QDate d = QDate::fromString(date_->text(), kDateText);
+            const QDate d = QDate::fromString(date_->text(), kDateFormat);
             if (!d.isValid())
                 refuse(QStringLiteral("Data de Abertura"), date_);
             else
@@ -141,7 +140,7 @@ bool TFRMREABERTURABALANCO::eventFilter(QObject* watched, QEvent* event)
 void TFRMREABERTURABALANCO::BBNCONFIRMAClick()
 {
     QPointer<TFRMREABERTURABALANCO> self(this);
-    const QDate day = QDate::fromString(date_->text(), kDateText);
+    const QDate day = QDate::fromString(date_->text(), kDateFormat);
     if (!day.isValid()) {
         refuse(QStringLiteral("Data de Abertura"), date_);
         return;
@@ -420,7 +419,6 @@ void TFRMREGERACALCULO::BBNFECHABALANCOClick()
     calculate_->setEnabled(false);
 }
 
-
 // ---------------------------------------------------------------- movements
 
 namespace {
@@ -470,8 +468,6 @@ QLineEdit* lineEdit(QWidget* parent, QObject* filter, const char* name, int char
     e->installEventFilter(filter);
     return e;
 }
-
-const QString kMoneyMask = QStringLiteral("#,###,##0.00");
 
 } // namespace
 
@@ -704,7 +700,7 @@ void TFRMREMOVESTOQUE::eventChosen(int)
     const std::optional<Event> e = currentEvent();
     if (!e)
         return;
-    date_->setText(Clock::today().toString(kDateText));
+    date_->setText(Clock::today().toString(kDateFormat));
     date_->setFocus();
     type_->show();
     type_->setText(e->credit ? QStringLiteral("Crédito") : QStringLiteral("Débito"));
@@ -736,7 +732,7 @@ void TFRMREMOVESTOQUE::EDTHISTORICOEnter()
         refuse(QStringLiteral("Fornecedor"), supplier_);
         return;
     }
-    if (!QDate::fromString(date_->text(), kDateText).isValid()) {
+    if (!QDate::fromString(date_->text(), kDateFormat).isValid()) {
         refuse(QStringLiteral("Data"), date_);
         return;
     }
@@ -785,9 +781,9 @@ void TFRMREMOVESTOQUE::EDTCODIGOEnter()
     description_->setText(p->descricao.left(20));
     balance_->setText(QString::number(p->saldo, 'f', 0));
     const Money costShown = Money::fromDouble(cost);
-    lastCost_->setText(costShown.format(kMoneyMask));
-    cost_->setText(costShown.format(kMoneyMask));
-    price_->setText(p->precoVenda.format(kMoneyMask));
+    lastCost_->setText(costShown.format(kPriceMask));
+    cost_->setText(costShown.format(kPriceMask));
+    price_->setText(p->precoVenda.format(kPriceMask));
     productCost_ = cost;
     productPrice_ = p->precoVenda;
     quantity_->setFocus();
@@ -832,7 +828,7 @@ void TFRMREMOVESTOQUE::BBNCONFIRMAClick()
     StockMovement m;
     m.evento = e->codigo;
     m.credit = e->credit;
-    m.date = QDate::fromString(date_->text(), kDateText);
+    m.date = QDate::fromString(date_->text(), kDateFormat);
     m.historico = historico_->text();
     m.produto = p->codigo;
     m.quantity = quantity;
@@ -886,7 +882,7 @@ bool TFRMREMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == date_ && enter) {
-        const QDate d = QDate::fromString(date_->text(), kDateText);
+        const QDate d = QDate::fromString(date_->text(), kDateFormat);
         if (!d.isValid())
             refuse(QStringLiteral("Data"), date_);
         else

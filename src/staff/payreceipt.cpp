@@ -16,7 +16,6 @@ namespace {
 using report::Band;
 using report::Report;
 
-const QString kMoney = QStringLiteral("R$ ###,###,##0.00");
 constexpr double kLine = 5;
 
 QString timeOfColumn(const db::Query& q, const QString& column)
@@ -117,7 +116,7 @@ void addHead(report::Composite& doc, const EmployeePay& e)
     pair(2, QStringLiteral("Cargo :"), e.cargo);
     pair(8, QStringLiteral("Nome :"), e.nome);
     pair(14, QStringLiteral("Referente      : "), monthYear(e));
-    pair(20, QStringLiteral("Salário/Hora :"), e.rate().format(kMoney));
+    pair(20, QStringLiteral("Salário/Hora :"), e.rate().format(kMoneyMask));
     report::ListRows rows = oneRow();
     doc.add(*r, rows);
 }
@@ -173,11 +172,11 @@ void addCreditsDebits(report::Composite& doc, const EmployeePay& e)
     report::listingColumns(*r, {{QStringLiteral("Data"), QStringLiteral("DATA"), 25, Qt::AlignLeft, {}, true},
                                 {QStringLiteral("Descricção"), QStringLiteral("DESCRICAO"), 95},
                                 {QStringLiteral("C/D"), QStringLiteral("TIPO"), 12, Qt::AlignHCenter},
-                                {QStringLiteral("Valor"), QStringLiteral("VALOR"), 50, Qt::AlignRight, kMoney}});
+                                {QStringLiteral("Valor"), QStringLiteral("VALOR"), 50, Qt::AlignRight, kMoneyMask}});
     Band& s = r->summary(9);
     s.line(0, 1, r->width(), 1);
     s.label(0, 2, 80, kLine, QStringLiteral("Total de Créditos / Débitos")).bold();
-    s.label(r->width() - 60, 2, 60, kLine, (e.credits - e.debits).format(kMoney)).right().bold();
+    s.label(r->width() - 60, 2, 60, kLine, (e.credits - e.debits).format(kMoneyMask)).right().bold();
     QList<QVariantList> rows;
     for (const ReceiptLine& l : e.lines)
         rows << QVariantList{l.data, l.descricao, l.tipo, l.valor.toVariant()};
@@ -191,7 +190,7 @@ void addSummary(report::Composite& doc, const EmployeePay& e)
     Band& d = r->detail(90);
     const auto amount = [&d](double y, const QString& caption, const Money& value) {
         d.label(0, y, 80, kLine, caption).bold();
-        d.label(80, y, 50, kLine, value.format(kMoney)).right();
+        d.label(80, y, 50, kLine, value.format(kMoneyMask)).right();
     };
     amount(4, e.hourly() ? QStringLiteral("Valor pelas Horas Trabalhadas :") : QStringLiteral("Salário :"), hoursPayOf(e, false));
     amount(12, QStringLiteral("Total de Créditos :"), e.credits);
@@ -257,12 +256,12 @@ report::Document payListDocument(const QList<EmployeePay>& month, const QString&
 {
     auto r = page(QStringLiteral("Relatório de Recibo de Funcionários"), QStringLiteral("Referente : ") + mes + u'/' + ano);
     report::listingColumns(*r, {{QStringLiteral("Nome"), QStringLiteral("NOME"), 120},
-                                {QStringLiteral("Líquido"), QStringLiteral("LIQUIDO"), 50, Qt::AlignRight, kMoney}});
+                                {QStringLiteral("Líquido"), QStringLiteral("LIQUIDO"), 50, Qt::AlignRight, kMoneyMask}});
     r->total(QStringLiteral("LIQUIDO"));
     Band& s = r->summary(9);
     s.line(0, 1, r->width(), 1);
     s.label(0, 2, 100, kLine, QStringLiteral("Total :")).bold();
-    s.sum(122, 2, 50, kLine, QStringLiteral("LIQUIDO")).mask(kMoney).right().bold();
+    s.sum(122, 2, 50, kLine, QStringLiteral("LIQUIDO")).mask(kMoneyMask).right().bold();
     QList<QVariantList> rows;
     for (const EmployeePay& e : month)
         rows << QVariantList{e.nome, netPayOf(e, true).toVariant()};

@@ -34,8 +34,8 @@
 namespace qv::staff {
 namespace {
 
-const QString kBrowse = QStringLiteral("Pagamento de Funcionários");
-const QString kEmployees = QStringLiteral("Funcionarios");
+const QString kPayBrowse = QStringLiteral("Pagamento de Funcionários");
+const QString kEmployeesTable = QStringLiteral("Funcionarios");
 const QStringList kTopBar{QStringLiteral("SBPROCURA"), QStringLiteral("SBINCLUIR"), QStringLiteral("SBEXCLUIR"),
                           QStringLiteral("SBRECIBO"),  QStringLiteral("SBSAIR"),    QStringLiteral("SBFERIADOS")};
 const QStringList kDayFields{QStringLiteral("EDTDIA"), QStringLiteral("EDTENTRADA"), QStringLiteral("EDTSAIDA")};
@@ -366,7 +366,7 @@ bool TFRMREPAGFUNCIONARIO::ABRE_TABELAS()
         reload();
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), kEmployees);
+        MENSAGEM(kInfo, MENSAGENS(64), kEmployeesTable);
         return false;
     }
     try {
@@ -484,7 +484,7 @@ void TFRMREPAGFUNCIONARIO::setMode(Mode mode)
     mode_ = mode;
     setWindowTitle(mode == Mode::Update   ? QStringLiteral("ATUALIZAÇÃO DE PAGAMENTOS DE FUNCIONÁRIOS")
                    : mode == Mode::Delete ? QStringLiteral("EXCLUSÃO DE PAGAMENTOS DE FUNCIONÁRIOS")
-                                          : kBrowse);
+                                          : kPayBrowse);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->setWindowTitle(windowTitle());
 }
@@ -514,7 +514,7 @@ void TFRMREPAGFUNCIONARIO::SBEXCLUIRClick() { openMonth(false); }
 void TFRMREPAGFUNCIONARIO::openMonth(bool update)
 {
     if (rows_.isEmpty()) {
-        MENSAGEM(kInfo, MENSAGENS(10), kEmployees);
+        MENSAGEM(kInfo, MENSAGENS(10), kEmployeesTable);
         return;
     }
     grid_->hide();

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace bootstrap_test {
+
 namespace {
 
 class SaFolder : public ::testing::Test {
@@ -60,3 +63,5 @@ TEST_F(SaFolder, UnusableLinkOrServerIsReported)
 }
 
 } // namespace
+
+} // namespace bootstrap_test

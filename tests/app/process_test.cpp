@@ -1,5 +1,8 @@
 #include "program.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace process_test {
+
 namespace {
 
 using Program = qv::test::Program;
@@ -28,3 +31,5 @@ TEST_F(Program, ParametersWithoutTheirRowAreToldBeforeTheProcessEnds)
 }
 
 } // namespace
+
+} // namespace process_test

@@ -10,6 +10,9 @@
 #include <csignal>
 #include <functional>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace serverfaults_test {
+
 using namespace qv;
 using qv::test::Desk;
 
@@ -208,3 +211,5 @@ TEST_F(ServerFaults, ADeskWhoseConnectionsOpenSlowlyStartsWithoutTheDatabaseMess
 }
 
 } // namespace
+
+} // namespace serverfaults_test

@@ -13,6 +13,9 @@
 #include <atomic>
 #include <thread>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace cashday_dbtest {
+
 using namespace qv;
 using namespace qv::cashregister;
 using qv::test::messages;
@@ -490,3 +493,5 @@ TEST_F(CashDay, AMissingPrinterDeviceIsAPrinterFailure)
     EXPECT_TRUE(messages().sawText(QStringLiteral("Impressora com problema !")));
     EXPECT_FALSE(QFile::exists(device));
 }
+
+} // namespace cashday_dbtest

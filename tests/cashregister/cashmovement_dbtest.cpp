@@ -6,6 +6,9 @@
 
 #include <QTemporaryDir>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace cashmovement_dbtest {
+
 using namespace qv;
 using namespace qv::cashregister;
 using qv::test::messages;
@@ -307,3 +310,5 @@ TEST_F(CashMovements, AVoucherThatFailsToPrintWritesNothing)
 }
 
 } // namespace
+
+} // namespace cashmovement_dbtest

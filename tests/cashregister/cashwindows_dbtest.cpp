@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace cashwindows_dbtest {
+
 using namespace qv;
 using namespace qv::cashregister;
 using qv::test::click;
@@ -225,3 +228,5 @@ TEST_F(CashWindows, TheCashClosingShowsTheDayAndEndsIt)
 }
 
 } // namespace
+
+} // namespace cashwindows_dbtest

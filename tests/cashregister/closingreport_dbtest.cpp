@@ -6,6 +6,9 @@
 
 #include <QDir>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace closingreport_dbtest {
+
 using namespace qv;
 using namespace qv::cashregister;
 using Q = ItemisedQuery;
@@ -267,3 +270,5 @@ TEST_F(ItemisedReport, ConferenceListsFeesByTypePlansByMemberAndFormsByMember)
 }
 
 } // namespace
+
+} // namespace closingreport_dbtest

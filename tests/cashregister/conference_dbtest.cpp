@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace conference_dbtest {
+
 using namespace qv;
 using namespace qv::cashregister;
 using qv::test::click;
@@ -276,3 +279,5 @@ TEST_F(ConferenceWindows, TheOperatorClosingShowsTheItemisedReport)
 }
 
 } // namespace
+
+} // namespace conference_dbtest

@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace movementwindows_dbtest {
+
 using namespace qv;
 using namespace qv::cashregister;
 using qv::test::click;
@@ -355,3 +358,5 @@ TEST_F(MovementWindows, AVoucherNotPrintedClosesTheWindowWithNothingWritten)
 }
 
 } // namespace
+
+} // namespace movementwindows_dbtest

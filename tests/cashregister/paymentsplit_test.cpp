@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace paymentsplit_test {
+
 using namespace qv;
 using namespace qv::cashregister;
 
@@ -258,3 +261,5 @@ TEST(WithdrawalSplit, EachMeansGivesAtMostWhatTheRegisterHolds)
 }
 
 } // namespace
+
+} // namespace paymentsplit_test

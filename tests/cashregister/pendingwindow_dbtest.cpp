@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace pendingwindow_dbtest {
+
 using namespace qv;
 using namespace qv::cashregister;
 using qv::test::click;
@@ -196,3 +199,5 @@ TEST_F(PendingWindow, TheCardOperatorsCanBeSeen)
 }
 
 } // namespace
+
+} // namespace pendingwindow_dbtest

@@ -3,6 +3,9 @@
 #include "cashregister/cashdesk.h"
 #include "platform/printer/parallelport.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace printerquestion_dbtest {
+
 using namespace qv;
 using cashregister::PrinterQuestion;
 using qv::printer::FakeParallelPort;
@@ -79,3 +82,5 @@ TEST_F(PrinterQuestionTest, AskedAsEachDeskSaysAndGoesOnOnlyOnYes)
 }
 
 } // namespace
+
+} // namespace printerquestion_dbtest

@@ -9,6 +9,9 @@
 
 #include <QTemporaryDir>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace receiptnumbers_dbtest {
+
 using namespace qv;
 
 namespace {
@@ -92,3 +95,5 @@ TEST_F(ReceiptNumbers, MissingTableIsReported)
 }
 
 } // namespace
+
+} // namespace receiptnumbers_dbtest

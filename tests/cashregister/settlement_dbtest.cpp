@@ -6,6 +6,9 @@
 #include "platform/report/output.h"
 #include "platform/report/render.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace settlement_dbtest {
+
 using namespace qv;
 using namespace qv::cashregister;
 using qv::test::messages;
@@ -401,3 +404,5 @@ TEST_F(PendingReport, AnEmptySelectionStillPrintsItsTotals)
 }
 
 } // namespace
+
+} // namespace settlement_dbtest

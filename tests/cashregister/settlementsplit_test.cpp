@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace settlementsplit_test {
+
 using namespace qv;
 using namespace qv::cashregister;
 
@@ -167,3 +170,5 @@ TEST(SettlementSplit, TheCardPartTakesOneToTwentyFourInstalmentsOfTheChosenOpera
 }
 
 } // namespace
+
+} // namespace settlementsplit_test

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QTableView>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace accounts_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -230,3 +233,5 @@ TEST_F(Accounts, CardRowsAreCheckedBeforeADeleteToo)
 }
 
 } // namespace
+
+} // namespace accounts_dbtest

@@ -5,6 +5,9 @@
 #include <QCheckBox>
 #include <QDate>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace classes_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -198,3 +201,5 @@ TEST_F(Classes, SearchPanelAndListing)
 }
 
 } // namespace
+
+} // namespace classes_dbtest

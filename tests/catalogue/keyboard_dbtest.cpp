@@ -9,6 +9,9 @@
 #include <QTableView>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace keyboard_dbtest {
+
 using namespace qv;
 using qv::test::focused;
 using qv::test::keys;
@@ -385,3 +388,5 @@ TEST_F(Keyboard, SearchBoxByItsKeys)
 }
 
 } // namespace
+
+} // namespace keyboard_dbtest

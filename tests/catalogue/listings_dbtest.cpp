@@ -6,6 +6,9 @@
 #include <QTableView>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace listings_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -147,3 +150,5 @@ TEST_F(Listings, EveryListingIsTitledAndShowsItsRange)
 }
 
 } // namespace
+
+} // namespace listings_dbtest

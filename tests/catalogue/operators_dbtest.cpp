@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace operators_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -257,3 +260,5 @@ TEST_F(Operators, QueryWindowEmptyEditsTakeFirstAndLastRows)
 }
 
 } // namespace
+
+} // namespace operators_dbtest

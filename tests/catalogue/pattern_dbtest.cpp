@@ -7,6 +7,9 @@
 #include <QTableView>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace pattern_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -285,3 +288,5 @@ TEST_F(Pattern, QueryButtonsComeWithTheRangeAndStayAfterAListing)
 }
 
 } // namespace
+
+} // namespace pattern_dbtest

@@ -4,6 +4,9 @@
 
 #include <QTableView>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace plansandothers_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -182,3 +185,5 @@ TEST_F(MonthRegisters, OtherItemCodeValueAndReadOnlyGrid)
 }
 
 } // namespace
+
+} // namespace plansandothers_dbtest

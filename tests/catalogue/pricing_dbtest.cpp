@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace pricing_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -233,3 +236,5 @@ TEST_F(Pricing, ListingsLeaveOutThePriceTheModeDoesNotUse)
 }
 
 } // namespace
+
+} // namespace pricing_dbtest

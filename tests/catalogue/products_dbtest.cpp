@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTableView>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace products_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -266,3 +269,5 @@ TEST_F(Stock, StockEvents)
 }
 
 } // namespace
+
+} // namespace products_dbtest

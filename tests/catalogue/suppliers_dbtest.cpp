@@ -4,6 +4,9 @@
 
 #include <QTableView>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace suppliers_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -176,3 +179,5 @@ TEST_F(Partners, AgreementListing)
 }
 
 } // namespace
+
+} // namespace suppliers_dbtest

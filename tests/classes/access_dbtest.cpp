@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QTest>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace access_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -375,3 +378,5 @@ TEST_F(ClassStatistics, TheWindowRefusesPeriodsAndPrints)
 }
 
 } // namespace
+
+} // namespace access_dbtest

@@ -19,6 +19,9 @@
 #include <QTableView>
 #include <QTest>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace attendancesheets_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -303,3 +306,5 @@ TEST_F(AttendanceSheets, MemberWindowClassSearch)
 }
 
 } // namespace
+
+} // namespace attendancesheets_dbtest

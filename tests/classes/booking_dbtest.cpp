@@ -18,6 +18,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace booking_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -333,3 +336,5 @@ TEST_F(ClassBookings, TheDeskStaysLockedUntilAReceptionistIsTyped)
 }
 
 } // namespace
+
+} // namespace booking_dbtest

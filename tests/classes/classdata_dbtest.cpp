@@ -6,6 +6,9 @@
 
 #include <QTemporaryDir>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace classdata_dbtest {
+
 using namespace qv;
 
 namespace {
@@ -63,3 +66,5 @@ TEST_F(ClassLocation, APortalThatCannotBeOpenedIsTold)
 }
 
 } // namespace
+
+} // namespace classdata_dbtest

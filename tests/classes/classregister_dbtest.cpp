@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace classregister_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -250,3 +253,5 @@ TEST_F(ClassRegister, AClassTypedWithTheKeyboardAlone)
 }
 
 } // namespace
+
+} // namespace classregister_dbtest

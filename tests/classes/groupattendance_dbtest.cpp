@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace groupattendance_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -240,3 +243,5 @@ TEST_F(GroupAttendanceTest, AttendanceMarkedWithTheKeyboardAlone)
 }
 
 } // namespace
+
+} // namespace groupattendance_dbtest

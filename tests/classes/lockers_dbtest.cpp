@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace lockers_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -310,3 +313,5 @@ TEST_F(DayMovement, TheKeyboardAloneGoesThroughDaysAndWorkstations)
 }
 
 } // namespace
+
+} // namespace lockers_dbtest

@@ -17,6 +17,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace personal_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -430,3 +433,5 @@ TEST_F(GympassRelease, AFailedWriteKeepsNothingAndClosesTheWindow)
 }
 
 } // namespace
+
+} // namespace personal_dbtest

@@ -5,6 +5,9 @@
 
 #include <QTemporaryDir>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace portalcopy_dbtest {
+
 using namespace qv;
 
 namespace {
@@ -75,3 +78,5 @@ TEST_F(PortalCopy, ACopyThatFailsHalfWayLeavesThePortalAsItWas)
 }
 
 } // namespace
+
+} // namespace portalcopy_dbtest

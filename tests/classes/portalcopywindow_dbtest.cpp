@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace portalcopywindow_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -86,3 +89,5 @@ TEST_F(PortalCopyWindow, AFailedCopyIsToldAndClosesTheWindow)
 }
 
 } // namespace
+
+} // namespace portalcopywindow_dbtest

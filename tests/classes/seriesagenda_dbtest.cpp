@@ -16,6 +16,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace seriesagenda_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -245,3 +248,5 @@ TEST_F(SeriesAgenda, BookingThroughTheWindowsAndNoToBothQuestions)
 }
 
 } // namespace
+
+} // namespace seriesagenda_dbtest

@@ -10,6 +10,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace timetablewindow_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -138,3 +141,5 @@ TEST_F(Timetable, AnUnreadableTableClosesAllButTheFunctionalWindow)
 }
 
 } // namespace
+
+} // namespace timetablewindow_dbtest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace cardmask_test {
+
 namespace {
 
 TEST(CardMask, KeepsOnlyTheLastFourDigitsOfACardNumber)
@@ -32,3 +35,5 @@ TEST(CardMask, MaskingTwiceChangesNothing)
 }
 
 } // namespace
+
+} // namespace cardmask_test

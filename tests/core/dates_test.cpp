@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace dates_test {
+
 namespace {
 
 TEST(Dates, ATimeOfDayIsKeptOnTheEmptyDateToTheSecond)
@@ -46,3 +49,5 @@ TEST(Dates, TheLocalZoneIsPinnedOnlyWhenTzIsUnset)
 }
 
 } // namespace
+
+} // namespace dates_test

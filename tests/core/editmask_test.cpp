@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace editmask_test {
+
 using namespace qv;
 
 TEST(EditMask, StoredDigitsShownThroughTheMask)
@@ -21,3 +24,5 @@ TEST(EditMask, StoredDigitsShownThroughTheMask)
     for (const Case& c : cases)
         EXPECT_EQ(editMaskText(QString::fromUtf8(c.stored), QString::fromUtf8(c.mask)), QString::fromUtf8(c.shown)) << c.stored;
 }
+
+} // namespace editmask_test

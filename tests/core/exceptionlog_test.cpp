@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace exceptionlog_test {
+
 namespace {
 
 TEST(ExceptionLog, ACauseTheSaFolderCannotTakeGoesToStandardError)
@@ -26,3 +29,5 @@ TEST(ExceptionLog, ACauseTheSaFolderCannotTakeGoesToStandardError)
 }
 
 } // namespace
+
+} // namespace exceptionlog_test

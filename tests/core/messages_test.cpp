@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace messages_test {
+
 namespace {
 
 using qv::test::messages;
@@ -72,3 +75,5 @@ TEST(Dates, TypedAndShown)
 }
 
 } // namespace
+
+} // namespace messages_test

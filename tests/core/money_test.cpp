@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace money_test {
+
 using qv::Money;
 using qv::Rounding;
 
@@ -172,3 +175,5 @@ TEST(Money, ReadsDatabaseValues)
 }
 
 } // namespace
+
+} // namespace money_test

@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <string>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace numbers_test {
+
 namespace {
 
 using qv::Decimal;
@@ -157,3 +160,5 @@ TEST(Numbers, ReadsTypedAmounts)
 }
 
 } // namespace
+
+} // namespace numbers_test

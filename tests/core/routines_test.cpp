@@ -6,6 +6,9 @@
 #include <cfloat>
 #include <cmath>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace routines_test {
+
 namespace {
 
 QDate d(const char* ddmmyyyy) { return QDate::fromString(QString::fromLatin1(ddmmyyyy), QStringLiteral("dd/MM/yyyy")); }
@@ -184,3 +187,5 @@ TEST(Routines, Email)
 }
 
 } // namespace
+
+} // namespace routines_test

@@ -12,6 +12,9 @@
 #include <QThread>
 #include <map>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace crashloop_dbtest {
+
 using namespace qv;
 using namespace qv::crash;
 
@@ -454,3 +457,5 @@ TEST_F(CrashLoop, KilledAtRandomMomentsNothingIsEverHalfWritten)
 }
 
 } // namespace
+
+} // namespace crashloop_dbtest

@@ -13,6 +13,8 @@
 #include <QTableView>
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace cheques_dbtest {
 namespace {
 
 using finance::ChequeModel;
@@ -398,4 +400,5 @@ TEST_F(ChequesTest, TheReturnedReportWindowLimitsToTheMemberAndClearsIt)
 }
 
 } // namespace
+} // namespace cheques_dbtest
 } // namespace qv::test

@@ -15,6 +15,8 @@
 #include <QSqlRecord>
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace deposits_dbtest {
 namespace {
 
 class DepositsTest : public FinanceTest {
@@ -212,9 +214,11 @@ TEST_F(DepositsTest, TheDepositQueryPadsATypedNumber)
 }
 
 } // namespace
+} // namespace deposits_dbtest
 } // namespace qv::test
 
 namespace qv::test {
+namespace deposits_dbtest {
 namespace {
 
 class DepositReportTest : public DepositsTest {
@@ -290,4 +294,5 @@ TEST_F(DepositReportTest, TheWindowRunsThePreview)
 }
 
 } // namespace
+} // namespace deposits_dbtest
 } // namespace qv::test

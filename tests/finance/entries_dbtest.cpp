@@ -9,6 +9,8 @@
 #include <thread>
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace entries_dbtest {
 namespace {
 
 using finance::Entry;
@@ -208,4 +210,5 @@ TEST_F(EntriesTest, ChartCodesCompareAsNumbers)
 }
 
 } // namespace
+} // namespace entries_dbtest
 } // namespace qv::test

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace entriesreport_dbtest {
 namespace {
 
 using finance::EntryState;
@@ -107,4 +109,5 @@ TEST_F(EntriesReportTest, TheWindowTakesTheTypesAndRefusesAnEmptyChart)
 }
 
 } // namespace
+} // namespace entriesreport_dbtest
 } // namespace qv::test

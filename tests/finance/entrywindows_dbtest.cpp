@@ -13,6 +13,8 @@
 #include <QToolButton>
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace entrywindows_dbtest {
 namespace {
 
 class EntryWindowsTest : public FinanceTest {
@@ -235,4 +237,5 @@ TEST_F(EntryQueryTest, ATypedNumberIsPaddedToFiveDigits)
 }
 
 } // namespace
+} // namespace entrywindows_dbtest
 } // namespace qv::test

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace monthclosing_dbtest {
 namespace {
 
 using finance::MonthFigures;
@@ -329,4 +331,5 @@ TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndClosesTheWindow)
 }
 
 } // namespace
+} // namespace monthclosing_dbtest
 } // namespace qv::test

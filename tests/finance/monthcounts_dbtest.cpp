@@ -3,6 +3,8 @@
 #include "financefixture.h"
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace monthcounts_dbtest {
 namespace {
 
 class MonthCountsTest : public FinanceTest {
@@ -91,4 +93,5 @@ TEST_F(MonthCountsTest, InvestmentSumsOnlyInvestmentTypesPaidInThePeriod)
 }
 
 } // namespace
+} // namespace monthcounts_dbtest
 } // namespace qv::test

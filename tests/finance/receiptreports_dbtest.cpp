@@ -14,6 +14,8 @@
 #include <QLineEdit>
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace receiptreports_dbtest {
 namespace {
 
 using finance::CardDate;
@@ -231,4 +233,5 @@ TEST_F(ReceiptReportsTest, TheCardReportByKeyboard)
 }
 
 } // namespace
+} // namespace receiptreports_dbtest
 } // namespace qv::test

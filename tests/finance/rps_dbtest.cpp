@@ -11,6 +11,8 @@
 #include <QTableView>
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace rps_dbtest {
 namespace {
 
 using finance::RpsRow;
@@ -247,4 +249,5 @@ TEST_F(RpsTest, TheWindowByKeyboard)
 }
 
 } // namespace
+} // namespace rps_dbtest
 } // namespace qv::test

@@ -23,6 +23,8 @@
 #include <thread>
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace settlements_dbtest {
 namespace {
 
 using cashregister::ListedCheque;
@@ -433,4 +435,5 @@ TEST_F(SettlementWindowsTest, AReceivableReceivedWithKeysThroughTheSplit)
 }
 
 } // namespace
+} // namespace settlements_dbtest
 } // namespace qv::test

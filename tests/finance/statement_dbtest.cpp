@@ -11,6 +11,8 @@
 #include <QComboBox>
 
 namespace qv::test {
+// Its own namespace: the folder's test files are compiled together.
+namespace statement_dbtest {
 namespace {
 
 class StatementTest : public FinanceTest {
@@ -132,4 +134,5 @@ TEST_F(StatementTest, TheWindowByKeyboard)
 }
 
 } // namespace
+} // namespace statement_dbtest
 } // namespace qv::test

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace absentwindow_dbtest {
 namespace {
 
 using test::messages;
@@ -154,4 +156,5 @@ TEST_F(AbsentWindow, DaysRunAsOneAtLeastAndNobodyIsTold)
 }
 
 } // namespace
+} // namespace absentwindow_dbtest
 } // namespace qv

@@ -4,6 +4,9 @@
 #include "followup/dayproductivity.h"
 #include "../reports/documenttexts.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace dayproductivity_dbtest {
+
 using namespace qv;
 using namespace qv::followup;
 using qv::test::kToday;
@@ -203,3 +206,5 @@ TEST_F(DayProductivity, TheReportHasTheTickedListsWithPendingRowsPagedThrough)
 }
 
 } // namespace
+
+} // namespace dayproductivity_dbtest

@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace defaultermarketing_dbtest {
+
 using namespace qv;
 using namespace qv::memberstatus;
 using qv::test::child;
@@ -285,3 +288,5 @@ TEST_F(DefaulterMarketingWindows, KeyboardOnlyRunOfAPeriodOfDays)
 }
 
 } // namespace
+
+} // namespace defaultermarketing_dbtest

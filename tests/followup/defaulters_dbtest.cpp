@@ -1,6 +1,9 @@
 #include "../cashregister/cashfixture.h"
 #include "telefixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace defaulters_dbtest {
+
 using namespace qv;
 using namespace qv::followup;
 using qv::test::messages;
@@ -104,3 +107,5 @@ TEST_F(DefaulterList, AFailedStampKeepsNothingAndIsTold)
 }
 
 } // namespace
+
+} // namespace defaulters_dbtest

@@ -3,6 +3,9 @@
 
 #include "core/dates.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace dropouts_dbtest {
+
 using namespace qv;
 using namespace qv::followup;
 using qv::test::kToday;
@@ -163,3 +166,5 @@ TEST_F(VisitorCalls, TheCallIsStampedOnTheRowOnlyByConfirma)
 }
 
 } // namespace
+
+} // namespace dropouts_dbtest

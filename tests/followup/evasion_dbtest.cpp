@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace evasion_dbtest {
 namespace {
 
 using followup::EvasionChoice;
@@ -255,4 +257,5 @@ TEST_F(Evasion, MonthAndYearByKeyboard)
 }
 
 } // namespace
+} // namespace evasion_dbtest
 } // namespace qv

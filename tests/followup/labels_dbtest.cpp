@@ -20,6 +20,8 @@
 #include <QToolButton>
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace labels_dbtest {
 namespace {
 
 class LabelTest : public test::LabelDesk<test::DbTest> {
@@ -188,4 +190,5 @@ TEST_F(LabelTest, VisitorLabelsOnTheTextPrinterAndAnUnknownNumber)
 }
 
 } // namespace
+} // namespace labels_dbtest
 } // namespace qv

@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace marketingreport_dbtest {
+
 using namespace qv;
 using namespace qv::followup;
 using qv::test::kToday;
@@ -141,3 +144,5 @@ TEST_F(MarketingReport, TheWindowRefusesAnInvertedPeriodAndPreviews)
 }
 
 } // namespace
+
+} // namespace marketingreport_dbtest

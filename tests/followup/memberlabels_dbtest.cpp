@@ -6,6 +6,8 @@
 #include "support/widgets.h"
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace memberlabels_dbtest {
 namespace {
 
 using followup::MemberLabelChoice;
@@ -242,4 +244,5 @@ TEST_F(MemberLabelsTest, SheetsOfTheCriteria)
 }
 
 } // namespace
+} // namespace memberlabels_dbtest
 } // namespace qv

@@ -19,6 +19,8 @@
 #include <QToolButton>
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace memberlabelwindows_dbtest {
 namespace {
 
 using followup::MemberLabelKind;
@@ -324,4 +326,5 @@ TEST_F(MemberLabelWindowsTest, BirthdaysFromTheHubByKeyboard)
 }
 
 } // namespace
+} // namespace memberlabelwindows_dbtest
 } // namespace qv

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace newmembers_dbtest {
 namespace {
 
 using followup::Grouping;
@@ -193,4 +195,5 @@ TEST_F(NewMembers, Window)
 }
 
 } // namespace
+} // namespace newmembers_dbtest
 } // namespace qv

@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace peoplelists_dbtest {
 namespace {
 
 using followup::LockChoice;
@@ -437,4 +439,5 @@ TEST_F(PeopleLists, LockWindowByKeyboard)
 }
 
 } // namespace
+} // namespace peoplelists_dbtest
 } // namespace qv

@@ -8,6 +8,8 @@
 #include "support/dbfixture.h"
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace presence_dbtest {
 namespace {
 
 using followup::AbsentChoice;
@@ -195,4 +197,5 @@ TEST_F(PresenceTest, DetailedByActivityFeeOrPlan)
 }
 
 } // namespace
+} // namespace presence_dbtest
 } // namespace qv

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace presencewindow_dbtest {
 namespace {
 
 using test::messages;
@@ -207,4 +209,5 @@ TEST_F(PresenceWindow, DetailedByCode)
 }
 
 } // namespace
+} // namespace presencewindow_dbtest
 } // namespace qv

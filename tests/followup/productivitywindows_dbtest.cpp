@@ -12,6 +12,9 @@
 #include <QTableView>
 #include <QTest>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace productivitywindows_dbtest {
+
 using namespace qv;
 using namespace qv::followup;
 using qv::test::kToday;
@@ -135,3 +138,5 @@ TEST_F(ProductivityWindows, TheGateWaitsForARegisteredReceptionist)
 }
 
 } // namespace
+
+} // namespace productivitywindows_dbtest

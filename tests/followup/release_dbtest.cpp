@@ -8,6 +8,9 @@
 #include <QDialog>
 #include <QLineEdit>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace release_dbtest {
+
 using namespace qv;
 using namespace qv::followup;
 using qv::test::messages;
@@ -193,3 +196,4 @@ TEST_F(Release, TheDelaysDialogStoresTheRowEmptiedEditsAsNull)
 
 } // namespace
 
+} // namespace release_dbtest

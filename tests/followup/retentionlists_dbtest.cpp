@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace retentionlists_dbtest {
 namespace {
 
 using followup::Evaluation;
@@ -317,4 +319,5 @@ TEST_F(RetentionLists, LoyaltyWindowByKeyboard)
 }
 
 } // namespace
+} // namespace retentionlists_dbtest
 } // namespace qv

@@ -3,6 +3,9 @@
 
 #include "core/dates.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace telecall_dbtest {
+
 using namespace qv;
 using namespace qv::followup;
 using qv::test::kToday;
@@ -320,3 +323,5 @@ TEST_F(Calls, AMemberMissingFromTheMirrorIsAFailure)
 }
 
 } // namespace
+
+} // namespace telecall_dbtest

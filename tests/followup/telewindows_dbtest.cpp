@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace telewindows_dbtest {
+
 using namespace qv;
 using namespace qv::followup;
 using qv::test::kToday;
@@ -321,3 +324,4 @@ TEST_F(TeleWindows, DefaultersOfAStretchOfOneMonthOpenByDoubleClickOnly)
 
 } // namespace
 
+} // namespace telewindows_dbtest

@@ -29,6 +29,8 @@
 #include <QToolButton>
 
 namespace qv {
+// Its own namespace: the folder's test files are compiled together.
+namespace visitors_dbtest {
 namespace {
 
 using followup::VisitorSave;
@@ -360,9 +362,11 @@ TEST_F(VisitorQueryTest, AnEmptyTablePrintsAZeroTotal)
 }
 
 } // namespace
+} // namespace visitors_dbtest
 } // namespace qv
 
 namespace qv {
+namespace visitors_dbtest {
 namespace {
 
 class VisitorWindowTest : public VisitorTest {
@@ -464,4 +468,5 @@ TEST_F(VisitorWindowTest, OnlyTheMainWorkstationReleasesAndTheLabelsWaitForTheir
 }
 
 } // namespace
+} // namespace visitors_dbtest
 } // namespace qv

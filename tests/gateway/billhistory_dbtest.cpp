@@ -12,6 +12,9 @@
 #include <QTableView>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace billhistory_dbtest {
+
 using namespace qv;
 using namespace qv::gateway;
 using qv::test::kPayer;
@@ -201,3 +204,5 @@ TEST_F(BillHistory, TheWindowsCancelAsksFirstThenListsTheBillsAgain)
 }
 
 } // namespace
+
+} // namespace billhistory_dbtest

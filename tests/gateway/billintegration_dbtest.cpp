@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace billintegration_dbtest {
+
 using namespace qv;
 using namespace qv::gateway;
 using qv::test::kPayer;
@@ -209,3 +212,5 @@ TEST_F(BillIntegration, ByKeyboardTheHistoryWindowIntegratesTheChosenBill)
 }
 
 } // namespace
+
+} // namespace billintegration_dbtest

@@ -10,6 +10,9 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace galaxpaypage_dbtest {
+
 using namespace qv;
 using namespace qv::settings;
 using qv::test::messages;
@@ -176,3 +179,5 @@ TEST_F(GalaxPayPage, ConfirmaStoresTheSettingsAndSetsTheShortcut)
 }
 
 } // namespace
+
+} // namespace galaxpaypage_dbtest

@@ -3,6 +3,9 @@
 #include "gateway/gatewaymonths.h"
 #include "members/paidmonths.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace gatewaymonths_dbtest {
+
 using namespace qv;
 using namespace qv::gateway;
 using qv::test::messages;
@@ -122,3 +125,5 @@ TEST_F(GatewayMonths, AFaultAtEachWriteKeepsNothing)
 }
 
 } // namespace
+
+} // namespace gatewaymonths_dbtest

@@ -17,6 +17,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace gatewaysync_dbtest {
+
 using namespace qv;
 using namespace qv::gateway;
 using qv::test::messages;
@@ -299,3 +302,5 @@ TEST_F(GatewaySyncWindow, APeriodEndingBeforeItBeginsIsRefusedAndAFailedRunClose
 }
 
 } // namespace
+
+} // namespace gatewaysync_dbtest

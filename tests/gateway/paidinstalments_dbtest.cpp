@@ -6,6 +6,9 @@
 #include <atomic>
 #include <thread>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace paidinstalments_dbtest {
+
 using namespace qv;
 using namespace qv::gateway;
 using qv::test::messages;
@@ -275,3 +278,5 @@ TEST_F(PaidInstalments, TwoDesksPostingOnePaidInstalmentPostItOnce)
 }
 
 } // namespace
+
+} // namespace paidinstalments_dbtest

@@ -2,6 +2,9 @@
 
 #include "cashregister/receiptnumbers.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace paymentchange_dbtest {
+
 using namespace qv;
 using namespace qv::gateway;
 using cashregister::Means;
@@ -351,3 +354,5 @@ TEST_F(PaymentChange, TwoDesksChangingOneMonthPostItOnce)
 }
 
 } // namespace
+
+} // namespace paymentchange_dbtest

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace paymentchangewindow_dbtest {
+
 using namespace qv;
 using namespace qv::gateway;
 using qv::test::kBill;
@@ -208,3 +211,5 @@ TEST_F(ChangeWindow, CancelaClosesWithoutPostingOnlyWhileNoPanelIsOpen)
 }
 
 } // namespace
+
+} // namespace paymentchangewindow_dbtest

@@ -10,6 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace recurringcharge_dbtest {
+
 using namespace qv;
 using namespace qv::gateway;
 using qv::test::messages;
@@ -321,3 +324,5 @@ TEST_F(Recurring, AmountInstalmentsAndDateChecks)
 }
 
 } // namespace
+
+} // namespace recurringcharge_dbtest

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace recurringdesk_dbtest {
+
 using namespace qv;
 using namespace qv::receipts;
 using qv::test::messages;
@@ -195,3 +198,5 @@ TEST_F(RecurringDesk, NoGatewayIdNoRecurringCard)
 }
 
 } // namespace
+
+} // namespace recurringdesk_dbtest

@@ -20,6 +20,9 @@
 #include <QTest>
 #include <zbar.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace cards_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using namespace zbar;
@@ -423,3 +426,5 @@ TEST_F(EmployeeCards, KeyRingRangeStaysForAnotherPrint)
 }
 
 } // namespace
+
+} // namespace cards_dbtest

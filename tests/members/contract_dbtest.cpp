@@ -13,6 +13,9 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace contract_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -129,3 +132,5 @@ TEST_F(Contract, EditorSavesTheTextOrKeepsItAfterAFailure)
 }
 
 } // namespace
+
+} // namespace contract_dbtest

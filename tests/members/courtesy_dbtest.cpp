@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace courtesy_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -254,3 +257,5 @@ TEST_F(Courtesy, ScholarshipMonthsAreRefused)
 }
 
 } // namespace
+
+} // namespace courtesy_dbtest

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace dependants_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -351,3 +354,5 @@ TEST_F(DependantsWindow, TheKeyboardSwitchesTheSearchAndStaysOnARefusedDiscount)
 }
 
 } // namespace
+
+} // namespace dependants_dbtest

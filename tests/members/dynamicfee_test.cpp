@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace dynamicfee_test {
+
 using namespace qv;
 using namespace qv::members;
 
@@ -47,3 +50,5 @@ TEST(DynamicFee, SumLessTheFeeTypesDiscount)
 }
 
 } // namespace
+
+} // namespace dynamicfee_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace exitrules_test {
+
 using namespace qv::members;
 
 namespace {
@@ -212,3 +215,5 @@ TEST(ExitRules, TheRuleInWords)
         EXPECT_EQ(r.text(), QString::fromUtf8(c.text));
     }
 }
+
+} // namespace exitrules_test

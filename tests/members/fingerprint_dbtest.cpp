@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace fingerprint_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -199,3 +202,5 @@ TEST_F(Fingerprints, TheEnrolmentControlWritesTheRow)
 }
 
 } // namespace
+
+} // namespace fingerprint_dbtest

@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace inactivation_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -484,3 +487,5 @@ TEST_F(ExitPassWindows, NoRegisterMeansToday)
     EXPECT_EQ(numbers("AlunosAtivos"), QStringList({"2", "4"}));
     EXPECT_EQ(date("AlunosInativos", "SAIDA", 1), QStringLiteral("14/05/2024"));
 }
+
+} // namespace inactivation_dbtest

@@ -3,6 +3,8 @@
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace memberlookups_dbtest {
 
 using namespace qv;
 using namespace qv::members;
@@ -142,3 +144,5 @@ TEST_F(MemberLookups, TheNameLookUpsReadOnlyAFewRows)
 }
 
 } // namespace
+
+} // namespace memberlookups_dbtest

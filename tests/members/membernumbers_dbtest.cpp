@@ -6,6 +6,9 @@
 #include <QSet>
 #include <thread>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace membernumbers_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 
@@ -131,3 +134,5 @@ TEST_F(MemberNumbers, TwoWorkstationsNeverShareANumber)
 }
 
 } // namespace
+
+} // namespace membernumbers_dbtest

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace memberpick_test {
+
 using namespace qv;
 using namespace qv::members;
 
@@ -36,3 +39,5 @@ TEST(OpenSteps, StopsAtTheFirstFailureAndTellsItsDetail)
 }
 
 } // namespace
+
+} // namespace memberpick_test

@@ -3,6 +3,9 @@
 #include "platform/db/rows.h"
 #include "support/dbfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace memberrecord_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 
@@ -123,3 +126,5 @@ TEST_F(MemberRecord, EmailsQueuedForTheMarketingProgram)
 }
 
 } // namespace
+
+} // namespace memberrecord_dbtest

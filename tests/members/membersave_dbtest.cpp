@@ -10,6 +10,9 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace membersave_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -975,3 +978,5 @@ TEST_F(MemberSaving, ARemovedPhotoIsNoLongerStored)
 }
 
 } // namespace
+
+} // namespace membersave_dbtest

@@ -25,6 +25,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace memberwindow_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -817,3 +820,5 @@ TEST_F(MemberWindow, ReceiptsButtonOffOnceTheOperatorClosingIsConfirmed)
 }
 
 } // namespace
+
+} // namespace memberwindow_dbtest

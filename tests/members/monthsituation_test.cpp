@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace monthsituation_test {
+
 using namespace qv;
 using namespace qv::members;
 
@@ -92,3 +95,5 @@ TEST(MonthSituation, CaptionsOfPaidMonths)
 }
 
 } // namespace
+
+} // namespace monthsituation_test

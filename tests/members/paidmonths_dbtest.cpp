@@ -3,6 +3,9 @@
 #include "platform/db/rows.h"
 #include "support/dbfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace paidmonths_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 
@@ -133,3 +136,5 @@ TEST_F(PaidMonths, MonthSituationQueryReadsTheActiveMemberAndHisYear)
 }
 
 } // namespace
+
+} // namespace paidmonths_dbtest

@@ -13,6 +13,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace photocapture_test {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -186,3 +189,5 @@ TEST_F(PhotoCapture, TheVisitorAndEmployeeWindowsAreConfigurations)
 }
 
 } // namespace
+
+} // namespace photocapture_test

@@ -23,6 +23,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace photowindow_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -302,3 +305,5 @@ TEST_F(PhotoWindow, AnImportedVisitorBecomesAMember)
 }
 
 } // namespace
+
+} // namespace photowindow_dbtest

@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace portal_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 
@@ -191,3 +194,5 @@ TEST_F(Portal, SettingsComeFromTheLoginState)
 }
 
 } // namespace
+
+} // namespace portal_dbtest

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace reactivation_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -240,3 +243,5 @@ TEST_F(Reactivating, TheWindowCollectsByNumberAndConfirms)
 }
 
 } // namespace
+
+} // namespace reactivation_dbtest

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace schema_dbtest {
+
 using namespace qv;
 
 namespace {
@@ -235,3 +238,5 @@ TEST_F(PlainNames, AnEarlierDatabaseIsConverted)
 }
 
 } // namespace
+
+} // namespace schema_dbtest

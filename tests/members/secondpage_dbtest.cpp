@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace secondpage_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -647,3 +650,5 @@ TEST_F(SecondPage, MemberWindowOpensThePageOverItsRow)
 }
 
 } // namespace
+
+} // namespace secondpage_dbtest

@@ -5,6 +5,9 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace suspension_dbtest {
+
 using namespace qv;
 using namespace qv::members;
 using qv::test::messages;
@@ -204,3 +207,5 @@ TEST_F(Suspension, ANewSuspensionWaitsAfterTheLastLifted)
 }
 
 } // namespace
+
+} // namespace suspension_dbtest

@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace defaulterreport_dbtest {
+
 using namespace qv;
 using namespace qv::memberstatus;
 using qv::test::child;
@@ -287,3 +290,5 @@ TEST_F(DefaulterWindows, RunStampsTheMonthAndAFailedStampClosesTheWindow)
 }
 
 } // namespace
+
+} // namespace defaulterreport_dbtest

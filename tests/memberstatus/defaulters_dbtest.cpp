@@ -7,6 +7,9 @@
 #include <chrono>
 #include <thread>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace defaulters_dbtest {
+
 using namespace qv;
 using namespace qv::memberstatus;
 using test::Defaulters;
@@ -210,8 +213,6 @@ TEST_F(Defaulters, TwoDesksTwoMonthsAtOnce)
     EXPECT_EQ(second, QStringList({"0000000001"}));
 }
 
-} // namespace
-
 // The processes report counts a range's months at once: each month must come
 // out as the month's own count does, with the periods stamped with the first.
 TEST_F(Defaulters, ARangeCountsEachMonthAsTheMonthAlone)
@@ -255,3 +256,7 @@ TEST_F(Defaulters, ARangeCountsEachMonthAsTheMonthAlone)
     }
     EXPECT_TRUE(countDefaulters(db(), QDate(2024, 1, 1), 0).isEmpty());
 }
+
+} // namespace
+
+} // namespace defaulters_dbtest

@@ -2,6 +2,9 @@
 #include "platform/db/rows.h"
 #include "support/dbfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace gateway_dbtest {
+
 using namespace qv;
 using namespace qv::memberstatus;
 
@@ -62,3 +65,5 @@ TEST_F(GatewayMonths, AMemberWithoutGatewayChargesIsPaid)
 }
 
 } // namespace
+
+} // namespace gateway_dbtest

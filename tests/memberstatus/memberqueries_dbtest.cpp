@@ -36,6 +36,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace memberqueries_dbtest {
+
 using namespace qv;
 using namespace qv::memberstatus;
 using qv::test::child;
@@ -656,3 +659,5 @@ TEST_F(PlanQueries, PlanWindow)
 }
 
 } // namespace
+
+} // namespace memberqueries_dbtest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace monthstatus_test {
+
 using namespace qv;
 using namespace qv::memberstatus;
 
@@ -100,3 +103,5 @@ TEST(MonthRule, AnOverdueGatewayInstalmentTurnsItsPaidMonthYellow)
 }
 
 } // namespace
+
+} // namespace monthstatus_test

@@ -7,6 +7,9 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace statushistory_dbtest {
+
 using namespace qv;
 using namespace qv::memberstatus;
 using qv::test::messages;
@@ -330,3 +333,5 @@ TEST_F(StatusList, RangeSituationSexAndOrder)
 }
 
 } // namespace
+
+} // namespace statushistory_dbtest

@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace statuswindow_dbtest {
+
 using namespace qv;
 using namespace qv::memberstatus;
 using qv::test::messages;
@@ -382,3 +385,5 @@ TEST_F(StatusWindow, StatusListFromTheReportButton)
 }
 
 } // namespace
+
+} // namespace statuswindow_dbtest

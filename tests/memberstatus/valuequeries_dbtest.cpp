@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace valuequeries_dbtest {
+
 using namespace qv;
 using namespace qv::memberstatus;
 
@@ -263,3 +266,5 @@ TEST_F(ValueQueries, ClassDaysAndTimes)
 }
 
 } // namespace
+
+} // namespace valuequeries_dbtest

@@ -22,6 +22,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace valuewindows_dbtest {
+
 using namespace qv;
 using namespace qv::memberstatus;
 using qv::test::child;
@@ -365,3 +368,5 @@ TEST_F(ValueWindows, LetterSavedThenPrintedOnePagePerPerson)
 }
 
 } // namespace
+
+} // namespace valuewindows_dbtest

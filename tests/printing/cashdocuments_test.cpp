@@ -2,6 +2,9 @@
 #include "printing/printingfixture.h"
 #include "support/messages.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace cashdocuments_test {
+
 namespace {
 
 using namespace qv::printing;
@@ -813,3 +816,5 @@ TEST_F(CashDocumentsTest, EveryRoutineButTheSettlementClearsTheLowPaperWarning)
 }
 
 } // namespace
+
+} // namespace cashdocuments_test

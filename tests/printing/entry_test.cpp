@@ -3,6 +3,9 @@
 #include "printing/printingfixture.h"
 #include "support/messages.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace entry_test {
+
 namespace {
 
 using namespace qv::printing;
@@ -297,3 +300,5 @@ TEST(ReceiptPrintersTest, RoutinesKeepWorkingWhenTheMainWindowsComponentIsGone)
 }
 
 } // namespace
+
+} // namespace entry_test

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace fiscal_test {
+
 namespace {
 
 using qv::printer::VirtualFiscalPrinter;
@@ -330,3 +333,5 @@ TEST_F(FiscalTest, OpenCouponCheckCancelsWhatAnInterruptedDocumentLeft)
 }
 
 } // namespace
+
+} // namespace fiscal_test

@@ -3,6 +3,9 @@
 #include "printing/receiptdocuments.h"
 #include "support/messages.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace receiptdocuments_test {
+
 namespace {
 
 using namespace qv::printing;
@@ -899,3 +902,5 @@ TEST(FiscalDigitsTest, AmountsWithoutTheirComma)
 }
 
 } // namespace
+
+} // namespace receiptdocuments_test

@@ -3,6 +3,9 @@
 #include "printing/saledocuments.h"
 #include "support/messages.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace saledocuments_test {
+
 namespace {
 
 using namespace qv::printing;
@@ -404,3 +407,5 @@ TEST_F(SaleDocumentsTest, ShopSaleWithMoreThanAHundredItems)
 }
 
 } // namespace
+
+} // namespace saledocuments_test

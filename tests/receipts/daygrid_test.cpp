@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace daygrid_test {
+
 using namespace qv;
 using namespace qv::receipts;
 
@@ -171,3 +174,5 @@ TEST(ReceiptItems, ALockReplacesTheMonthByItsFee)
     EXPECT_EQ(r.MESES_PLANO, 1);
     EXPECT_EQ(r.TAG_TRANCAMENTO, 1);
 }
+
+} // namespace daygrid_test

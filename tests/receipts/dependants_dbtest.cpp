@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace dependants_dbtest {
+
 using namespace qv;
 using namespace qv::receipts;
 using qv::test::kDay;
@@ -464,3 +467,5 @@ TEST_F(DependantsTest, ManyDependantsAreAllChargedThePanelAndTheReceiptShowWhatF
 }
 
 } // namespace
+
+} // namespace dependants_dbtest

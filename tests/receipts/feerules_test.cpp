@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace feerules_test {
+
 using namespace qv;
 using namespace qv::receipts;
 
@@ -262,3 +265,5 @@ TEST(FeeRules, TheWaiverLooksAtTheMonthValued)
     EXPECT_EQ(march.agreementDiscount, reais("5"));
     EXPECT_EQ(march.value, reais("85,5"));
 }
+
+} // namespace feerules_test

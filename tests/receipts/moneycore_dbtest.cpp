@@ -3,6 +3,9 @@
 // a failed number draw and the refusals that keep the receipt on the window.
 #include "postingfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace moneycore_dbtest {
+
 using namespace qv;
 using namespace qv::receipts;
 using qv::test::messages;
@@ -222,3 +225,5 @@ TEST_F(ReceiptPostingTest, ARefusalBeforeThePostingKeepsTheReceiptOnTheWindow)
 }
 
 } // namespace
+
+} // namespace moneycore_dbtest

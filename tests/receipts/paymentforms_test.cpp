@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace paymentforms_test {
+
 using namespace qv;
 using namespace qv::receipts;
 
@@ -409,3 +412,5 @@ TEST_F(Forms, RecurringPartIsAllocatedAndAnUntickDropsThePreparedBillWithIt)
 }
 
 } // namespace
+
+} // namespace paymentforms_test

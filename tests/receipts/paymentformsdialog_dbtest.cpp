@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace paymentformsdialog_dbtest {
+
 using namespace qv;
 using namespace qv::receipts;
 using qv::test::messages;
@@ -354,3 +357,5 @@ TEST_F(PaymentFormsDialog, WhatTheDeskOffersFollowsRightsPrinterOperatorsAndGate
 }
 
 } // namespace
+
+} // namespace paymentformsdialog_dbtest

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <thread>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace posting_dbtest {
+
 using namespace qv;
 using namespace qv::receipts;
 using qv::test::messages;
@@ -741,3 +744,5 @@ TEST_F(ReceiptDocumentsTest, TheSystemPrinterPrintsTheReceiptAndEachDocumentUnde
 }
 
 } // namespace
+
+} // namespace posting_dbtest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace receiptinprogress_test {
+
 using namespace qv;
 using namespace qv::receipts;
 
@@ -241,3 +244,5 @@ TEST(ManualAdjustments, NothingIsDividedByAZeroMonthAndNothingLeftIsRefused)
     EXPECT_EQ(plan.VALOR_PLANO, reais("8,75"));
     EXPECT_EQ(plan.VALOR_TOTAL_RECEBER, reais("8,75"));
 }
+
+} // namespace receiptinprogress_test

@@ -7,6 +7,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace receiptitems_dbtest {
+
 using namespace qv;
 using namespace qv::receipts;
 using qv::test::messages;
@@ -439,3 +442,5 @@ TEST_F(ReceiptItems, TheAgendaPanelShowsADayOfEachTimetable)
 }
 
 } // namespace
+
+} // namespace receiptitems_dbtest

@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QItemSelectionModel>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace receiptmember_dbtest {
+
 using namespace qv;
 using namespace qv::receipts;
 
@@ -135,3 +138,5 @@ TEST_F(ReceiptsWindow, CancelReadsTheFirstMembersPhotoOnce)
 }
 
 } // namespace
+
+} // namespace receiptmember_dbtest

@@ -29,6 +29,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace receiptswindow_dbtest {
+
 using namespace qv;
 using namespace qv::receipts;
 using qv::test::messages;
@@ -658,3 +661,5 @@ TEST_F(ReceiptsWindow, TheActivitiesListComesAndGoes)
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(button(*w, "PNLATIVIDADES")->isVisible());
 }
+
+} // namespace receiptswindow_dbtest

@@ -4,6 +4,9 @@
 
 #include <QJsonDocument>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace recurringbill_dbtest {
+
 using namespace qv;
 using namespace qv::receipts;
 using namespace qv::test;
@@ -191,3 +194,5 @@ TEST_F(RecurringBill, TheContractGoesToTheMemberAloneAfterTheCommit)
 }
 
 } // namespace
+
+} // namespace recurringbill_dbtest

@@ -19,6 +19,9 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace billing_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 using qv::test::messages;
@@ -397,3 +400,5 @@ TEST_F(Processes, TwoDesksOpenAtOnceAndAnEmptyRangeStillPrints)
 }
 
 } // namespace
+
+} // namespace billing_dbtest

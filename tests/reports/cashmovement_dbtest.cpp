@@ -10,6 +10,9 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace cashmovement_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 
@@ -234,3 +237,5 @@ TEST_F(CashMovementTest, EveryKindRuns)
 }
 
 } // namespace
+
+} // namespace cashmovement_dbtest

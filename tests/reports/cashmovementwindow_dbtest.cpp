@@ -18,6 +18,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace cashmovementwindow_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 using qv::test::messages;
@@ -183,3 +186,5 @@ TEST_F(CashMovementWindowTest, MonthlyFeesByKeyboard)
 }
 
 } // namespace
+
+} // namespace cashmovementwindow_dbtest

@@ -19,6 +19,9 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace charts_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 using qv::test::messages;
@@ -287,3 +290,5 @@ TEST_F(Attendance, OneWeekdayOfThePeriodAndTwoDesksAtOnce)
 }
 
 } // namespace
+
+} // namespace charts_dbtest

@@ -15,6 +15,9 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace dynamicreport_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 using qv::test::messages;
@@ -196,3 +199,5 @@ TEST_F(DynamicReportTest, TablesToStartFrom)
 }
 
 } // namespace
+
+} // namespace dynamicreport_dbtest

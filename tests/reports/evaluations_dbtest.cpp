@@ -20,6 +20,9 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace evaluations_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 using qv::test::messages;
@@ -307,3 +310,5 @@ TEST_F(Evaluations, DoneWindowDoesNotOpenWithoutItsDatabase)
 }
 
 } // namespace
+
+} // namespace evaluations_dbtest

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace income_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 
@@ -148,3 +151,5 @@ TEST_F(IncomeTest, ForecastByDueDay)
 }
 
 } // namespace
+
+} // namespace income_dbtest

@@ -15,6 +15,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace incomewindows_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 using qv::test::messages;
@@ -152,3 +155,5 @@ TEST_F(IncomeWindowsTest, ForecastDaysOfTheCurrentMonth)
 }
 
 } // namespace
+
+} // namespace incomewindows_dbtest

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace memberchanges_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 
@@ -135,3 +138,5 @@ TEST_F(MemberChanges, MigrationBetweenTwoListedItems)
 }
 
 } // namespace
+
+} // namespace memberchanges_dbtest

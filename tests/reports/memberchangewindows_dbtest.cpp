@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace memberchangewindows_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 using qv::test::messages;
@@ -134,3 +137,5 @@ TEST_F(MemberChangeWindows, MigrationListsAndAHeadingLeftChosen)
 }
 
 } // namespace
+
+} // namespace memberchangewindows_dbtest

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace payers_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 
@@ -217,3 +220,5 @@ TEST_F(Payers, FeesAndPlansNewAndReturningMembers)
 }
 
 } // namespace
+
+} // namespace payers_dbtest

@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace payerswindows_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 using qv::test::messages;
@@ -174,3 +177,5 @@ TEST_F(PayersWindows, ListThatCannotBeReadClosesTheWindow)
 }
 
 } // namespace
+
+} // namespace payerswindows_dbtest

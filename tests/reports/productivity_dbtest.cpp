@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace productivity_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 
@@ -218,3 +221,5 @@ TEST_F(Productivity, FailureDetailsPerVariant)
 }
 
 } // namespace
+
+} // namespace productivity_dbtest

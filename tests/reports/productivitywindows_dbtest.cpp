@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace productivitywindows_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 using qv::test::messages;
@@ -135,3 +138,5 @@ TEST_F(ProductivityWindows, RecordWindowsPickOnlyEmptyPrintAndAFailedQueryCloses
 }
 
 } // namespace
+
+} // namespace productivitywindows_dbtest

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace productssold_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 
@@ -122,3 +125,5 @@ TEST_F(ProductsSold, PerMemberOnlySalesTiedToAMemberOfTheRange)
 }
 
 } // namespace
+
+} // namespace productssold_dbtest

@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace shopreportwindows_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 using qv::test::messages;
@@ -215,3 +218,5 @@ TEST_F(ShopReportWindows, StockMovementWithoutEvents)
 }
 
 } // namespace
+
+} // namespace shopreportwindows_dbtest

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace stockreports_dbtest {
+
 using namespace qv;
 using namespace qv::reports;
 
@@ -148,3 +151,5 @@ TEST_F(StockReports, EmployeeSalesGroupedPerEmployee)
 }
 
 } // namespace
+
+} // namespace stockreports_dbtest

@@ -4,6 +4,9 @@
 #include "reversals/earlierday.h"
 #include "reversals/samedayreissue.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace earlierday_dbtest {
+
 using namespace qv;
 using namespace qv::reversals;
 using qv::test::messages;
@@ -145,3 +148,5 @@ TEST_F(EarlierDayTest, TheBackOfficeReissueIsTheOfficesWithTheReceiptsOwnPrice)
 }
 
 } // namespace
+
+} // namespace earlierday_dbtest

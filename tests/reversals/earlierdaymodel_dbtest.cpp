@@ -1,6 +1,9 @@
 #include "earlierfixture.h"
 #include "reversals/earlierdaymodel.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace earlierdaymodel_dbtest {
+
 using namespace qv;
 using namespace qv::reversals;
 using namespace qv::test;
@@ -187,3 +190,5 @@ TEST(EarlierDayDifference, EnterWritesTheAmountRead)
 }
 
 } // namespace
+
+} // namespace earlierdaymodel_dbtest

@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace earlierdayposting_dbtest {
+
 using namespace qv;
 using namespace qv::reversals;
 using namespace qv::test;
@@ -351,3 +354,5 @@ TEST_F(EarlierDayPostingTest, AFiscalPrinterReversesOnlyItsLastCoupon)
 }
 
 } // namespace
+
+} // namespace earlierdayposting_dbtest

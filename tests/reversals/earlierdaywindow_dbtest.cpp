@@ -12,6 +12,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace earlierdaywindow_dbtest {
+
 using namespace qv;
 using namespace qv::reversals;
 using namespace qv::test;
@@ -188,3 +191,5 @@ TEST_F(EarlierDayWindowTest, AnInactiveMembersReceiptsAndTwoDesksOpeningAtOnce)
 }
 
 } // namespace
+
+} // namespace earlierdaywindow_dbtest

@@ -7,6 +7,9 @@
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace sameday_dbtest {
+
 using namespace qv;
 using namespace qv::reversals;
 using qv::test::messages;
@@ -265,3 +268,5 @@ TEST_F(SameDayTest, AFaultInTheDependantsRemovalKeepsEverything)
 }
 
 } // namespace
+
+} // namespace sameday_dbtest

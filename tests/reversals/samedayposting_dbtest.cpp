@@ -1,6 +1,9 @@
 #include "faultwalk.h"
 #include "reversalfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace samedayposting_dbtest {
+
 using namespace qv;
 using namespace qv::reversals;
 using qv::test::messages;
@@ -298,3 +301,5 @@ TEST_F(SameDayPostingTest, AVoucherThatDoesNotPrintKeepsTheReversal)
 }
 
 } // namespace
+
+} // namespace samedayposting_dbtest

@@ -1,6 +1,9 @@
 #include "reversalfixture.h"
 #include "reversals/samedayreissue.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace samedayreissue_dbtest {
+
 using namespace qv;
 using namespace qv::reversals;
 using qv::test::messages;
@@ -188,3 +191,5 @@ TEST_F(SameDayReissueTest, AFailedLedgerRowKeepsNothing)
 }
 
 } // namespace
+
+} // namespace samedayreissue_dbtest

@@ -13,6 +13,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace samedaywindow_dbtest {
+
 using namespace qv;
 using namespace qv::reversals;
 using qv::test::messages;
@@ -199,3 +202,5 @@ TEST_F(SameDayWindowTest, AReissueFromTheWindowKeepsTheReceiptFound)
 }
 
 } // namespace
+
+} // namespace samedaywindow_dbtest

@@ -4,6 +4,9 @@
 #include "reversals/shopreversal.h"
 #include "shop/shoppayment.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace shopreversal_dbtest {
+
 using namespace qv;
 using namespace qv::reversals;
 using qv::test::messages;
@@ -409,3 +412,5 @@ TEST_F(ShopReversalTest, APrinterFailureKeepsTheReversal)
 }
 
 } // namespace
+
+} // namespace shopreversal_dbtest

@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace shopreversalwindow_dbtest {
+
 using namespace qv;
 using namespace qv::reversals;
 using qv::test::messages;
@@ -129,3 +132,5 @@ TEST_F(ShopReversalWindowTest, TheBackOfficeWaitsForTheReceptionistAndReissues)
 }
 
 } // namespace
+
+} // namespace shopreversalwindow_dbtest

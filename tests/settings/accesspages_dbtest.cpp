@@ -7,6 +7,9 @@
 #include <QTableView>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace accesspages_dbtest {
+
 using namespace qv;
 using namespace qv::settings;
 using qv::test::messages;
@@ -295,3 +298,5 @@ TEST_F(Branches, AUnitIsDeletedOnlyWithItsNameAndDdns)
 }
 
 } // namespace
+
+} // namespace accesspages_dbtest

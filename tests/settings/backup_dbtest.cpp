@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace backup_dbtest {
+
 using namespace qv;
 
 namespace {
@@ -62,3 +65,5 @@ TEST_F(Backup, AFileThatIsNoBackupChangesNothing)
 }
 
 } // namespace
+
+} // namespace backup_dbtest

@@ -26,6 +26,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace backupwindows_dbtest {
+
 using namespace qv;
 using namespace qv::settings;
 using qv::test::messages;
@@ -73,12 +76,12 @@ protected:
 
 // ---------------------------------------------------------------- backup
 
-class Backup : public BackupWindows {
+class BackupOnDemand : public BackupWindows {
 protected:
     ClockOverride clock_{QDateTime(QDate(2020, 9, 30), QTime(14, 5, 9))};
 };
 
-TEST_F(Backup, ABackupOnDemandIsCopiedAndKeepsFourteenDays)
+TEST_F(BackupOnDemand, ABackupOnDemandIsCopiedAndKeepsFourteenDays)
 {
     const QString e = shell::driveFolder(u'E');
     ASSERT_TRUE(QDir().mkpath(e));
@@ -118,7 +121,7 @@ TEST_F(Backup, ABackupOnDemandIsCopiedAndKeepsFourteenDays)
     EXPECT_TRUE(db().dialect().tableExists(db(), QStringLiteral("TEMPX")));
 }
 
-TEST_F(Backup, TheDriveIsPickedOnlyAndOneThatIsNotThereIsTold)
+TEST_F(BackupOnDemand, TheDriveIsPickedOnlyAndOneThatIsNotThereIsTold)
 {
     TFRMBACKUP w(db());
     test::activate(w);
@@ -137,7 +140,7 @@ TEST_F(Backup, TheDriveIsPickedOnlyAndOneThatIsNotThereIsTold)
     EXPECT_TRUE(enabled(w, "BBNCONFIRMA"));
 }
 
-TEST_F(Backup, OnDriveCNothingIsCopiedNorSearched)
+TEST_F(BackupOnDemand, OnDriveCNothingIsCopiedNorSearched)
 {
     ASSERT_TRUE(QDir().mkpath(shell::backupFolder()));
     const QString old = backupOf(saDir(), Clock::today().addDays(-30));
@@ -594,3 +597,5 @@ TEST_F(Purge, AnotherOpenWindowKeepsItShut)
 }
 
 } // namespace
+
+} // namespace backupwindows_dbtest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace holidays_test {
+
 using namespace qv::settings;
 
 namespace {
@@ -54,3 +57,5 @@ TEST(Holidays, TwentyOneHolidaysFillTheColumnAndAreReadInFiveCharacterSlots)
 }
 
 } // namespace
+
+} // namespace holidays_test

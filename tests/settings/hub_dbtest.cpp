@@ -7,6 +7,9 @@
 #include <QRadioButton>
 #include <stdexcept>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace hub_dbtest {
+
 using namespace qv;
 using namespace qv::settings;
 using qv::test::messages;
@@ -108,3 +111,5 @@ TEST_F(Hub, OpensFromItsMenuEntryAndGivesItBackOnClosing)
 }
 
 } // namespace
+
+} // namespace hub_dbtest

@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace hubpages_dbtest {
+
 using namespace qv;
 using namespace qv::settings;
 using qv::test::messages;
@@ -398,3 +401,5 @@ TEST_F(HubPages, RetornaLeavesEveryPageUnchanged)
 }
 
 } // namespace
+
+} // namespace hubpages_dbtest

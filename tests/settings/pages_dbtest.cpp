@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QMenu>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace pages_dbtest {
+
 using namespace qv;
 using namespace qv::settings;
 using qv::test::messages;
@@ -414,3 +417,5 @@ TEST_F(Pages, TheFreezeFeeIsAnAmountOrAPercentage)
 }
 
 } // namespace
+
+} // namespace pages_dbtest

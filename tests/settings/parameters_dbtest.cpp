@@ -5,6 +5,9 @@
 #include "shell/upgrade.h"
 #include "support/dbfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace parameters_dbtest {
+
 using namespace qv;
 using namespace qv::settings;
 
@@ -169,3 +172,5 @@ TEST_F(Parameters, AWriteThatFindsNoRowFails)
 }
 
 } // namespace
+
+} // namespace parameters_dbtest

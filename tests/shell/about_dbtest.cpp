@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace about_dbtest {
+
 using namespace qv;
 using namespace qv::shell;
 using qv::test::messages;
@@ -116,3 +119,5 @@ TEST_F(About, SupportRequestFailures)
 }
 
 } // namespace
+
+} // namespace about_dbtest

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace backupfiles_test {
+
 using namespace qv::shell;
 
 namespace {
@@ -85,3 +88,5 @@ TEST(BackupFiles, DriveLettersAreFoldersOfTheSaFolder)
 }
 
 } // namespace
+
+} // namespace backupfiles_test

@@ -16,6 +16,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace composer_dbtest {
+
 using namespace qv;
 using namespace qv::shell;
 using qv::test::messages;
@@ -297,3 +300,5 @@ TEST_F(Composer, OfferedMailingAsksFirst)
 }
 
 } // namespace
+
+} // namespace composer_dbtest

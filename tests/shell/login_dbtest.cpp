@@ -27,6 +27,9 @@
 #include <QTest>
 #include <thread>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace login_dbtest {
+
 using namespace qv;
 using namespace qv::shell;
 using qv::test::messages;
@@ -469,3 +472,5 @@ TEST(PrinterConfig, LineIsReadExactlyAsWritten)
 }
 
 } // namespace
+
+} // namespace login_dbtest

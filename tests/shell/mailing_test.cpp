@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace mailing_test {
+
 using namespace qv::shell;
 
 namespace {
@@ -98,3 +101,5 @@ TEST(ComposerMessage, PicturesInTheFileListAreNotAttached)
 }
 
 } // namespace
+
+} // namespace mailing_test

@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <functional>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace maindatabase_dbtest {
+
 using namespace qv;
 using namespace qv::shell;
 using qv::test::messages;
@@ -218,3 +221,5 @@ TEST_F(EmbeddedCopy, TheFileIsCheckedUnlessTheLastRunEndedInOrderAndLeftItAsItWa
 }
 
 } // namespace
+
+} // namespace maindatabase_dbtest

@@ -17,6 +17,9 @@
 #include <QFile>
 #include <QLabel>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace maintenance_dbtest {
+
 using namespace qv;
 using namespace qv::shell;
 using qv::test::messages;
@@ -277,3 +280,5 @@ TEST_F(Maintenance, TheEngineTellsTheSizeOfASmallDatabase)
 }
 
 } // namespace
+
+} // namespace maintenance_dbtest

@@ -36,6 +36,9 @@
 #include <stdexcept>
 #include <thread>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace mainwindow_dbtest {
+
 using namespace qv;
 using namespace qv::shell;
 using qv::test::messages;
@@ -644,3 +647,5 @@ TEST_F(Shell, AWindowWaitingInABoxStillStandsWhenTheBoxReturnsAfterAnOutage)
 }
 
 } // namespace
+
+} // namespace mainwindow_dbtest

@@ -8,6 +8,9 @@
 #include <QCloseEvent>
 #include <QSet>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace rights_dbtest {
+
 using namespace qv;
 using namespace qv::shell;
 
@@ -72,3 +75,5 @@ TEST_F(Rights, SwitchDialogIgnoresAltF4)
 }
 
 } // namespace
+
+} // namespace rights_dbtest

@@ -17,6 +17,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace startup_test {
+
 using namespace qv;
 using namespace qv::shell;
 using qv::test::messages;
@@ -165,3 +168,5 @@ TEST_F(Fiscal, ReadingsByDateAndPrinterFailure)
 }
 
 } // namespace
+
+} // namespace startup_test

@@ -17,6 +17,9 @@
 #include <latch>
 #include <thread>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace upgrade_dbtest {
+
 using namespace qv;
 using namespace qv::shell;
 using qv::test::messages;
@@ -464,3 +467,5 @@ TEST(UpgradeSteps, DigitsOfATelephone)
 }
 
 } // namespace
+
+} // namespace upgrade_dbtest

@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace usersregister_dbtest {
+
 using namespace qv;
 using namespace qv::shell;
 using qv::test::messages;
@@ -388,3 +391,5 @@ TEST_F(UsersRegister, OpenedFromTheBackOfficeMenu)
 }
 
 } // namespace
+
+} // namespace usersregister_dbtest

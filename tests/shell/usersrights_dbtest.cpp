@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace usersrights_dbtest {
+
 using namespace qv;
 using namespace qv::shell;
 using qv::test::messages;
@@ -462,3 +465,5 @@ TEST_F(UserRights, OpenedModallyFromTheBackOffice)
 }
 
 } // namespace
+
+} // namespace usersrights_dbtest

@@ -18,6 +18,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace countmap_dbtest {
+
 using namespace qv;
 using namespace qv::shop;
 using qv::test::messages;
@@ -120,3 +123,5 @@ TEST_F(CountMap, WindowChoosesAGroupOnTheListAndRuns)
 }
 
 } // namespace
+
+} // namespace countmap_dbtest

@@ -2,6 +2,9 @@
 
 #include "cashregister/cashmovement.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace shopposting_dbtest {
+
 using namespace qv;
 using namespace qv::shop;
 using qv::test::kFriday;
@@ -351,3 +354,5 @@ TEST_F(ShopPosting, TwoDesksSellingOneProductBothTakeTheirPart)
 }
 
 } // namespace
+
+} // namespace shopposting_dbtest

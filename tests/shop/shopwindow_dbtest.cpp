@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace shopwindow_dbtest {
+
 using namespace qv;
 using namespace qv::shop;
 using qv::test::click;
@@ -193,3 +196,5 @@ TEST_F(ShopWindow, AMemberWithADebtIsWarnedOrRefusedAsTheSettingSays)
 }
 
 } // namespace
+
+} // namespace shopwindow_dbtest

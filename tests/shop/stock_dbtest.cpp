@@ -2,6 +2,9 @@
 
 #include "shop/stock.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace stock_dbtest {
+
 using namespace qv;
 using namespace qv::shop;
 using qv::test::messages;
@@ -163,3 +166,5 @@ TEST_F(Stock, AFailedCalculationLeavesAReceiptPostedMeanwhile)
 }
 
 } // namespace
+
+} // namespace stock_dbtest

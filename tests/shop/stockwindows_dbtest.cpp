@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace stockwindows_dbtest {
+
 using namespace qv;
 using namespace qv::shop;
 using qv::test::click;
@@ -152,3 +155,5 @@ TEST_F(StockWindows, AKeyboardRunOfTheStockMovementWindow)
 }
 
 } // namespace
+
+} // namespace stockwindows_dbtest

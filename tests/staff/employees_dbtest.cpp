@@ -13,6 +13,9 @@
 
 #include <stdexcept>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace employees_dbtest {
+
 using namespace qv;
 using namespace qv::staff;
 using qv::test::messages;
@@ -389,3 +392,5 @@ TEST_F(EmployeeQueries, TheListLayoutGroupsByJob)
 }
 
 } // namespace
+
+} // namespace employees_dbtest

@@ -22,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace employeewindow_dbtest {
+
 using namespace qv;
 using namespace qv::staff;
 using qv::test::messages;
@@ -335,3 +338,5 @@ TEST_F(EmployeeWindow, HelpTurnsItsPages)
 }
 
 } // namespace
+
+} // namespace employeewindow_dbtest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace payhours_test {
+
 using namespace qv;
 using namespace qv::staff;
 
@@ -185,3 +188,5 @@ TEST(PayHours, CreditDebitValuesReadWithoutTheLocale)
 }
 
 } // namespace
+
+} // namespace payhours_test

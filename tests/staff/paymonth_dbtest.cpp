@@ -9,6 +9,9 @@
 #include "staff/paymonth.h"
 #include "staff/payreceipt.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace paymonth_dbtest {
+
 using namespace qv;
 using namespace qv::staff;
 using qv::test::messages;
@@ -347,3 +350,5 @@ TEST_F(PayReceipts, TheReceiptIsMadeOfItsPages)
 }
 
 } // namespace
+
+} // namespace paymonth_dbtest

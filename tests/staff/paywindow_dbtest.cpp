@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QToolButton>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace paywindow_dbtest {
+
 using namespace qv;
 using namespace qv::staff;
 using qv::test::messages;
@@ -470,3 +473,5 @@ TEST_F(PayWindow, TheReceiptWindowPreviewsPrintsOrRefuses)
 }
 
 } // namespace
+
+} // namespace paywindow_dbtest

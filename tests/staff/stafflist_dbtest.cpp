@@ -2,6 +2,9 @@
 #include "staff/stafflist.h"
 #include "support/dbfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace stafflist_dbtest {
+
 using namespace qv;
 using namespace qv::staff;
 
@@ -64,3 +67,5 @@ TEST_F(StaffList, TeachersAreCurrentEmployeesWithProfInTheirTitleAsStored)
 }
 
 } // namespace
+
+} // namespace stafflist_dbtest

@@ -20,6 +20,28 @@ class ResetMessages : public ::testing::EmptyTestEventListener {
 
 ScriptedMessages& messages() { return *g_messages; }
 
+// A test program holds the files of a folder; QV_TEST_FILE names the one file
+// whose tests this run takes, so that each file still runs in a process of its own.
+void onlyTestsOfFile(const QByteArray& file)
+{
+    if (file.isEmpty() || GTEST_FLAG_GET(filter) != "*")
+        return;
+    const std::string suffix = "/" + file.toStdString();
+    std::string filter;
+    const ::testing::UnitTest& all = *::testing::UnitTest::GetInstance();
+    for (int i = 0; i < all.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& suite = *all.GetTestSuite(i);
+        for (int j = 0; j < suite.total_test_count(); ++j) {
+            const ::testing::TestInfo& t = *suite.GetTestInfo(j);
+            const std::string where = t.file();
+            if (where.size() >= suffix.size() && where.compare(where.size() - suffix.size(), suffix.size(), suffix) == 0)
+                filter += (filter.empty() ? "" : ":") + std::string(t.test_suite_name()) + "." + t.name();
+        }
+    }
+    // A file of no tests runs none, not the whole program.
+    GTEST_FLAG_SET(filter, filter.empty() ? std::string("-*") : filter);
+}
+
 } // namespace qv::test
 
 int main(int argc, char** argv)
@@ -33,6 +55,7 @@ int main(int argc, char** argv)
         ADD_FAILURE() << "unhandled error in an event handler: " << message.toStdString();
     });
     ::testing::InitGoogleTest(&argc, argv);
+    qv::test::onlyTestsOfFile(qgetenv("QV_TEST_FILE"));
 
     auto presenter = std::make_unique<qv::test::ScriptedMessages>();
     qv::test::g_messages = presenter.get();

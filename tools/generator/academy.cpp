@@ -23,7 +23,6 @@
 namespace qv::tools {
 namespace {
 
-
 struct Activity {
     const char* code;
     const char* name;
@@ -63,8 +62,6 @@ struct Other {
 };
 const Other kOthers[] = {{"001", "CAMISETA DA ACADEMIA", 45}, {"002", "SEGUNDA VIA DA CARTEIRA", 15}, {"003", "GARRAFA TÉRMICA", 35}};
 
-QString utf8(const char* s) { return QString::fromUtf8(s); }
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString classCode(int i) { return QStringLiteral("T%1").arg(i + 1, 3, 10, QLatin1Char('0')); }
 
 // One member as the receipts need him; the rest is written once and forgotten.

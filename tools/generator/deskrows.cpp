@@ -12,10 +12,6 @@
 namespace qv::tools {
 namespace {
 
-
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-QString utf8(const char* s) { return QString::fromUtf8(s); }
-
 // Commits every so many rows, so that a long run neither holds one huge
 // transaction nor pays a commit per row; the writers' gathered rows are
 // written before each commit.

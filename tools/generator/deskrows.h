@@ -17,6 +17,10 @@ inline const QString kFilial = QStringLiteral("01");
 inline const QString kUser = QStringLiteral("99");
 inline const QString kAccount = QStringLiteral("12345-6");
 
+// Texts written here in UTF-8; months and days in two digits.
+inline QString utf8(const char* s) { return QString::fromUtf8(s); }
+inline QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
 // One member as the desk's other subsystems see him.
 struct Trainee {
     QString matricula, nome;

@@ -1,5 +1,8 @@
 #include "support/dbfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace indexes_dbtest {
+
 using namespace qv;
 
 namespace {
@@ -80,3 +83,5 @@ TEST_F(Indexes, TheLookUpsOfALargeAcademyAreServedByIndexes)
 }
 
 } // namespace
+
+} // namespace indexes_dbtest

@@ -9,6 +9,12 @@
 
 namespace qv::report {
 
+// Counts as the listings print them; the short one where a list stays small.
+inline const QString kCountMask = QStringLiteral("######0");
+inline const QString kShortCountMask = QStringLiteral("###0");
+// A cell left empty whatever the row.
+inline TextFn blank() { return [](const Context&) { return QString(); }; }
+
 // One column of a listing: its caption over its field.
 struct Column {
     QString caption;

@@ -3,6 +3,9 @@
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace connection_dbtest {
+
 using namespace qv::db;
 using qv::Money;
 
@@ -309,3 +312,5 @@ TEST_F(Db, BrokenStatementsAreReportedNotIgnored)
 }
 
 } // namespace
+
+} // namespace connection_dbtest

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace damaged_test {
+
 using namespace qv::db;
 
 namespace {
@@ -71,3 +74,5 @@ TEST_F(DamagedFile, QuickCheckNamesTheDamage)
 }
 
 } // namespace
+
+} // namespace damaged_test

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace datalink_test {
+
 using qv::db::DataLink;
 using qv::db::Engine;
 
@@ -177,3 +180,5 @@ TEST(DataLink, WritesWhatItReads)
 }
 
 } // namespace
+
+} // namespace datalink_test

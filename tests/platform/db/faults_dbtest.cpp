@@ -18,6 +18,9 @@
 #include <sys/socket.h>
 #include <thread>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace faults_dbtest {
+
 using namespace qv::db;
 using qv::test::TcpProxy;
 
@@ -341,3 +344,5 @@ TEST_F(Faults, OpeningFailuresSayWhatAndWhy)
 }
 
 } // namespace
+
+} // namespace faults_dbtest

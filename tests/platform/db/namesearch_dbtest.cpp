@@ -2,6 +2,9 @@
 #include "platform/db/rows.h"
 #include "support/dbfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace namesearch_dbtest {
+
 using namespace qv;
 
 namespace {
@@ -52,3 +55,5 @@ TEST_F(NameSearch, CaseAndAccentsAside)
 }
 
 } // namespace
+
+} // namespace namesearch_dbtest

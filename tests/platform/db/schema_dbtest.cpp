@@ -2,6 +2,9 @@
 #include "platform/db/schema.h"
 #include "support/dbfixture.h"
 
+// Its own namespace: the folder's test files are compiled together.
+namespace schema_dbtest {
+
 using namespace qv::db;
 
 namespace {
@@ -91,3 +94,5 @@ TEST(SchemaTypes, DeclaredTypesOfTheDataModels)
 }
 
 } // namespace
+
+} // namespace schema_dbtest

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace sidedatabase_dbtest {
+
 using namespace qv;
 
 namespace {
@@ -62,3 +65,5 @@ TEST_F(SideDatabases, SayWhichFileAndWhyWhenTheyCannotBeOpened)
 }
 
 } // namespace
+
+} // namespace sidedatabase_dbtest

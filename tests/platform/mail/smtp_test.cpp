@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace smtp_test {
+
 using namespace qv;
 using namespace qv::mail;
 using qv::test::SmtpServer;
@@ -186,3 +189,5 @@ TEST(SmtpConnection, FailuresCarryTheirText)
 }
 
 } // namespace
+
+} // namespace smtp_test

@@ -10,6 +10,9 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace camera_test {
+
 using namespace qv;
 
 namespace {
@@ -100,3 +103,5 @@ TEST(AccessControl, NotifiesAListenerAndIsANoOpWithout)
 }
 
 } // namespace
+
+} // namespace camera_test

@@ -7,6 +7,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace galaxpay_test {
+
 using namespace qv;
 using namespace qv::net;
 using namespace qv::net::galaxpay;
@@ -286,3 +289,5 @@ TEST(GalaxPayValues, TimeOutsOfTheCalls)
 }
 
 } // namespace
+
+} // namespace galaxpay_test

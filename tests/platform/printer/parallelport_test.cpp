@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace parallelport_test {
+
 namespace {
 
 using qv::printer::FakeParallelPort;
@@ -67,3 +70,5 @@ TEST_F(ReadyTest, DriverFailureIsReportedAndCountsAsNotReady)
 }
 
 } // namespace
+
+} // namespace parallelport_test

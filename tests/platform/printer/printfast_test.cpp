@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace printfast_test {
+
 namespace {
 
 using namespace qv::printer;
@@ -316,3 +319,5 @@ TEST(SetPrinterOnTest, StatusLinesGiveThePreviewsCodes)
 }
 
 } // namespace
+
+} // namespace printfast_test

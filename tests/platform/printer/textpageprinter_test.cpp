@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace textpageprinter_test {
+
 namespace {
 
 using qv::printer::PrinterIoError;
@@ -101,3 +104,5 @@ TEST(TextPagePrinterTest, ALongDocumentGoesOnOverTheNextPage)
 }
 
 } // namespace
+
+} // namespace textpageprinter_test

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace virtualfiscalprinter_test {
+
 namespace {
 
 using qv::printer::VirtualFiscalPrinter;
@@ -265,3 +268,5 @@ TEST_F(VirtualFiscalPrinterTest, ZReductionClosesTheDayAndIsReadFromTheFiscalMem
 }
 
 } // namespace
+
+} // namespace virtualfiscalprinter_test

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace labels_test {
+
 namespace {
 
 using namespace qv::report;
@@ -191,3 +194,5 @@ TEST(LabelSheet, HeaderHeightFromTheSettingAndTheNumberWhenAsked)
 }
 
 } // namespace
+
+} // namespace labels_test

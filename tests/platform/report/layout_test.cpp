@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace layout_test {
+
 namespace {
 
 using namespace qv::report;
@@ -454,3 +457,5 @@ TEST(Layout, PagesLeaveAsTheRowsAreRead)
 }
 
 } // namespace
+
+} // namespace layout_test

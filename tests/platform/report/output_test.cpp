@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace output_test {
+
 namespace {
 
 using namespace qv::report;
@@ -224,3 +227,5 @@ TEST_F(PreviewTest, PrintsAndExportsThroughTheOutput)
 }
 
 } // namespace
+
+} // namespace output_test

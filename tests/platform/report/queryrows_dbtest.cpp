@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace queryrows_dbtest {
+
 namespace {
 
 using namespace qv::report;
@@ -104,3 +107,5 @@ TEST_F(QueryRowsTest, QueryOpenedByTheWindowIsReadFromWhereItStands)
 }
 
 } // namespace
+
+} // namespace queryrows_dbtest

@@ -11,6 +11,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace reportwindow_dbtest {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -94,3 +97,5 @@ TEST_F(ReportRunTest, ADatabaseErrorGoesToTheLogAndNothingIsShown)
 }
 
 } // namespace
+
+} // namespace reportwindow_dbtest

@@ -9,6 +9,9 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace grid_test {
+
 using namespace qv::ui;
 
 namespace {
@@ -114,3 +117,5 @@ TEST(Grid, RowNumbersShowInFullAsTheRowsChange)
 }
 
 } // namespace
+
+} // namespace grid_test

@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace messagebox_test {
+
 namespace {
 
 TEST(MessageBox, InformationHasOkOnly)
@@ -47,3 +50,5 @@ TEST(MessageBox, QuestionAnswersYesOrNo)
 }
 
 } // namespace
+
+} // namespace messagebox_test

@@ -10,6 +10,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace periodedits_test {
+
 using namespace qv;
 using qv::test::messages;
 
@@ -175,3 +178,5 @@ TEST(MonthYearEdits, MonthOfOneToTwelveAndPaddedYear)
 }
 
 } // namespace
+
+} // namespace periodedits_test

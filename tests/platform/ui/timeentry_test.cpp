@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the folder's test files are compiled together.
+namespace timeentry_test {
+
 using qv::ui::RegisterWindow;
 
 namespace {
@@ -30,3 +33,5 @@ TEST(TimeEntry, TypedTimesOfDay)
 }
 
 } // namespace
+
+} // namespace timeentry_test
