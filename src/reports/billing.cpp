@@ -100,6 +100,20 @@ int TOTAL_ALUNOS_NOVOS(db::Connection& c, const QDate& first, const QDate& last)
         .toInt();
 }
 
+std::vector<QHash<int, int>> byMonth(db::Connection& c, const QString& sql, const db::Params& params, const QStringList& columns)
+{
+    db::Query q(c, sql);
+    q.bind(params);
+    q.exec();
+    std::vector<QHash<int, int>> counts(size_t(columns.size()));
+    while (q.next()) {
+        const int key = q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M"));
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            counts[size_t(i)].insert(key, q.integer(columns.at(i)));
+    }
+    return counts;
+}
+
 QHash<int, int> evasionByMonth(db::Connection& c, const QDate& first, int months)
 {
     if (months < 1)
@@ -112,20 +126,16 @@ QHash<int, int> evasionByMonth(db::Connection& c, const QDate& first, int months
     };
     const QString year = d.datePart(db::DatePart::Year, QStringLiteral("B.FINAL"));
     const QString month = d.datePart(db::DatePart::Month, QStringLiteral("B.FINAL"));
-    db::Query q(c, QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT B.MATRICULA) AS N FROM ENTRADASAIDA B"
+    return byMonth(c,
+                   QStringLiteral("SELECT %1 AS Y, %2 AS M, COUNT(DISTINCT B.MATRICULA) AS N FROM ENTRADASAIDA B"
                                   " WHERE B.BOLSISTA = 'N' AND B.FINAL IS NOT NULL AND %3"
                                   " AND NOT EXISTS (SELECT 1 FROM ENTRADASAIDA C WHERE C.MATRICULA = B.MATRICULA"
                                   " AND C.BOLSISTA = 'N' AND C.FINAL IS NULL AND %4 AND %5)"
                                   " GROUP BY %1, %2")
-                       .arg(year, month, d.dayRange(QStringLiteral("B.FINAL"), QStringLiteral(":FINAL_INI"), QStringLiteral(":FINAL_FIM")),
-                            sameMonth(db::DatePart::Year), sameMonth(db::DatePart::Month)));
-    q.bind(QStringLiteral(":FINAL_INI"), from);
-    q.bind(QStringLiteral(":FINAL_FIM"), end);
-    q.exec();
-    QHash<int, int> counts;
-    while (q.next())
-        counts.insert(q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M")), q.integer(QStringLiteral("N")));
-    return counts;
+                       .arg(year, month, d.dayRange(QStringLiteral("B.FINAL"), QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")),
+                            sameMonth(db::DatePart::Year), sameMonth(db::DatePart::Month)),
+                   {{QStringLiteral(":MINICIAL"), from}, {QStringLiteral(":MFINAL"), end}}, {QStringLiteral("N")})
+        .front();
 }
 
 int TOTAL_EVASAO_ALUNOS(db::Connection& c, const QDate& day)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // The billing statement of a month range of one year, or of a free period:
 // money taken per kind, supplies and withdrawals, receivables and payables,
@@ -74,6 +75,9 @@ int TOTAL_ALUNOS_NOVOS(db::Connection& c, const QDate& first, const QDate& last)
 int TOTAL_EVASAO_ALUNOS(db::Connection& c, const QDate& day);
 // The same for each of the months from first's on: year * 100 + month -> the count.
 QHash<int, int> evasionByMonth(db::Connection& c, const QDate& first, int months);
+// A statement grouped by month, as Y and M: per column asked for,
+// year * 100 + month -> its value.
+std::vector<QHash<int, int>> byMonth(db::Connection& c, const QString& sql, const db::Params& params, const QStringList& columns);
 
 // "Relatório Descriminado": the statement, then for one month the payers per
 // fee and per plan.

@@ -48,22 +48,6 @@ QString monthBefore(const QString& anomes)
 // The month a payment was made in, as year * 100 + month.
 int monthKey(const QDate& d) { return d.year() * 100 + d.month(); }
 
-// A statement grouped by month, as Y and M, over the range [:MINICIAL,
-// :MFINAL): per column asked for, year * 100 + month -> its value.
-std::vector<QHash<int, int>> byMonth(db::Connection& c, const QString& sql, const db::Params& params, const QStringList& columns)
-{
-    db::Query q(c, sql);
-    q.bind(params);
-    q.exec();
-    std::vector<QHash<int, int>> counts(size_t(columns.size()));
-    while (q.next()) {
-        const int key = q.integer(QStringLiteral("Y")) * 100 + q.integer(QStringLiteral("M"));
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            counts[size_t(i)].insert(key, q.integer(columns.at(i)));
-    }
-    return counts;
-}
-
 // The year and month of a date column, and the range condition on it.
 struct MonthOf {
     QString y, m, range;
