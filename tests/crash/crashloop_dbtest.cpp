@@ -373,7 +373,8 @@ protected:
             return;
         QElapsedTimer t;
         t.start();
-        while (db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()"))
+        while (db().scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid() "
+                                                  "AND application_name <> 'quorvale_testreset'"))
                        .toInt()
                    > 0
                && t.elapsed() < 10000)

@@ -21,6 +21,9 @@ struct State {
     QString sqliteTemplate;
     QString pgDatabase;
     bool pgSchemaDirty = false;
+    QString pgSchemaPrint;
+    // Kept for the whole run: a new session would read the catalogue afresh for every test.
+    std::unique_ptr<db::Connection> pgReset;
 };
 
 State& state()
@@ -28,6 +31,8 @@ State& state()
     static State s;
     return s;
 }
+
+const QString kResetSession = QStringLiteral("testreset");
 
 db::DataLink pgLink(const QString& database)
 {
@@ -58,6 +63,27 @@ QString sqliteTemplate()
     return s.sqliteTemplate;
 }
 
+// What the tables, their columns, defaults, constraints and indexes are: a
+// test that changed any of them leaves another print behind.
+QString pgSchemaPrint(db::Connection& c)
+{
+    // Catalogue fields only: printing definitions as text takes longer than a test.
+    return c.scalar(QStringLiteral(
+                        "SELECT md5(string_agg(x, ',' ORDER BY x)) FROM ("
+                        " SELECT c.relname || '.' || a.attname || ':' || a.atttypid || ':' || a.atttypmod || a.attnotnull::text"
+                        "  || a.attidentity::text || coalesce(d.adbin::text, '') AS x"
+                        " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid"
+                        " LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum"
+                        " WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped"
+                        " UNION ALL SELECT c.relname || ':' || t.relname || i.indkey::text || i.indisunique::text"
+                        "  || coalesce(i.indexprs::text, '') || coalesce(i.indpred::text, '')"
+                        " FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_class t ON t.oid = i.indrelid"
+                        " WHERE c.relnamespace = current_schema()::regnamespace"
+                        " UNION ALL SELECT conrelid::regclass || conname || contype::text || coalesce(conbin::text, '') FROM pg_constraint"
+                        "  WHERE connamespace = current_schema()::regnamespace) s"))
+        .toString();
+}
+
 void recreatePgSchema(db::Connection& c)
 {
     db::Transaction tx(c);
@@ -65,34 +91,44 @@ void recreatePgSchema(db::Connection& c)
         c.exec(QStringLiteral("DROP TABLE %1 CASCADE").arg(t));
     tx.commit();
     db::ensureSchema(c);
+    state().pgSchemaPrint = pgSchemaPrint(c);
 }
 
-// Empties every table and writes the first rows again: far quicker than a
-// new database per test.
+// Empties the tables a test wrote, sets back the numbering it used and writes
+// the first rows again, in a few round trips: far quicker than a new database
+// or a schema check per test.
 void resetPgDatabase(db::Connection& c)
 {
     State& s = state();
-    if (s.pgSchemaDirty) {
+    const auto& registry = db::SchemaRegistry::global();
+    QStringList known, cleanup;
+    for (const QString& t : c.dialect().tables(c)) {
+        if (registry.find(t))
+            known << t;
+        else
+            cleanup << QStringLiteral("DROP TABLE %1 CASCADE").arg(t);
+    }
+    if (!cleanup.isEmpty())
+        c.exec(cleanup.join(u';'));
+    if (s.pgSchemaDirty || pgSchemaPrint(c) != s.pgSchemaPrint) {
         recreatePgSchema(c);
         s.pgSchemaDirty = false;
         return;
     }
-    const auto& registry = db::SchemaRegistry::global();
+    QStringList probes{QStringLiteral("SELECT 'ALTER SEQUENCE ' || quote_ident(sequencename) || ' RESTART WITH 1' FROM pg_sequences "
+                                      "WHERE schemaname = current_schema() AND last_value IS NOT NULL")};
+    for (const QString& t : known)
+        probes << QStringLiteral("SELECT 'DELETE FROM %1' WHERE EXISTS (SELECT 1 FROM %1)").arg(t);
     db::Transaction tx(c);
-    for (const QString& t : c.dialect().tables(c)) {
-        const db::TableDef* def = registry.find(t);
-        if (!def) {
-            c.exec(QStringLiteral("DROP TABLE %1 CASCADE").arg(t));
-            continue;
-        }
-        c.exec(QStringLiteral("DELETE FROM %1").arg(t));
-        for (const db::Column& col : def->columns())
-            if (col.type == db::ColumnType::Identity)
-                c.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 RESTART WITH 1").arg(t, col.name));
-    }
-    const QStringList created = db::ensureSchema(c);
+    db::Query q(c, probes.join(QStringLiteral(" UNION ALL ")));
+    q.exec();
+    QStringList statements;
+    while (q.next())
+        statements << q.value(0).toString();
+    if (!statements.isEmpty())
+        c.exec(statements.join(u';'));
     for (const db::TableDef& t : registry.tables())
-        if (t.seeder() && !created.contains(t.name()))
+        if (t.seeder())
             t.seeder()(c);
     tx.commit();
 }
@@ -108,8 +144,9 @@ QString pgDatabase()
             admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
         }
         s.pgDatabase = name;
-        auto c = db::Connection::open(pgLink(name), QStringLiteral("setup"));
-        db::ensureSchema(*c);
+        s.pgReset = db::Connection::open(pgLink(name), kResetSession);
+        db::ensureSchema(*s.pgReset);
+        s.pgSchemaPrint = pgSchemaPrint(*s.pgReset);
     }
     return s.pgDatabase;
 }
@@ -138,6 +175,7 @@ int checkTestEngine()
 void releaseTestDatabases()
 {
     State& s = state();
+    s.pgReset.reset();
     if (!s.pgDatabase.isEmpty()) {
         try {
             auto admin = db::Connection::open(pgLink(QStringLiteral("postgres")), QStringLiteral("admin"));
@@ -171,8 +209,15 @@ void DbTest::SetUp()
     } else {
         link_ = pgLink(pgDatabase());
         ASSERT_TRUE(link_.write(sa_->filePath(QStringLiteral("Quorvale.udl"))));
+        auto& reset = state().pgReset;
+        try {
+            resetPgDatabase(*reset);
+        } catch (const db::DbError&) {
+            // The last test took the session away (a server fault it played).
+            reset = db::Connection::open(link_, kResetSession);
+            resetPgDatabase(*reset);
+        }
         db_ = db::Connection::open(link_);
-        resetPgDatabase(*db_);
     }
 }
 
