@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "platform/db/schema.h"
+#include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "shell/application.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <sqlite3.h>
@@ -33,6 +35,7 @@ State& state()
 }
 
 const QString kResetSession = QStringLiteral("testreset");
+constexpr qint64 kTemplateLockKey = 7301142250011;
 
 db::DataLink pgLink(const QString& database)
 {
@@ -133,6 +136,32 @@ void resetPgDatabase(db::Connection& c)
     tx.commit();
 }
 
+// A database with the registry's schema and first rows that the run's test
+// databases are copied from: building the schema took longer than copying it.
+// One per schema, made once by whichever test process comes first.
+QString pgTemplate(db::Connection& admin)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (const db::TableDef& t : db::SchemaRegistry::global().tables())
+        hash.addData(t.createStatements(admin.dialect()).join(u';').toUtf8());
+    const QString name = QStringLiteral("qvt_tpl_") + QString::fromLatin1(hash.result().toHex().left(16));
+    const db::UnlimitedTime wait(admin);
+    admin.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kTemplateLockKey));
+    if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :N"), {{QStringLiteral(":N"), name}}).toInt() == 0) {
+        // Built under another name first: a process killed half-way leaves no template behind.
+        const QString building = name + QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(building));
+        admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(building));
+        {
+            auto c = db::Connection::open(pgLink(building), QStringLiteral("template"));
+            db::ensureSchema(*c);
+        }
+        admin.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
+    }
+    admin.exec(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kTemplateLockKey));
+    return name;
+}
+
 QString pgDatabase()
 {
     State& s = state();
@@ -140,12 +169,15 @@ QString pgDatabase()
         const QString name = QStringLiteral("qvt_%1").arg(QCoreApplication::applicationPid());
         {
             auto admin = db::Connection::open(pgLink(QStringLiteral("postgres")), QStringLiteral("admin"));
+            const QString source = pgTemplate(*admin);
+            // Copying the files is quicker than logging every page of so small a database.
+            const QString strategy =
+                admin->scalar(QStringLiteral("SHOW server_version_num")).toInt() >= 150000 ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
             admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+            admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2%3").arg(name, source, strategy));
         }
         s.pgDatabase = name;
         s.pgReset = db::Connection::open(pgLink(name), kResetSession);
-        db::ensureSchema(*s.pgReset);
         s.pgSchemaPrint = pgSchemaPrint(*s.pgReset);
     }
     return s.pgDatabase;
