@@ -5,8 +5,10 @@
 # more to load than it saves (a clean build took twice the CPU time with one).
 # Each library compiles in batches of its files: the Qt headers are read once
 # per batch instead of once per file, which took most of a clean build's time.
+# Sixteen files a batch built quickest on two cores (eight and thirty-two were
+# slower: more header reading, or too few batches to share the cores).
 set(CMAKE_UNITY_BUILD ON CACHE BOOL "compile each library's files in batches")
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "files per batch")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "files per batch")
 
 find_program(QV_CCACHE ccache)
 if(QV_CCACHE)
