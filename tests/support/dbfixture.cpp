@@ -50,6 +50,17 @@ db::DataLink pgLink(const QString& database)
     return l;
 }
 
+// A new database of that name on the run's server (one left by an earlier run
+// is dropped first), a copy of source.
+void createPgDatabase(db::Connection& admin, const QString& name, const QString& source = QStringLiteral("template0"))
+{
+    // Copying the files is quicker than logging every page of so small a database.
+    const QString strategy =
+        admin.scalar(QStringLiteral("SHOW server_version_num")).toInt() >= 150000 ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2%3").arg(name, source, strategy));
+}
+
 QString sqliteTemplate()
 {
     State& s = state();
@@ -150,8 +161,7 @@ QString pgTemplate(db::Connection& admin)
     if (admin.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = :N"), {{QStringLiteral(":N"), name}}).toInt() == 0) {
         // Built under another name first: a process killed half-way leaves no template behind.
         const QString building = name + QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
-        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(building));
-        admin.exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(building));
+        createPgDatabase(admin, building);
         {
             auto c = db::Connection::open(pgLink(building), QStringLiteral("template"));
             db::ensureSchema(*c);
@@ -169,12 +179,7 @@ QString pgDatabase()
         const QString name = QStringLiteral("qvt_%1").arg(QCoreApplication::applicationPid());
         {
             auto admin = db::Connection::open(pgLink(QStringLiteral("postgres")), QStringLiteral("admin"));
-            const QString source = pgTemplate(*admin);
-            // Copying the files is quicker than logging every page of so small a database.
-            const QString strategy =
-                admin->scalar(QStringLiteral("SHOW server_version_num")).toInt() >= 150000 ? QStringLiteral(" STRATEGY FILE_COPY") : QString();
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
-            admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2%3").arg(name, source, strategy));
+            createPgDatabase(*admin, name, pgTemplate(*admin));
         }
         s.pgDatabase = name;
         s.pgReset = db::Connection::open(pgLink(name), kResetSession);
@@ -372,8 +377,7 @@ SideDatabase::SideDatabase(db::Engine engine, const QString& folder, const QStri
     if (engine == db::Engine::PostgreSQL) {
         serverDatabase_ = QStringLiteral("qvt_%1_%2").arg(name.toLower()).arg(QCoreApplication::applicationPid());
         auto admin = postgresAdmin();
-        admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(serverDatabase_));
-        admin->exec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(serverDatabase_));
+        createPgDatabase(*admin, serverDatabase_);
         link_ = admin->dataLink();
         link_.database = serverDatabase_;
     }
