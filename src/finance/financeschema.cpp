@@ -128,7 +128,10 @@ void registerSchema(db::SchemaRegistry& registry)
                      .index(QStringLiteral("IX_APAGAR_LANCAMENTO"), {QStringLiteral("LANCAMENTO")})
                      .index(QStringLiteral("IX_APAGAR_DATA"), {QStringLiteral("DATA")})
                      .index(QStringLiteral("IX_APAGAR_DATA_PAGO"), {QStringLiteral("DATA_PAGO")})
-                     .index(QStringLiteral("IX_APAGAR_NCONTA"), {QStringLiteral("NCONTA"), QStringLiteral("DATA_PAGO")}));
+                     // An account's balance sums what was paid from it out of the index alone.
+                     .index(QStringLiteral("IX_APAGAR_CONTA_PAGO"),
+                            {QStringLiteral("NCONTA"), QStringLiteral("DATA_PAGO"), QStringLiteral("VALOR_PAGO")})
+                     .dropIndex(QStringLiteral("IX_APAGAR_NCONTA")));
     registry.add(db::tableFromSpecs(QStringLiteral("Areceber"), kAreceber)
                      .index(QStringLiteral("IX_ARECEBER_LANCAMENTO"), {QStringLiteral("LANCAMENTO")})
                      .index(QStringLiteral("IX_ARECEBER_DATA"), {QStringLiteral("DATA")})

@@ -21,6 +21,7 @@ struct Source {
     const char* amount; // the amount expression
     const char* text;   // the columns the description is made of
     QString (*describe)(const db::Query& q);
+    const char* total = nullptr; // the sum before :ANTES, where it must be asked otherwise
 };
 
 const Source kSources[] = {
@@ -40,7 +41,11 @@ const Source kSources[] = {
      // card index rather than every payment before the day.
      "Formarecebe A WHERE A.CARTAO IN (SELECT B.CODIGO FROM Cartao B WHERE B.CONTA_CORRENTE = :CONTA)",
      "A.DATA_VENCIMENTO", "A.VALOR", "A.NCHEQUE",
-     [](const db::Query& q) { return QStringLiteral("CREDITO CARTAO ") + printedCardNumber(q.text(QStringLiteral("NCHEQUE"))); }},
+     [](const db::Query& q) { return QStringLiteral("CREDITO CARTAO ") + printedCardNumber(q.text(QStringLiteral("NCHEQUE"))); },
+     // Summed card by card: over the whole account PostgreSQL would read
+     // every payment in the table rather than the card index.
+     "SELECT COALESCE(SUM((SELECT SUM(A.VALOR) FROM Formarecebe A WHERE A.CARTAO = B.CODIGO AND A.DATA_VENCIMENTO < :ANTES)), 0) "
+     "FROM Cartao B WHERE B.CONTA_CORRENTE = :CONTA"},
 };
 
 // The balance before a day: the sums in the order the statement always added them.
@@ -49,9 +54,10 @@ Money sumBefore(db::Connection& c, const QString& account, const QDate& before)
     Money total;
     for (int i : {2, 3, 4, 5, 0, 1}) {
         const Source& s = kSources[i];
-        const QVariant sum = c.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 AND %3 < :ANTES")
-                                          .arg(QString::fromLatin1(s.amount), QString::fromLatin1(s.from), QString::fromLatin1(s.date)),
-                                      {{QStringLiteral(":CONTA"), account}, {QStringLiteral(":ANTES"), midnight(before)}});
+        const QString sql = s.total ? QString::fromLatin1(s.total)
+                                    : QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 AND %3 < :ANTES")
+                                          .arg(QString::fromLatin1(s.amount), QString::fromLatin1(s.from), QString::fromLatin1(s.date));
+        const QVariant sum = c.scalar(sql, {{QStringLiteral(":CONTA"), account}, {QStringLiteral(":ANTES"), midnight(before)}});
         const Money m = Money::fromVariant(sum);
         total += s.sign > 0 ? m : -m.abs();
     }

@@ -93,6 +93,22 @@ TEST_F(StatementTest, TheJuneStatementRunsFromThePreviousBalance)
     EXPECT_EQ(fromFifth.lines.first().descricao, QStringLiteral("DEPOSITO"));
 }
 
+TEST_F(StatementTest, EveryCardOfTheAccountAndNoOtherCountsInTheOpening)
+{
+    db::insertRow(db(), QStringLiteral("Cartao"), {{QStringLiteral("CODIGO"), QStringLiteral("02")}, {QStringLiteral("CONTA_CORRENTE"), a}});
+    db::insertRow(db(), QStringLiteral("Cartao"), {{QStringLiteral("CODIGO"), QStringLiteral("03")}, {QStringLiteral("CONTA_CORRENTE"), b}});
+    const auto credit = [&](const char* card, const QDate& day, double value) {
+        db::insertRow(db(), QStringLiteral("Formarecebe"),
+                      {{QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A")}, {QStringLiteral("VALOR"), value},
+                       {QStringLiteral("DATA_VENCIMENTO"), day}, {QStringLiteral("CARTAO"), QString::fromLatin1(card)}});
+    };
+    credit("02", QDate(2025, 5, 2), 10.25);
+    credit("02", QDate(2025, 6, 1), 5); // the first day itself is a line
+    credit("03", QDate(2025, 5, 3), 7);
+    EXPECT_EQ(finance::accountStatement(db(), a, QDate(2025, 6, 1), QDate(2025, 6, 30)).opening, Money::fromCents(57725));
+    EXPECT_EQ(finance::accountBalanceBefore(db(), b, QDate(2025, 6, 1)), Money::fromReais(-200 + 7));
+}
+
 TEST_F(StatementTest, AQuietPeriodAndTheOtherSideOfATransfer)
 {
     const report::Document july = statement(a, QDate(2025, 7, 1), QDate(2025, 7, 31));
