@@ -320,43 +320,9 @@ ui::RegisterConfig transfersRegister()
 
 namespace {
 
-ui::QueryConfig numberedQuery(const QString& windowClass, const QString& caption, const QString& entity, const QString& table,
-                              const QString& detail, const QString& dateCaption, const QString& browseCaption)
-{
-    ui::QueryConfig q;
-    q.windowClass = windowClass;
-    q.caption = caption;
-    q.entity = entity;
-    q.table = table;
-    q.detail = detail;
-    q.groupTitle = QStringLiteral(" Intervalo por Lançamento ");
-    q.rangeColumn = QStringLiteral("LANCAMENTO");
-    q.nameColumn = QStringLiteral("HISTORICO");
-    q.rangeWidth = 5;
-    q.emptyTableMessage = false;
-    q.emptyRange = ui::QueryConfig::EmptyRange::None;
-    q.grid = {{QStringLiteral("Lançamento"), QStringLiteral("LANCAMENTO")},
-              {dateCaption, QStringLiteral("DATA"), kDay},
-              {QStringLiteral("Histórico"), QStringLiteral("HISTORICO")}};
-    q.browseCaption = browseCaption;
-    return q;
-}
-
 report::Column column(const QString& caption, const QString& field, double width, Qt::Alignment align = Qt::AlignLeft)
 {
     return {caption, field, width, align};
-}
-
-report::Column money(const QString& caption, const QString& field, double width)
-{
-    return {caption, field, width, Qt::AlignRight, QStringLiteral("#,##0.00")};
-}
-
-report::Column day(const QString& caption, const QString& field, double width)
-{
-    report::Column c{caption, field, width, Qt::AlignHCenter};
-    c.date = true;
-    return c;
 }
 
 } // namespace
@@ -365,18 +331,18 @@ ui::QueryConfig depositsQuery()
 {
     ui::QueryConfig q = numberedQuery(QStringLiteral("TFRMCONSULTADEPOSITO"), QStringLiteral("Consulta de Depósitos Bancários"),
                                       QStringLiteral("DEPOSITO"), QStringLiteral("Deposito"), QStringLiteral("Deposito"),
-                                      QStringLiteral("Depósito"), QStringLiteral("Depósitos Bancários"));
+                                      QStringLiteral("Lançamento"), QStringLiteral("Depósito"), QStringLiteral("Depósitos Bancários"));
     q.sql = QStringLiteral("SELECT * FROM DEPOSITO WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) ORDER BY ID");
     q.reportTitle = QStringLiteral("Consulta de Depósito Bancário");
     q.printColumns = [] {
         return QList<report::Column>{column(QStringLiteral("Nº Lanç."), QStringLiteral("LANCAMENTO"), 14, Qt::AlignHCenter),
-                                     day(QStringLiteral("Depósito"), QStringLiteral("DATA"), 18),
+                                     dayColumn(QStringLiteral("Depósito"), QStringLiteral("DATA"), 18, Qt::AlignHCenter),
                                      column(QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 52),
                                      column(QStringLiteral("C/C"), QStringLiteral("NCONTA"), 22, Qt::AlignRight),
                                      column(QStringLiteral("Banco"), QStringLiteral("BANCO"), 10),
                                      column(QStringLiteral("Agência"), QStringLiteral("AGENCIA"), 12),
-                                     money(QStringLiteral("Dinheiro"), QStringLiteral("VALOR_D"), 22),
-                                     money(QStringLiteral("Cheque"), QStringLiteral("VALOR_C"), 22)};
+                                     moneyColumn(QStringLiteral("Dinheiro"), QStringLiteral("VALOR_D"), 22),
+                                     moneyColumn(QStringLiteral("Cheque"), QStringLiteral("VALOR_C"), 22)};
     };
     return q;
 }
@@ -385,13 +351,14 @@ ui::QueryConfig transfersQuery()
 {
     ui::QueryConfig q = numberedQuery(QStringLiteral("TFRMCONSULTATRANSCC"), QStringLiteral("Consulta de Transferências"),
                                       QStringLiteral("TRANSCC"), QStringLiteral("TransfCC"), QStringLiteral("TRANSCC"),
-                                      QStringLiteral("Transferência"), QStringLiteral("Transferência entre Contas Corrente"));
+                                      QStringLiteral("Lançamento"), QStringLiteral("Transferência"),
+                                      QStringLiteral("Transferência entre Contas Corrente"));
     q.sql = QStringLiteral("SELECT * FROM TransfCC WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) ORDER BY ID");
     q.reportTitle = QStringLiteral("Consulta de Transferências de Contas Corrente");
     q.landscape = true;
     q.printColumns = [] {
         return QList<report::Column>{column(QStringLiteral("Nº Lanç."), QStringLiteral("LANCAMENTO"), 14, Qt::AlignHCenter),
-                                     day(QStringLiteral("Data"), QStringLiteral("DATA"), 18),
+                                     dayColumn(QStringLiteral("Data"), QStringLiteral("DATA"), 18, Qt::AlignHCenter),
                                      column(QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62),
                                      column(QStringLiteral("C/C"), QStringLiteral("Conta_Origem"), 24),
                                      column(QStringLiteral("Banco"), QStringLiteral("Banco_Origem"), 10),
@@ -399,7 +366,7 @@ ui::QueryConfig transfersQuery()
                                      column(QStringLiteral("C/C"), QStringLiteral("Conta_Destino"), 24),
                                      column(QStringLiteral("Banco"), QStringLiteral("Banco_Destino"), 10),
                                      column(QStringLiteral("Agência"), QStringLiteral("Agencia_Destino"), 13),
-                                     money(QStringLiteral("Dinheiro"), QStringLiteral("Valor"), 24),
+                                     moneyColumn(QStringLiteral("Dinheiro"), QStringLiteral("Valor"), 24),
                                      column(QStringLiteral("Usuário"), QStringLiteral("Usuario"), 14)};
     };
     // "Origem" and "Destino" over their three columns, at the foot of the page header.
