@@ -178,7 +178,7 @@ QString pgDatabase()
     if (s.pgDatabase.isEmpty()) {
         const QString name = QStringLiteral("qvt_%1").arg(QCoreApplication::applicationPid());
         {
-            auto admin = db::Connection::open(pgLink(QStringLiteral("postgres")), QStringLiteral("admin"));
+            auto admin = postgresAdmin();
             createPgDatabase(*admin, name, pgTemplate(*admin));
         }
         s.pgDatabase = name;
@@ -215,8 +215,7 @@ void releaseTestDatabases()
     s.pgReset.reset();
     if (!s.pgDatabase.isEmpty()) {
         try {
-            auto admin = db::Connection::open(pgLink(QStringLiteral("postgres")), QStringLiteral("admin"));
-            admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.pgDatabase));
+            postgresAdmin()->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(s.pgDatabase));
         } catch (const db::DbError&) {
         }
         s.pgDatabase.clear();
