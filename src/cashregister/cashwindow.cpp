@@ -1,12 +1,12 @@
 #include "cashregister/cashwindow.h"
 
 #include "cashregister/cashdesk.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/messagebox.h"
 #include "shell/functionwindows.h"
 
 #include <QGridLayout>
@@ -99,8 +99,7 @@ bool ReceptionistEntry::enter(db::Connection& c, bool emptyClears)
     try {
         return find(c);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Operadores"));
+        ui::tableFailed(e, QStringLiteral("Operadores"));
         return false;
     }
 }
@@ -127,8 +126,7 @@ bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables)
             db::Query q(c, QStringLiteral("SELECT * FROM %1").arg(table) + c.dialect().limit(1));
             q.exec();
         } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), detail);
+            ui::tableFailed(e, detail);
             return false;
         }
     }

@@ -1,11 +1,11 @@
 #include "cashregister/closingreport.h"
 
 #include "core/dates.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/report/listing.h"
 #include "platform/report/output.h"
+#include "platform/ui/messagebox.h"
 #include "settings/parameterrow.h"
 
 namespace qv::cashregister {
@@ -468,8 +468,7 @@ void showItemisedClosingReport(db::Connection& c, QWidget* owner, bool simulated
         const ItemisedData data = RELATORIO_DESCRIMINADO(c, what->first);
         report::output().preview(itemisedDocument(data, what->first, what->second), owner);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Relatório de Fechamento"));
+        ui::tableFailed(e, QStringLiteral("Relatório de Fechamento"));
     }
 }
 

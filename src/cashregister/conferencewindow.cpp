@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
@@ -92,8 +93,7 @@ void ConferenceWindow::VIDEO_IMPRESSORA(const QString& kind)
         ui::WaitCursor hourglass;
         found = run(day, kind);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Banco de Dados"));
+        ui::tableFailed(e, QStringLiteral("Banco de Dados"));
         found = true;
     }
     if (!found)

@@ -1,9 +1,9 @@
 #include "cashregister/pendingreport.h"
 
-#include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/report/listing.h"
 #include "platform/report/output.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/functionwindows.h"
 
@@ -132,8 +132,7 @@ void TFRMREPENDENCIARECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
         report::previewOrPrint(*r, rows, kind, this);
     } catch (const db::DbError& e) {
         wait.release();
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Pendencia"));
+        ui::tableFailed(e, QStringLiteral("Pendencia"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "receipts/receiptmember.h"
 #include "settings/parameterrow.h"
@@ -115,8 +116,7 @@ bool TFPMBAIXAPENDENCIA::FormShow()
     try {
         refreshPendingDebts(db_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Pendencia"));
+        ui::tableFailed(e, QStringLiteral("Pendencia"));
         return false;
     }
     const int pdr = globals().NUMERO_PDR;

@@ -2,9 +2,9 @@
 
 #include "cashregister/cardschedule.h"
 #include "cashregister/cashwindow.h"
-#include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
 #include <QCheckBox>
@@ -60,8 +60,7 @@ void TFRMBAIXAPENDECIAVALOR::showEvent(QShowEvent* event)
             cardRows_->appendRow(row);
         }
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Cartao"));
+        ui::tableFailed(e, QStringLiteral("Cartao"));
         QTimer::singleShot(0, this, &QDialog::reject);
         return;
     }

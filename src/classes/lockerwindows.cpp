@@ -83,8 +83,7 @@ bool TFRMARMARIO::ABRE_TABELAS()
         business = cashregister::memberCashDate(main_);
         rows = lockerRows(main_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), s("Armario"));
+        ui::tableFailed(e, s("Armario"));
         return false;
     }
     for (int i = 0; i < rows.size() && i < panels_.size(); ++i) {

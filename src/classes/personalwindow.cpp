@@ -153,8 +153,7 @@ void TFRMCONTROLEPERSONAL::DBGALUNOSDblClick(const QString& matricula)
         PersonalDesk desk(main_, cashDate_, receptionist_.on);
         done = desk.log(trainers_->currentText(), matricula, memberName(matricula), receptionist_.code);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), s("Funcionarios"));
+        ui::tableFailed(e, s("Funcionarios"));
         return;
     }
     if (done == Workout::Failed) {
@@ -180,8 +179,7 @@ void TFRMCONTROLEPERSONAL::BBNCONSULTAClick()
         if (!desk.prepareReport(trainers_->currentText()))
             return;
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), s("Funcionarios"));
+        ui::tableFailed(e, s("Funcionarios"));
         return;
     }
     TFRMRELATORIOCONTROLEPERSONAL report(main_, cashDate_, receptionist_.on, this);
@@ -316,8 +314,7 @@ void TFRMLIBERAGYMPASS::DBGALUNOSDblClick(const QString& matricula)
         const QString operador = cashregister::stampFor(receptionist_.on, receptionist_.code).operador;
         done = releaseOrTakeBack(main_, matricula, name, cashDate_, operador);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), s("LiberaGympass"));
+        ui::tableFailed(e, s("LiberaGympass"));
         return;
     }
     if (done == Release::Failed) {

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 
@@ -129,8 +130,7 @@ void TFRMATUALIZARCADASTROALUNOSWEB::BBNSELECIONARClick()
             {{QStringLiteral(":MINICIAL"), period_->first()}, {QStringLiteral(":MFINAL"), period_->last().addDays(1)}});
         members_->setText(QString::number(n.toInt()));
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
+        ui::tableFailed(e, QStringLiteral("Alunos"));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
 #include "platform/db/sidedatabase.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "receipts/deskwidgets.h"
 #include "settings/parameterrow.h"
@@ -105,9 +106,7 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
         byNumber = controle.isOn(s("PROCURAMATRICULANOME"));
         receptionist_.open(main_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), s("Controle"));
-        MENSAGEM(kInfo, MENSAGENS(0));
+        ui::tableFailed(e, s("Controle"), true);
         return false;
     }
     const DeskMembers members = deskMembers(main_, this, [this](const QString& m) { DBGAVALIACOESDblClick(m); }, false, table);
@@ -155,8 +154,7 @@ void TFRMAGENDARTREINOS::DBGAVALIACOESDblClick(const QString& matricula)
         b.memberName = main_.scalar(s("SELECT NOME FROM ALUNOS WHERE MATRICULA = :M"), {{s(":M"), matricula}}).toString();
         b.replaces = pendingBooking(*trainer_, matricula, businessDay_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), s("Agendado"));
+        ui::tableFailed(e, s("Agendado"));
         return;
     }
     const QPointer<TFRMAGENDARTREINOS> self(this);
@@ -260,8 +258,7 @@ void TFRMCALENDARIOAGENDAR::VERIFICA_DIA()
     try {
         bookings = trainerBookingsOn(trainer_, booking_.data);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), s("Agendado"));
+        ui::tableFailed(e, s("Agendado"));
     }
     grid_ = receipts::VERIFICA_DIA(booking_.data, timetable_, bookings, grid_);
     receipts::showDayGrid(SGAGENDA, grid_);

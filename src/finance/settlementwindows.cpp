@@ -7,6 +7,7 @@
 #include "finance/receivablesplit.h"
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/functionwindows.h"
 #include "shell/mainwindow.h"
@@ -361,9 +362,7 @@ TFRMREBAIXACONTASAPAGAR::TFRMREBAIXACONTASAPAGAR(db::Connection& db, QWidget* pa
         while (q.next())
             account_->addItem(q.value(0).toString());
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Conta"));
-        MENSAGEM(kInfo, MENSAGENS(0));
+        ui::tableFailed(e, QStringLiteral("Conta"), true);
         closeWindow();
     }
     clearInputs();

@@ -6,6 +6,7 @@
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
@@ -424,8 +425,7 @@ bool CallWindow::readList(const Candidates& c)
         else
             grid_->toFirst();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
+        ui::tableFailed(e, QStringLiteral("Alunos"));
         return false;
     }
     return true;
@@ -523,8 +523,7 @@ void CallWindow::MOSTRA_DADOS()
     try {
         call_ = openCall(db_, *panel->config().log, matricula, receptionist_.code);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), panel->config().log->table);
+        ui::tableFailed(e, panel->config().log->table);
         closeLater();
         return;
     }

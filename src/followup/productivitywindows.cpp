@@ -6,6 +6,7 @@
 #include "followup/callpanels.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/functionwindows.h"
 #include "staff/stafflist.h"
@@ -160,8 +161,7 @@ bool TFRMPRODUTIVIDADEREC::FormShow()
         items = staff::staffItems(db_, lists_.receptionists ? staff::StaffKind::Receptionists : staff::StaffKind::Users,
                                   QStringLiteral("XX - Todos"));
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), lists_.receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios"));
+        ui::tableFailed(e, lists_.receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios"));
         return false;
     }
     staffLabel_->setText(lists_.receptionists ? QStringLiteral("Recepcionista") : QStringLiteral("Usuário"));
@@ -329,8 +329,7 @@ bool TFRMTELEPRODUTIVIDADE::FormShow()
     try {
         gate_.open(db_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle2"));
+        ui::tableFailed(e, QStringLiteral("Controle2"));
         return false;
     }
     if (gate_.on) {
@@ -363,8 +362,7 @@ void TFRMTELEPRODUTIVIDADE::MOSTRA_DADOS(DayList page)
     try {
         call_ = openCall(db_, dayListLog(page), person.matricula, receptionist());
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), page == Visitors ? QStringLiteral("Visitantes") : QStringLiteral("Alunos"));
+        ui::tableFailed(e, page == Visitors ? QStringLiteral("Visitantes") : QStringLiteral("Alunos"));
         return;
     }
     current_ = panel;

@@ -1,10 +1,10 @@
 #include "followup/releasedialog.h"
 
-#include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "followup/release.h"
 #include "platform/db/posting.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "shell/functionwindows.h"
 
 #include <QFormLayout>
@@ -148,8 +148,7 @@ bool TFRMRECONFIGPRODUTIVIDADE::ABRE_TABELAS()
             }
         return true;
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("ProdutividadeRec"));
+        ui::tableFailed(e, QStringLiteral("ProdutividadeRec"));
         return false;
     }
 }

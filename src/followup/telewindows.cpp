@@ -10,10 +10,10 @@
 #include "members/memberlistgrid.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "core/exceptionlog.h"
 #include "shell/functionwindows.h"
 
 #include <QBoxLayout>
@@ -251,8 +251,7 @@ std::optional<Candidates> TFRMRETELECONTROLEINADIMPLENTES::candidates()
     try {
         c = defaulterCandidates(db_, first, last, basis, code_->currentText().left(3));
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
+        ui::tableFailed(e, QStringLiteral("Alunos"));
         closeLater();
         return std::nullopt;
     }

@@ -2,7 +2,6 @@
 
 #include "cashregister/cashdesk.h"
 #include "cashregister/cashwindow.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "gateway/billhistory.h"
@@ -10,6 +9,7 @@
 #include "memberstatus/statusvalues.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/gatewayaccount.h"
 #include "shell/functionwindows.h"
@@ -86,9 +86,7 @@ TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* p
             g.OPERADOR_ATUAL = last->operador;
         w.reset(new TFRMHISTORICOGALAXPAY(c, parent));
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle2"));
-        MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
+        ui::tableFailed(e, QStringLiteral("Controle2"), true);
         return nullptr;
     }
     return w->Historico_GalaxPay() ? w.release() : nullptr;
@@ -201,8 +199,7 @@ bool TFRMHISTORICOGALAXPAY::chooseBill(int row)
         try {
             here = billIntegrated(db_, id);
         } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Formarecebe"));
+            ui::tableFailed(e, QStringLiteral("Formarecebe"));
         }
     }
     integrated_->setVisible(here);

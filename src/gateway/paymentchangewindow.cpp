@@ -1,12 +1,12 @@
 #include "gateway/paymentchangewindow.h"
 
 #include "cashregister/cashdesk.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "gateway/chargereversal.h"
 #include "memberstatus/statusvalues.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
@@ -60,8 +60,7 @@ TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* paren
         const bool cashOnly = !settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO")).isNao();
         return new TFRMTROCAFROMAGALAX(c, *month, reg->dataAbertura, offer, cashOnly, parent);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Formarecebe"));
+        ui::tableFailed(e, QStringLiteral("Formarecebe"));
         return nullptr;
     }
 }

@@ -10,6 +10,7 @@
 #include "members/memberpick.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
@@ -443,8 +444,7 @@ void CardSelectionWindow::BBNOBSERVACAOClick()
     try {
         text = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("OBSERVACAOCARTEIRA")).text();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
+        ui::tableFailed(e, QStringLiteral("Controle"));
         observacao_->setEnabled(true);
         retorna_->setEnabled(true);
         return;

@@ -9,6 +9,7 @@
 #include "members/memberpick.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 
@@ -150,8 +151,7 @@ void TFRMALUNOCONTRATO::VIDEO_IMPRESSORA(const QString& kind)
         hourglass.release();
         report::previewOrPrint(*layout, rows, kind, this);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
+        ui::tableFailed(e, QStringLiteral("Alunos"));
     }
     reset();
 }

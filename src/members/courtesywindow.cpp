@@ -7,6 +7,7 @@
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
+#include "platform/ui/messagebox.h"
 #include "settings/parameterrow.h"
 #include "platform/ui/widgets.h"
 
@@ -184,15 +185,13 @@ bool TFRMCORTESIA::ABRE_TABELAS()
     try {
         grid_->toFirst();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
+        ui::tableFailed(e, QStringLiteral("Alunos"));
         return false;
     }
     try {
         settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME"));
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
+        ui::tableFailed(e, QStringLiteral("Controle"));
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "members/membersearchpanel.h"
 #include "members/memberwindow.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
@@ -139,9 +140,7 @@ bool TFRMALUDEPEND::ABRE_TABELAS()
         discountEditable_ = !isNao(right.toString());
         grid_->toFirst();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("AlunosDependentes"));
-        MENSAGEM(kInfo, MENSAGENS(0));
+        ui::tableFailed(e, QStringLiteral("AlunosDependentes"), true);
         return false;
     }
     return true;

@@ -1,7 +1,6 @@
 #include "members/inactivationwindows.h"
 
 #include "cashregister/cashdesk.h"
-#include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
@@ -159,8 +158,7 @@ void registerExitPassWindows(shell::FunctionWindows& windows)
         try {
             empty = activeMembers(c.db) == 0;
         } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), kActiveMembers);
+            ui::tableFailed(e, kActiveMembers);
             return nullptr;
         }
         if (empty) {

@@ -8,6 +8,7 @@
 #include "members/photostore.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "settings/parameterrow.h"
 
 #include <QDialog>
@@ -79,8 +80,7 @@ bool openSteps(std::initializer_list<OpenStep> steps)
         try {
             s.open();
         } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(s.detail));
+            ui::tableFailed(e, QString::fromLatin1(s.detail));
             return false;
         }
     }

@@ -1,9 +1,9 @@
 #include "members/membersearchpanel.h"
 
-#include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "members/membernumbers.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
 #include <QHBoxLayout>
@@ -207,8 +207,7 @@ void MemberSearchPanel::enter()
     try {
         found = cpfMode_ ? list_.byCpf(text) : numberMode_ ? list_.byNumber(text) : list_.byNamePrefix(text);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), list_.table());
+        ui::tableFailed(e, list_.table());
         return;
     }
     // A name the list has no match for takes the member the typing stood on;

@@ -24,6 +24,7 @@
 #include "members/visitorpanel.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/accesslocal.h"
 #include "shell/mainwindow.h"
@@ -388,8 +389,7 @@ void TFRMALUNOS::buildWindow()
         try {
             SBTURMASClick(db_, this);
         } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Turma"));
+            ui::tableFailed(e, QStringLiteral("Turma"));
         }
     });
     connect(confirma_, &QToolButton::clicked, this, &TFRMALUNOS::BBNCONFIRMAClick);
@@ -522,8 +522,7 @@ bool TFRMALUNOS::ABRE_TABELAS()
             return false;
         }
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), failed);
+        ui::tableFailed(e, failed);
         return false;
     }
     buttons_.value(QStringLiteral("SBCARTEIRA"))->setToolTip(QStringLiteral("Carteira - ") + controle_.text(QStringLiteral("CARTEIRATIPO")));
@@ -653,8 +652,7 @@ void TFRMALUNOS::standOn(const QString& matricula)
         loadingGrid_ = false;
     } catch (const db::DbError& e) {
         loadingGrid_ = false;
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), list_.table());
+        ui::tableFailed(e, list_.table());
         return;
     }
     rowChanged();
@@ -1141,8 +1139,7 @@ void TFRMALUNOS::confirmImport(const QString& visitor)
     try {
         imported = importVisitor(db_, visitor);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), kVisitors);
+        ui::tableFailed(e, kVisitors);
     }
     if (!imported || MENSAGEM(QStringLiteral("?"), importQuestion(imported->name)) != IDYES) {
         importPanel_->clear();
@@ -1437,8 +1434,7 @@ void TFRMALUNOS::postalCodeEnter()
     try {
         found = findPostalCode(db_, digits.left(8));
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("CEP"));
+        ui::tableFailed(e, QStringLiteral("CEP"));
         return;
     }
     if (!found) {

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
 #include <QHBoxLayout>
@@ -65,8 +66,7 @@ bool TFRMALUNOSCEP::ABRE_TABELAS()
         c_.scalar(QStringLiteral("SELECT COUNT(*) FROM Rj"));
         return true;
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("CEP"));
+        ui::tableFailed(e, QStringLiteral("CEP"));
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
 #include "members/membersearchpanel.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
@@ -99,9 +100,7 @@ bool TFRMALUNOLIBERA::ABRE_TABELAS()
         numberFirst_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
         grid_->toFirst();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), kInactiveMembers);
-        MENSAGEM(kInfo, MENSAGENS(0));
+        ui::tableFailed(e, kInactiveMembers, true);
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "members/pickers.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 
@@ -499,8 +500,7 @@ void TFRMALUNOSPROXIMO::FormShow()
         }
         showReevaluation();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
+        ui::tableFailed(e, QStringLiteral("Alunos"));
     }
     if (inactive_) {
         for (QWidget* w : findChildren<QWidget*>())
@@ -832,8 +832,7 @@ void TFRMALUNOSPROXIMO::BBNRETORNA_TURClick()
         edit_.ATUALIZA_TURMAS = true;
         turmas_->hide();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Turma"));
+        ui::tableFailed(e, QStringLiteral("Turma"));
     }
 }
 
@@ -1230,8 +1229,7 @@ void TFRMALUNOSPROXIMO::BBNRETORNAClick()
             return;
         }
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Alunos"));
+        ui::tableFailed(e, QStringLiteral("Alunos"));
         return;
     }
     // 16

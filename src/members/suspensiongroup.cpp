@@ -8,6 +8,7 @@
 #include "members/memberlookups.h"
 #include "platform/db/rows.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 
@@ -147,8 +148,7 @@ void SuspensionGroup::DBEDTDATA_TRANCAMENTOExit()
             const int wait = settings::setting(c_, settings::ParameterTable::Sacvar2, QStringLiteral("PRAZOTRANCAMENTO")).integer();
             outcome = leaveSuspensionStart(c_, row_, s_, cashDate_(), wait);
         } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Receb"));
+            ui::tableFailed(e, QStringLiteral("Receb"));
         }
     }
     if (outcome == SuspensionStart::Refused) {

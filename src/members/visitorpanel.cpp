@@ -6,6 +6,7 @@
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
 #include "members/visitorimport.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
 #include <QGridLayout>
@@ -86,8 +87,7 @@ bool VisitorImportPanel::open(bool numberMode)
         }
         grid_->toFirst();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), kVisitors);
+        ui::tableFailed(e, kVisitors);
         return false;
     }
     confirma_->setEnabled(true);

@@ -11,6 +11,7 @@
 #include "members/membersearchpanel.h"
 #include "members/photostore.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
@@ -305,8 +306,7 @@ bool TFRMALUNOSONLINE::ABRE_TABELAS()
         try {
             db_.scalar(QStringLiteral("SELECT 1 FROM ") + t[0] + db_.dialect().limit(1));
         } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), t[1]);
+            ui::tableFailed(e, t[1]);
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
@@ -31,8 +32,7 @@ std::optional<bool> controlSetting(db::Connection& c, const char* column)
     try {
         return settings::setting(c, settings::ParameterTable::Sacvar2, QString::fromLatin1(column)).isOn();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle2"));
+        ui::tableFailed(e, QStringLiteral("Controle2"));
         return std::nullopt;
     }
 }
@@ -100,8 +100,7 @@ bool StaffPeriodReport::ABRE_TABELAS()
     try {
         items = staff::staffItems(db_, receptionists_ ? staff::StaffKind::Receptionists : staff::StaffKind::Users, kAllStaff, withMaster_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Usuários/Operadores"));
+        ui::tableFailed(e, QStringLiteral("Usuários/Operadores"));
         return false;
     }
     staff_->clear();

@@ -1,5 +1,6 @@
 #include "reversals/earlierdaywindow.h"
 
+#include "platform/ui/messagebox.h"
 #include "reversals/samedayreissue.h"
 #include "reversals/samedaywindow.h"
 
@@ -277,8 +278,7 @@ void TFRMREESTORNO::CBXINATIVOSClick()
     try {
         grid_->toFirst();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("AlunosAtivos"));
+        ui::tableFailed(e, QStringLiteral("AlunosAtivos"));
         close();
         return;
     }
@@ -297,8 +297,7 @@ bool TFRMREESTORNO::FILTRA_RECEBIMENTOS(const QString& matricula)
             newest_ = reg;
         receipts_ = reversals::FILTRA_RECEBIMENTOS(db_, matricula, *newest_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Formarecebe"));
+        ui::tableFailed(e, QStringLiteral("Formarecebe"));
     }
     if (!alive)
         return false;
@@ -343,8 +342,7 @@ bool TFRMREESTORNO::chooseReceipt(int row)
     try {
         found = model_.choose(receipts_[row]);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Receb"));
+        ui::tableFailed(e, QStringLiteral("Receb"));
     }
     if (!alive)
         return false;

@@ -1,5 +1,6 @@
 #include "reversals/samedaywindow.h"
 
+#include "platform/ui/messagebox.h"
 #include "reversals/earlierdaywindow.h"
 #include "reversals/reversalwidgets.h"
 #include "reversals/samedayreissue.h"
@@ -213,8 +214,7 @@ bool TFRMESTORNO::choose(const QString& matricula)
     try {
         found = PROCURA_RECEBIMENTOS(db_, r_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Formarecebe"));
+        ui::tableFailed(e, QStringLiteral("Formarecebe"));
     }
     if (!alive)
         return false;
@@ -342,8 +342,7 @@ bool reversalPrinterAndDependants(QObject* window, db::Connection& c, const Same
         if (handled && lines && settings::setting(c, settings::ParameterTable::Sacvar, QStringLiteral("IMPRIMEDEPENDENTE")).isOn())
             *lines = IMPRIMEDEPENDENTE(c, d);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Receb"));
+        ui::tableFailed(e, QStringLiteral("Receb"));
     }
     if (!alive)
         return false;

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "reversals/samedaywindow.h"
 #include "shell/functionwindows.h"
 #include "shell/mainwindow.h"
@@ -199,8 +200,7 @@ bool ShopReversalWindow::receptionistCheck()
     try {
         return receptionist_.find(db_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Operadores"));
+        ui::tableFailed(e, QStringLiteral("Operadores"));
         return false;
     }
 }

@@ -1,7 +1,7 @@
 #include "core/globals.h"
-#include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/connection.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/pages.h"
 #include "settings/settingshub.h"
@@ -441,9 +441,7 @@ PageConfig accessPage()
                 activities << q.text(QStringLiteral("CODIGO")) + u'-' + q.text(QStringLiteral("DESCRICAO"));
             p.setItems(kActivity, activities);
         } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(QStringLiteral("!"), MENSAGENS(64), QStringLiteral("Atividades"));
-            MENSAGEM(QStringLiteral("!"), MENSAGENS(0));
+            ui::tableFailed(e, QStringLiteral("Atividades"), true);
             QMetaObject::invokeMethod(&p, &QDialog::reject, Qt::QueuedConnection);
             return;
         }

@@ -1,4 +1,5 @@
 #include "shell/login.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
 #include "core/globals.h"
@@ -252,8 +253,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
         }
         numeroVias = c.scalar(QStringLiteral("SELECT NUMEROVIAS FROM Sacvar")).toInt();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(64), QStringLiteral("Controle2"));
+        ui::tableFailed(e, QStringLiteral("Controle2"));
         return false;
     }
     try {

@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "platform/db/rows.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/application.h"
 #include "shell/usuarios.h"
@@ -395,15 +396,13 @@ bool TFRMREPARAMETRIZACAODOUSUARIO::ABRE_TABELAS()
     try {
         reload();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), kUsersTable);
+        ui::tableFailed(e, kUsersTable);
         return false;
     }
     try {
         integracaoAvaliacao_ = db_.scalar(QStringLiteral("SELECT INTEGRACAO_AVALIACAO FROM Sacvar")).toString();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
+        ui::tableFailed(e, QStringLiteral("Controle"));
         return false;
     }
     return true;

@@ -1,7 +1,7 @@
 #include "shop/countmapwindow.h"
 
-#include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "platform/ui/messagebox.h"
 #include "shell/functionwindows.h"
 #include "shop/countmap.h"
 #include "shop/groupchoice.h"
@@ -43,8 +43,7 @@ bool TFRMRELISTAGEM::FormShow()
     try {
         loadGroups(*group_, db_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Grupo"));
+        ui::tableFailed(e, QStringLiteral("Grupo"));
         return false;
     }
     group_->grid()->setFocus();

@@ -1,5 +1,6 @@
 #include "shop/shopwindow.h"
 
+#include "platform/ui/messagebox.h"
 #include "shop/countmapwindow.h"
 
 #include "cashregister/cashdesk.h"
@@ -324,9 +325,7 @@ bool TFRMSHOP::FormShow()
         search_->setNumberMode(sacvar_->isOn(QStringLiteral("PROCURAMATRICULANOME")));
         loadProducts();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Produtos"));
-        MENSAGEM(kInfo, MENSAGENS(0));
+        ui::tableFailed(e, QStringLiteral("Produtos"), true);
         return false;
     }
     showSale();
@@ -656,8 +655,7 @@ void TFRMSHOP::BBNCONFIRMAClick()
     try {
         offer = shopOffer(db_, !sale_.MATRICULA_SHOP.isEmpty());
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Cartao"));
+        ui::tableFailed(e, QStringLiteral("Cartao"));
         return;
     }
     payment_.start(sale_.SUBTOTAL_SHOP, reg ? reg->dataAbertura : QDate(), sacvar2_->setting(QStringLiteral("LIMITE_PENDENCIA")).money());

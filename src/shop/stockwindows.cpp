@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "shell/functionwindows.h"
 #include "shell/login.h"
 #include "shell/mainwindow.h"
@@ -98,8 +99,7 @@ bool TFRMREABERTURABALANCO::FormShow()
     try {
         last = lastCount(db_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Balanco"));
+        ui::tableFailed(e, QStringLiteral("Balanco"));
         return false;
     }
     if (last && last->open) {
@@ -149,8 +149,7 @@ void TFRMREABERTURABALANCO::BBNCONFIRMAClick()
     try {
         refused = openingRefusal(lastCount(db_), day, historico_->text());
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Balanco"));
+        ui::tableFailed(e, QStringLiteral("Balanco"));
         return;
     }
     if (refused) {
@@ -218,8 +217,7 @@ bool TFRMRECONTAGEM::FormShow()
             day_ = last->date;
         showCounted(QString());
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("LancamentoBalanco"));
+        ui::tableFailed(e, QStringLiteral("LancamentoBalanco"));
         return false;
     }
     code_->setFocus();
@@ -346,8 +344,7 @@ bool TFRMREGERACALCULO::FormShow()
         count_ = lastCount(db_);
         showRows();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("LancamentoBalanco"));
+        ui::tableFailed(e, QStringLiteral("LancamentoBalanco"));
         MENSAGEM(kInfo, QStringLiteral("Tabela em Atualização "));
         return false;
     }
@@ -662,9 +659,7 @@ bool TFRMREMOVESTOQUE::FormShow()
         failing = "Produtos";
         loadProducts();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(failing));
-        MENSAGEM(kInfo, MENSAGENS(0));
+        ui::tableFailed(e, QString::fromLatin1(failing), true);
         return false;
     }
     eventList_->setCurrentIndex(-1);

@@ -6,6 +6,7 @@
 #include "platform/report/rows.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/composer.h"
 #include "staff/employees.h"
@@ -339,8 +340,7 @@ void TFRMCONSULTAFUNCIONARIO::VIDEO_IMPRESSORA(const QString& kind)
             report::previewOrPrint(r, source, kind, this);
         }
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Funcionarios"));
+        ui::tableFailed(e, QStringLiteral("Funcionarios"));
     }
     reset();
 }

@@ -13,6 +13,7 @@
 #include "members/postalcodepicker.h"
 #include "platform/media/accesscontrol.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
@@ -402,16 +403,14 @@ bool TFRMREFUNCIONARIO::ABRE_TABELAS()
         try {
             db_.scalar(QString::fromLatin1(t.sql));
         } catch (const db::DbError& e) {
-            exceptionlog::append(e.message());
-            MENSAGEM(kInfo, MENSAGENS(64), QString::fromLatin1(t.detail));
+            ui::tableFailed(e, QString::fromLatin1(t.detail));
             return false;
         }
     }
     try {
         reload();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Funcionario"));
+        ui::tableFailed(e, QStringLiteral("Funcionario"));
         return false;
     }
     opened_ = true;

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "staff/employees.h"
 #include "staff/paymonth.h"
@@ -114,8 +115,7 @@ TFRMRECIBOFUNCIONARIO::TFRMRECIBOFUNCIONARIO(db::Connection& main, QWidget* pare
         }
         ui::fitColumns(grid_, columns);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Funcionarios"));
+        ui::tableFailed(e, QStringLiteral("Funcionarios"));
     }
     resize(720, 480);
     number_->setFocus();

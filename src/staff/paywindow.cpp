@@ -7,6 +7,7 @@
 #include "core/routines.h"
 #include "members/photostore.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/holidays.h"
 #include "settings/parameterrow.h"
@@ -365,15 +366,13 @@ bool TFRMREPAGFUNCIONARIO::ABRE_TABELAS()
     try {
         reload();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), kEmployeesTable);
+        ui::tableFailed(e, kEmployeesTable);
         return false;
     }
     try {
         storedHolidays_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FERIADOS")).text();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Controle"));
+        ui::tableFailed(e, QStringLiteral("Controle"));
         return false;
     }
     opened_ = true;
@@ -698,8 +697,7 @@ void TFRMREPAGFUNCIONARIO::loadMonth()
     try {
         month = readPayMonth(db_, key_);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("PagFuncionario"));
+        ui::tableFailed(e, QStringLiteral("PagFuncionario"));
         return;
     }
     for (const DayLine& d : month.days)

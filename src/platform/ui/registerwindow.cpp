@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/fieldcontrols.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
 #include <QApplication>
@@ -217,8 +218,7 @@ bool RegisterWindow::ABRE_TABELAS()
         reload();
         return true;
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), config_.title);
+        ui::tableFailed(e, config_.title);
         return false;
     }
 }
@@ -1053,8 +1053,7 @@ void RegisterWindow::afterWrite(const QString& code)
         reload(done == Mode::Delete || config_.refreshAfterPost ? QString() : code, config_.refreshAfterPost);
     } catch (const db::DbError& e) {
         // The write stands; the list cannot be read back.
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), config_.title);
+        ui::tableFailed(e, config_.title);
         closeWindow();
         return;
     }

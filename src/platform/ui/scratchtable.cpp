@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "platform/db/dberror.h"
 #include "platform/db/schema.h"
+#include "platform/ui/messagebox.h"
 
 namespace qv::ui {
 
@@ -14,8 +15,7 @@ bool WindowScratchTable::create(const db::TableDef& table)
         made_ = true;
         return true;
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(64), name_);
+        ui::tableFailed(e, name_);
         return false;
     }
 }
