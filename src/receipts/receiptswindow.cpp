@@ -15,6 +15,7 @@
 #include "shell/functionwindows.h"
 #include "shell/workstation.h"
 
+#include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -37,6 +38,60 @@
 #include <QVBoxLayout>
 
 namespace qv::receipts {
+
+// The member grid's page of number and name, read again at each key typed:
+// held as it was read, with no item per cell.
+class MemberRowsModel final : public QAbstractTableModel {
+public:
+    MemberRowsModel(const QList<ui::GridColumn>& columns, QObject* parent) : QAbstractTableModel(parent)
+    {
+        for (const ui::GridColumn& c : columns)
+            captions_ << c.caption;
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_.size())
+            return {};
+        const MemberRow& r = rows_.at(index.row());
+        return index.column() == 0 ? r.matricula : r.nome;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return captions_.value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    QString number(int row) const { return row >= 0 && row < rows_.size() ? rows_.at(row).matricula : QString(); }
+
+    // The rows kept are rewritten in place and only the difference is added
+    // or taken away: a grid whose rows all go and come again measures every
+    // row header again, at each key typed.
+    void setRows(QList<MemberRow> rows)
+    {
+        const int before = int(rows_.size());
+        const int after = int(rows.size());
+        if (after > before) {
+            beginInsertRows({}, before, after - 1);
+            rows_ = std::move(rows);
+            endInsertRows();
+        } else if (after < before) {
+            beginRemoveRows({}, after, before - 1);
+            rows_ = std::move(rows);
+            endRemoveRows();
+        } else {
+            rows_ = std::move(rows);
+        }
+        if (const int kept = std::min(before, after); kept > 0)
+            emit dataChanged(index(0, 0), index(kept - 1, 1));
+    }
+
+private:
+    QStringList captions_;
+    QList<MemberRow> rows_;
+};
+
 namespace {
 
 const QString kGreen = QStringLiteral("QPushButton { background-color: rgb(0, 128, 0); color: white; border: 1px outset gray; }");
@@ -194,6 +249,7 @@ void TFRMRECEBIMENTOS::build()
 
     const QList<ui::GridColumn> memberColumns = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), QString(), {}, 90},
                                                  {QStringLiteral("Nome"), QStringLiteral("NOME"), QString(), {}, 280}};
+    members_ = new MemberRowsModel(memberColumns, this);
     DBGALUNOS = ui::readOnlyGrid(this, QStringLiteral("DBGALUNOS"), memberColumns, members_);
     DBGALUNOS->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     DBGALUNOS->setGeometry(10, 90, 470, 225);
@@ -679,27 +735,11 @@ void TFRMRECEBIMENTOS::showMemberRows(const QString& key)
     try {
         rows = memberRowsFrom(db_, !numberMode_, key, kMemberRows);
     } catch (const db::DbError&) {
-        members_->setRowCount(0);
+        members_->setRows({});
         return;
     }
-    // The rows are rewritten in place, and the grid told once: a grid whose
-    // rows are taken away and added again measures every row header again,
-    // at each key typed.
-    members_->setRowCount(int(rows.size()));
-    {
-        const QSignalBlocker quiet(members_);
-        for (int i = 0; i < rows.size(); ++i) {
-            const QString texts[] = {rows.at(i).matricula, rows.at(i).nome};
-            for (int column = 0; column < 2; ++column) {
-                if (QStandardItem* item = members_->item(i, column))
-                    item->setText(texts[column]);
-                else
-                    members_->setItem(i, column, new QStandardItem(texts[column]));
-            }
-        }
-    }
-    if (members_->rowCount() > 0) {
-        emit members_->dataChanged(members_->index(0, 0), members_->index(members_->rowCount() - 1, members_->columnCount() - 1));
+    members_->setRows(std::move(rows));
+    if (members_->rowCount({}) > 0) {
         // Standing on the first row again tells the photo and scrolls, as a new list does.
         DBGALUNOS->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         DBGALUNOS->setCurrentIndex(members_->index(0, 0));
@@ -708,11 +748,7 @@ void TFRMRECEBIMENTOS::showMemberRows(const QString& key)
     }
 }
 
-QString TFRMRECEBIMENTOS::currentGridMember() const
-{
-    const QModelIndex i = DBGALUNOS->currentIndex();
-    return i.isValid() ? members_->item(i.row(), 0)->text() : QString();
-}
+QString TFRMRECEBIMENTOS::currentGridMember() const { return members_->number(DBGALUNOS->currentIndex().row()); }
 
 void TFRMRECEBIMENTOS::EDTMATRICULAChange()
 {

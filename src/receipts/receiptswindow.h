@@ -30,6 +30,8 @@ class FunctionWindows;
 
 namespace qv::receipts {
 
+class MemberRowsModel;
+
 // The cash desk's receipts window: one member's receipt after another, kept
 // open between them. The member window drives it from outside by the slots
 // below, by name.
@@ -200,7 +202,7 @@ private:
     QLabel* LBLNOME = nullptr;
     QLabel* Image1 = nullptr;
     QTableView* DBGALUNOS = nullptr;
-    QStandardItemModel* members_ = nullptr;
+    MemberRowsModel* members_ = nullptr;
     QGroupBox* GBOPCOES = nullptr;
     QCheckBox* CBMATRICULA = nullptr;
     QCheckBox* CBMEDICA = nullptr;

@@ -193,13 +193,18 @@ void setTitleColor(QTableView* grid, int section, const QColor& color)
 
 QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns, QStandardItemModel*& model)
 {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(name);
     model = new QStandardItemModel(parent);
     QStringList heads;
     for (const GridColumn& c : columns)
         heads << c.caption;
     model->setHorizontalHeaderLabels(heads);
+    return readOnlyGrid(parent, name, columns, static_cast<QAbstractItemModel*>(model));
+}
+
+QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns, QAbstractItemModel* model)
+{
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(name);
     grid->setHorizontalHeader(new TitleHeader(columns, grid));
     auto* rows = new RowHeader(grid);
     rows->setSectionsClickable(grid->verticalHeader()->sectionsClickable());

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 
+class QAbstractItemModel;
 class QComboBox;
 class QLineEdit;
 class QStandardItem;
@@ -49,6 +50,8 @@ struct GridColumn {
 // checks, never from a cell. The model is the grid's, headed by the columns'
 // captions. Tab leaves the grid; the arrows move inside it.
 QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns, QStandardItemModel*& model);
+// The same grid over a model of the caller's, which gives the column titles.
+QTableView* readOnlyGrid(QWidget* parent, const QString& name, const QList<GridColumn>& columns, QAbstractItemModel* model);
 // The title of one column of such a grid in another colour (the column a
 // grid is ordered by).
 void setTitleColor(QTableView* grid, int section, const QColor& color);
