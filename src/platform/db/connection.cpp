@@ -359,13 +359,20 @@ void setTimeLimits(Connection& c, const TimeLimits& limits)
     c.exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(0, limits.lockMs)));
 }
 
+namespace {
+
+int clientLimitOf(const Session& s)
+{
+    if (s.shorterMs >= 0)
+        return s.shorterMs;
+    return s.limits.statementMs > 0 ? s.limits.statementMs + kClientGraceMs : 0;
+}
+
+} // namespace
+
 int clientLimitMs(const Connection& c)
 {
-    return withSession(c, [](Session& s) {
-        if (s.shorterMs >= 0)
-            return s.shorterMs;
-        return s.limits.statementMs > 0 ? s.limits.statementMs + kClientGraceMs : 0;
-    });
+    return withSession(c, [](Session& s) { return clientLimitOf(s); });
 }
 
 ShorterLimit::ShorterLimit(Connection& c, int limitMs) : c_(c), before_(withSession(c, [](Session& s) { return s.shorterMs; }))
@@ -411,10 +418,13 @@ UnlimitedTime::~UnlimitedTime()
     }
 }
 
-StatementWatch::StatementWatch(const Connection& c, int limitMs)
+StatementWatch::StatementWatch(const Connection& c)
 {
-    const int socket = withSession(c, [](Session& s) { return s.socket; });
-    if (c.engine() != Engine::PostgreSQL || socket < 0 || limitMs <= 0)
+    if (c.engine() != Engine::PostgreSQL)
+        return;
+    // Once for the socket and the limit: a streaming query is watched row by row.
+    const auto [socket, limitMs] = withSession(c, [](Session& s) { return std::pair(s.socket, clientLimitOf(s)); });
+    if (socket < 0 || limitMs <= 0)
         return;
     limitMs_ = limitMs;
     token_ = Watchdog::instance().arm(socket, limitMs);
@@ -432,7 +442,7 @@ QString StatementWatch::why() const { return notAnswered(limitMs_); }
 
 bool watched(const Connection& c, const std::function<bool()>& call, QString* cut)
 {
-    StatementWatch watch(c, clientLimitMs(c));
+    StatementWatch watch(c);
     if (call())
         return true;
     if (watch.fired() && cut)
@@ -762,8 +772,13 @@ Query& Query::exec()
     record_ = q_.record();
     names_.clear();
     names_.reserve(record_.count());
-    for (int i = 0; i < record_.count(); ++i)
-        names_.append(record_.fieldName(i));
+    // Columns are asked for in upper case, and PostgreSQL names them in
+    // lower case: kept in upper case, a name is found without folding case.
+    for (int i = 0; i < record_.count(); ++i) {
+        const QString name = record_.fieldName(i);
+        const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+        names_.append(ascii ? name.toUpper() : name);
+    }
     return *this;
 }
 
@@ -791,9 +806,12 @@ QVariant Query::value(const QString& column) const
     // The record's own search copies every field it passes, at every value
     // read; a name without a table part is matched here the same way.
     if (!column.contains(u'.')) {
+        const qsizetype exact = names_.indexOf(column);
+        if (exact >= 0)
+            return q_.value(int(exact));
         for (int i = 0; i < names_.size(); ++i) {
             const QString& name = names_.at(i);
-            if (name.size() == column.size() && (name == column || name.compare(column, Qt::CaseInsensitive) == 0))
+            if (name.size() == column.size() && name.compare(column, Qt::CaseInsensitive) == 0)
                 return q_.value(i);
         }
     }

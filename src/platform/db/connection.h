@@ -136,7 +136,7 @@ private:
     QString sql_;
     QSqlQuery q_;
     QSqlRecord record_;
-    QStringList names_; // record_'s column names, read once per run
+    QStringList names_; // record_'s column names, read once per run (ASCII ones in upper case)
     bool prepared_ = false;
 };
 

@@ -56,10 +56,11 @@ private:
 // Bounds one blocking call on a PostgreSQL connection from the client side:
 // a server whose process has stopped cannot apply its own statement_timeout,
 // so past the deadline the connection's socket is shut and the call returns
-// with an error. Does nothing on SQLite or without a limit.
+// with an error. Does nothing on SQLite or without a limit. The limit is
+// the connection's own client limit.
 class StatementWatch {
 public:
-    StatementWatch(const Connection& c, int limitMs);
+    explicit StatementWatch(const Connection& c);
     ~StatementWatch();
     StatementWatch(const StatementWatch&) = delete;
     StatementWatch& operator=(const StatementWatch&) = delete;

@@ -70,7 +70,7 @@ void Transaction::rollback()
             setLostTransaction(c_, false);
         return;
     }
-    StatementWatch watch(c_, clientLimitMs(c_));
+    StatementWatch watch(c_);
     QSqlQuery q(c_.database());
     if (savepoint_.isEmpty()) {
         q.exec(QStringLiteral("ROLLBACK"));

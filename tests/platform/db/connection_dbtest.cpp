@@ -192,10 +192,12 @@ TEST(StoredDates, DateTimesReadAsTheirFormatReadsThem)
 TEST_F(Db, ColumnsAreFoundByNameInAnyCase)
 {
     insert(db(), QStringLiteral("01"), QStringLiteral("Ana"));
-    Query q(db(), QStringLiteral("SELECT NOME, CODIGO AS nome, CODIGO FROM Ensaio"));
+    Query q(db(), QStringLiteral("SELECT NOME, CODIGO AS nome, CODIGO, CODIGO AS \"Situação\" FROM Ensaio"));
     ASSERT_TRUE(q.first());
     EXPECT_EQ(q.text(QStringLiteral("nome")), QStringLiteral("Ana"));
+    EXPECT_EQ(q.text(QStringLiteral("NOME")), QStringLiteral("Ana"));
     EXPECT_EQ(q.text(QStringLiteral("Codigo")), QStringLiteral("01"));
+    EXPECT_EQ(q.text(QStringLiteral("SITUAÇÃO")), QStringLiteral("01"));
     EXPECT_THROW(q.value(QStringLiteral("VALOR")), DbError);
 }
 
