@@ -8,6 +8,7 @@
 #include "platform/report/labels.h"
 #include "platform/report/rows.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/widgets.h"
@@ -805,8 +806,7 @@ void TFRMETIQCEP::pick(int row)
     try {
         labels_.picks().add(found_.at(row));
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("TempCEP"));
+        ui::writeFailed(e, QStringLiteral("TempCEP"));
     }
     fillChosen();
     chosen_->scrollToBottom();
@@ -824,8 +824,7 @@ void TFRMETIQCEP::deletePick()
     try {
         labels_.picks().remove(chosenIds_.at(row));
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("TempCEP"));
+        ui::writeFailed(e, QStringLiteral("TempCEP"));
     }
     fillChosen();
 }

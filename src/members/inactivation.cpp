@@ -1,6 +1,5 @@
 #include "members/inactivation.h"
 
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "members/alunoscopy.h"
@@ -11,6 +10,7 @@
 #include "members/portal.h"
 #include "platform/db/posting.h"
 #include "platform/db/rows.h"
+#include "platform/ui/messagebox.h"
 #include "settings/parameterrow.h"
 
 #include <algorithm>
@@ -346,8 +346,7 @@ ExitReport runExitPass(db::Connection& c, const ExitPass& pass)
         });
     } catch (const db::DbError& e) {
         // A read between two members: those before it stay committed.
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
+        ui::writeFailed(e, QStringLiteral("Banco de Dados"));
         report.failed = true;
     }
     return report;

@@ -109,8 +109,7 @@ bool saveControlText(db::Connection& c, const QString& column, const QString& te
         row.post();
         t.commit();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Controle"));
+        ui::writeFailed(e, QStringLiteral("Controle"));
         return false;
     }
     return true;

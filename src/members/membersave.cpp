@@ -1,7 +1,6 @@
 #include "members/membersave.h"
 
 #include "core/clock.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
@@ -12,6 +11,7 @@
 #include "members/paidmonths.h"
 #include "members/visitorimport.h"
 #include "platform/db/rows.h"
+#include "platform/ui/messagebox.h"
 #include "settings/parameterrow.h"
 
 namespace qv::members {
@@ -193,8 +193,7 @@ SaveResult BBNCONFIRMAClick(db::Connection& c, const MemberSave& s, db::Connecti
     try {
         checked = checks(c, s, m);
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
+        ui::writeFailed(e, QStringLiteral("Banco de Dados"));
         return {SaveOutcome::Failed, {}, false, {}, {}};
     }
     if (checked.refusal)

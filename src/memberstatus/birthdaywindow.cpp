@@ -8,6 +8,7 @@
 #include "platform/db/dberror.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "shell/functionwindows.h"
 
 #include <QCheckBox>
@@ -273,8 +274,7 @@ void TFRMMUDACARTA::BBNGRAVAClick()
         row_.post();
         tx.commit();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Controle"));
+        ui::writeFailed(e, QStringLiteral("Controle"));
         return;
     }
     accept();

@@ -3,6 +3,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/widgets.h"
 #include "shell/composer.h"
@@ -231,8 +232,7 @@ bool TFRMCONSULTAPORIDADE::prepare()
         refillAges(db_, options_, range_);
         return true;
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("TempIdadeAlunos"));
+        ui::writeFailed(e, QStringLiteral("TempIdadeAlunos"));
         QTimer::singleShot(0, this, &QDialog::reject);
         return false;
     }

@@ -10,6 +10,7 @@
 #include "gateway/chargereversal.h"
 #include "members/paidmonths.h"
 #include "platform/db/dberror.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "printing/defineimpressora.h"
 #include "reversals/receiptrows.h"
@@ -180,8 +181,7 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
                                 rows.params())
                           .toString();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
+        ui::writeFailed(e, QStringLiteral("Banco de Dados"));
         return {ReversalEnd::Failed, true};
     }
 

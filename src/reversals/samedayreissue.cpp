@@ -10,6 +10,7 @@
 #include "core/routines.h"
 #include "platform/db/dberror.h"
 #include "platform/db/posting.h"
+#include "platform/ui/messagebox.h"
 #include "receipts/evaluationagenda.h"
 #include "receipts/posting.h"
 #include "reversals/earlierday.h"
@@ -115,8 +116,7 @@ ReissueEnd SameDayReissue::run()
         notice_ = settings::setting(c_, ParameterTable::Sacvar2, QStringLiteral("IMP_COMUNICADO_AVALIACAO")).isOn()
                   && (!r_.VALOR_MEDICA.isZero() || !r_.VALOR_REAVALIACAO.isZero() || !r_.VALOR_FUNCIONAL.isZero());
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
+        ui::writeFailed(e, QStringLiteral("Banco de Dados"));
         return ReissueEnd::Failed;
     }
     if (db::post(c_, [this](db::Posting& p) {

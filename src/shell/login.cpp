@@ -217,8 +217,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
         g.CONTROLE2_INTEGRACAO_EXERCICIO = s2.text(QStringLiteral("INTEGRACAO_EXERCICIO"));
         tx.commit();
     } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Controle2"));
+        ui::writeFailed(e, QStringLiteral("Controle2"));
         return false;
     }
 
@@ -452,8 +451,7 @@ void TPDLGACESSO::afterGoodPassword()
             desk_ = loginServices().cashDesk(main_);
         } catch (const db::DbError& e) {
             hourglass.release();
-            exceptionlog::append(e.message());
-            MENSAGEM(QStringLiteral("!"), MENSAGENS(65), QStringLiteral("Caixa"));
+            ui::writeFailed(e, QStringLiteral("Caixa"));
             closeAfterFailure();
             return;
         }

@@ -48,4 +48,10 @@ bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken)
     return false;
 }
 
+void writeFailed(const db::DbError& e, const QString& table)
+{
+    exceptionlog::append(e.message());
+    MENSAGEM(kInfo, MENSAGENS(65), table);
+}
+
 } // namespace qv::ui

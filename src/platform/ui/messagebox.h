@@ -21,5 +21,7 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageRequest& request);
 // with the table and, when asked, "Registro já alocado" after it. Always
 // false, so that the opening returns it.
 bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken = false);
+// A write that failed: logged, and "Gravando na tabela !" with the table.
+void writeFailed(const db::DbError& e, const QString& table);
 
 } // namespace qv::ui
