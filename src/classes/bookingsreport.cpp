@@ -84,10 +84,7 @@ TFRMRELATORIOFREQUENCIAAULASCOLETIVAS::TFRMRELATORIOFREQUENCIAAULASCOLETIVAS(db:
     setObjectName(s("TFRMRELATORIOFREQUENCIAAULASCOLETIVAS"));
     setWindowTitle(s("Relatório de Agenda de Aula Coletiva"));
     auto* main = new QVBoxLayout(this);
-    ui::PeriodRules rules;
-    rules.firstDetail = s("Data Inicial");
-    rules.lastDetail = s("Data Final");
-    rules.clearRefused = true;
+    ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
     main->addWidget(ui::periodGroup(this, period_, rules));
     period_->setDates(cashDate, cashDate);
 

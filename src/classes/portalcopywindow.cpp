@@ -52,10 +52,7 @@ TFRMATUALIZARCADASTROALUNOSWEB::TFRMATUALIZARCADASTROALUNOSWEB(db::Connection& m
     select_ = button(group, "BBNSELECIONAR", QStringLiteral("Filtrar"));
     grid->addWidget(select_, 1, 2);
     layout->addWidget(group);
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
+    ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
     period_ = new ui::PeriodEdits(first, last, rules, this);
     period_->next = [this] { return select_; };
 

@@ -308,7 +308,7 @@ ChequeGridWindow::ChequeGridWindow(db::Connection& c, const QString& name, const
     auto* top = new QHBoxLayout;
     matricula_ = memberNumberEdit(this);
     top->addWidget(labelled(this, QStringLiteral("Procura Matrícula"), matricula_));
-    top->addWidget(ui::periodGroup(this, period_, backOfficePeriod()));
+    top->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared()));
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Filtro por "),
                                  {QStringLiteral("Data de Vencimento"), QStringLiteral("Data do Movimento")});
     top->addWidget(filtro_);

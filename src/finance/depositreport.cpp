@@ -128,14 +128,12 @@ TFRMRESUBDEPOSITOBANCARIO::TFRMRESUBDEPOSITOBANCARIO(db::Connection& c, QWidget*
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Filtro por "),
                                  {QStringLiteral("Data"), QStringLiteral("Conta")});
     top->addWidget(filtro_);
-    top->addWidget(ui::periodGroup(this, period_, backOfficePeriod(), QStringLiteral(" Período  ")));
+    top->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared(), QStringLiteral(" Período  ")));
     main->addLayout(top);
     buttons_ = report::reportButtons(this);
     main->addLayout(buttons_.row());
     period_->next = [this]() -> QWidget* { return buttons_.video; };
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
 }
 
 void TFRMRESUBDEPOSITOBANCARIO::VIDEO_IMPRESSORA(const QString& kind)

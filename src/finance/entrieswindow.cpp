@@ -43,7 +43,7 @@ TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
     auto* top = new QHBoxLayout;
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Contas a "), {QStringLiteral("Pagar "), QStringLiteral("Receber")});
     top->addWidget(filtro_);
-    top->addWidget(ui::periodGroup(this, period_, backOfficePeriod()));
+    top->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared()));
     tipo_ = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Filtro por "), {QStringLiteral("Plano de Contas"), QStringLiteral("Data")});
     top->addWidget(tipo_);
     quitadas_ = new ui::RadioGroup(this, QStringLiteral("RGQUITADAS"), QString(),
@@ -98,9 +98,7 @@ TFRMRESUBCONTAS::TFRMRESUBCONTAS(db::Connection& c, QWidget* parent)
             range_->reset();
             panel_->setVisible(tipo_->index() == 0);
         });
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     ABRE_TABELAS();
 }
 

@@ -14,15 +14,6 @@
 
 namespace qv::finance {
 
-ui::PeriodRules backOfficePeriod()
-{
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
-    return rules;
-}
-
 QLineEdit* memberNumberEdit(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
@@ -46,7 +37,7 @@ MemberPeriodReport::MemberPeriodReport(db::Connection& c, const QString& name, c
     member->addWidget(matricula_);
     member->addStretch();
     top->addLayout(member);
-    top->addWidget(ui::periodGroup(this, period_, backOfficePeriod()));
+    top->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared()));
     main->addLayout(top);
     choices_ = new QHBoxLayout;
     filtro_ = new ui::RadioGroup(this, QStringLiteral("RGFILTRO"), QStringLiteral(" Filtro por "), filters);
@@ -63,9 +54,7 @@ MemberPeriodReport::MemberPeriodReport(db::Connection& c, const QString& name, c
             matricula_->setText(members::padMemberNumber(matricula_->text().trimmed()));
         buttons_.video->setFocus();
     });
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     matricula_->setFocus();
 }
 

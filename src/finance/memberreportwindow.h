@@ -16,10 +16,6 @@ class RadioGroup;
 
 namespace qv::finance {
 
-// The period of a back-office window: a bad date is named "Data Inicial" or
-// "Data Final" and cleared.
-ui::PeriodRules backOfficePeriod();
-
 // Edtmatricula: a member number of at most 10 digits (blanks allowed as typed).
 QLineEdit* memberNumberEdit(QWidget* parent);
 

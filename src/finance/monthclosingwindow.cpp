@@ -48,9 +48,7 @@ TFRMREFECHAMENTOMES::TFRMREFECHAMENTOMES(db::Connection& c, QWidget* parent)
     month_ = new ui::MonthYearEdits(mes_, ano_, QStringLiteral("Mês"), this);
     month_->next = [this]() -> QWidget* { return valor_->isEnabled() ? static_cast<QWidget*>(valor_) : buttons_.video; };
     valor_->installEventFilter(this);
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     valor_->setEnabled(false);
     ABRE_TABELAS();
 }

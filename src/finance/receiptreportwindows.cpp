@@ -125,7 +125,7 @@ TFRMREOUTROSRECEBIMENTOS::TFRMREOUTROSRECEBIMENTOS(db::Connection& c, QWidget* p
     grid->setMinimumHeight(160);
     main->addWidget(grid);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(ui::periodGroup(this, period_, backOfficePeriod()));
+    bottom->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared()));
     byDue_ = new QCheckBox(QStringLiteral("Por data de vencimento"), this);
     byDue_->setObjectName(QStringLiteral("CBDataVencimento"));
     bottom->addWidget(byDue_);
@@ -147,9 +147,7 @@ TFRMREOUTROSRECEBIMENTOS::TFRMREOUTROSRECEBIMENTOS(db::Connection& c, QWidget* p
     };
     period_->setDefaults();
     period_->next = [this]() -> QWidget* { return buttons_.video; };
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     ABRE_TABELAS();
     from_->setFocus();
 }

@@ -112,7 +112,7 @@ TFRMRPS::TFRMRPS(db::Connection& c, QWidget* parent)
     numero_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), numero_));
     lastLayout->addWidget(numero_);
     top->addWidget(last);
-    ui::PeriodRules rules = backOfficePeriod();
+    ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
     rules.orderDetail = QStringLiteral("Data Inicial maior que Data Final");
     rules.clearRefused = false;
     top->addWidget(ui::periodGroup(head_, period_, rules));

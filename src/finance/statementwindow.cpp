@@ -38,14 +38,12 @@ TFRMRESALDOEXTRATOCONTACORRENTE::TFRMRESALDOEXTRATOCONTACORRENTE(db::Connection&
     tipo_ = new ui::RadioGroup(this, QStringLiteral("RGTIPO"), QStringLiteral(" Tipo Consulta "), {QStringLiteral("Extrato"), QStringLiteral("Saldo")});
     top->addWidget(tipo_);
     main->addLayout(top);
-    main->addWidget(ui::periodGroup(this, period_, backOfficePeriod(), QStringLiteral(" Período  ")));
+    main->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared(), QStringLiteral(" Período  ")));
     buttons_ = report::reportButtons(this);
     main->addLayout(buttons_.row());
     period_->setDefaults();
     period_->next = [this]() -> QWidget* { return buttons_.video; };
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     try {
         db::Query q(c, QStringLiteral("SELECT CONTACORRENTE FROM Conta ORDER BY CONTACORRENTE"));
         q.exec();

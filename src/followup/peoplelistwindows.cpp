@@ -43,10 +43,7 @@ PeopleListWindow::PeopleListWindow(db::Connection& c, People people, QWidget* pa
     controls()->addLayout(top);
 
     auto* middle = new QHBoxLayout;
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
+    ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
     rules.orderAtEnter = true;
     periodBox_ = ui::periodGroup(this, period_, rules, members ? QStringLiteral(" Período por Data Cadastro") : QStringLiteral(" Período "));
     periodBox_->setObjectName(QStringLiteral("GBPERIODO"));

@@ -32,10 +32,7 @@ namespace {
 // date going to "Filtrar".
 ui::PeriodEdits* periodFilter(QWidget* parent, QBoxLayout* row, QPushButton* const& select)
 {
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
+    ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
     ui::PeriodEdits* period = nullptr;
     row->addWidget(ui::periodGroup(parent, period, rules));
     period->setDefaults();

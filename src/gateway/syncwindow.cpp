@@ -28,10 +28,7 @@ TFRMINTREGRACAOGALAXPAY::TFRMINTREGRACAOGALAXPAY(db::Connection& db)
     setWindowTitle(QStringLiteral("Integração de pagamentos Recorrente"));
     auto* layout = new QVBoxLayout(this);
 
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
+    ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
     QGroupBox* group = ui::periodGroup(this, period_, rules);
     group->setObjectName(QStringLiteral("GBPERIODO"));
     progress_ = new QProgressBar(group);

@@ -144,9 +144,7 @@ DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* pa
     connect(vencimento_, &ui::RadioGroup::chosen, this, &DefaulterWindow::dueDaysChosen);
     connect(days_, &ui::RadioGroup::chosen, this, [this](int index) { firstDay_ = index + 1; });
     connect(back, &QToolButton::clicked, this, &DefaulterWindow::returnFromDays);
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
 }
 
 void DefaulterWindow::showEvent(QShowEvent* event)

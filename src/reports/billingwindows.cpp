@@ -51,10 +51,7 @@ TFRMREFATURAMENTO::TFRMREFATURAMENTO(db::Connection& c, QWidget* parent) : QWidg
     monthEdits_->setLastMonth(last, QStringLiteral("Mês Iinicial"), QStringLiteral("Mês Final"));
     monthEdits_->setDefaults();
 
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
+    ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
     dates_ = ui::periodGroup(this, period_, rules);
     // The dates lie over the months.
     auto* stack = new QGridLayout;

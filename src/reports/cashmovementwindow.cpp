@@ -82,9 +82,7 @@ TFRMREMOVIMENTACAO::TFRMREMOVIMENTACAO(db::Connection& c, QWidget* parent)
     period_->next = [this]() -> QWidget* { return range_->first->isEnabled() ? range_->first : nullptr; };
 
     connect(filtro_, &ui::RadioGroup::chosen, this, [this] { RGFILTROClick(); });
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
 }
 
 TFRMREMOVIMENTACAO::~TFRMREMOVIMENTACAO() = default;

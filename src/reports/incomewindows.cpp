@@ -30,10 +30,7 @@ TFRMRESUBDINHEIRO::TFRMRESUBDINHEIRO(db::Connection& c, QWidget* parent)
     setWindowTitle(QStringLiteral("Relatório de Dinheiro Recebido"));
     auto* main = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    ui::PeriodRules rules;
-    rules.firstDetail = QStringLiteral("Data Inicial");
-    rules.lastDetail = QStringLiteral("Data Final");
-    rules.clearRefused = true;
+    ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
     QGroupBox* box = ui::periodGroup(this, period_, rules);
     left->addWidget(box);
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral(" Ordenado por  "),
@@ -43,9 +40,7 @@ TFRMRESUBDINHEIRO::TFRMRESUBDINHEIRO(db::Connection& c, QWidget* parent)
     buttons_ = report::reportButtons(this);
     main->addLayout(buttons_.column());
     period_->next = [this] { return buttons_.video; };
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
 }
 
 void TFRMRESUBDINHEIRO::showEvent(QShowEvent* event)
@@ -108,9 +103,7 @@ TFRMPREVISAOMENSAL::TFRMPREVISAOMENSAL(db::Connection& c, QWidget* parent)
             }
         });
     }
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     resetDays();
 }
 

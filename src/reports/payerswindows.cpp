@@ -136,9 +136,7 @@ PayersWindow::PayersWindow(db::Connection& c, const QString& name, const QString
         if (!on)
             grade_->setChecked(false);
     });
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     monthYear_->setDefaults();
     resize(640, 460);
 }

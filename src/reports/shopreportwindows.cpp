@@ -41,15 +41,6 @@ void fillGrid(QStandardItemModel* model, const QList<ui::GridColumn>& columns, d
         model->appendRow(ui::gridRow(columns, [&q](const QString& column) { return q.value(column); }));
 }
 
-ui::PeriodRules capitalRules()
-{
-    ui::PeriodRules r;
-    r.firstDetail = QStringLiteral("Data Inicial");
-    r.lastDetail = QStringLiteral("Data Final");
-    r.clearRefused = true;
-    return r;
-}
-
 const QList<ui::GridColumn> kSupplierColumns{{QStringLiteral("Código"), QStringLiteral("CODIGO")},
                                              {QStringLiteral("Fantasia"), QStringLiteral("FANTASIA"), QString(), {}, 220}};
 const QList<ui::GridColumn> kEmployeeColumns{{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")},
@@ -73,7 +64,7 @@ TFRMPRODUTOSVENDIDOS::TFRMPRODUTOSVENDIDOS(db::Connection& c, QWidget* parent) :
     detalhe_ = new QCheckBox(QStringLiteral("Detalhamento das vendas"), this);
     detalhe_->setObjectName(QStringLiteral("CBDETALHE"));
     left->addWidget(detalhe_, 2, 0, 1, 3);
-    left->addWidget(ui::periodGroup(this, period_, capitalRules()), 3, 0, 1, 3);
+    left->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared()), 3, 0, 1, 3);
     left->setColumnStretch(2, 1);
     main->addLayout(left, 1);
     buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
@@ -127,7 +118,7 @@ TFRMPRODUTOSVENDIDOSALUNO::TFRMPRODUTOSVENDIDOSALUNO(db::Connection& c, QWidget*
     pick_ = members_->pick();
     rangeGrid->setColumnStretch(2, 1);
     main->addLayout(rangeGrid);
-    main->addWidget(ui::periodGroup(this, period_, capitalRules()));
+    main->addWidget(ui::periodGroup(this, period_, ui::PeriodRules::titledAndCleared()));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(grid_, 1);
     bottom->addLayout(buttons_.column());

@@ -32,9 +32,7 @@ TFRMRELISTAGEM::TFRMRELISTAGEM(db::Connection& c, QWidget* parent)
     main->addLayout(left, 1);
     buttons_ = report::reportButtons(this, QStringLiteral("Imprime"));
     main->addLayout(buttons_.column());
-    connect(buttons_.video, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("V")); });
-    connect(buttons_.print, &QToolButton::clicked, this, [this] { VIDEO_IMPRESSORA(QStringLiteral("I")); });
-    connect(buttons_.close, &QToolButton::clicked, this, &QWidget::close);
+    buttons_.connectRun(this, [this](const QString& kind) { VIDEO_IMPRESSORA(kind); });
     resize(460, 300);
 }
 

@@ -46,6 +46,17 @@ struct PeriodRules {
     bool clearRefused = false;
     // Enter on the final date also refuses one before the initial date.
     bool orderAtEnter = false;
+
+    // The rules of most report windows: "Data Inicial" and "Data Final", and
+    // a refused date cleared.
+    static PeriodRules titledAndCleared()
+    {
+        PeriodRules rules;
+        rules.firstDetail = QStringLiteral("Data Inicial");
+        rules.lastDetail = QStringLiteral("Data Final");
+        rules.clearRefused = true;
+        return rules;
+    }
 };
 
 // The two edits of a period: key filter, defaults, Enter (rewrites the date
