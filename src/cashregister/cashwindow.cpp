@@ -7,6 +7,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
 #include "shell/functionwindows.h"
 
 #include <QGridLayout>
@@ -137,13 +138,7 @@ bool CashWindow::openTables(const QList<QPair<QString, QString>>& tables) { retu
 
 void CashWindow::closeLater() { QTimer::singleShot(0, this, &QDialog::reject); }
 
-QPushButton* CashWindow::addButton(const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+QPushButton* CashWindow::addButton(const char* name, const QString& caption) { return ui::pushButton(this, name, caption); }
 
 CashWindow::ActionButtons CashWindow::addActionButtons(QHBoxLayout* row)
 {

@@ -25,14 +25,6 @@ namespace {
 
 qint64 clientNumber() { return qint64(std::llround(double(globals().NUMERO_CLIENTE))); }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TFRMATUALIZARCADASTROALUNOSWEB::TFRMATUALIZARCADASTROALUNOSWEB(db::Connection& main, db::Connection* portal, QWidget* parent)
@@ -49,7 +41,7 @@ TFRMATUALIZARCADASTROALUNOSWEB::TFRMATUALIZARCADASTROALUNOSWEB(db::Connection& m
     grid->addWidget(new QLabel(QStringLiteral("Data Final"), group), 0, 1);
     QLineEdit* last = ui::periodEdit(group, QStringLiteral("EDTDATAFINAL"));
     grid->addWidget(last, 1, 1);
-    select_ = button(group, "BBNSELECIONAR", QStringLiteral("Filtrar"));
+    select_ = ui::pushButton(group, "BBNSELECIONAR", QStringLiteral("Filtrar"));
     grid->addWidget(select_, 1, 2);
     layout->addWidget(group);
     ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
@@ -74,8 +66,8 @@ TFRMATUALIZARCADASTROALUNOSWEB::TFRMATUALIZARCADASTROALUNOSWEB(db::Connection& m
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    confirm_ = button(this, "BBNCONFIRMA", QStringLiteral("Confirma"));
-    leave_ = button(this, "BBNRETORNA", QStringLiteral("Sair"));
+    confirm_ = ui::pushButton(this, "BBNCONFIRMA", QStringLiteral("Confirma"));
+    leave_ = ui::pushButton(this, "BBNRETORNA", QStringLiteral("Sair"));
     buttons->addWidget(confirm_);
     buttons->addWidget(leave_);
     layout->addLayout(buttons);

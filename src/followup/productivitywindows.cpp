@@ -42,14 +42,6 @@ const CountRow kRows[] = {{"CBAusentes", "Ausentes", "LBLAUSENTES"},     {"CBEva
                           {"CBNovos", "Novos", "LBLNOVOS"},              {"CBRetorno", "Retornos", "LBLRETORNO"},
                           {"CBVisitantes", "Visitantes", "LBLVISITANTES"}, {"CBInadimplentes", "Inadimplentes (Mensal / Plano)", "LBLINADIMPLENTES"}};
 
-QPushButton* button(QWidget* parent, const char* name, const char* text)
-{
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The pages: tab caption, grid, and the suffix of their panel's names.
 struct Page {
     const char* tab;
@@ -117,11 +109,11 @@ void TFRMPRODUTIVIDADEREC::build()
     who->addWidget(staff_, 1);
     main->addLayout(who);
     auto* buttons = new QHBoxLayout;
-    select_ = button(this, "BBNSELECIONAR", "Gerar dados");
-    tele_ = button(this, "BBNTLEMARKETING", "Tele-Marketing");
-    video_ = button(this, "BBNVIDEO", "Vídeo");
-    print_ = button(this, "BBNIMPRIME", "Impressora");
-    auto* leave = button(this, "BBNSAIR", "Sair");
+    select_ = ui::pushButton(this, "BBNSELECIONAR", QStringLiteral("Gerar dados"));
+    tele_ = ui::pushButton(this, "BBNTLEMARKETING", QStringLiteral("Tele-Marketing"));
+    video_ = ui::pushButton(this, "BBNVIDEO", QStringLiteral("Vídeo"));
+    print_ = ui::pushButton(this, "BBNIMPRIME", QStringLiteral("Impressora"));
+    auto* leave = ui::pushButton(this, "BBNSAIR", QStringLiteral("Sair"));
     for (QPushButton* b : {select_, tele_, video_, print_, leave})
         buttons->addWidget(b);
     main->addLayout(buttons);
@@ -289,7 +281,7 @@ TFRMTELEPRODUTIVIDADE::TFRMTELEPRODUTIVIDADE(db::Connection& c, const DayLists& 
         connect(panels_[i]->cancel(), &QPushButton::clicked, this, [this] { cancelClick(); });
     }
     auto* foot = gate_.build(this, QStringLiteral("LBLRECEPCIONISTA"));
-    auto* back = button(this, "BBNRETORNA", "Retorna");
+    auto* back = ui::pushButton(this, "BBNRETORNA", QStringLiteral("Retorna"));
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     foot->addWidget(back);
     main->addLayout(foot);

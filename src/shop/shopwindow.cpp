@@ -1,6 +1,7 @@
 #include "shop/shopwindow.h"
 
 #include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
 #include "shop/countmapwindow.h"
 
 #include "cashregister/cashdesk.h"
@@ -36,14 +37,6 @@
 
 namespace qv::shop {
 namespace {
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel* label(QWidget* parent, const char* name)
 {
@@ -141,13 +134,13 @@ TFRMSHOP::TFRMSHOP(shell::WindowContext& context) : CashWindow(context, QStringL
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(printerIndicator());
-    discount_ = button(this, "BBNDESCONTO", QStringLiteral("Desconto"));
-    member_ = button(this, "BBNALUNO", QStringLiteral("Aluno"));
+    discount_ = ui::pushButton(this, "BBNDESCONTO", QStringLiteral("Desconto"));
+    member_ = ui::pushButton(this, "BBNALUNO", QStringLiteral("Aluno"));
     member_->setToolTip(QStringLiteral("Vincula Aluno a Venda"));
-    message_ = button(this, "BBNMENSAGEM", QStringLiteral("Msg"));
-    confirm_ = button(this, "BBNCONFIRMA", QStringLiteral("Confirma"));
-    cancel_ = button(this, "BBNCANCELA", QStringLiteral("Cancela"));
-    leave_ = button(this, "BBNSAIR", QStringLiteral("Sair"));
+    message_ = ui::pushButton(this, "BBNMENSAGEM", QStringLiteral("Msg"));
+    confirm_ = ui::pushButton(this, "BBNCONFIRMA", QStringLiteral("Confirma"));
+    cancel_ = ui::pushButton(this, "BBNCANCELA", QStringLiteral("Cancela"));
+    leave_ = ui::pushButton(this, "BBNSAIR", QStringLiteral("Sair"));
     buttons->addStretch();
     for (QPushButton* b : {discount_, member_, message_, confirm_, cancel_, leave_})
         buttons->addWidget(b);
@@ -207,8 +200,8 @@ void TFRMSHOP::buildPanels()
     discountValue_->setMaxLength(8);
     discountValue_->installEventFilter(this);
     d->addWidget(discountValue_);
-    QPushButton* ok = button(discountPanel_, "BBNCONFIRMADESCONTO", QStringLiteral("Confirma"));
-    QPushButton* no = button(discountPanel_, "BBNCANCELADESCONTO", QStringLiteral("Cancela"));
+    QPushButton* ok = ui::pushButton(discountPanel_, "BBNCONFIRMADESCONTO", QStringLiteral("Confirma"));
+    QPushButton* no = ui::pushButton(discountPanel_, "BBNCANCELADESCONTO", QStringLiteral("Cancela"));
     d->addWidget(ok);
     d->addWidget(no);
     connect(ok, &QPushButton::clicked, this, &TFRMSHOP::BBNCONFIRMADESCONTOClick);
@@ -243,8 +236,8 @@ void TFRMSHOP::buildPanels()
     memberText_ = label(memberPanel_, "LBLMATRICULA");
     m->addWidget(memberText_, 3, 0, 1, 2);
     auto* mb = new QHBoxLayout;
-    QPushButton* back = button(memberPanel_, "BBNRETORNAALUNO", QStringLiteral("Retorna"));
-    QPushButton* drop = button(memberPanel_, "BBNCANCELAALUNO", QStringLiteral("Cancela"));
+    QPushButton* back = ui::pushButton(memberPanel_, "BBNRETORNAALUNO", QStringLiteral("Retorna"));
+    QPushButton* drop = ui::pushButton(memberPanel_, "BBNCANCELAALUNO", QStringLiteral("Cancela"));
     mb->addStretch();
     mb->addWidget(back);
     mb->addWidget(drop);
@@ -279,8 +272,8 @@ void TFRMSHOP::buildPanels()
     messageEdit_->setObjectName(QStringLiteral("EDTMENSAGEM"));
     messageEdit_->setMaxLength(60);
     g->addWidget(messageEdit_, 1);
-    QPushButton* mok = button(messagePanel_, "BBNCONFIRMAMENSAGEM", QStringLiteral("Confirma"));
-    QPushButton* clear = button(messagePanel_, "BBNLIMPA", QStringLiteral("Limpa"));
+    QPushButton* mok = ui::pushButton(messagePanel_, "BBNCONFIRMAMENSAGEM", QStringLiteral("Confirma"));
+    QPushButton* clear = ui::pushButton(messagePanel_, "BBNLIMPA", QStringLiteral("Limpa"));
     g->addWidget(mok);
     g->addWidget(clear);
     connect(mok, &QPushButton::clicked, this, [this] {

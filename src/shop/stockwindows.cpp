@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/widgets.h"
 #include "shell/functionwindows.h"
 #include "shell/login.h"
 #include "shell/mainwindow.h"
@@ -58,14 +59,6 @@ bool StockCountWindow::refuse(const QString& detail, QWidget* focus, const QStri
     return false;
 }
 
-QPushButton* StockCountWindow::button(const char* name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // ---------------------------------------------------------------- opening
 
 TFRMREABERTURABALANCO::TFRMREABERTURABALANCO(shell::WindowContext& context)
@@ -84,8 +77,8 @@ TFRMREABERTURABALANCO::TFRMREABERTURABALANCO(shell::WindowContext& context)
     historico_->setMaxLength(50);
     historico_->installEventFilter(this);
     grid->addWidget(historico_, 1, 1, 1, 3);
-    confirm_ = button("BBNCONFIRMA", QStringLiteral("Confirma"));
-    leave_ = button("BBNSAIR", QStringLiteral("Cancela"));
+    confirm_ = ui::pushButton(this, "BBNCONFIRMA", QStringLiteral("Confirma"));
+    leave_ = ui::pushButton(this, "BBNSAIR", QStringLiteral("Cancela"));
     grid->addWidget(confirm_, 2, 2);
     grid->addWidget(leave_, 2, 3);
     connect(confirm_, &QPushButton::clicked, this, &TFRMREABERTURABALANCO::BBNCONFIRMAClick);
@@ -202,7 +195,7 @@ TFRMRECONTAGEM::TFRMRECONTAGEM(shell::WindowContext& context)
     layout->addWidget(grid_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* leave = button("BBNSAIR", QStringLiteral("Sair"));
+    QPushButton* leave = ui::pushButton(this, "BBNSAIR", QStringLiteral("Sair"));
     buttons->addWidget(leave);
     layout->addLayout(buttons);
     connect(leave, &QPushButton::clicked, this, &QDialog::reject);
@@ -325,9 +318,9 @@ TFRMREGERACALCULO::TFRMREGERACALCULO(shell::WindowContext& context)
     layout->addWidget(grid_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    calculate_ = button("BBNCONFIRMA", QStringLiteral("Gera Calculo"));
-    close_ = button("BBNFECHABALANCO", QStringLiteral("Fecha Balanço"));
-    leave_ = button("BBNRETORNA", QStringLiteral("Sair"));
+    calculate_ = ui::pushButton(this, "BBNCONFIRMA", QStringLiteral("Gera Calculo"));
+    close_ = ui::pushButton(this, "BBNFECHABALANCO", QStringLiteral("Fecha Balanço"));
+    leave_ = ui::pushButton(this, "BBNRETORNA", QStringLiteral("Sair"));
     close_->setEnabled(false);
     for (QPushButton* b : {calculate_, close_, leave_})
         buttons->addWidget(b);
@@ -488,14 +481,14 @@ TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(shell::WindowContext& context)
     head->addWidget(new QLabel(QStringLiteral("Histórico"), this), 2, 0);
     historico_ = lineEdit(this, this, "EDTHISTORICO", 30);
     head->addWidget(historico_, 3, 0, 1, 3);
-    employeeButton_ = button("SBFUNCIONARIO", QStringLiteral("Funcionário"));
+    employeeButton_ = ui::pushButton(this, "SBFUNCIONARIO", QStringLiteral("Funcionário"));
     head->addWidget(employeeButton_, 3, 3);
     supplierCaption_ = new QLabel(QStringLiteral("Fornecedor"), this);
     head->addWidget(supplierCaption_, 4, 0);
     supplier_ = lineEdit(this, this, "EDTFORNECEDOR", 30);
     supplier_->setReadOnly(true);
     head->addWidget(supplier_, 5, 0, 1, 3);
-    supplierButton_ = button("SBFORNECEDOR", QStringLiteral("..."));
+    supplierButton_ = ui::pushButton(this, "SBFORNECEDOR", QStringLiteral("..."));
     head->addWidget(supplierButton_, 5, 3);
     layout->addLayout(head);
     suppliers_ = pickList(this, "DBGFORNECEDOR", {QStringLiteral("Código"), QStringLiteral("Fantasia")});
@@ -548,12 +541,12 @@ TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(shell::WindowContext& context)
     layout->addWidget(groups_);
 
     auto* buttons = new QHBoxLayout;
-    groupButton_ = button("SBGRUPO", QStringLiteral("Grupo"));
-    QPushButton* noFilter = button("BBNSEMFILTRO", QStringLiteral("Sem Filtro"));
+    groupButton_ = ui::pushButton(this, "SBGRUPO", QStringLiteral("Grupo"));
+    QPushButton* noFilter = ui::pushButton(this, "BBNSEMFILTRO", QStringLiteral("Sem Filtro"));
     noFilter->hide();
-    newEvent_ = button("BBNNOVOEVENTO", QStringLiteral("Novo Evento"));
-    confirm_ = button("BBNCONFIRMA", QStringLiteral("Confirma"));
-    leave_ = button("BBNSAIR", QStringLiteral("Sair"));
+    newEvent_ = ui::pushButton(this, "BBNNOVOEVENTO", QStringLiteral("Novo Evento"));
+    confirm_ = ui::pushButton(this, "BBNCONFIRMA", QStringLiteral("Confirma"));
+    leave_ = ui::pushButton(this, "BBNSAIR", QStringLiteral("Sair"));
     buttons->addWidget(groupButton_);
     buttons->addWidget(noFilter);
     buttons->addStretch();

@@ -39,7 +39,6 @@ protected:
     void done(int result) override;
     // "Dado INCORRETO !" (or the text given) and the field focused; false.
     bool refuse(const QString& detail, QWidget* focus, const QString& text = QString());
-    QPushButton* button(const char* name, const QString& caption);
 
     shell::TFRMSAPRINCIPAL& main_;
     db::Connection& db_;

@@ -9,6 +9,7 @@
 class QAbstractItemModel;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 class QStandardItem;
 class QStandardItemModel;
 class QTableView;
@@ -25,6 +26,8 @@ void pickOnly(QComboBox* list);
 
 // A flat button with its glyph over its hint, named as the windows name it.
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph);
+// A named push button that Enter in the window does not press by itself.
+QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption);
 
 // The program's grid titles: white bold text on this blue.
 inline const QColor kGridTitleColor{0x00, 0x00, 0x80};
