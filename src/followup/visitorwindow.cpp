@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTimer>
 #include <QToolButton>
 
@@ -347,9 +346,7 @@ void TFRMALUNOSVIS::closeWindow()
     if (closing_)
         return;
     closing_ = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    close();
+    ui::closeWithHost(this);
 }
 
 void TFRMALUNOSVIS::closeEvent(QCloseEvent* event)

@@ -547,9 +547,7 @@ void TFRMALUNOS::closeWindow()
     if (closing_)
         return;
     closing_ = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    close();
+    ui::closeWithHost(this);
 }
 
 void TFRMALUNOS::closeEvent(QCloseEvent* event)

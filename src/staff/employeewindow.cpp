@@ -1129,9 +1129,7 @@ bool TFRMREFUNCIONARIO::eventFilter(QObject* watched, QEvent* event)
 
 void TFRMREFUNCIONARIO::closeWindow()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    close();
+    ui::closeWithHost(this);
 }
 
 void registerWindows(shell::FunctionWindows& windows)

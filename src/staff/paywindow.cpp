@@ -941,9 +941,7 @@ bool TFRMREPAGFUNCIONARIO::eventFilter(QObject* watched, QEvent* event)
 
 void TFRMREPAGFUNCIONARIO::closeWindow()
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    close();
+    ui::closeWithHost(this);
 }
 
 } // namespace qv::staff

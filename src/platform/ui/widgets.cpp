@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -48,6 +49,13 @@ public:
 } // namespace
 
 void pickOnly(QComboBox* list) { list->installEventFilter(new PickOnlyFilter(list)); }
+
+void closeWithHost(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        sub->close();
+    window->close();
+}
 
 QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption)
 {

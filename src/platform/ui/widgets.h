@@ -26,6 +26,8 @@ void pickOnly(QComboBox* list);
 
 // A flat button with its glyph over its hint, named as the windows name it.
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph);
+// Closes a window and the sub-window of the main frame that holds it, if any.
+void closeWithHost(QWidget* window);
 // A named push button that Enter in the window does not press by itself.
 QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption);
 
