@@ -100,8 +100,7 @@ bool ReceptionistEntry::enter(db::Connection& c, bool emptyClears)
     try {
         return find(c);
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Operadores"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Operadores"));
     }
 }
 
@@ -127,8 +126,7 @@ bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables)
             db::Query q(c, QStringLiteral("SELECT * FROM %1").arg(table) + c.dialect().limit(1));
             q.exec();
         } catch (const db::DbError& e) {
-            ui::tableFailed(e, detail);
-            return false;
+            return ui::tableFailed(e, detail);
         }
     }
     return true;

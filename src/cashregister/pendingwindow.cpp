@@ -116,8 +116,7 @@ bool TFPMBAIXAPENDENCIA::FormShow()
     try {
         refreshPendingDebts(db_);
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Pendencia"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Pendencia"));
     }
     const int pdr = globals().NUMERO_PDR;
     if (!openTables({{QStringLiteral("Sacvar"), QStringLiteral("Controle")},

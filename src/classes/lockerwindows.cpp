@@ -83,8 +83,7 @@ bool TFRMARMARIO::ABRE_TABELAS()
         business = cashregister::memberCashDate(main_);
         rows = lockerRows(main_);
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, s("Armario"));
-        return false;
+        return ui::tableFailed(e, s("Armario"));
     }
     for (int i = 0; i < rows.size() && i < panels_.size(); ++i) {
         const LockerState st = lockerState(rows[i], business);

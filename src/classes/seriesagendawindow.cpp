@@ -106,8 +106,7 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
         byNumber = controle.isOn(s("PROCURAMATRICULANOME"));
         receptionist_.open(main_);
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, s("Controle"), true);
-        return false;
+        return ui::tableFailed(e, s("Controle"), true);
     }
     const DeskMembers members = deskMembers(main_, this, [this](const QString& m) { DBGAVALIACOESDblClick(m); }, false, table);
     members_ = members.group;

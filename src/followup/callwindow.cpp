@@ -425,8 +425,7 @@ bool CallWindow::readList(const Candidates& c)
         else
             grid_->toFirst();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Alunos"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Alunos"));
     }
     return true;
 }

@@ -153,8 +153,7 @@ bool TFRMPRODUTIVIDADEREC::FormShow()
         items = staff::staffItems(db_, lists_.receptionists ? staff::StaffKind::Receptionists : staff::StaffKind::Users,
                                   QStringLiteral("XX - Todos"));
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, lists_.receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios"));
-        return false;
+        return ui::tableFailed(e, lists_.receptionists ? QStringLiteral("Operadores") : QStringLiteral("Usuarios"));
     }
     staffLabel_->setText(lists_.receptionists ? QStringLiteral("Recepcionista") : QStringLiteral("Usuário"));
     staff_->clear();
@@ -321,8 +320,7 @@ bool TFRMTELEPRODUTIVIDADE::FormShow()
     try {
         gate_.open(db_);
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Controle2"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Controle2"));
     }
     if (gate_.on) {
         if (lists_.code != kEverybody) {

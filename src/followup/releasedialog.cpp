@@ -148,8 +148,7 @@ bool TFRMRECONFIGPRODUTIVIDADE::ABRE_TABELAS()
             }
         return true;
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("ProdutividadeRec"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("ProdutividadeRec"));
     }
 }
 

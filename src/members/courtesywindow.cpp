@@ -185,14 +185,12 @@ bool TFRMCORTESIA::ABRE_TABELAS()
     try {
         grid_->toFirst();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Alunos"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Alunos"));
     }
     try {
         settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME"));
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Controle"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Controle"));
     }
     return true;
 }

@@ -140,8 +140,7 @@ bool TFRMALUDEPEND::ABRE_TABELAS()
         discountEditable_ = !isNao(right.toString());
         grid_->toFirst();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("AlunosDependentes"), true);
-        return false;
+        return ui::tableFailed(e, QStringLiteral("AlunosDependentes"), true);
     }
     return true;
 }

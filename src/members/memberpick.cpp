@@ -80,8 +80,7 @@ bool openSteps(std::initializer_list<OpenStep> steps)
         try {
             s.open();
         } catch (const db::DbError& e) {
-            ui::tableFailed(e, QString::fromLatin1(s.detail));
-            return false;
+            return ui::tableFailed(e, QString::fromLatin1(s.detail));
         }
     }
     return true;

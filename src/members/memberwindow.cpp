@@ -522,8 +522,7 @@ bool TFRMALUNOS::ABRE_TABELAS()
             return false;
         }
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, failed);
-        return false;
+        return ui::tableFailed(e, failed);
     }
     buttons_.value(QStringLiteral("SBCARTEIRA"))->setToolTip(QStringLiteral("Carteira - ") + controle_.text(QStringLiteral("CARTEIRATIPO")));
     status_->setVisible(controle2_.isOn(QStringLiteral("STATUS_CADASTRO")));

@@ -66,8 +66,7 @@ bool TFRMALUNOSCEP::ABRE_TABELAS()
         c_.scalar(QStringLiteral("SELECT COUNT(*) FROM Rj"));
         return true;
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("CEP"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("CEP"));
     }
 }
 

@@ -100,8 +100,7 @@ bool TFRMALUNOLIBERA::ABRE_TABELAS()
         numberFirst_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("PROCURAMATRICULANOME")).isOn();
         grid_->toFirst();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, kInactiveMembers, true);
-        return false;
+        return ui::tableFailed(e, kInactiveMembers, true);
     }
     return true;
 }

@@ -87,8 +87,7 @@ bool VisitorImportPanel::open(bool numberMode)
         }
         grid_->toFirst();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, kVisitors);
-        return false;
+        return ui::tableFailed(e, kVisitors);
     }
     confirma_->setEnabled(true);
     show();

@@ -306,8 +306,7 @@ bool TFRMALUNOSONLINE::ABRE_TABELAS()
         try {
             db_.scalar(QStringLiteral("SELECT 1 FROM ") + t[0] + db_.dialect().limit(1));
         } catch (const db::DbError& e) {
-            ui::tableFailed(e, t[1]);
-            return false;
+            return ui::tableFailed(e, t[1]);
         }
     }
     return true;

@@ -100,8 +100,7 @@ bool StaffPeriodReport::ABRE_TABELAS()
     try {
         items = staff::staffItems(db_, receptionists_ ? staff::StaffKind::Receptionists : staff::StaffKind::Users, kAllStaff, withMaster_);
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Usuários/Operadores"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Usuários/Operadores"));
     }
     staff_->clear();
     staff_->addItems(items);

@@ -200,8 +200,7 @@ bool ShopReversalWindow::receptionistCheck()
     try {
         return receptionist_.find(db_);
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Operadores"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Operadores"));
     }
 }
 

@@ -252,8 +252,7 @@ bool TPDLGACESSO::ABRE_TABELAS()
         }
         numeroVias = c.scalar(QStringLiteral("SELECT NUMEROVIAS FROM Sacvar")).toInt();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Controle2"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Controle2"));
     }
     try {
         if (const auto config = readPrinterConfig(saFolder())) {

@@ -396,14 +396,12 @@ bool TFRMREPARAMETRIZACAODOUSUARIO::ABRE_TABELAS()
     try {
         reload();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, kUsersTable);
-        return false;
+        return ui::tableFailed(e, kUsersTable);
     }
     try {
         integracaoAvaliacao_ = db_.scalar(QStringLiteral("SELECT INTEGRACAO_AVALIACAO FROM Sacvar")).toString();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Controle"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Controle"));
     }
     return true;
 }

@@ -41,8 +41,7 @@ bool TFRMRELISTAGEM::FormShow()
     try {
         loadGroups(*group_, db_);
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Grupo"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Grupo"));
     }
     group_->grid()->setFocus();
     return true;

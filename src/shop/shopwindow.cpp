@@ -318,8 +318,7 @@ bool TFRMSHOP::FormShow()
         search_->setNumberMode(sacvar_->isOn(QStringLiteral("PROCURAMATRICULANOME")));
         loadProducts();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Produtos"), true);
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Produtos"), true);
     }
     showSale();
     clearEntry();

@@ -92,8 +92,7 @@ bool TFRMREABERTURABALANCO::FormShow()
     try {
         last = lastCount(db_);
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Balanco"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Balanco"));
     }
     if (last && last->open) {
         date_->setText(last->date.toString(kDateFormat));
@@ -210,8 +209,7 @@ bool TFRMRECONTAGEM::FormShow()
             day_ = last->date;
         showCounted(QString());
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("LancamentoBalanco"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("LancamentoBalanco"));
     }
     code_->setFocus();
     return true;
@@ -652,8 +650,7 @@ bool TFRMREMOVESTOQUE::FormShow()
         failing = "Produtos";
         loadProducts();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QString::fromLatin1(failing), true);
-        return false;
+        return ui::tableFailed(e, QString::fromLatin1(failing), true);
     }
     eventList_->setCurrentIndex(-1);
     BBNNOVOEVENTOClick();

@@ -403,15 +403,13 @@ bool TFRMREFUNCIONARIO::ABRE_TABELAS()
         try {
             db_.scalar(QString::fromLatin1(t.sql));
         } catch (const db::DbError& e) {
-            ui::tableFailed(e, QString::fromLatin1(t.detail));
-            return false;
+            return ui::tableFailed(e, QString::fromLatin1(t.detail));
         }
     }
     try {
         reload();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Funcionario"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Funcionario"));
     }
     opened_ = true;
     return true;

@@ -366,14 +366,12 @@ bool TFRMREPAGFUNCIONARIO::ABRE_TABELAS()
     try {
         reload();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, kEmployeesTable);
-        return false;
+        return ui::tableFailed(e, kEmployeesTable);
     }
     try {
         storedHolidays_ = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("FERIADOS")).text();
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Controle"));
-        return false;
+        return ui::tableFailed(e, QStringLiteral("Controle"));
     }
     opened_ = true;
     return true;

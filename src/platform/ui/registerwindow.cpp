@@ -218,8 +218,7 @@ bool RegisterWindow::ABRE_TABELAS()
         reload();
         return true;
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, config_.title);
-        return false;
+        return ui::tableFailed(e, config_.title);
     }
 }
 

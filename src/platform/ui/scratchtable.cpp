@@ -15,8 +15,7 @@ bool WindowScratchTable::create(const db::TableDef& table)
         made_ = true;
         return true;
     } catch (const db::DbError& e) {
-        ui::tableFailed(e, name_);
-        return false;
+        return ui::tableFailed(e, name_);
     }
 }
 
