@@ -730,7 +730,14 @@ void setStatementObserver(const Connection& c, StatementObserver observer)
     observedConnection = statementObserver() ? &c : nullptr;
 }
 
-Query::Query(Connection& connection, const QString& sql) : c_(connection), sql_(sql), q_(connection.database()) {}
+Query::Query(Connection& connection, const QString& sql) : c_(connection), sql_(sql), q_(connection.database())
+{
+    // No caller walks back, and otherwise SQLite's driver sets aside room for
+    // 128 rows of every column at each run. On PostgreSQL forward-only means
+    // rows fetched one by one from the server: only a streaming query asks it.
+    if (connection.engine() == Engine::SQLite)
+        q_.setForwardOnly(true);
+}
 
 Query& Query::bind(const QString& name, const QVariant& value)
 {
@@ -756,7 +763,9 @@ Query& Query::bind(const Params& params)
 
 Query& Query::setStreaming(bool on)
 {
-    q_.setForwardOnly(on);
+    streaming_ = on;
+    if (c_.engine() != Engine::SQLite)
+        q_.setForwardOnly(on);
     return *this;
 }
 
@@ -786,7 +795,7 @@ bool Query::next()
 {
     // Rows of a streaming query are still coming from the server.
     QString cut;
-    if (q_.isForwardOnly() ? watched(c_, [this] { return q_.next(); }, &cut) : q_.next())
+    if (streaming_ ? watched(c_, [this] { return q_.next(); }, &cut) : q_.next())
         return true;
     if (!cut.isEmpty())
         throw DbError(cut, sql_);

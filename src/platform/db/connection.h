@@ -138,6 +138,7 @@ private:
     QSqlRecord record_;
     QStringList names_; // record_'s column names, read once per run (ASCII ones in upper case)
     bool prepared_ = false;
+    bool streaming_ = false;
 };
 
 // The SQL functions every SQLite handle of ours has (QV_UPPER, QV_PLAIN):
