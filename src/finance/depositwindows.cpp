@@ -9,6 +9,7 @@
 #include "finance/numberedrows.h"
 #include "finance/settlements.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/widgets.h"
 #include "shell/functionwindows.h"
 #include "shell/mainwindow.h"
 
@@ -188,10 +189,8 @@ ui::RegisterConfig depositsRegister()
               {QStringLiteral("Histórico"), QStringLiteral("HISTORICO")}};
     c.onOpen = [](ui::RegisterWindow& w) {
         for (const char* copy : {"BANCO", "AGENCIA"})
-            if (QLineEdit* e = w.edit(QString::fromLatin1(copy))) {
-                e->setReadOnly(true);
-                e->setFocusPolicy(Qt::NoFocus);
-            }
+            if (QLineEdit* e = w.edit(QString::fromLatin1(copy)))
+                ui::shownOnly(e);
     };
     c.checks = [](ui::RegisterWindow& w) {
         if (w.mode() == Mode::Delete)
@@ -275,10 +274,8 @@ ui::RegisterConfig transfersRegister()
               {QStringLiteral("Histórico"), QStringLiteral("HISTORICO")}};
     c.onOpen = [](ui::RegisterWindow& w) {
         for (const char* copy : {"Banco_Origem", "Agencia_Origem", "Banco_Destino", "Agencia_Destino"})
-            if (QLineEdit* e = w.edit(QString::fromLatin1(copy))) {
-                e->setReadOnly(true);
-                e->setFocusPolicy(Qt::NoFocus);
-            }
+            if (QLineEdit* e = w.edit(QString::fromLatin1(copy)))
+                ui::shownOnly(e);
     };
     c.checks = [](ui::RegisterWindow& w) {
         if (w.mode() == Mode::Delete)

@@ -240,8 +240,7 @@ TFRMALUNOETIQUETAS::TFRMALUNOETIQUETAS(shell::WindowContext& context, QWidget* p
     printerShown_ = new QLineEdit(panel_);
     printerShown_->setObjectName(QStringLiteral("DBEDTIMPRESSORA"));
     printerShown_->setToolTip(QStringLiteral("Tipo de Imprerra"));
-    printerShown_->setReadOnly(true);
-    printerShown_->setFocusPolicy(Qt::NoFocus);
+    ui::shownOnly(printerShown_);
     g->addWidget(printerShown_, 4, 0, 1, 2);
     const auto toggle = [this, g](const QString& name, const QString& caption, int column) {
         auto* b = new QToolButton(panel_);

@@ -101,8 +101,7 @@ TFRMREMARKETINGPLANOSAVENCER::TFRMREMARKETINGPLANOSAVENCER(db::Connection& c, QW
     pick->addWidget(new QLabel(QStringLiteral("Plano"), this));
     plan_ = new QLineEdit(QStringLiteral("999"), this);
     plan_->setObjectName(QStringLiteral("EDTPLANO"));
-    plan_->setReadOnly(true);
-    plan_->setFocusPolicy(Qt::NoFocus);
+    ui::shownOnly(plan_);
     plan_->setMaximumWidth(50);
     pick->addWidget(plan_);
     label5_ = new QLabel(QStringLiteral(" ( 999 ) = Todas"), this);

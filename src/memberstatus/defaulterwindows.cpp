@@ -111,8 +111,7 @@ DefaulterWindow::DefaulterWindow(db::Connection& c, bool activities, QWidget* pa
     last_ = new QLineEdit(dayRange_);
     last_->setObjectName(QStringLiteral("EDTFINAL"));
     auto* a = new QLineEdit(QStringLiteral("a"), dayRange_);
-    a->setReadOnly(true);
-    a->setFocusPolicy(Qt::NoFocus);
+    ui::shownOnly(a);
     a->setMaximumWidth(20);
     for (QLineEdit* e : {first_, last_}) {
         e->setMaxLength(2);

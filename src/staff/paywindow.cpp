@@ -197,8 +197,7 @@ void TFRMREPAGFUNCIONARIO::build()
     for (const auto& [name, width] : {std::pair{"DBEDTMATRICULA", 110}, std::pair{"DBEDTNOME", 260}}) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
+        ui::shownOnly(e);
         e->setFixedWidth(width);
         edits_.insert(e->objectName(), e);
         right->addWidget(e);

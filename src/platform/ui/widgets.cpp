@@ -50,6 +50,12 @@ public:
 
 void pickOnly(QComboBox* list) { list->installEventFilter(new PickOnlyFilter(list)); }
 
+void shownOnly(QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+}
+
 void closeWithHost(QWidget* window)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))

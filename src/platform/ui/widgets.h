@@ -20,6 +20,9 @@ namespace qv::ui {
 // Letters become capitals as they are typed, as codes, names and passwords are kept.
 void upperCaseAsTyped(QLineEdit* edit);
 
+// An edit that only shows its value: nothing is typed in it and Tab passes it by.
+void shownOnly(QLineEdit* edit);
+
 // A list whose value can only be picked: typed characters (Enter aside),
 // Insert and Delete are swallowed.
 void pickOnly(QComboBox* list);
