@@ -1,6 +1,7 @@
 #include "platform/db/datalink.h"
 #include "shell/maindatabase.h"
 #include "support/dbfixture.h"
+#include "support/safolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,10 +14,9 @@ namespace {
 
 class SaFolder : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("QUORVALE_SA", dir.filePath(QStringLiteral("SA")).toLocal8Bit()); }
-    void TearDown() override { qunsetenv("QUORVALE_SA"); }
     QString sa(const char* file) const { return dir.filePath(QStringLiteral("SA/") + QString::fromLatin1(file)); }
     QTemporaryDir dir;
+    qv::test::SaPointedAt pointed{dir.filePath(QStringLiteral("SA"))};
 };
 
 TEST_F(SaFolder, FirstStartWritesTheLinkAndCreatesTheEmbeddedDatabase)

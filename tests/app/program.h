@@ -1,5 +1,6 @@
 #pragma once
 #include "shell/maindatabase.h"
+#include "support/safolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qv::test {
@@ -30,7 +32,7 @@ protected:
         exe = dir.filePath(QStringLiteral("quorvale"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUORVALE_EXE), exe));
         sa = dir.filePath(QStringLiteral("SA"));
-        qputenv("QUORVALE_SA", sa.toLocal8Bit());
+        pointed.emplace(sa);
     }
     // The database made as the program makes it at its first start.
     void prepare()
@@ -56,7 +58,7 @@ protected:
     void TearDown() override
     {
         stopAll();
-        qunsetenv("QUORVALE_SA");
+        pointed.reset();
     }
 
     // Starts the program with the keys typed into its login and these
@@ -96,6 +98,7 @@ protected:
     std::vector<std::unique_ptr<QProcess>> running;
     QString exe;
     QString sa;
+    std::optional<SaPointedAt> pointed;
 };
 
 

@@ -3,8 +3,10 @@
 #include "core/paths.h"
 #include "members/portal.h"
 #include "support/dbfixture.h"
+#include "support/safolder.h"
 
 #include <QTemporaryDir>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace classdata_dbtest {
@@ -19,19 +21,18 @@ protected:
     {
         DbTest::SetUp();
         ASSERT_TRUE(sa_.isValid());
-        previous_ = qgetenv("QUORVALE_SA");
-        qputenv("QUORVALE_SA", sa_.path().toLocal8Bit());
+        pointed_.emplace(sa_.path());
     }
     void TearDown() override
     {
-        qputenv("QUORVALE_SA", previous_);
+        pointed_.reset();
         DbTest::TearDown();
     }
     static int classes(db::Connection& c) { return c.scalar(QStringLiteral("SELECT COUNT(*) FROM AulasColetivas")).toInt(); }
 
     GlobalsOverride globals_;
     QTemporaryDir sa_;
-    QByteArray previous_;
+    std::optional<qv::test::SaPointedAt> pointed_;
 };
 
 TEST_F(ClassLocation, OnlyAnExactSimPutsTheClassesInThePortal)

@@ -1,5 +1,6 @@
 #include "core/exceptionlog.h"
 #include "support/dbfixture.h"
+#include "support/safolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,13 +19,14 @@ TEST(ExceptionLog, ACauseTheSaFolderCannotTakeGoesToStandardError)
     QFile f(notAFolder);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    const QByteArray before = qgetenv("QUORVALE_SA");
-    qputenv("QUORVALE_SA", notAFolder.toLocal8Bit());
-    qv::test::LoggedErrors watched;
-    testing::internal::CaptureStderr();
-    qv::exceptionlog::append(QStringLiteral("não foi possível gravar PDR.txt"));
-    const QString written = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
-    qputenv("QUORVALE_SA", before);
+    QString written;
+    {
+        const qv::test::SaPointedAt pointed(notAFolder);
+        qv::test::LoggedErrors watched;
+        testing::internal::CaptureStderr();
+        qv::exceptionlog::append(QStringLiteral("não foi possível gravar PDR.txt"));
+        written = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    }
     EXPECT_TRUE(written.contains(QStringLiteral(":não foi possível gravar PDR.txt"))) << written.toStdString();
 }
 

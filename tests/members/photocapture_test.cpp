@@ -4,6 +4,7 @@
 #include "platform/media/camera.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/safolder.h"
 #include "support/widgets.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace photocapture_test {
@@ -30,8 +32,6 @@ class PhotoCapture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousSa_ = qgetenv("QUORVALE_SA");
-        qputenv("QUORVALE_SA", sa_.path().toLocal8Bit());
         media::setCameraFactory([this]() -> std::unique_ptr<media::FrameSource> {
             auto camera = std::make_unique<media::StillFrameSource>(cameraPresent_);
             camera_ = camera.get();
@@ -43,7 +43,6 @@ protected:
     void TearDown() override
     {
         media::setCameraFactory({});
-        qputenv("QUORVALE_SA", previousSa_);
     }
     std::unique_ptr<PhotoCaptureWindow> open(bool storeTakes = true)
     {
@@ -68,7 +67,7 @@ protected:
     QString scratch() const { return sa_.path() + QStringLiteral("/") + kCode + QStringLiteral(".jpg"); }
 
     QTemporaryDir sa_;
-    QByteArray previousSa_;
+    test::SaPointedAt pointed_{sa_.path()};
     bool cameraPresent_ = true;
     media::StillFrameSource* camera_ = nullptr;
     QLabel picture_;
@@ -130,8 +129,9 @@ TEST_F(PhotoCapture, AFailedStoreIsToldAndStoresNothing)
         messages().clear();
         stored_.clear();
         QTemporaryDir gone;
+        std::optional<test::SaPointedAt> missing;
         if (c.folderMissing)
-            qputenv("QUORVALE_SA", (gone.path() + QStringLiteral("/nao-existe")).toLocal8Bit());
+            missing.emplace(gone.path() + QStringLiteral("/nao-existe"));
         auto w = open(c.storeTakes);
         frame(320, 240);
         w->BBNCONFIRMAClick();
@@ -142,7 +142,7 @@ TEST_F(PhotoCapture, AFailedStoreIsToldAndStoresNothing)
         EXPECT_TRUE(picture_.pixmap().isNull());
         EXPECT_FALSE(QFile::exists(captureScratchFile(kCode)));
         EXPECT_FALSE(w->isVisible());
-        qputenv("QUORVALE_SA", sa_.path().toLocal8Bit());
+        missing.reset();
     }
     EXPECT_EQ(logged.lines().size(), 1);
 }

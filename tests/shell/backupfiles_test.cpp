@@ -1,4 +1,5 @@
 #include "shell/backupfiles.h"
+#include "support/safolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ TEST(BackupFiles, OnlyExpiredBackupsOfTheFolderAreDeleted)
 TEST(BackupFiles, DriveLettersAreFoldersOfTheSaFolder)
 {
     QTemporaryDir sa;
-    qputenv("QUORVALE_SA", sa.path().toLocal8Bit());
+    const qv::test::SaPointedAt pointed(sa.path());
     EXPECT_TRUE(DriveOk(u'C'));
     EXPECT_TRUE(DriveOk(u'c'));
     EXPECT_FALSE(DriveOk(u'E'));
@@ -84,7 +85,6 @@ TEST(BackupFiles, DriveLettersAreFoldersOfTheSaFolder)
     EXPECT_EQ(QDir(driveFolder(u'e')), QDir(sa.filePath(QStringLiteral("Unidades/E"))));
     EXPECT_THROW(DriveOk(u'1'), std::invalid_argument);
     EXPECT_THROW(DriveOk(QChar()), std::invalid_argument);
-    qunsetenv("QUORVALE_SA");
 }
 
 } // namespace

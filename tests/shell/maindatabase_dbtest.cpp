@@ -6,6 +6,7 @@
 #include "shell/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/safolder.h"
 #include "support/tcpproxy.h"
 
 #include <QDir>
@@ -141,18 +142,11 @@ protected:
                     {{QStringLiteral(":I"), i}, {QStringLiteral(":T"), QString(150, u'x')}});
         tx.commit();
     }
-    void TearDown() override
-    {
-        qputenv("QUORVALE_SA", saDir().toLocal8Bit());
-        MainDatabase::TearDown();
-    }
     // The start's database step on the copy: true when it is fit for work.
     bool start()
     {
-        qputenv("QUORVALE_SA", sa_.path().toLocal8Bit());
-        const bool opened = openMainDatabase() != nullptr;
-        qputenv("QUORVALE_SA", saDir().toLocal8Bit());
-        return opened;
+        const test::SaPointedAt pointed(sa_.path());
+        return openMainDatabase() != nullptr;
     }
 
     QTemporaryDir sa_;
@@ -167,15 +161,13 @@ TEST_F(EmbeddedCopy, ADamagedEmbeddedDatabaseIsToldAndNotWrittenTo)
     test::damageTable(file, QStringLiteral("Ensaio"));
     ASSERT_FALSE(HasFatalFailure());
     const QByteArray bytes = readFile(file);
-    QTemporaryDir& sa = sa_;
 
-    qputenv("QUORVALE_SA", sa.path().toLocal8Bit());
     test::LoggedErrors logged;
     {
+        const test::SaPointedAt pointed(sa_.path());
         TFRMSAPRINCIPAL frame;
         EXPECT_FALSE(frame.FormShow());
     }
-    qputenv("QUORVALE_SA", saDir().toLocal8Bit());
     EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(6)});
     EXPECT_EQ(messages().shown().value(0).detail, TFRMSAPRINCIPAL::databaseHint());
     ASSERT_EQ(logged.lines().size(), 1);

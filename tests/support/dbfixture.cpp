@@ -231,8 +231,7 @@ void DbTest::SetUp()
 {
     sa_ = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(sa_->isValid());
-    previousSa_ = qgetenv("QUORVALE_SA");
-    qputenv("QUORVALE_SA", sa_->path().toLocal8Bit());
+    saPointed_.emplace(sa_->path());
 
     if (testEngine() == db::Engine::SQLite) {
         const QString file = sa_->filePath(QStringLiteral("Quorvale.db"));
@@ -260,10 +259,7 @@ void DbTest::SetUp()
 void DbTest::TearDown()
 {
     db_.reset();
-    if (previousSa_.isNull())
-        qunsetenv("QUORVALE_SA");
-    else
-        qputenv("QUORVALE_SA", previousSa_);
+    saPointed_.reset();
     sa_.reset();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
+#include "support/safolder.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace qv::test {
 
@@ -41,7 +43,7 @@ protected:
 
 private:
     std::unique_ptr<QTemporaryDir> sa_;
-    QByteArray previousSa_;
+    std::optional<SaPointedAt> saPointed_;
     db::DataLink link_;
     std::unique_ptr<db::Connection> db_;
 };

@@ -1,10 +1,12 @@
 #include "core/paths.h"
 #include "platform/db/sidedatabase.h"
 #include "support/dbfixture.h"
+#include "support/safolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace sidedatabase_dbtest {
@@ -19,16 +21,15 @@ protected:
     {
         DbTest::SetUp();
         ASSERT_TRUE(sa_.isValid());
-        previous_ = qgetenv("QUORVALE_SA");
-        qputenv("QUORVALE_SA", sa_.path().toLocal8Bit());
+        pointed_.emplace(sa_.path());
     }
     void TearDown() override
     {
-        qputenv("QUORVALE_SA", previous_);
+        pointed_.reset();
         DbTest::TearDown();
     }
     QTemporaryDir sa_;
-    QByteArray previous_;
+    std::optional<qv::test::SaPointedAt> pointed_;
 };
 
 TEST_F(SideDatabases, OpenedFromTheirOwnLinkFileOfTheSaFolder)

@@ -5,6 +5,7 @@
 #include "platform/printer/printerport.h"
 #include "platform/printer/printfast.h"
 #include "support/messages.h"
+#include "support/safolder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,7 +36,6 @@ protected:
         pf.PageHeader = false;
         pf.PrinterPort = port;
     }
-    void TearDown() override { qunsetenv("QUORVALE_SA"); }
     QByteArray output() const { return readAll(port); }
 
     QTemporaryDir dir;
@@ -174,7 +174,7 @@ TEST_F(PrintFastTest, PortThatCannotBeOpenedWarnsAndLaterWritesFail)
 
 TEST_F(PrintFastTest, PortNamesAreMappedToDevicesByThePortsFile)
 {
-    qputenv("QUORVALE_SA", dir.path().toLocal8Bit()); // this workstation's files are in its SA folder
+    const qv::test::SaPointedAt pointed(dir.path()); // this workstation's files are in its SA folder
     const QString lpt2 = dir.filePath(QStringLiteral("second.out"));
     QFile ports(dir.filePath(QStringLiteral("portas.txt")));
     ASSERT_TRUE(ports.open(QIODevice::WriteOnly));

@@ -1,6 +1,7 @@
 #include "core/clock.h"
 #include "core/paths.h"
 #include "platform/printer/virtualfiscalprinter.h"
+#include "support/safolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,12 +127,11 @@ TEST_F(VirtualFiscalPrinterTest, WithoutAJournalNamedItKeepsTheOneOfTheSaFolder)
 {
     QTemporaryDir program;
     qv::setProgramFolder(program.path());
-    qputenv("QUORVALE_SA", dir.path().toLocal8Bit());
     {
+        const qv::test::SaPointedAt pointed(dir.path());
         VirtualFiscalPrinter p;
         EXPECT_EQ(p.AbreCupom(QString()), 1);
     }
-    qunsetenv("QUORVALE_SA");
     qv::setProgramFolder(QString());
     EXPECT_TRUE(journalText().contains(QStringLiteral("CUPOM FISCAL"))) << journalText().toStdString();
     EXPECT_TRUE(QDir(program.path()).isEmpty()) << "the program's folder is not written to";
