@@ -144,22 +144,15 @@ ui::RegisterConfig cardsRegister()
             term->setFocus();
             return false;
         }
-        if (!letterIsCreditOrDebit(w.fieldText(QStringLiteral("CREDITO_DEBITO")).trimmed())) {
-            MENSAGEM(kInfo, MENSAGENS(12), kLetter);
-            w.focusField(QStringLiteral("CREDITO_DEBITO"));
-            return false;
-        }
+        if (!letterIsCreditOrDebit(w.fieldText(QStringLiteral("CREDITO_DEBITO")).trimmed()))
+            return w.refuseField(QStringLiteral("CREDITO_DEBITO"), kLetter);
         if (!rateAccepted(w.fieldText(QStringLiteral("TAXA_ADM")))) {
             MENSAGEM(kInfo, MENSAGENS(16));
             w.focusField(QStringLiteral("TAXA_ADM"));
             return false;
         }
-        if (!accountExists(w, w.fieldText(QStringLiteral("CONTA_CORRENTE")))) {
-            MENSAGEM(kInfo, MENSAGENS(12), kAccount);
-            w.setFieldText(QStringLiteral("CONTA_CORRENTE"), QString());
-            w.focusField(QStringLiteral("CONTA_CORRENTE"));
-            return false;
-        }
+        if (!accountExists(w, w.fieldText(QStringLiteral("CONTA_CORRENTE"))))
+            return w.refuseField(QStringLiteral("CONTA_CORRENTE"), kAccount, true);
         return true;
     };
     c.helpWindow = [](ui::RegisterWindow& w) {

@@ -123,11 +123,8 @@ ui::RegisterConfig classesRegister()
     };
     c.checks = [](ui::RegisterWindow& w) {
         const QString capacity = w.fieldText(QStringLiteral("MAXIMO")).trimmed();
-        if (capacity.isEmpty() || capacity.toLongLong() > kLargestCapacity) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Número"));
-            w.focusField(QStringLiteral("MAXIMO"));
-            return false;
-        }
+        if (capacity.isEmpty() || capacity.toLongLong() > kLargestCapacity)
+            return w.refuseField(QStringLiteral("MAXIMO"), QStringLiteral("Número"));
         if (!ui::timeWindowConfirmed(w, QStringLiteral("HORA_INICIAL"), QStringLiteral("HORA_FINAL")))
             return false;
         bool anyDay = false;

@@ -132,20 +132,14 @@ ui::RegisterConfig feeTypesRegister()
         });
     };
     c.checks = [](ui::RegisterWindow& w) {
-        if (w.fieldText(QStringLiteral("NUMERO")).trimmed().isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Número"));
-            w.focusField(QStringLiteral("NUMERO"));
-            return false;
-        }
+        if (w.fieldText(QStringLiteral("NUMERO")).trimmed().isEmpty())
+            return w.refuseField(QStringLiteral("NUMERO"), QStringLiteral("Número"));
         for (const char* column : { "DESCONTO", "VALOR", "VALOR_PILATES" })
             if (w.fieldText(QString::fromLatin1(column)).trimmed().isEmpty())
                 w.setFieldText(QString::fromLatin1(column), QStringLiteral("0"));
         if (globals().CONTROLE_MODALIDADE_DINAMICA == "Não"
-            && ui::RegisterWindow::numberOf(w.fieldText(QStringLiteral("VALOR"))).value_or(0) == 0) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Valor"));
-            w.focusField(QStringLiteral("VALOR"));
-            return false;
-        }
+            && ui::RegisterWindow::numberOf(w.fieldText(QStringLiteral("VALOR"))).value_or(0) == 0)
+            return w.refuseField(QStringLiteral("VALOR"), QStringLiteral("Valor"));
         if (!discountWithinLimits(w, *w.edit(QStringLiteral("DESCONTO"))))
             return false;
         const int activities = w.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Atividades")).toInt();
@@ -153,11 +147,8 @@ ui::RegisterConfig feeTypesRegister()
             MENSAGEM(kInfo, MENSAGENS(8));
             return false;
         }
-        if (w.fieldText(QStringLiteral("NUMERO")).trimmed().toInt() > activities) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Número maior que existente"));
-            w.focusField(QStringLiteral("NUMERO"));
-            return false;
-        }
+        if (w.fieldText(QStringLiteral("NUMERO")).trimmed().toInt() > activities)
+            return w.refuseField(QStringLiteral("NUMERO"), QStringLiteral("Número maior que existente"));
         return true;
     };
     c.helpWindow = [](ui::RegisterWindow& w) {

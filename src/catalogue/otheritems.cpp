@@ -75,12 +75,8 @@ ui::RegisterConfig otherItemsRegister()
             w.setFieldText(QStringLiteral("Parc_Meses"), QStringLiteral("1"));
             return true;
         }
-        if (!instalmentMonthsWithinRange(w.fieldText(QStringLiteral("Parc_Meses")))) {
-            MENSAGEM(kInfo, MENSAGENS(12), kInstalmentMonths);
-            w.setFieldText(QStringLiteral("Parc_Meses"), QString());
-            w.focusField(QStringLiteral("Parc_Meses"));
-            return false;
-        }
+        if (!instalmentMonthsWithinRange(w.fieldText(QStringLiteral("Parc_Meses"))))
+            return w.refuseField(QStringLiteral("Parc_Meses"), kInstalmentMonths, true);
         return true;
     };
     return c;

@@ -84,32 +84,23 @@ ui::RegisterConfig plansRegister()
         });
     };
     c.checks = [](ui::RegisterWindow& w) {
-        if (!planMonthsWithinRange(w.fieldText(QStringLiteral("MESES")))) {
-            MENSAGEM(kInfo, MENSAGENS(12), kPlanMonths);
-            w.focusField(QStringLiteral("MESES"));
-            return false;
-        }
+        if (!planMonthsWithinRange(w.fieldText(QStringLiteral("MESES"))))
+            return w.refuseField(QStringLiteral("MESES"), kPlanMonths);
         const int number = w.fieldText(QStringLiteral("NUMERO")).trimmed().toInt();
         if (number == 0) {
             MENSAGEM(kInfo, MENSAGENS(11));
             w.focusField(QStringLiteral("NUMERO"));
             return false;
         }
-        if (ui::RegisterWindow::numberOf(w.fieldText(QStringLiteral("VALOR"))).value_or(0) == 0) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Valor"));
-            w.focusField(QStringLiteral("VALOR"));
-            return false;
-        }
+        if (ui::RegisterWindow::numberOf(w.fieldText(QStringLiteral("VALOR"))).value_or(0) == 0)
+            return w.refuseField(QStringLiteral("VALOR"), QStringLiteral("Valor"));
         const int activities = w.db().scalar(QStringLiteral("SELECT COUNT(*) FROM Atividades")).toInt();
         if (activities == 0) {
             MENSAGEM(kInfo, MENSAGENS(8));
             return false;
         }
-        if (number > activities) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Número"));
-            w.focusField(QStringLiteral("NUMERO"));
-            return false;
-        }
+        if (number > activities)
+            return w.refuseField(QStringLiteral("NUMERO"), QStringLiteral("Número"));
         return true;
     };
     c.helpWindow = [](ui::RegisterWindow& w) {

@@ -86,11 +86,8 @@ ui::RegisterConfig productsRegister()
     c.canAlter = groupRegistered;
     c.canDelete = groupRegistered;
     c.checks = [](ui::RegisterWindow& w) {
-        if (w.fieldText(QStringLiteral("PRECO_VENDA")).trimmed().isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Valor"));
-            w.focusField(QStringLiteral("PRECO_VENDA"));
-            return false;
-        }
+        if (w.fieldText(QStringLiteral("PRECO_VENDA")).trimmed().isEmpty())
+            return w.refuseField(QStringLiteral("PRECO_VENDA"), QStringLiteral("Valor"));
         return true;
     };
     c.beforeWrite = [](ui::RegisterWindow& w, db::Values& values) {

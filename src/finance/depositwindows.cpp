@@ -88,11 +88,8 @@ ui::RegisterField valueField(const QString& column, const QString& name, const Q
 bool dayChecked(ui::RegisterWindow& w, const QString& column, const QString& detail)
 {
     const QDate d = parseDate(w.fieldText(column));
-    if (!d.isValid() || d.year() < 1900) {
-        MENSAGEM(kInfo, MENSAGENS(12), detail);
-        w.focusField(column);
-        return false;
-    }
+    if (!d.isValid() || d.year() < 1900)
+        return w.refuseField(column, detail);
     w.setFieldText(column, formatDate(d));
     return true;
 }
@@ -102,10 +99,7 @@ bool accountChecked(ui::RegisterWindow& w, const QString& column, const QString&
 {
     if (findAccount(w.db(), w.fieldText(column).trimmed()))
         return true;
-    MENSAGEM(kInfo, MENSAGENS(12), detail);
-    w.setFieldText(column, QString());
-    w.focusField(column);
-    return false;
+    return w.refuseField(column, detail, true);
 }
 
 Money typedMoney(ui::RegisterWindow& w, const QString& column)
@@ -197,19 +191,13 @@ ui::RegisterConfig depositsRegister()
             return true;
         if (!dayChecked(w, QStringLiteral("DATA"), QStringLiteral("Data Deposito")))
             return false;
-        if (w.fieldText(QStringLiteral("HISTORICO")).trimmed().isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Histórico"));
-            w.focusField(QStringLiteral("HISTORICO"));
-            return false;
-        }
+        if (w.fieldText(QStringLiteral("HISTORICO")).trimmed().isEmpty())
+            return w.refuseField(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"));
         if (!accountChecked(w, QStringLiteral("NCONTA"), QStringLiteral("Nº de Conta")))
             return false;
         // One of the two values is enough; 0 is a value.
-        if (w.fieldText(QStringLiteral("VALOR_D")).isEmpty() && w.fieldText(QStringLiteral("VALOR_C")).isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Valor"));
-            w.focusField(QStringLiteral("VALOR_D"));
-            return false;
-        }
+        if (w.fieldText(QStringLiteral("VALOR_D")).isEmpty() && w.fieldText(QStringLiteral("VALOR_C")).isEmpty())
+            return w.refuseField(QStringLiteral("VALOR_D"), QStringLiteral("Valor"));
         return true;
     };
     c.write = numberedWrite(c.table, QStringLiteral("Deposito"), [](ui::RegisterWindow& w) {
@@ -282,19 +270,13 @@ ui::RegisterConfig transfersRegister()
             return true;
         if (!dayChecked(w, QStringLiteral("DATA"), QStringLiteral("Data Transferência")))
             return false;
-        if (w.fieldText(QStringLiteral("HISTORICO")).trimmed().isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Histórico"));
-            w.focusField(QStringLiteral("HISTORICO"));
-            return false;
-        }
+        if (w.fieldText(QStringLiteral("HISTORICO")).trimmed().isEmpty())
+            return w.refuseField(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"));
         if (!accountChecked(w, QStringLiteral("Conta_Origem"), QStringLiteral("Nº de Conta Origem"))
             || !accountChecked(w, QStringLiteral("Conta_Destino"), QStringLiteral("Nº de Conta Destinado")))
             return false;
-        if (w.fieldText(QStringLiteral("Conta_Origem")) == w.fieldText(QStringLiteral("Conta_Destino"))) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Conta Destino igual Origem"));
-            w.focusField(QStringLiteral("Valor"));
-            return false;
-        }
+        if (w.fieldText(QStringLiteral("Conta_Origem")) == w.fieldText(QStringLiteral("Conta_Destino")))
+            return w.refuseField(QStringLiteral("Valor"), QStringLiteral("Conta Destino igual Origem"));
         return true;
     };
     c.write = numberedWrite(c.table, QStringLiteral("TransCC"), [](ui::RegisterWindow& w) {

@@ -206,18 +206,12 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
         if (w.mode() == Mode::Delete)
             return true;
         const QDate d = parseDate(w.fieldText(QStringLiteral("DATA")));
-        if (!d.isValid() || d.year() < 1900) {
-            MENSAGEM(kInfo, MENSAGENS(12), dateLabel);
-            w.focusField(QStringLiteral("DATA"));
-            return false;
-        }
+        if (!d.isValid() || d.year() < 1900)
+            return w.refuseField(QStringLiteral("DATA"), dateLabel);
         w.setFieldText(QStringLiteral("DATA"), formatDate(d));
         w.setFieldText(QStringLiteral("TIPO"), ui::padLeft(w.fieldText(QStringLiteral("TIPO")).trimmed(), 2));
-        if (!w.showLookup(QStringLiteral("TIPO"), false)) {
-            MENSAGEM(kInfo, MENSAGENS(12), typeLabel);
-            w.focusField(QStringLiteral("TIPO"));
-            return false;
-        }
+        if (!w.showLookup(QStringLiteral("TIPO"), false))
+            return w.refuseField(QStringLiteral("TIPO"), typeLabel);
         return true;
     };
     c.write = [side](ui::RegisterWindow& w) {

@@ -409,6 +409,15 @@ void RegisterWindow::focusField(const QString& column)
         c->setFocus();
 }
 
+bool RegisterWindow::refuseField(const QString& column, const QString& detail, bool empty)
+{
+    MENSAGEM(kInfo, MENSAGENS(12), detail);
+    if (empty)
+        setFieldText(column, QString());
+    focusField(column);
+    return false;
+}
+
 void RegisterWindow::clearFields()
 {
     code_->clear();

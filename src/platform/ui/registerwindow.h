@@ -100,6 +100,9 @@ public:
     QString fieldText(const QString& column) const;
     void setFieldText(const QString& column, const QString& text);
     void focusField(const QString& column);
+    // Tells that a field's value is wrong (with the detail), empties it when
+    // asked and stands on it; false, for a check to return.
+    bool refuseField(const QString& column, const QString& detail, bool empty = false);
     void setBrowseCaption(const QString& caption) { browseCaption_ = caption; }
     QString browseCaption() const { return browseCaption_; }
     // The items of the list fields, read again.
