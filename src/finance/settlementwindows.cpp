@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -158,13 +157,8 @@ bool SettlementWindow::reload()
         db::Query q(db_, QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(side_.table));
         q.exec();
         rows_.clear();
-        while (q.next()) {
-            QHash<QString, QVariant> row;
-            const QSqlRecord rec = q.sqlQuery().record();
-            for (int i = 0; i < rec.count(); ++i)
-                row.insert(rec.fieldName(i).toUpper(), rec.value(i));
-            rows_.append(row);
-        }
+        while (q.next())
+            rows_.append(q.row());
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return false;

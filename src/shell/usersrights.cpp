@@ -412,13 +412,8 @@ void TFRMREPARAMETRIZACAODOUSUARIO::reload()
     db::Query q(db_, QStringLiteral("SELECT * FROM Usuarios ORDER BY CODIGO"));
     q.exec();
     QList<QHash<QString, QVariant>> rows;
-    while (q.next()) {
-        QHash<QString, QVariant> row;
-        const QSqlRecord rec = q.sqlQuery().record();
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i).toUpper(), rec.value(i));
-        rows.append(row);
-    }
+    while (q.next())
+        rows.append(q.row());
     rows_ = rows;
     model_->removeRows(0, model_->rowCount());
     int stand = rows_.isEmpty() ? -1 : 0;

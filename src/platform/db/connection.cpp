@@ -854,4 +854,12 @@ QTime Query::time(const QString& column) const { return timeFromDatabase(value(c
 
 QByteArray Query::blob(const QString& column) const { return value(column).toByteArray(); }
 
+QHash<QString, QVariant> Query::row() const
+{
+    QHash<QString, QVariant> row;
+    for (int i = 0; i < record_.count(); ++i)
+        row.insert(record_.fieldName(i).toUpper(), q_.value(i));
+    return row;
+}
+
 } // namespace qv::db

@@ -5,6 +5,7 @@
 #include "platform/db/dialect.h"
 
 #include <QDate>
+#include <QHash>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -125,6 +126,8 @@ public:
     QDateTime dateTime(const QString& column) const;
     QTime time(const QString& column) const;        // NULL gives a null time
     QByteArray blob(const QString& column) const;
+    // The current row by its columns' names in upper case.
+    QHash<QString, QVariant> row() const;
 
     int rowsAffected() const { return q_.numRowsAffected(); }
     const QSqlRecord& record() const { return record_; }

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -260,13 +259,8 @@ void RegisterWindow::reload(const QString& standOnCode, bool last)
     q.bind(scoped());
     q.exec();
     rows_.clear();
-    while (q.next()) {
-        QHash<QString, QVariant> row;
-        const QSqlRecord rec = q.sqlQuery().record();
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i).toUpper(), rec.value(i));
-        rows_.append(row);
-    }
+    while (q.next())
+        rows_.append(q.row());
     const int previous = currentRow();
     model_->removeRows(0, model_->rowCount());
     for (const auto& row : rows_)
