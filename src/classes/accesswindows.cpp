@@ -431,13 +431,11 @@ bool TFRMRECONTROLEACESSO::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == range_->first || watched == range_->last) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
+        return ui::codeEditKey(*key, [&] {
             watched == range_->first ? pick_->firstEnter() : pick_->lastEnter();
             if (!range_->last->isEnabled() && !range_->first->isEnabled())
                 period_->firstEdit()->setFocus();
-            return true;
-        }
-        return ui::typesText(*key) && !ui::codeKeyAllowed(*key);
+        });
     }
     return QWidget::eventFilter(watched, event);
 }

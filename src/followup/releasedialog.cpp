@@ -67,14 +67,12 @@ bool ListNumbersDialog::eventFilter(QObject* watched, QEvent* event)
     auto* line = qobject_cast<QLineEdit*>(watched);
     if (line && edits_.contains(line) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
+        return ui::codeEditKey(*key, [&] {
             if (line->text().trimmed().isEmpty() && !emptyEnter_.isEmpty())
                 line->setText(emptyEnter_);
             const qsizetype at = edits_.indexOf(line);
             (at + 1 < edits_.size() ? static_cast<QWidget*>(edits_.at(at + 1)) : static_cast<QWidget*>(confirm_))->setFocus();
-            return true;
-        }
-        return ui::typesText(*key) && !ui::codeKeyAllowed(*key);
+        });
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -243,21 +243,18 @@ bool CardSelectionWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit) {
-            if (ui::isEnter(*key)) {
-                if (edit == ends_.first)
-                    EDTCODIGOINICIALEnter();
-                else if (edit == ends_.last)
-                    EDTCODIGOFINALEnter();
-                else
-                    for (int i = 0; i < 5; ++i)
-                        if (edit == edits_[i])
-                            EDTMATRICULAEnter(i);
-                return true;
-            }
-            if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
-                return true;
-        }
+        const auto enter = [&] {
+            if (edit == ends_.first)
+                EDTCODIGOINICIALEnter();
+            else if (edit == ends_.last)
+                EDTCODIGOFINALEnter();
+            else
+                for (int i = 0; i < 5; ++i)
+                    if (edit == edits_[i])
+                        EDTMATRICULAEnter(i);
+        };
+        if (edit && ui::codeEditKey(*key, enter))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

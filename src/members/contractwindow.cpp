@@ -116,11 +116,7 @@ bool TFRMALUNOCONTRATO::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == ends_.first || watched == ends_.last) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
-            watched == ends_.first ? EDTCODIGOINICIALEnter() : EDTCODIGOFINALEnter();
-            return true;
-        }
-        if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
+        if (ui::codeEditKey(*key, [&] { watched == ends_.first ? EDTCODIGOINICIALEnter() : EDTCODIGOFINALEnter(); }))
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -1677,11 +1677,7 @@ bool TFRMALUNOS::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == recepcionista_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
-            EDTRECEPCIONISTAKeyPress();
-            return true;
-        }
-        return ui::typesText(*key) && !ui::codeKeyAllowed(*key);
+        return ui::codeEditKey(*key, [&] { EDTRECEPCIONISTAKeyPress(); });
     }
     if (watched == historico_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         historyPanel_->hide();

@@ -362,11 +362,7 @@ bool DefaulterWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == first_ || watched == last_) {
-            if (ui::isEnter(*key)) {
-                dayEnter(static_cast<QLineEdit*>(watched));
-                return true;
-            }
-            if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
+            if (ui::codeEditKey(*key, [&] { dayEnter(static_cast<QLineEdit*>(watched)); }))
                 return true;
         } else if (watched == grid_) {
             // The grid only picks.

@@ -128,16 +128,14 @@ bool TFRMCONSULTAALUNOSONLINE::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == range_->first || watched == range_->last) {
-        if (ui::isEnter(*key)) {
+        return ui::codeEditKey(*key, [&] {
             if (watched == range_->first) {
                 pick_->firstEnter();
             } else {
                 pick_->lastEnter();
                 rangeChosen();
             }
-            return true;
-        }
-        return ui::typesText(*key) && !ui::codeKeyAllowed(*key);
+        });
     }
     if (watched == year_) {
         if (ui::isEnter(*key)) {

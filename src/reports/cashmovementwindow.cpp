@@ -194,11 +194,7 @@ bool TFRMREMOVIMENTACAO::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == range_->first || watched == range_->last) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
-            watched == range_->first ? EDTCODIGOINICIALEnter() : EDTCODIGOFINALEnter();
-            return true;
-        }
-        if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
+        if (ui::codeEditKey(*key, [&] { watched == range_->first ? EDTCODIGOINICIALEnter() : EDTCODIGOFINALEnter(); }))
             return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -275,11 +275,7 @@ bool PayersWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == first_ || watched == last_) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
-            dayEnter(static_cast<QLineEdit*>(watched));
-            return true;
-        }
-        if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
+        if (ui::codeEditKey(*key, [&] { dayEnter(static_cast<QLineEdit*>(watched)); }))
             return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -97,11 +97,7 @@ bool MemberRangeGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == range_->first || watched == range_->last) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (ui::isEnter(*key)) {
-            watched == range_->first ? pick_->firstEnter() : pick_->lastEnter();
-            return true;
-        }
-        if (ui::typesText(*key) && !ui::codeKeyAllowed(*key))
+        if (ui::codeEditKey(*key, [&] { watched == range_->first ? pick_->firstEnter() : pick_->lastEnter(); }))
             return true;
     }
     return QObject::eventFilter(watched, event);

@@ -286,11 +286,7 @@ bool TFRMRECONTAGEM::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (watched == quantity_) {
-            if (ui::isEnter(*key)) {
-                EDTQUANTIDADEEnter();
-                return true;
-            }
-            return ui::typesText(*key) && !ui::codeKeyAllowed(*key);
+            return ui::codeEditKey(*key, [&] { EDTQUANTIDADEEnter(); });
         }
     }
     return StockCountWindow::eventFilter(watched, event);

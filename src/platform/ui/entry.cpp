@@ -34,6 +34,15 @@ bool codeKeyAllowed(const QKeyEvent& k)
     return t == QLatin1String(" ") || (t.size() == 1 && t[0].isDigit());
 }
 
+bool codeEditKey(const QKeyEvent& key, const std::function<void()>& enter)
+{
+    if (isEnter(key)) {
+        enter();
+        return true;
+    }
+    return !codeKeyAllowed(key);
+}
+
 QString padLeft(const QString& code, int width) { return code.rightJustified(width, u'0'); }
 
 bool moneyKey(QLineEdit& edit, QKeyEvent& key)

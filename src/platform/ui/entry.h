@@ -2,6 +2,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class QEvent;
@@ -22,6 +23,9 @@ bool typesText(const QKeyEvent& key);
 void selectOnEntry(QLineEdit& edit, const QEvent& event);
 // Backspace, Enter, space and digits: the key filter of every code edit.
 bool codeKeyAllowed(const QKeyEvent& key);
+// A key pressed on a code edit: Enter runs `enter`, and a key that a code
+// cannot hold is dropped; true when the key was taken either way.
+bool codeEditKey(const QKeyEvent& key, const std::function<void()>& enter);
 // A code with zeros in front up to the width ("7" to "07").
 QString padLeft(const QString& code, int width);
 
