@@ -5,8 +5,8 @@
 #include "platform/db/dialect.h"
 
 #include <QDate>
-#include <QHash>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
