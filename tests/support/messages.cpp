@@ -7,6 +7,7 @@ namespace qv::test {
 
 int ScriptedMessages::present(const MessageRequest& request)
 {
+    std::lock_guard lock(m_);
     shown_.append(request);
     if (onPresent_)
         onPresent_(request);
@@ -30,6 +31,7 @@ void settle()
 
 QStringList ScriptedMessages::texts() const
 {
+    std::lock_guard lock(m_);
     QStringList t;
     for (const MessageRequest& r : shown_)
         t << r.text;

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QQueue>
 #include <functional>
+#include <mutex>
 
 namespace qv::test {
 
@@ -14,7 +15,11 @@ class ScriptedMessages final : public MessagePresenter {
 public:
     int present(const MessageRequest& request) override;
 
-    void answer(int reply) { answers_.enqueue(reply); } // IDYES or IDNO
+    void answer(int reply) // IDYES or IDNO
+    {
+        std::lock_guard lock(m_);
+        answers_.enqueue(reply);
+    }
     const QList<MessageRequest>& shown() const { return shown_; }
     QStringList texts() const;
     bool sawText(const QString& text) const { return texts().contains(text); }
@@ -23,12 +28,14 @@ public:
     int count(const QString& text) const { return int(texts().count(text)); }
     void clear()
     {
+        std::lock_guard lock(m_);
         shown_.clear();
         answers_.clear();
         onPresent_ = nullptr;
     }
 
 private:
+    mutable std::recursive_mutex m_;
     QList<MessageRequest> shown_;
     QQueue<int> answers_;
     std::function<void(const MessageRequest&)> onPresent_;
