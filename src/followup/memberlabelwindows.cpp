@@ -165,6 +165,7 @@ ui::QueryWindow* TFRMETIQUETAPORALUNOS(db::Connection& c)
     q.rangeColumn = QStringLiteral("MATRICULA");
     q.rangeWidth = members::kMemberNumberWidth;
     q.numericCodes = true;
+    q.paged = true;
     q.notFoundMessage = 15;
     q.grid = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome"), QStringLiteral("NOME")}};
     return rangeLabelWindow(c, std::move(q), MemberLabelKind::Numbers, [](const ui::QueryWindow&, MemberLabelChoice&) {});

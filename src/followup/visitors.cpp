@@ -216,6 +216,7 @@ ui::QueryConfig visitorQueryConfig()
     q.rangeColumn = QStringLiteral("MATRICULA");
     q.nameColumn = QStringLiteral("NOME");
     q.rangeWidth = members::kMemberNumberWidth;
+    q.paged = true;
     q.emptyTableMessage = false;
     q.emptyRange = ui::QueryConfig::EmptyRange::WholeTable;
     q.grid = {{QStringLiteral("Matrícula"), QStringLiteral("MATRICULA")}, {QStringLiteral("Nome"), QStringLiteral("NOME")}};

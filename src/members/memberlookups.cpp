@@ -8,6 +8,7 @@
 #include "members/membernumbers.h"
 #include "members/paidmonths.h"
 #include "platform/db/dialect.h"
+#include "platform/db/keyset.h"
 #include "platform/db/schema.h"
 
 #include <QSqlField>
@@ -151,15 +152,23 @@ std::optional<QString> MemberList::byCpf(const QString& typed) const
 
 QList<MemberRow> MemberList::page(const QString& matricula, int count, bool forward, bool inclusive) const
 {
+    QStringList columns;
+    for (const QString& c : columns_)
+        columns << QStringLiteral("a.") + c;
+    const QString selected = columns.isEmpty() ? QStringLiteral("a.*") : columns.join(QStringLiteral(", "));
+    if (order_ == MemberOrder::Number) {
+        db::Query q(c_, db::KeysetPage{selected, table_ + QStringLiteral(" a"), QStringLiteral("a.MATRICULA"), condition_}
+                            .sql(c_.dialect(), count, forward, QStringLiteral(":M"), inclusive));
+        q.bind(params_);
+        q.bind(QStringLiteral(":M"), matricula);
+        return allRows(q);
+    }
     const QString cmp = forward ? QStringLiteral(">") : QStringLiteral("<");
     const QString dir = forward ? QString() : QStringLiteral(" DESC");
     const QString numberCmp = cmp + (inclusive ? QStringLiteral("=") : QString());
     QString where;
     QString order;
-    if (order_ == MemberOrder::Number) {
-        where = QStringLiteral("a.MATRICULA %1 :M").arg(numberCmp);
-        order = QStringLiteral("a.MATRICULA") + dir;
-    } else if (order_ == MemberOrder::Date) {
+    if (order_ == MemberOrder::Date) {
         // Keyset over (date, number), the date latest first.
         const QString own = QStringLiteral("(SELECT b.%1 FROM %2 b WHERE b.MATRICULA = :M)").arg(dateColumn_, table_);
         const QString dateCmp = forward ? QStringLiteral("<") : QStringLiteral(">");
@@ -173,12 +182,7 @@ QList<MemberRow> MemberList::page(const QString& matricula, int count, bool forw
         where = QStringLiteral("%1 %2= %3 AND (%1 %2 %3 OR a.MATRICULA %4 :M)").arg(key, cmp, own, numberCmp);
         order = QStringLiteral("%1%2, a.MATRICULA%2").arg(key, dir);
     }
-    QStringList columns;
-    for (const QString& c : columns_)
-        columns << QStringLiteral("a.") + c;
-    db::Query q(c_, QStringLiteral("SELECT %1 FROM %2 a WHERE %3%5 ORDER BY %4")
-                        .arg(columns.isEmpty() ? QStringLiteral("a.*") : columns.join(QStringLiteral(", ")), table_, where, order,
-                             andCondition())
+    db::Query q(c_, QStringLiteral("SELECT %1 FROM %2 a WHERE %3%5 ORDER BY %4").arg(selected, table_, where, order, andCondition())
                         + c_.dialect().limit(count));
     q.bind(params_);
     q.bind(QStringLiteral(":M"), matricula);

@@ -180,6 +180,7 @@ ui::QueryWindow* TFRMCONSULTAPORALUNOS(db::Connection& c, const MemberQueryOptio
     q.caption = QStringLiteral("Consulta de Alunos por Atividades / Bolsistas / Trancado / Repasse / Gympass");
     q.entity = QStringLiteral("AALUNOS");
     memberRange(q);
+    q.paged = true;
     q.groupTitle = QStringLiteral(" Intervalo de Alunos ");
     q.waitForRange = true;
     exitsAndMail(q, c, options);

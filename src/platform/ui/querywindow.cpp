@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "platform/db/keyset.h"
 #include "platform/report/output.h"
 #include "platform/report/rows.h"
 #include "platform/ui/entry.h"
@@ -19,7 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,6 +51,94 @@ QStringList plainAddresses(db::Query& query, const QString& column)
     return out;
 }
 
+namespace {
+
+// Rows a paged grid reads at a time: a few screens of it.
+constexpr int kGridPage = 60;
+
+} // namespace
+
+// The grid's rows, each the code, the name and the grid's other columns as
+// read. A paged register is read a page more each time the grid is scrolled
+// to its end.
+class QueryWindow::Rows final : public QAbstractTableModel {
+public:
+    Rows(const QList<GridColumn>& grid, QObject* parent) : QAbstractTableModel(parent) { setGrid(grid, {}); }
+
+    // The grid's columns and where each stands in a read row.
+    void setGrid(const QList<GridColumn>& grid, const QStringList& read)
+    {
+        grid_ = grid;
+        at_.clear();
+        for (const GridColumn& c : grid_)
+            at_ << int(read.indexOf(c.column, Qt::CaseInsensitive));
+    }
+    void setCaption(int section, const QString& caption)
+    {
+        if (section < 0 || section >= grid_.size())
+            return;
+        grid_[section].caption = caption;
+        emit headerDataChanged(Qt::Horizontal, section, section);
+    }
+    // The rows read first; more gives the rows after a code while there may be some.
+    void setRows(QList<QVariantList> rows, std::function<QList<QVariantList>(const QString& after)> more)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        more_ = std::move(more);
+        endResetModel();
+    }
+    bool complete() const { return !more_; }
+    QString code(int row) const { return rows_.value(row).value(0).toString(); }
+    QString name(int row) const { return rows_.value(row).value(1).toString(); }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(grid_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rows_.size() || index.column() >= grid_.size())
+            return {};
+        const GridColumn& c = grid_.at(index.column());
+        const QVariant v = rows_.at(index.row()).value(at_.at(index.column()));
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return shownValue(v, c.mask);
+        if (role == Qt::TextAlignmentRole)
+            return int(c.alignmentOf(v) | Qt::AlignVCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return section >= 0 && section < grid_.size() ? QVariant(grid_.at(section).caption) : QVariant();
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    bool canFetchMore(const QModelIndex& parent) const override { return !parent.isValid() && more_ && !rows_.isEmpty(); }
+    void fetchMore(const QModelIndex& parent) override
+    {
+        if (!canFetchMore(parent))
+            return;
+        QList<QVariantList> next;
+        try {
+            next = more_(code(int(rows_.size()) - 1));
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+        if (next.size() < kGridPage)
+            more_ = nullptr;
+        if (next.isEmpty())
+            return;
+        beginInsertRows({}, int(rows_.size()), int(rows_.size() + next.size()) - 1);
+        rows_ += next;
+        endInsertRows();
+    }
+
+private:
+    QList<GridColumn> grid_;
+    QList<int> at_;
+    QList<QVariantList> rows_;
+    std::function<QList<QVariantList>(const QString&)> more_;
+};
+
 QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWidget* parent)
     : QDialog(parent), config_(std::move(config))
 {
@@ -62,6 +151,7 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
         exceptionlog::append(e.message()); // told as a table that cannot be opened
     }
     auto* main = new QVBoxLayout(this);
+    model_ = new Rows(config_.grid, this);
     grid_ = readOnlyGrid(this, QStringLiteral("DBGCONSULTA") + config_.entity, config_.grid, model_);
     grid_->setToolTip(QStringLiteral("Clique duplo para selecionar"));
     grid_->installEventFilter(this);
@@ -161,6 +251,40 @@ QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWi
 
 QueryWindow::~QueryWindow() = default;
 
+QStringList QueryWindow::readColumns() const
+{
+    // The code and the name first, then what else the grid shows.
+    QStringList columns{config_.rangeColumn, config_.nameColumn};
+    for (const auto& c : config_.grid)
+        if (!columns.contains(c.column, Qt::CaseInsensitive))
+            columns << c.column;
+    return columns;
+}
+
+QString QueryWindow::gridFrom() const
+{
+    return config_.gridSource.isEmpty() ? config_.table : u'(' + config_.gridSource + QStringLiteral(") G");
+}
+
+QList<QVariantList> QueryWindow::readPage(const QString& code, int count, bool forward, bool inclusive) const
+{
+    const QStringList columns = readColumns();
+    const db::KeysetPage page{columns.join(QStringLiteral(", ")), gridFrom(), config_.rangeColumn, QString()};
+    db::Query q(*own_, page.sql(own_->dialect(), count, forward, code.isEmpty() ? QString() : QStringLiteral(":K"), inclusive));
+    if (!code.isEmpty())
+        q.bind(QStringLiteral(":K"), code);
+    q.setStreaming(true).exec();
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            row << q.value(i);
+        rows << row;
+    }
+    return rows;
+}
+
 bool QueryWindow::ABRE_TABELAS()
 {
     if (opened_)
@@ -168,22 +292,13 @@ bool QueryWindow::ABRE_TABELAS()
     if (!own_)
         return false;
     try {
-        // The code and the name first, then what else the grid shows.
-        QStringList columns{config_.rangeColumn, config_.nameColumn};
-        for (const auto& c : config_.grid)
-            if (!columns.contains(c.column, Qt::CaseInsensitive))
-                columns << c.column;
-        const QString source = config_.gridSource.isEmpty() ? config_.table : u'(' + config_.gridSource + QStringLiteral(") G");
-        db::Query q(*own_, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columns.join(QStringLiteral(", ")), source, config_.rangeColumn));
-        q.exec();
-        rows_.clear();
-        model_->removeRows(0, model_->rowCount());
-        while (q.next()) {
-            rows_.append({q.value(0).toString(), q.value(1).toString()});
-            model_->appendRow(gridRow(config_.grid, [&q, &columns](const QString& column) {
-                return q.value(int(columns.indexOf(column, Qt::CaseInsensitive)));
-            }));
-        }
+        model_->setGrid(config_.grid, readColumns());
+        QList<QVariantList> rows = readPage(QString(), config_.paged ? kGridPage : 0);
+        const bool more = config_.paged && rows.size() == kGridPage;
+        std::function<QList<QVariantList>(const QString&)> next;
+        if (more)
+            next = [this](const QString& after) { return readPage(after, kGridPage); };
+        model_->setRows(std::move(rows), std::move(next));
         fitColumns(grid_, config_.grid);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
@@ -220,10 +335,55 @@ QString QueryWindow::complete(const QString& code) const
 
 int QueryWindow::findCode(const QString& code) const
 {
-    for (int i = 0; i < rows_.size(); ++i)
-        if (rows_[i][0] == code)
+    for (int i = 0; i < model_->rowCount(); ++i)
+        if (model_->code(i) == code)
             return i;
     return -1;
+}
+
+std::optional<QueryWindow::Code> QueryWindow::find(const QString& code) const
+{
+    if (!config_.paged) {
+        if (const int row = findCode(code); row >= 0)
+            return Code{model_->code(row), model_->name(row)};
+    } else if (!config_.nameOf) {
+        // By key in the register, not among the rows the grid has read.
+        try {
+            const QList<QVariantList> rows = readPage(code, 1, true, true);
+            if (!rows.isEmpty() && rows.first().value(0).toString() == code)
+                return Code{code, rows.first().value(1).toString()};
+        } catch (const db::DbError& e) {
+            exceptionlog::append(e.message());
+        }
+        return std::nullopt;
+    }
+    if (const std::optional<QString> name = lookUp(code))
+        return Code{code, *name};
+    return std::nullopt;
+}
+
+std::optional<QueryWindow::Code> QueryWindow::firstCode() const
+{
+    if (model_->rowCount() == 0)
+        return std::nullopt;
+    return Code{model_->code(0), model_->name(0)};
+}
+
+std::optional<QueryWindow::Code> QueryWindow::lastCode() const
+{
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return std::nullopt;
+    if (model_->complete())
+        return Code{model_->code(rows - 1), model_->name(rows - 1)};
+    try {
+        const QList<QVariantList> last = readPage(QString(), 1, false);
+        if (!last.isEmpty())
+            return Code{last.first().value(0).toString(), last.first().value(1).toString()};
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
+    return std::nullopt;
 }
 
 int QueryWindow::option(const QString& name) const
@@ -310,7 +470,7 @@ void QueryWindow::BBNEMAILClick()
 
 QString QueryWindow::lastName() const { return lastName_->text(); }
 
-bool QueryWindow::takeFirst(int row) { return takeFirst(rows_[row][0], rows_[row][1]); }
+bool QueryWindow::takeFirst(int row) { return takeFirst(model_->code(row), model_->name(row)); }
 
 bool QueryWindow::takeFirst(const QString& code, const QString& name)
 {
@@ -322,7 +482,7 @@ bool QueryWindow::takeFirst(const QString& code, const QString& name)
     return true;
 }
 
-bool QueryWindow::takeLast(int row) { return takeLast(rows_[row][0], rows_[row][1]); }
+bool QueryWindow::takeLast(int row) { return takeLast(model_->code(row), model_->name(row)); }
 
 bool QueryWindow::takeLast(const QString& code, const QString& name)
 {
@@ -343,23 +503,19 @@ bool QueryWindow::takeLast(const QString& code, const QString& name)
 
 void QueryWindow::EDTCODIGOINICIALEnter()
 {
-    if (rows_.isEmpty() && config_.emptyTableMessage) {
+    const std::optional<Code> first = firstCode();
+    if (!first && config_.emptyTableMessage) {
         MENSAGEM(kInfo, MENSAGENS(10), config_.detail);
         return;
     }
     if (first_->text().trimmed().isEmpty()) {
-        if (!rows_.isEmpty())
-            takeFirst(0);
+        if (first)
+            takeFirst(first->code, first->name);
         return;
     }
     const QString code = complete(first_->text().trimmed());
-    const int row = isCode(code) ? findCode(code) : -1;
-    if (row >= 0) {
-        takeFirst(row);
-        return;
-    }
-    if (const std::optional<QString> name = isCode(code) ? lookUp(code) : std::nullopt) {
-        takeFirst(code, *name);
+    if (const std::optional<Code> found = isCode(code) ? find(code) : std::nullopt) {
+        takeFirst(found->code, found->name);
         return;
     }
     MENSAGEM(kInfo, MENSAGENS(config_.notFoundMessage));
@@ -369,8 +525,8 @@ void QueryWindow::EDTCODIGOINICIALEnter()
 void QueryWindow::EDTCODIGOFINALEnter()
 {
     if (last_->text().trimmed().isEmpty()) {
-        if (!rows_.isEmpty())
-            takeLast(int(rows_.size()) - 1);
+        if (const std::optional<Code> last = lastCode())
+            takeLast(last->code, last->name);
         return;
     }
     const QString code = complete(last_->text().trimmed());
@@ -384,13 +540,8 @@ void QueryWindow::EDTCODIGOFINALEnter()
         last_->clear();
         return;
     }
-    const int row = findCode(code);
-    if (row >= 0) {
-        takeLast(row);
-        return;
-    }
-    if (const std::optional<QString> name = lookUp(code)) {
-        takeLast(code, *name);
+    if (const std::optional<Code> found = find(code)) {
+        takeLast(found->code, found->name);
         return;
     }
     MENSAGEM(kInfo, MENSAGENS(config_.notFoundMessage));
@@ -401,11 +552,11 @@ void QueryWindow::EDTCODIGOFINALEnter()
 void QueryWindow::gridDoubleClick(int row)
 {
     QApplication::beep();
-    if (rows_.isEmpty()) {
+    if (model_->rowCount() == 0) {
         MENSAGEM(kInfo, MENSAGENS(10), config_.detail);
         return;
     }
-    if (row < 0 || row >= rows_.size())
+    if (row < 0 || row >= model_->rowCount())
         return;
     if (first_->isEnabled())
         takeFirst(row);
@@ -435,14 +586,16 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
         for (QLineEdit* e : {first_, last_})
             if (!e->text().trimmed().isEmpty())
                 e->setText(complete(e->text().trimmed()));
-        if (!rows_.isEmpty() && first_->text().trimmed().isEmpty()) {
-            first_->setText(rows_.first()[0]);
-            firstName_->setText(rows_.first()[1]);
-        }
-        if (!rows_.isEmpty() && last_->text().trimmed().isEmpty()) {
-            last_->setText(rows_.last()[0]);
-            lastName_->setText(rows_.last()[1]);
-        }
+        if (first_->text().trimmed().isEmpty())
+            if (const std::optional<Code> first = firstCode()) {
+                first_->setText(first->code);
+                firstName_->setText(first->name);
+            }
+        if (last_->text().trimmed().isEmpty())
+            if (const std::optional<Code> last = lastCode()) {
+                last_->setText(last->code);
+                lastName_->setText(last->name);
+            }
     }
     video_->setEnabled(false);
     print_->setEnabled(false);
@@ -534,7 +687,7 @@ void QueryWindow::switchRegister(const QString& table, const QString& descriptio
     config_.table = table;
     if (config_.grid.size() > 1) {
         config_.grid[1].caption = descriptionCaption;
-        model_->setHeaderData(1, Qt::Horizontal, descriptionCaption);
+        model_->setCaption(1, descriptionCaption);
     }
     rangeBox_->setTitle(groupTitle);
     opened_ = false;

@@ -17,7 +17,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace qv::ui {
@@ -95,9 +94,15 @@ struct QueryConfig {
     std::function<void(QWidget* owner, const QStringList& addresses)> handOver;
     // Codes are numbers: one that is none is not registered.
     bool numericCodes = false;
-    // A register too large for the grid: the grid holds some of its codes,
-    // and a typed code that is not among them is looked up here (its name,
-    // or none when it is not registered).
+    // A register too large to read whole (the members): the grid reads it a
+    // page at a time in code order, on the code's index, as it is scrolled;
+    // a typed code, and the last code, are looked up by key. The code column
+    // is unique.
+    bool paged = false;
+    // A grid that holds only some of the codes that may bound the range: a
+    // typed code that is not among them is looked up here (its name, or none
+    // when it is not registered). A paged grid looks every typed code up
+    // here, or in its own register when this is not given.
     std::function<std::optional<QString>(db::Connection&, const QString& code)> nameOf;
     int notFoundMessage = 8; // "Código não cadastrado !"; 15 "Matrícula não Cadastrada"
     // The register read into the grid: a table, or a statement giving the
@@ -155,6 +160,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class Rows;
+    struct Code {
+        QString code;
+        QString name;
+    };
     void reset();
     bool takeFirst(int row);
     bool takeLast(int row);
@@ -162,16 +172,27 @@ private:
     bool lastBelowFirst(const QString& first, const QString& last) const;
     bool isCode(const QString& code) const;
     std::optional<QString> lookUp(const QString& code) const;
+    // A typed code and its name: in the grid's rows, else looked up by key.
+    std::optional<Code> find(const QString& code) const;
+    // The register's first and last codes; none when it is empty.
+    std::optional<Code> firstCode() const;
+    std::optional<Code> lastCode() const;
     bool takeFirst(const QString& code, const QString& name);
     bool takeLast(const QString& code, const QString& name);
     QString complete(const QString& code) const;
+    // The columns the grid reads (the code and the name first) and where from.
+    QStringList readColumns() const;
+    QString gridFrom() const;
+    // Up to count rows (all for 0) of the register in code order after the
+    // code (from the first without one; inclusive: from the code itself), or
+    // before it (from the last); throw db::DbError.
+    QList<QVariantList> readPage(const QString& code, int count, bool forward = true, bool inclusive = false) const;
 
     QueryConfig config_;
     std::unique_ptr<db::Connection> own_;
     bool opened_ = false;
-    QList<QStringList> rows_; // code and name
     QTableView* grid_;
-    QStandardItemModel* model_;
+    Rows* model_;
     QLineEdit* first_;
     QLineEdit* last_;
     QLabel* firstName_;
