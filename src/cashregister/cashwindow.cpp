@@ -119,20 +119,7 @@ CashWindow::CashWindow(shell::WindowContext& context, const QString& windowClass
     setWindowTitle(caption);
 }
 
-bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables)
-{
-    for (const auto& [table, detail] : tables) {
-        try {
-            db::Query q(c, QStringLiteral("SELECT * FROM %1").arg(table) + c.dialect().limit(1));
-            q.exec();
-        } catch (const db::DbError& e) {
-            return ui::tableFailed(e, detail);
-        }
-    }
-    return true;
-}
-
-bool CashWindow::openTables(const QList<QPair<QString, QString>>& tables) { return cashregister::openTables(db_, tables); }
+bool CashWindow::openTables(const QList<QPair<QString, QString>>& tables) { return ui::openTables(db_, tables); }
 
 void CashWindow::closeLater() { QTimer::singleShot(0, this, &QDialog::reject); }
 

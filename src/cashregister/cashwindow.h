@@ -1,5 +1,6 @@
 #pragma once
 #include "core/money.h"
+#include "platform/ui/messagebox.h"
 
 #include <QDialog>
 #include <QList>
@@ -31,7 +32,7 @@ inline QString amountText(const Money& m) { return m.format(QStringLiteral("#,##
 
 // Each table with the detail its failure is told by; "Abertura de tabela !"
 // with the first that cannot be read, and false.
-bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables);
+using ui::openTables;
 
 // The "Recepcionista" code of the windows that stamp who took the money:
 // asked only when the cash is kept per receptionist, and looked up among the

@@ -139,7 +139,7 @@ bool TFRMRECONFERENCIA::ABRE_TABELAS()
         return tableFailed(QStringLiteral("Controle2"));
     }
     try {
-        db_.scalar(QStringLiteral("SELECT PDR FROM ControlePDR") + db_.dialect().limit(1));
+        db::probeTable(db_, QStringLiteral("ControlePDR"));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return tableFailed(QStringLiteral("ControlePDR"));
@@ -223,7 +223,7 @@ TFRMRECONFERENCIADESCRIMINADO::TFRMRECONFERENCIADESCRIMINADO(shell::WindowContex
 bool TFRMRECONFERENCIADESCRIMINADO::ABRE_TABELAS()
 {
     try {
-        db_.scalar(QStringLiteral("SELECT CODIGO FROM Cartao") + db_.dialect().limit(1));
+        db::probeTable(db_, QStringLiteral("Cartao"));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         return tableFailed(QStringLiteral("Cartao"));

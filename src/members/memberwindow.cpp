@@ -487,20 +487,25 @@ void TFRMALUNOS::showEvent(QShowEvent* event)
 
 bool TFRMALUNOS::ABRE_TABELAS()
 {
-    const QString tables[][2] = {{"Caixa", "CAIXA"},           {"MatriculaSequencial", "MatriculaSequencial"},
-                                 {"Convenio", "Convenio"},       {"Usuarios", "Usuarios"},
-                                 {"AlunosAtivos", "AlunosAtivos"}, {"Mensalidades", "Mensalidades"},
-                                 {"Atividades", "Atividades"},   {"Planos", "Planos"},
-                                 {"Sacvar", "Controle"},         {"Sacvar2", "Controle2"},
-                                 {"PlanoMensalidade", "PlanoMensalidade"}, {"Turma", "Turma"},
-                                 {"Operadores", "Operadores"},   {"AlunosInativos", "AlunosInativos"},
-                                 {"AlunosExcluidos", "AlunosExcluidos"}};
+    const auto s = [](const char* t) { return QString::fromLatin1(t); };
+    if (!ui::openTables(db_, {{s("Caixa"), s("CAIXA")},
+                              {s("MatriculaSequencial"), s("MatriculaSequencial")},
+                              {s("Convenio"), s("Convenio")},
+                              {s("Usuarios"), s("Usuarios")},
+                              {s("AlunosAtivos"), s("AlunosAtivos")},
+                              {s("Mensalidades"), s("Mensalidades")},
+                              {s("Atividades"), s("Atividades")},
+                              {s("Planos"), s("Planos")},
+                              {s("Sacvar"), s("Controle")},
+                              {s("Sacvar2"), s("Controle2")},
+                              {s("PlanoMensalidade"), s("PlanoMensalidade")},
+                              {s("Turma"), s("Turma")},
+                              {s("Operadores"), s("Operadores")},
+                              {s("AlunosInativos"), s("AlunosInativos")},
+                              {s("AlunosExcluidos"), s("AlunosExcluidos")}}))
+        return false;
     QString failed;
     try {
-        for (const auto& t : tables) {
-            failed = t[1];
-            db_.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + t[0]);
-        }
         failed = QStringLiteral("Controle");
         controle_.open();
         failed = QStringLiteral("Controle2");

@@ -62,12 +62,7 @@ TFRMALUNOSCEP::TFRMALUNOSCEP(db::Connection& c, Writer write, QWidget* parent)
 
 bool TFRMALUNOSCEP::ABRE_TABELAS()
 {
-    try {
-        c_.scalar(QStringLiteral("SELECT COUNT(*) FROM Rj"));
-        return true;
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, QStringLiteral("CEP"));
-    }
+    return ui::openTables(c_, {{QStringLiteral("Rj"), QStringLiteral("CEP")}});
 }
 
 void TFRMALUNOSCEP::showEvent(QShowEvent* event)

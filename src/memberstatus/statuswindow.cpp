@@ -299,17 +299,9 @@ void TFRMALUNOSONLINE::buildWindow()
 
 bool TFRMALUNOSONLINE::ABRE_TABELAS()
 {
-    const QString tables[][2] = {{kMembers, QStringLiteral("Alunos")},
-                                 {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
-                                 {QStringLiteral("AlunosDependentes"), QStringLiteral("AlunosDependentes")}};
-    for (const auto& t : tables) {
-        try {
-            db_.scalar(QStringLiteral("SELECT 1 FROM ") + t[0] + db_.dialect().limit(1));
-        } catch (const db::DbError& e) {
-            return ui::tableFailed(e, t[1]);
-        }
-    }
-    return true;
+    return ui::openTables(db_, {{kMembers, QStringLiteral("Alunos")},
+                                {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
+                                {QStringLiteral("AlunosDependentes"), QStringLiteral("AlunosDependentes")}});
 }
 
 void TFRMALUNOSONLINE::showEvent(QShowEvent* event)

@@ -121,7 +121,7 @@ bool TFRMREPARAMETRIZACAODOSISTEMA::tablesOpen() const
 bool TFRMREPARAMETRIZACAODOSISTEMA::ABRE_TABELAS()
 {
     auto probe = [this](const char* table, bool& open) {
-        db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table)));
+        db::probeTable(db_, QString::fromLatin1(table));
         open = true;
     };
     return (controle_.isOpen() || opened([this] { controle_.open(); }, "Controle"))

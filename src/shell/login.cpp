@@ -47,19 +47,6 @@ namespace {
 
 const QString kNetworkHint = QStringLiteral("Problema na Rede ou não está Ativa !");
 
-// False, with the cause in the exception log, when the table cannot be read.
-bool probe(db::Connection& c, const QString& table)
-{
-    try {
-        db::Query q(c, QStringLiteral("SELECT * FROM %1").arg(table) + c.dialect().limit(1));
-        q.exec();
-        return true;
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return false;
-    }
-}
-
 // Keys for the start-up login as a person types them ("\n" is Enter), so
 // that the whole program can be tested as a process. They reach only the
 // login and the message boxes over it: they do nothing a person at the
@@ -197,14 +184,11 @@ bool TPDLGACESSO::ABRE_TABELAS()
     if (!g.CONTROLE_ABERTO || !db_)
         return false;
     db::Connection& c = *db_;
-    const QPair<const char*, const char*> tables[] = {
-        {"Balanco", "Balanco"}, {"Caixa", "Caixa"}, {"CaixaControle", "CaixaControle"}, {"Sacvar", "Controle"}};
-    for (const auto& [table, detail] : tables) {
-        if (!probe(c, QString::fromLatin1(table))) {
-            MENSAGEM(QStringLiteral("!"), MENSAGENS(64), QString::fromLatin1(detail));
-            return false;
-        }
-    }
+    if (!ui::openTables(c, {{QStringLiteral("Balanco"), QStringLiteral("Balanco")},
+                            {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
+                            {QStringLiteral("CaixaControle"), QStringLiteral("CaixaControle")},
+                            {QStringLiteral("Sacvar"), QStringLiteral("Controle")}}))
+        return false;
 
     try {
         db::Transaction tx(c);
@@ -221,12 +205,9 @@ bool TPDLGACESSO::ABRE_TABELAS()
         return false;
     }
 
-    for (const char* table : {"ControlePDR", "ProdutividadeRec"}) {
-        if (!probe(c, QString::fromLatin1(table))) {
-            MENSAGEM(QStringLiteral("!"), MENSAGENS(64), QString::fromLatin1(table));
-            return false;
-        }
-    }
+    if (!ui::openTables(c, {{QStringLiteral("ControlePDR"), QStringLiteral("ControlePDR")},
+                            {QStringLiteral("ProdutividadeRec"), QStringLiteral("ProdutividadeRec")}}))
+        return false;
 
     // Workstation number and receipt printer, from this workstation's files in the SA folder.
     try {

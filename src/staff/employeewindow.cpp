@@ -391,21 +391,11 @@ bool TFRMREFUNCIONARIO::ABRE_TABELAS()
 {
     if (opened_)
         return true;
-    struct Table {
-        const char* sql;
-        const char* detail;
-    };
-    const Table tables[] = {{"SELECT COUNT(*) FROM Rj", "CEP"},
-                            {"SELECT COUNT(*) FROM Funcionarios", "Funcionario"},
-                            {"SELECT COUNT(*) FROM Sacvar", "Controle"},
-                            {"SELECT COUNT(*) FROM Sacvar2", "Controle2"}};
-    for (const Table& t : tables) {
-        try {
-            db_.scalar(QString::fromLatin1(t.sql));
-        } catch (const db::DbError& e) {
-            return ui::tableFailed(e, QString::fromLatin1(t.detail));
-        }
-    }
+    if (!ui::openTables(db_, {{QStringLiteral("Rj"), QStringLiteral("CEP")},
+                              {QStringLiteral("Funcionarios"), QStringLiteral("Funcionario")},
+                              {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
+                              {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")}}))
+        return false;
     try {
         reload();
     } catch (const db::DbError& e) {

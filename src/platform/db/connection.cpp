@@ -30,6 +30,8 @@ namespace {
 QAtomicInt g_serial;
 
 constexpr int kDefaultStatementMs = 5 * 60 * 1000;
+// SQLite's page cache of a connection, in KiB.
+constexpr int kPageCacheKb = 32 * 1024;
 constexpr int kDefaultLockMs = 15000;
 // The server's own limit is given this long to end a statement cleanly before
 // the client cuts the connection.
@@ -316,6 +318,9 @@ void Connection::configure()
             }
         }
         exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        // Pages kept in memory between statements: SQLite's 2 MB are a small
+        // part of a large academy's lists and totals.
+        exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKb));
         const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
             addTextFunctions(*static_cast<sqlite3* const*>(handle.data()));
@@ -518,8 +523,18 @@ QString Connection::quickCheck()
     return problems.join(u'\n');
 }
 
+bool Connection::hasColumn(const QString& table, const QString& column)
+{
+    const QString key = table.toLower();
+    auto it = columns_.constFind(key);
+    if (it == columns_.constEnd())
+        it = columns_.insert(key, dialect_.columnNames(*this, table));
+    return it->contains(column.toLower());
+}
+
 bool Connection::reconnect(QString* error)
 {
+    columns_.clear();
     QSqlDatabase db = database();
     db.close();
     withSession(*this, [](Session& s) { s.socket = -1; });
@@ -556,6 +571,12 @@ QVariant Connection::scalar(const QString& sql, const Params& params)
     Query q(*this, sql);
     q.bind(params);
     return q.first() ? q.value(0) : QVariant();
+}
+
+void probeTable(Connection& c, const QString& table)
+{
+    Query q(c, QStringLiteral("SELECT * FROM %1").arg(table) + c.dialect().limit(1));
+    q.exec();
 }
 
 // ---------------------------------------------------------------------------
@@ -769,10 +790,26 @@ Query& Query::setStreaming(bool on)
     return *this;
 }
 
+namespace {
+
+// A statement that changes the schema: ALTER, CREATE or DROP first.
+bool changesSchema(const QString& sql)
+{
+    const QStringView s = QStringView(sql).trimmed();
+    for (const QLatin1StringView word : {QLatin1StringView("ALTER "), QLatin1StringView("CREATE "), QLatin1StringView("DROP ")})
+        if (s.startsWith(word, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
 Query& Query::exec()
 {
     if (lostTransaction(c_))
         throw DbError(lostTransactionText(), sql_);
+    if (!c_.columns_.isEmpty() && changesSchema(sql_))
+        c_.columns_.clear();
     if (observedConnection == &c_)
         statementObserver()(sql_, prepared_ ? boundParams(sql_, q_) : Params{});
     QString cut;

@@ -79,6 +79,13 @@ public:
 
     int transactionDepth() const { return txDepth_; }
 
+    // Whether the table has the column. The database is asked once per table
+    // and the answer kept: the schema does not change under a running desk
+    // (the upgrade runs before the desk opens). Forgotten when the connection
+    // is made again and when it changes a table itself (ALTER, CREATE, DROP).
+    // Throws DbError.
+    bool hasColumn(const QString& table, const QString& column);
+
 private:
     Connection(const DataLink& link, const QString& name);
     void configure();
@@ -90,6 +97,8 @@ private:
     int txDepth_ = 0;
     int savepointSerial_ = 0;
     std::shared_ptr<Prober> prober_;
+    QHash<QString, QStringList> columns_; // by table in lower case: its columns in lower case
+    friend class Query;
 };
 
 // A prepared statement with named parameters. Values are converted in one
@@ -143,6 +152,11 @@ private:
     bool prepared_ = false;
     bool streaming_ = false;
 };
+
+// A window's opening check of one table (ABRE_TABELAS): at most one row is
+// read, so that the check costs the same on a table of any size. Throws
+// DbError when the table cannot be read.
+void probeTable(Connection& c, const QString& table);
 
 // The SQL functions every SQLite handle of ours has (QV_UPPER, QV_PLAIN):
 // Connection gives them to its own; a raw handle on a database file that has

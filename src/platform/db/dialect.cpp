@@ -215,6 +215,18 @@ bool Dialect::columnExists(Connection& c, const QString& table, const QString& c
         .isValid();
 }
 
+QStringList Dialect::columnNames(Connection& c, const QString& table) const
+{
+    Query q(c, engine_ == Engine::SQLite ? QStringLiteral("SELECT lower(name) FROM pragma_table_info(:T)")
+                                         : QStringLiteral("SELECT lower(column_name) FROM information_schema.columns WHERE "
+                                                          "table_schema = current_schema() AND lower(table_name) = lower(:T)"));
+    q.bind(QStringLiteral(":T"), table).exec();
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 QStringList Dialect::tables(Connection& c) const
 {
     Query q(c, engine_ == Engine::SQLite

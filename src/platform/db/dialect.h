@@ -71,6 +71,8 @@ public:
     bool tableExists(Connection& c, const QString& table) const;
     bool scratchTableExists(Connection& c, const QString& table) const;
     bool columnExists(Connection& c, const QString& table, const QString& column) const;
+    // The table's column names in lower case; none when there is no such table.
+    QStringList columnNames(Connection& c, const QString& table) const;
     QStringList tables(Connection& c) const;
     // Bytes the database takes on disk.
     qint64 databaseSize(Connection& c) const;

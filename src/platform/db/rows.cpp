@@ -30,12 +30,10 @@ Values withPlainKeys(Connection& c, const QString& table, const Values& values)
         return values;
     Values out = values;
     for (const TableDef::PlainKey& k : t->plainKeys()) {
-        if (!c.dialect().columnExists(c, table, k.key))
-            continue;
         const auto source = std::find_if(values.cbegin(), values.cend(), [&k](const auto& v) {
             return v.first.compare(k.source, Qt::CaseInsensitive) == 0;
         });
-        if (source == values.cend())
+        if (source == values.cend() || !c.hasColumn(table, k.key))
             continue;
         out.removeIf([&k](const auto& v) { return v.first.compare(k.key, Qt::CaseInsensitive) == 0; });
         out.append({k.key, source->second.isNull() ? QVariant() : QVariant(plainKey(source->second.toString()))});

@@ -48,6 +48,18 @@ bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken)
     return false;
 }
 
+bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables, bool recordTaken)
+{
+    for (const auto& [table, detail] : tables) {
+        try {
+            db::probeTable(c, table);
+        } catch (const db::DbError& e) {
+            return tableFailed(e, detail, recordTaken);
+        }
+    }
+    return true;
+}
+
 void writeFailed(const db::DbError& e, const QString& table)
 {
     exceptionlog::append(e.message());

@@ -21,6 +21,10 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageRequest& request);
 // with the table and, when asked, "Registro já alocado" after it. Always
 // false, so that the opening returns it.
 bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken = false);
+// A window's opening check of its tables (ABRE_TABELAS): each table, with
+// the detail its failure is told with, read one row at most (db::probeTable);
+// the first that cannot be read is told as tableFailed tells it. False then.
+bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables, bool recordTaken = false);
 // A write that failed: logged, and "Gravando na tabela !" with the table.
 void writeFailed(const db::DbError& e, const QString& table);
 

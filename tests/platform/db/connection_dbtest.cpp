@@ -1,5 +1,6 @@
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
+#include "platform/db/statementobserver.h"
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
 
@@ -311,6 +312,60 @@ TEST_F(Db, BrokenStatementsAreReportedNotIgnored)
     Query q(db(), QStringLiteral("SELECT CODIGO FROM Ensaio"));
     q.exec();
     EXPECT_THROW(q.value(QStringLiteral("NAO_EXISTE")), DbError);
+}
+
+// A desk's postings write member rows all day: their stored search key is
+// kept in step without asking the schema each time. The schema is asked once
+// per connection and table, and again only after the connection is made
+// again or has changed a table itself.
+TEST_F(Db, StoredKeysAskTheSchemaOncePerConnectionAndTable)
+{
+    QStringList asked;
+    setStatementObserver(db(), [&](const QString& sql, const Params&) {
+        if (sql.contains(QStringLiteral("pragma_table_info"), Qt::CaseInsensitive)
+            || sql.contains(QStringLiteral("information_schema.columns"), Qt::CaseInsensitive))
+            asked << sql;
+    });
+    struct Stop {
+        Connection& c;
+        ~Stop() { setStatementObserver(c, nullptr); }
+    } stop{db()};
+    const auto write = [this](const QString& matricula, const QString& name) {
+        for (const char* table : {"ALUNOS", "AlunosAtivos"}) {
+            insertRow(db(), QString::fromLatin1(table), {{QStringLiteral("MATRICULA"), matricula}, {QStringLiteral("NOME"), name}});
+            updateRows(db(), QString::fromLatin1(table), {{QStringLiteral("NOME"), name + QStringLiteral(" JÚNIOR")}},
+                       QStringLiteral("MATRICULA = :M"), {{QStringLiteral(":M"), matricula}});
+            // A row without the key's source needs no answer at all.
+            updateRows(db(), QString::fromLatin1(table), {{QStringLiteral("SEXO"), QStringLiteral("M")}}, QStringLiteral("MATRICULA = :M"),
+                       {{QStringLiteral(":M"), matricula}});
+        }
+    };
+    for (int i = 1; i <= 3; ++i)
+        write(QStringLiteral("000000000%1").arg(i), QStringLiteral("JOSÉ %1").arg(i));
+    EXPECT_EQ(asked.size(), 2) << asked.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOME_BUSCA FROM AlunosAtivos WHERE MATRICULA = '0000000003'")).toString(),
+              plainKey(QStringLiteral("JOSÉ 3 JÚNIOR")))
+        << "the key is kept in step all the same";
+
+    asked.clear();
+    ASSERT_TRUE(db().reconnect());
+    write(QStringLiteral("0000000004"), QStringLiteral("ANA"));
+    EXPECT_EQ(asked.size(), 2) << "asked again on the new session";
+    asked.clear();
+    db().exec(QStringLiteral("CREATE TEMPORARY TABLE qv_ensaio_chave (X INT)"));
+    db().exec(QStringLiteral("DROP TABLE qv_ensaio_chave"));
+    write(QStringLiteral("0000000005"), QStringLiteral("BIA"));
+    EXPECT_EQ(asked.size(), 2) << "asked again after the connection changed a table";
+}
+
+// The embedded database keeps more of its pages in memory than SQLite's
+// 2 MB, on every connection.
+TEST_F(Db, EmbeddedPagesAreCachedGenerously)
+{
+    if (engine() != Engine::SQLite)
+        GTEST_SKIP() << "the server keeps its own cache";
+    EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -32 * 1024);
+    EXPECT_EQ(Connection::open(link(), QStringLiteral("other"))->scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -32 * 1024);
 }
 
 } // namespace

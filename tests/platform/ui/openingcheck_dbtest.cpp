@@ -1,0 +1,93 @@
+// The opening check of the windows (ABRE_TABELAS) reads a table's first row
+// at most: it costs the same on a register of any size.
+#include "core/globals.h"
+#include "members/memberwindow.h"
+#include "members/postalcodepicker.h"
+#include "platform/db/statementobserver.h"
+#include "platform/ui/messagebox.h"
+#include "settings/settingshub.h"
+#include "shell/functionwindows.h"
+#include "shell/mainwindow.h"
+#include "staff/employeewindow.h"
+#include "support/dbfixture.h"
+#include "support/messages.h"
+
+#include <QRegularExpression>
+#include <functional>
+
+// Its own namespace: the folder's test files are compiled together.
+namespace openingcheck_dbtest {
+
+using namespace qv;
+using qv::test::messages;
+
+namespace {
+
+class OpeningCheck : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        globals().USUARIO_ATUAL = QStringLiteral("99");
+        globals().NUMERO_PDR = 1;
+    }
+    void TearDown() override
+    {
+        db::setStatementObserver(db(), nullptr);
+        DbTest::TearDown();
+    }
+    // The statements of work that read a whole table to count it.
+    QStringList countsOf(const std::function<bool()>& work)
+    {
+        static const QRegularExpression whole(QStringLiteral("^\\s*SELECT\\s+COUNT\\(\\*\\)\\s+FROM\\s+\\w+\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QStringList counts;
+        db::setStatementObserver(db(), [&](const QString& sql, const db::Params&) {
+            if (whole.match(sql).hasMatch())
+                counts << sql;
+        });
+        EXPECT_TRUE(work());
+        db::setStatementObserver(db(), nullptr);
+        return counts;
+    }
+};
+
+TEST_F(OpeningCheck, NoWindowCountsATableToOpenIt)
+{
+    shell::TFRMSAPRINCIPAL main;
+    main.show();
+    ASSERT_TRUE(main.FormShow(&db()));
+    shell::WindowContext context{main, db()};
+    db().exec(QStringLiteral("INSERT INTO Atividades (CODIGO, DESCRICAO) VALUES ('01', 'MUSCULACAO')"));
+    db().exec(QStringLiteral("INSERT INTO Mensalidades (CODIGO, DESCRICAO) VALUES ('001', 'MENSAL')"));
+    const struct {
+        const char* window;
+        std::function<bool()> open;
+    } cases[] = {
+        {"TFRMALUNOS", [&] { return members::TFRMALUNOS(context).ABRE_TABELAS(); }},
+        {"TFRMREFUNCIONARIO", [&] { return staff::TFRMREFUNCIONARIO(db()).ABRE_TABELAS(); }},
+        {"TFRMALUNOSCEP", [&] { return members::TFRMALUNOSCEP(db(), [](const members::PostalAddress&) {}).ABRE_TABELAS(); }},
+        {"TFRMREPARAMETRIZACAODOSISTEMA", [&] { return settings::TFRMREPARAMETRIZACAODOSISTEMA(db(), nullptr).ABRE_TABELAS(); }},
+    };
+    for (const auto& c : cases) {
+        messages().clear();
+        EXPECT_EQ(countsOf(c.open), QStringList()) << c.window;
+        EXPECT_EQ(messages().texts(), QStringList()) << c.window;
+    }
+}
+
+// A table that cannot be read is told with its detail, and nothing after it is read.
+TEST_F(OpeningCheck, TheFirstTableThatCannotBeReadIsTold)
+{
+    test::LoggedErrors logged;
+    EXPECT_FALSE(ui::openTables(db(), {{QStringLiteral("Sacvar"), QStringLiteral("Controle")},
+                                       {QStringLiteral("TabelaInexistente"), QStringLiteral("Inexistente")},
+                                       {QStringLiteral("OutraInexistente"), QStringLiteral("Outra")}}));
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(64)});
+    EXPECT_EQ(messages().shown().value(0).detail, QStringLiteral("Inexistente"));
+    EXPECT_EQ(logged.lines().size(), 1);
+}
+
+} // namespace
+
+} // namespace openingcheck_dbtest
