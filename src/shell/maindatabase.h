@@ -13,13 +13,23 @@ namespace qv::shell {
 // the schema brought up to date. Null when any of it fails; the cause then
 // goes to the exception log and to *error. upgrading is called before an
 // older database is upgraded.
-// The whole-file check is left out when the last run ended in order
-// (markCleanEnd) and the file is still as that end left it.
+// The embedded file is checked unless the last run ended in order
+// (markCleanEnd) and the file is still as that end left it: at once only its
+// header and the small tables a start reads, so that a large file does not
+// hold the start, and the whole of it on a thread of its own while the desk
+// works (all of it at once when the start is about to change the file).
+// Damage that check finds is logged and refuses every write from then on.
 std::unique_ptr<db::Connection> openMainDatabase(QString* error = nullptr, const std::function<void()>& upgrading = {});
+
+// Waits for the whole-file check the last start left running, if any: the
+// problems it found; empty when the file is sound or no check ran.
+QString awaitFileCheck();
 
 // The program has closed the main database at its orderly end: the embedded
 // file's state is noted beside it for the next start. A run that crashes or
-// is killed never gets here, and a note is used by one start only.
+// is killed never gets here, and a note is used by one start only. A run
+// whose whole-file check has not finished (it is stopped here) or found
+// damage leaves no note.
 void markCleanEnd();
 
 // Why the SA folder cannot take a new file (read-only, full); empty when it can.

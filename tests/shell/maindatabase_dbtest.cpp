@@ -1,5 +1,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
+#include "platform/db/filecheck.h"
+#include "platform/db/posting.h"
 #include "platform/db/transaction.h"
 #include "shell/application.h"
 #include "shell/maindatabase.h"
@@ -46,6 +48,8 @@ class MainDatabase : public test::DbTest {
 protected:
     void TearDown() override
     {
+        awaitFileCheck();
+        db::forgetDamage();
         forgetProgramEnding();
         DbTest::TearDown();
     }
@@ -143,14 +147,19 @@ protected:
         tx.commit();
     }
     // The start's database step on the copy: true when it is fit for work.
+    // The whole-file check it leaves running ends before the connection
+    // closes (found_: what it found).
     bool start()
     {
         const test::SaPointedAt pointed(sa_.path());
-        return openMainDatabase() != nullptr;
+        const std::unique_ptr<db::Connection> c = openMainDatabase();
+        found_ = awaitFileCheck();
+        return c != nullptr;
     }
 
     QTemporaryDir sa_;
     QString file_;
+    QString found_;
 };
 
 TEST_F(EmbeddedCopy, ADamagedEmbeddedDatabaseIsToldAndNotWrittenTo)
@@ -175,8 +184,9 @@ TEST_F(EmbeddedCopy, ADamagedEmbeddedDatabaseIsToldAndNotWrittenTo)
     EXPECT_TRUE(readFile(file) == bytes) << "the damaged file was written to";
 }
 
-// The whole file is checked at every start but one that follows an orderly
-// end of the last run and finds the file as that end left it.
+// The whole file is checked after every start but one that follows an orderly
+// end of the last run and finds the file as that end left it. The check runs
+// while the desk works: the start does not wait for it.
 TEST_F(EmbeddedCopy, TheFileIsCheckedUnlessTheLastRunEndedInOrderAndLeftItAsItWas)
 {
     test::LoggedErrors logged;
@@ -188,28 +198,112 @@ TEST_F(EmbeddedCopy, TheFileIsCheckedUnlessTheLastRunEndedInOrderAndLeftItAsItWa
         test::damageTable(file_, QStringLiteral("Ensaio"));
         fs::last_write_time(path, time);
     };
+    // A run that ends, then the next program's start.
+    const auto nextRun = [] { db::forgetDamage(); };
 
     ASSERT_TRUE(start());
+    EXPECT_EQ(found_, QString());
     markCleanEnd();
     damageUnseen();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_TRUE(start()) << "after an orderly end the whole file is not read again";
+    nextRun();
+    EXPECT_TRUE(start());
+    EXPECT_EQ(found_, QString()) << "after an orderly end the whole file is not read again";
     EXPECT_TRUE(logged.lines().isEmpty());
     // That run ends without its orderly end (a crash, a power cut).
-    EXPECT_FALSE(start()) << "after a run that did not end in order the damage is found";
+    nextRun();
+    EXPECT_TRUE(start()) << "the start does not wait for the whole file";
+    EXPECT_FALSE(found_.isEmpty()) << "after a run that did not end in order the damage is found";
     ASSERT_EQ(logged.lines().size(), 1);
     EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("danificado"))) << logged.lines()[0].toStdString();
     markCleanEnd();
-    EXPECT_FALSE(start()) << "a run that found the file damaged does not vouch for it";
+    nextRun();
+    start();
+    EXPECT_FALSE(found_.isEmpty()) << "a run that found the file damaged does not vouch for it";
 
     // An orderly end, then another desk writes and a bad sector hits.
+    nextRun();
     ASSERT_TRUE(QFile::remove(file_));
     makeCopy();
     ASSERT_TRUE(start());
+    EXPECT_EQ(found_, QString());
     markCleanEnd();
     addRows();
     damageUnseen();
-    EXPECT_FALSE(start()) << "a file changed since the orderly end is checked";
+    nextRun();
+    start();
+    EXPECT_FALSE(found_.isEmpty()) << "a file changed since the orderly end is checked";
+}
+
+// Damage the start does not read at once is found by the whole-file check
+// while the desk works: it is logged, and from then on nothing is written to
+// the file, by a posting or otherwise, while the desk can still read.
+TEST_F(EmbeddedCopy, DamageFoundWhileTheDeskWorksRefusesEveryWrite)
+{
+    test::damageTable(file_, QStringLiteral("Ensaio"));
+    ASSERT_FALSE(HasFatalFailure());
+    test::LoggedErrors logged;
+    const test::SaPointedAt pointed(sa_.path());
+    const std::unique_ptr<db::Connection> c = openMainDatabase();
+    ASSERT_TRUE(c) << "the start does not wait for the whole file";
+    const QString found = awaitFileCheck();
+    EXPECT_FALSE(found.isEmpty());
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(file_)) << logged.lines()[0].toStdString();
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("danificado")));
+
+    const int events = c->scalar(QStringLiteral("SELECT COUNT(*) FROM Eventos")).toInt();
+    messages().clear();
+    EXPECT_EQ(db::post(*c, [](db::Posting& p) {
+                  p.insert(QStringLiteral("Eventos"), {{QStringLiteral("CODIGO"), QStringLiteral("99")}});
+                  return true;
+              }),
+              db::PostingResult::Failed);
+    EXPECT_EQ(messages().texts(), QStringList{MENSAGENS(65)});
+    EXPECT_THROW(c->exec(QStringLiteral("INSERT INTO Eventos (CODIGO) VALUES ('98')")), db::DbError);
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM Eventos")).toInt(), events) << "the desk still reads";
+    EXPECT_EQ(db::Connection::open(db::DataLink::sqlite(file_), QStringLiteral("other"))->scalar(QStringLiteral("SELECT COUNT(*) FROM Eventos")).toInt(),
+              events);
+    markCleanEnd();
+    EXPECT_FALSE(QFile::exists(file_ + QStringLiteral("-clean")));
+}
+
+// What no start can do without is checked before anything else: a file whose
+// header is damaged, or a table every start reads, is refused at once.
+TEST_F(EmbeddedCopy, DamageTheStartCannotDoWithoutIsRefusedAtOnce)
+{
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"header", [&] {
+             QFile f(file_);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write(QByteArray(16, 'x'));
+         }},
+        {"a table the start reads", [&] {
+             auto c = db::Connection::open(db::DataLink::sqlite(file_), QStringLiteral("copy"));
+             db::Transaction tx(*c);
+             for (int i = 0; i < 1000; ++i)
+                 c->exec(QStringLiteral("INSERT INTO Caixa (OPERADOR, PDR, FILIAL) VALUES ('01', 1, :F)"),
+                         {{QStringLiteral(":F"), QString(2, QChar(u'0' + i % 10))}});
+             tx.commit();
+             c.reset();
+             test::damageTable(file_, QStringLiteral("Caixa"));
+         }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(QFile::remove(file_));
+        makeCopy();
+        k.damage();
+        ASSERT_FALSE(HasFatalFailure());
+        test::LoggedErrors logged;
+        EXPECT_FALSE(start());
+        EXPECT_EQ(awaitFileCheck(), QString()) << "refused before any check in the background";
+        ASSERT_EQ(logged.lines().size(), 1);
+        EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("danificado"))) << logged.lines()[0].toStdString();
+    }
 }
 
 } // namespace

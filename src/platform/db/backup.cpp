@@ -1,7 +1,11 @@
 #include "platform/db/backup.h"
 
+#include "core/exceptionlog.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/dberror.h"
+#include "platform/db/filecheck.h"
+#include "platform/db/sqlitefile.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -24,31 +28,6 @@ sqlite3* handleOf(Connection& c)
     return h;
 }
 
-// An sqlite3 handle of our own on a file, closed on every way out.
-class SqliteFile {
-public:
-    SqliteFile(const QString& file, int flags)
-    {
-        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h_, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString why = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QString::fromUtf8(sqlite3_errstr(rc));
-            sqlite3_close(h_);
-            h_ = nullptr;
-            throw DbError(why + QStringLiteral(": ") + file);
-        }
-        sqlite3_busy_timeout(h_, 15000);
-        addTextFunctions(h_);
-    }
-    ~SqliteFile() { sqlite3_close(h_); }
-    SqliteFile(const SqliteFile&) = delete;
-    SqliteFile& operator=(const SqliteFile&) = delete;
-    sqlite3* get() const { return h_; }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
-
-private:
-    sqlite3* h_ = nullptr;
-};
-
 // Copies every page of one open database into another in a single step, so
 // that the target is either the whole copy or untouched.
 void copyPages(sqlite3* from, sqlite3* to, const QString& what)
@@ -69,26 +48,39 @@ void copyPages(sqlite3* from, sqlite3* to, const QString& what)
         throw DbError(QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(": ") + what);
 }
 
-bool sqliteSound(const QString& file, QString* why)
+bool corruptCode(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
+
+// damaged: the check read the file and found it damaged (not merely unreadable).
+bool sqliteSound(const QString& file, QString* why, bool* damaged = nullptr)
 {
     try {
         SqliteFile f(file, SQLITE_OPEN_READONLY);
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(f.get(), "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK) {
+        if (const int rc = sqlite3_prepare_v2(f.get(), "PRAGMA integrity_check", -1, &st, nullptr); rc != SQLITE_OK) {
             if (why)
                 *why = f.error();
+            if (damaged)
+                *damaged = corruptCode(rc);
             return false;
         }
         QString result;
-        if (sqlite3_step(st) == SQLITE_ROW)
+        if (const int rc = sqlite3_step(st); rc == SQLITE_ROW) {
             result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        else if (why)
-            *why = f.error();
+        } else {
+            if (why)
+                *why = f.error();
+            if (damaged)
+                *damaged = corruptCode(rc);
+        }
         sqlite3_finalize(st);
         if (result == QLatin1String("ok"))
             return true;
-        if (why && !result.isEmpty())
-            *why = result;
+        if (!result.isEmpty()) {
+            if (why)
+                *why = result;
+            if (damaged)
+                *damaged = true;
+        }
         return false;
     } catch (const DbError& e) {
         if (why)
@@ -116,8 +108,14 @@ void sqliteBackup(Connection& c, const QString& file)
         QFile::remove(file);
         throw DbError(why);
     }
-    if (!sqliteSound(file, &why)) {
+    bool damaged = false;
+    if (!sqliteSound(file, &why, &damaged)) {
         QFile::remove(file);
+        // The copy holds the database's own pages: its damage is the database's.
+        if (damaged) {
+            noteDamage(c.dataLink().file, why);
+            exceptionlog::append(damageText(c.dataLink().file, why));
+        }
         throw DbError(QStringLiteral("cópia com defeito: ") + why);
     }
 }

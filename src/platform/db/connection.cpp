@@ -1,5 +1,6 @@
 #include "platform/db/connection.h"
 #include "platform/db/statementobserver.h"
+#include "platform/db/filecheck.h"
 
 #include "platform/db/timelimits.h"
 
@@ -296,6 +297,8 @@ std::unique_ptr<Connection> Connection::open(const DataLink& link, const QString
 
 void Connection::configure()
 {
+    configured_ = false;
+    writesRefused_ = false;
     QSqlDatabase db = database();
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (engine() == Engine::SQLite) {
@@ -335,6 +338,9 @@ void Connection::configure()
         exec(QStringLiteral("SET client_min_messages TO warning"));
     }
     setTimeLimits(*this, timeLimits(*this));
+    configured_ = true;
+    if (anyDamage())
+        refuseWritesWhenDamaged();
 }
 
 TimeLimits defaultTimeLimits()
@@ -530,6 +536,15 @@ bool Connection::hasColumn(const QString& table, const QString& column)
     if (it == columns_.constEnd())
         it = columns_.insert(key, dialect_.columnNames(*this, table));
     return it->contains(column.toLower());
+}
+
+void Connection::refuseWritesWhenDamaged()
+{
+    if (engine() != Engine::SQLite || damageOf(link_.file).isEmpty())
+        return;
+    // SQLite itself then refuses every change to the file on this session.
+    QSqlQuery q(database());
+    writesRefused_ = q.exec(QStringLiteral("PRAGMA query_only = 1"));
 }
 
 bool Connection::reconnect(QString* error)
@@ -810,6 +825,8 @@ Query& Query::exec()
         throw DbError(lostTransactionText(), sql_);
     if (!c_.columns_.isEmpty() && changesSchema(sql_))
         c_.columns_.clear();
+    if (anyDamage() && c_.configured_ && !c_.writesRefused_)
+        c_.refuseWritesWhenDamaged();
     if (observedConnection == &c_)
         statementObserver()(sql_, prepared_ ? boundParams(sql_, q_) : Params{});
     QString cut;

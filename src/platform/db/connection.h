@@ -89,6 +89,8 @@ public:
 private:
     Connection(const DataLink& link, const QString& name);
     void configure();
+    // Once damage is noted for the embedded file, this session writes nothing more.
+    void refuseWritesWhenDamaged();
     friend class Transaction;
     friend class Savepoint;
     DataLink link_;
@@ -98,6 +100,8 @@ private:
     int savepointSerial_ = 0;
     std::shared_ptr<Prober> prober_;
     QHash<QString, QStringList> columns_; // by table in lower case: its columns in lower case
+    bool writesRefused_ = false;
+    bool configured_ = false; // the session's settings are made
     friend class Query;
 };
 

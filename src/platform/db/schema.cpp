@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <stdexcept>
 
 namespace qv::db {
@@ -272,6 +273,33 @@ QStringList ensureSchema(Connection& c, const SchemaRegistry& registry, QStringL
         t->seeder()(c);
     tx.commit();
     return created;
+}
+
+bool schemaComplete(Connection& c, const SchemaRegistry& registry)
+{
+    QSet<QString> tables, indexes;
+    for (const QString& t : c.dialect().tables(c))
+        tables << t.toLower();
+    Query q(c, c.engine() == Engine::SQLite
+                   ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'index'")
+                   : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname = current_schema()"));
+    q.exec();
+    while (q.next())
+        indexes << q.value(0).toString();
+    for (const TableDef& t : registry.tables()) {
+        if (!tables.contains(t.name().toLower()))
+            return false;
+        for (const IndexDef& ix : t.indexes())
+            if (!indexes.contains(ix.name.toLower()))
+                return false;
+        for (const QString& dropped : t.droppedIndexes())
+            if (indexes.contains(dropped.toLower()))
+                return false;
+        for (const TableDef::PlainKey& k : t.plainKeys())
+            if (!c.dialect().columnExists(c, t.name(), k.key))
+                return false;
+    }
+    return true;
 }
 
 SchemaLock::SchemaLock(Connection& c) : c_(c)

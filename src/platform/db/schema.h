@@ -154,6 +154,10 @@ private:
 QStringList ensureSchema(Connection& c, const SchemaRegistry& registry = SchemaRegistry::global(),
                          QStringList* indexesLeftOut = nullptr);
 
+// True when ensureSchema would find nothing to do: every registered table,
+// stored key column and index is there, and no index it drops. Throws DbError.
+bool schemaComplete(Connection& c, const SchemaRegistry& registry = SchemaRegistry::global());
+
 // Keeps every other workstation from creating or upgrading the schema while
 // it lives: the start-up holds one around the upgrade steps and ensureSchema,
 // so that two desks starting together do not run the same step twice.

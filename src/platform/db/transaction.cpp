@@ -1,5 +1,6 @@
 #include "platform/db/transaction.h"
 
+#include "platform/db/filecheck.h"
 #include "platform/db/timelimits.h"
 
 #include <QSqlError>
@@ -28,6 +29,10 @@ void control(Connection& c, const QString& sql)
 Transaction::Transaction(Connection& connection) : c_(connection)
 {
     if (c_.txDepth_ == 0) {
+        // Nothing is written to a damaged file: it only gets worse with every write.
+        if (anyDamage() && c_.engine() == Engine::SQLite)
+            if (const QString damage = damageOf(c_.dataLink().file); !damage.isEmpty())
+                throw DbError(damage);
         control(c_, c_.engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     } else {
         savepoint_ = QStringLiteral("qv_sp_%1").arg(++c_.savepointSerial_);

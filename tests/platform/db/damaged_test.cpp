@@ -1,4 +1,6 @@
+#include "platform/db/backup.h"
 #include "platform/db/connection.h"
+#include "platform/db/filecheck.h"
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
 
@@ -71,6 +73,57 @@ TEST_F(DamagedFile, QuickCheckNamesTheDamage)
     const QString problems = Connection::open(DataLink::sqlite(damaged_), QStringLiteral("check"))->quickCheck();
     EXPECT_FALSE(problems.isEmpty());
     EXPECT_NE(problems, QStringLiteral("ok"));
+}
+
+// The whole-file check, on a read-only connection of its own: it names the
+// damage of a damaged file, finds nothing in a sound one, and stopped before
+// it reads it finds nothing and says so.
+TEST_F(DamagedFile, TheWholeFileCheckNamesTheDamage)
+{
+    const struct {
+        const char* what;
+        QString file;
+        bool stopped;
+        bool finds;
+    } cases[] = {{"sound", sound_, false, false}, {"damaged", damaged_, false, true}, {"stopped", damaged_, true, false}};
+    for (const auto& c : cases) {
+        WholeFileCheck check(c.file);
+        if (c.stopped)
+            check.stop();
+        QString notRun;
+        const QString found = check.run(&notRun);
+        EXPECT_EQ(found.isEmpty(), !c.finds) << c.what << ": " << found.toStdString();
+        EXPECT_EQ(notRun.isEmpty(), !c.stopped) << c.what << ": " << notRun.toStdString();
+    }
+    EXPECT_EQ(headerProblem(sound_), QString());
+    EXPECT_EQ(headerProblem(damaged_), QString()) << "the damage lies in a table, not in the header";
+}
+
+// A backup reads every page of the file: when its copy is damaged, so is the
+// database, and from then on nothing is written to it (no transaction begins,
+// no statement writes), while it can still be read.
+TEST_F(DamagedFile, ABackupThatFindsDamageRefusesEveryWrite)
+{
+    struct Forget {
+        ~Forget() { forgetDamage(); }
+    } forget;
+    qv::test::LoggedErrors logged;
+    auto sound = Connection::open(DataLink::sqlite(sound_), QStringLiteral("desk"));
+    backupDatabase(*sound, dir_.filePath(QStringLiteral("sound.bak")));
+    EXPECT_EQ(damageOf(sound_), QString());
+
+    auto damaged = Connection::open(DataLink::sqlite(damaged_), QStringLiteral("desk"));
+    EXPECT_THROW(backupDatabase(*damaged, dir_.filePath(QStringLiteral("damaged.bak"))), DbError);
+    EXPECT_TRUE(damageOf(damaged_).contains(damaged_)) << damageOf(damaged_).toStdString();
+    ASSERT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(logged.lines()[0].contains(QStringLiteral("danificado"))) << logged.lines()[0].toStdString();
+    EXPECT_THROW(Transaction tx(*damaged), DbError);
+    EXPECT_THROW(damaged->exec(QStringLiteral("UPDATE Produtos SET NOME = 'x' WHERE CODIGO = 1")), DbError);
+    EXPECT_EQ(damaged->scalar(QStringLiteral("SELECT NOME FROM Produtos WHERE CODIGO = 1")).toString(), QString(150, u'b'));
+    // Another file is written to as before.
+    Transaction tx(*sound);
+    EXPECT_EQ(sound->exec(QStringLiteral("UPDATE Produtos SET NOME = 'x' WHERE CODIGO = 1")), 1);
+    tx.commit();
 }
 
 } // namespace

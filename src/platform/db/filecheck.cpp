@@ -1,0 +1,167 @@
+#include "platform/db/filecheck.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/sqlitefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <atomic>
+#include <mutex>
+
+namespace qv::db {
+namespace {
+
+struct Damage {
+    std::mutex m;
+    QHash<QString, QString> byFile; // absolute path: damageText
+    std::atomic<bool> any{false};
+};
+
+Damage& damage()
+{
+    static Damage* d = new Damage; // never destroyed: a check's thread may outlive main
+    return *d;
+}
+
+QString key(const QString& file) { return QFileInfo(file).absoluteFilePath(); }
+
+} // namespace
+
+QString headerProblem(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("arquivo ilegível: ") + f.errorString();
+    const QByteArray h = f.read(100);
+    // A new file gets its header with its first table.
+    if (h.isEmpty())
+        return QString();
+    if (h.size() < 100 || !h.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return QStringLiteral("cabeçalho do arquivo inválido");
+    const auto* b = reinterpret_cast<const uchar*>(h.constData());
+    const quint32 size = quint32(b[16]) << 8 | b[17];
+    const quint32 page = size == 1 ? 65536 : size;
+    if (page < 512 || page > 65536 || (page & (page - 1)) != 0)
+        return QStringLiteral("cabeçalho do arquivo inválido: página de %1 bytes").arg(page);
+    if (b[18] < 1 || b[18] > 2 || b[19] < 1 || b[19] > 2 || b[21] != 64 || b[22] != 32 || b[23] != 32)
+        return QStringLiteral("cabeçalho do arquivo inválido");
+    return QString();
+}
+
+QString startCheck(Connection& c, const QStringList& tables)
+{
+    if (c.engine() != Engine::SQLite)
+        return QString();
+    QStringList problems;
+    try {
+        QStringList checked{QStringLiteral("sqlite_master")};
+        for (const QString& table : tables) {
+            const QVariant name = c.scalar(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(:T)"),
+                                           {{QStringLiteral(":T"), table}});
+            if (name.isValid())
+                checked << name.toString();
+        }
+        for (const QString& table : checked) {
+            Query q(c, QStringLiteral("PRAGMA quick_check(\"%1\")").arg(table));
+            q.exec();
+            while (q.next())
+                if (const QString line = q.value(0).toString(); line != QLatin1String("ok"))
+                    problems << line;
+        }
+    } catch (const DbError& e) {
+        problems << e.message();
+    }
+    return problems.join(u'\n');
+}
+
+QString WholeFileCheck::run(QString* notRun)
+{
+    QStringList problems;
+    try {
+        SqliteFile f(file_, SQLITE_OPEN_READONLY);
+        {
+            std::lock_guard lock(m_);
+            if (stopped_) {
+                if (notRun)
+                    *notRun = QStringLiteral("verificação interrompida");
+                return QString();
+            }
+            handle_ = f.get();
+        }
+        // stop() must not reach the handle once it is closed.
+        struct Forget {
+            WholeFileCheck& check;
+            ~Forget()
+            {
+                std::lock_guard lock(check.m_);
+                check.handle_ = nullptr;
+            }
+        } forget{*this};
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(f.get(), "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                if (const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                    line != QLatin1String("ok"))
+                    problems << line;
+        const QString why = f.error();
+        sqlite3_finalize(st);
+        // The file itself refused to be read: that is damage; a stop or a busy
+        // file is no finding.
+        if ((rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB)
+            problems << why;
+        else if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+            if (notRun)
+                *notRun = why;
+            return QString();
+        }
+    } catch (const DbError& e) {
+        if (notRun)
+            *notRun = e.message();
+        return QString();
+    }
+    return problems.join(u'\n');
+}
+
+void WholeFileCheck::stop()
+{
+    std::lock_guard lock(m_);
+    stopped_ = true;
+    if (handle_)
+        sqlite3_interrupt(static_cast<sqlite3*>(handle_));
+}
+
+QString damageText(const QString& file, const QString& problems)
+{
+    return QStringLiteral("banco de dados danificado: ") + file + QStringLiteral(": ") + problems;
+}
+
+void noteDamage(const QString& file, const QString& problems)
+{
+    Damage& d = damage();
+    std::lock_guard lock(d.m);
+    d.byFile.insert(key(file), damageText(file, problems));
+    d.any = true;
+}
+
+QString damageOf(const QString& file)
+{
+    Damage& d = damage();
+    if (!d.any)
+        return QString();
+    std::lock_guard lock(d.m);
+    return d.byFile.value(key(file));
+}
+
+bool anyDamage() { return damage().any; }
+
+void forgetDamage()
+{
+    Damage& d = damage();
+    std::lock_guard lock(d.m);
+    d.byFile.clear();
+    d.any = false;
+}
+
+} // namespace qv::db

@@ -1,0 +1,37 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "platform/db/dberror.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+namespace qv::db {
+
+// An sqlite3 handle of our own on a file, outside Qt's connections (a backup's
+// copy, a check on a thread of its own), closed on every way out. Throws
+// DbError when the file cannot be opened.
+class SqliteFile {
+public:
+    SqliteFile(const QString& file, int flags)
+    {
+        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &h_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString why = h_ ? QString::fromUtf8(sqlite3_errmsg(h_)) : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(h_);
+            h_ = nullptr;
+            throw DbError(why + QStringLiteral(": ") + file);
+        }
+        sqlite3_busy_timeout(h_, 15000);
+        addTextFunctions(h_);
+    }
+    ~SqliteFile() { sqlite3_close(h_); }
+    SqliteFile(const SqliteFile&) = delete;
+    SqliteFile& operator=(const SqliteFile&) = delete;
+    sqlite3* get() const { return h_; }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(h_)); }
+
+private:
+    sqlite3* h_ = nullptr;
+};
+
+} // namespace qv::db
