@@ -107,7 +107,7 @@ struct Payment {
 };
 
 struct CashTotals {
-    Money mensal, plano, outros, dinheiro, cheque, cartao, pendencia;
+    Money mensal, plano, outros, dinheiro, cheque, cartao, recorrente, pendencia;
     Money matricula, medica, funcional, reavaliacao, nutricionista, armario, estorno;
     int firstReceipt = 0, lastReceipt = 0;
 };
@@ -133,6 +133,8 @@ private:
     QString number(int member) const { return members::formatMemberNumber(member + 1); }
 
     void prepare();
+    void bulkLoad();
+    void buildIndexes();
     void catalogue();
     void planMembers();
     void writeMembers();
@@ -169,6 +171,37 @@ void Run::prepare()
     for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS", "RECEB"})
         if (c_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(utf8(table))).toLongLong() > 0)
             throw std::runtime_error(std::string("the database already has rows in ") + table + "; give an empty one");
+}
+
+// What a bulk load wants that a desk does not: the secondary indexes go and
+// are built again after the rows (a sort each, not a search in every index for
+// every row, which on a file far larger than the cache is a read from disk
+// each), and SQLite keeps a large part of the file in memory meanwhile.
+void Run::bulkLoad()
+{
+    if (c_.engine() == db::Engine::SQLite)
+        c_.exec(QStringLiteral("PRAGMA cache_size = -524288"));
+    else
+        c_.exec(QStringLiteral("SET synchronous_commit = off"));
+    db::Transaction tx(c_);
+    for (const db::TableDef& t : db::SchemaRegistry::global().tables())
+        for (const db::IndexDef& ix : t.indexes())
+            if (!ix.unique)
+                c_.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(ix.name));
+    tx.commit();
+}
+
+void Run::buildIndexes()
+{
+    Progress progress(QStringLiteral("indexes"), 1);
+    progress.step(0);
+    if (c_.engine() == db::Engine::PostgreSQL)
+        c_.exec(QStringLiteral("SET maintenance_work_mem = '512MB'"));
+    QStringList leftOut;
+    db::ensureSchema(c_, db::SchemaRegistry::global(), &leftOut);
+    if (!leftOut.isEmpty())
+        throw std::runtime_error("indexes not built: " + leftOut.join(QStringLiteral("; ")).toStdString());
+    progress.finish();
 }
 
 void Run::catalogue()
@@ -543,10 +576,12 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
 {
     RowWriter receb(c_, QStringLiteral("RECEB"),
                     {"MATRICULA", "MES", "ANO", "DATA", "VALOR", "OPERADOR", "USUARIO", "ACRESCIMO", "DESCONTO", "MODALIDADE",
-                     "PLANO", "DESCRICAO", "VALOR_CADASTRO", "TURMA_A", "FILIAL", "PDR", "NumeroSequencial", "RECEPCIONISTA"}, kRowsPerInsert);
+                     "PLANO", "DESCRICAO", "VALOR_CADASTRO", "TURMA_A", "FILIAL", "PDR", "NumeroSequencial", "RECEPCIONISTA", "IdGalax"},
+                    kRowsPerInsert);
     RowWriter items(c_, QStringLiteral("RecebAtividade"),
                     {"MATRICULA", "DATA", "OPERADOR", "ANO", "MES", "ATIVIDADE", "VALOR", "USUARIO", "TURMA_A", "FILIAL", "PDR",
-                     "VALOR_ATIVIDADE", "NumeroSequencial", "DESCRICAO", "RECEPCIONISTA", "DESCONTO", "ACRESCIMO"}, kRowsPerInsert);
+                     "VALOR_ATIVIDADE", "NumeroSequencial", "DESCRICAO", "RECEPCIONISTA", "DESCONTO", "ACRESCIMO", "IdGalax"},
+                    kRowsPerInsert);
     RowWriter others(c_, QStringLiteral("OutrosReceb"),
                      {"MATRICULA", "DATA", "OUTRO", "VALOR", "DESCONTO", "VALOR_PAGO", "OPERADOR", "USUARIO", "PDR", "FILIAL",
                       "NumeroSequencial", "RECEPCIONISTA", "DESCRICAO", "DataVencimento"}, kRowsPerInsert);
@@ -557,7 +592,7 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                     {"NumeroSequencial", "DATA_PAGTO", "MATRICULA", "TIPO_RECEBIMENTO", "OPERADOR", "NCHEQUE", "HORA",
                      "DATA_VENCIMENTO", "OPERACAO", "AGENCIA", "BANCO", "VALOR", "USUARIO", "CARTAO", "DATA_TROCA", "FILIAL",
                      "PDR", "VALOR_CARTAO", "TAXA_ADM", "CONTA_CORRENTE", "DATA_RPS", "VALOR_RPS", "RECEPCIONISTA",
-                     "BaixaCartao"}, kRowsPerInsert);
+                     "BaixaCartao", "IdGalax", "NumParcelasGalax", "DataCapturaGalax", "Total_Parc"}, kRowsPerInsert);
     RowWriter dayTotals(c_, QStringLiteral("RecebimentoDiario"),
                         {"MATRICULA", "DATA_PAGTO", "HORA", "OPERADOR", "USUARIO", "NumeroSequencial", "TipoRecebimento", "Valor",
                          "FILIAL", "PDR"}, kRowsPerInsert);
@@ -569,11 +604,15 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                                      "PENDENCIA", "DINHEIRO_OP", "CHEQUE_OP", "CARTAO_OP", "PENDENCIA_OP", "SALDO_INICIAL",
                                      "SALDO_FINAL", "DATAFECHAMENTO", "HORAFINAL", "USUARIO", "FILIAL", "PDR",
                                      "NumeroSequencialAbertura", "NumeroSequencialFechamento", "NumeroSequencialFechamentoCaixa",
-                                     "MATRICULA", "MEDICA", "FUNCIONAL", "REAVALIACAOFUNCIONAL", "NUTRICIONISTA", "ARMARIO", "ESTORNO"};
+                                     "MATRICULA", "MEDICA", "FUNCIONAL", "REAVALIACAOFUNCIONAL", "NUTRICIONISTA", "ARMARIO", "ESTORNO",
+                                     "Recorrente", "Recorrente_OP"};
     RowWriter cash(c_, QStringLiteral("Caixa"), cashColumns, kRowsPerInsert);
+    // The day's control row, as the registers' openings and closings leave it.
+    RowWriter control(c_, QStringLiteral("CaixaControle"), {"DATA", "CONTADORPDR", "ABERTO"}, kRowsPerInsert);
     ItemTables itemTables(c_);
+    qint64 recurringReceipts = 0;
     const auto flush = [&] {
-        for (RowWriter* w : {&receb, &items, &others, &ledger, &forms, &dayTotals, &debts, &cash})
+        for (RowWriter* w : {&receb, &items, &others, &ledger, &forms, &dayTotals, &debts, &cash, &control})
             w->flush();
         itemTables.flush();
     };
@@ -617,6 +656,12 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
             const Money value = Money::fromReais(offer.reais);
             CashTotals& t = totals[w];
             (m.plan ? t.plano : t.mensal) += value;
+            // The member who pays by recurring card pays each receipt so, but
+            // the last one he leaves owing; its rows carry the gateway's bill id.
+            const bool lastPayment = pay.month + offer.months >= m.startMonth + m.months;
+            const bool recurring = paysByRecurringCard(matricula) && !(m.leavesDebt && lastPayment);
+            const QVariant billId = recurring ? QVariant(billIdOf(matricula)) : QVariant(QMetaType(QMetaType::QString));
+            recurringReceipts += recurring;
             // The months the receipt pays: one, or all the months of the plan.
             const Money monthValue = Money::fromCents(offer.reais * 100 / offer.months);
             for (int k = 0; k < offer.months; ++k) {
@@ -625,13 +670,13 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                 const QString ano = members::yearText(month.year());
                 receb.add({matricula, mes, ano, date, monthValue.toVariant(), op, kUser, 0.0, 0.0,
                            m.plan ? QString() : utf8(offer.code), m.plan ? utf8(offer.code) : QString(), utf8(offer.name),
-                           monthValue.toVariant(), m.turma >= 0 ? classCode(m.turma) : QString(), kFilial, w, receipt, op});
+                           monthValue.toVariant(), m.turma >= 0 ? classCode(m.turma) : QString(), kFilial, w, receipt, op, billId});
                 const Money activityValue = Money::fromCents(monthValue.raw() / 100 / offer.activities);
                 for (qint8 a : m.activities)
                     if (a >= 0)
                         items.add({matricula, date, op, ano, mes, utf8(kActivities[a].code), activityValue.toVariant(), kUser,
                                    m.turma >= 0 ? classCode(m.turma) : QString(), kFilial, w, activityValue.toVariant(),
-                                   receipt, utf8(kActivities[a].name).left(20), op, 0.0, 0.0});
+                                   receipt, utf8(kActivities[a].name).left(20), op, 0.0, 0.0, billId});
                 PaidCell& cell = paid_[qint64(pay.member) * 100 + (month.year() - first_.year())][month.month() - 1];
                 cell = {receipt, qint32(monthValue.raw() / 100), day, qint8(w), qint8(op.toInt())};
             }
@@ -652,23 +697,33 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                 t.outros += v;
                 total += v;
             }
-            // How it was paid: cash, debit or credit card, cheque, or left as a pending debt
-            // (the members who left owing their last months).
-            const bool lastPayment = pay.month + offer.months >= m.startMonth + m.months;
+            // How it was paid: cash, debit or credit card, cheque, the
+            // recurring card, or left as a pending debt (the members who left
+            // owing their last months).
             const int roll = people_.uniform(1, 100);
-            const char kind = m.leavesDebt && lastPayment ? 'P' : roll <= 35 ? 'D' : roll <= 60 ? 'E' : roll <= 92 ? 'A' : 'C';
+            const char kind = m.leavesDebt && lastPayment ? 'P'
+                              : recurring                 ? 'R'
+                              : roll <= 35                ? 'D'
+                              : roll <= 60                ? 'E'
+                              : roll <= 92                ? 'A'
+                                                          : 'C';
             const QString hora = time.toString(QStringLiteral("HH:mm:ss"));
             const QVariant none;
-            if (kind == 'A' || kind == 'E') {
+            if (kind == 'A' || kind == 'E' || kind == 'R') {
                 const Money net = total - total.percent(2.5, 2, Rounding::HalfEven);
                 const QString card = kind == 'E' ? QStringLiteral("01") : QStringLiteral("02");
                 const QDate due = date.addDays(30);
-                forms.add({receipt, date, matricula, QStringLiteral("A"), op, QString::number(people_.uniform(1000, 9999)), hora,
-                           due, m.plan ? QStringLiteral("PLANO") : QStringLiteral("MENSAL"), none, none, net.toVariant(), kUser,
-                           card, due, kFilial, w, total.toVariant(), 2.5, QString(), due, total.toVariant(), op, true});
+                // A recurring charge: its first instalment, captured on the day.
+                const QVariantList charge = kind == 'R' ? QVariantList{billId, 1, date, 1} : QVariantList{none, none, none, none};
+                forms.add(QVariantList{receipt, date, matricula, QStringLiteral("A"), op, QString::number(people_.uniform(1000, 9999)),
+                                       hora, due, m.plan ? QStringLiteral("PLANO") : QStringLiteral("MENSAL"), none, none,
+                                       net.toVariant(), kUser, card, due, kFilial, w, total.toVariant(), 2.5, QString(), due,
+                                       total.toVariant(), op, true}
+                          + charge);
                 dayTotals.add({matricula, date, stamp, op, kUser, receipt,
-                               kind == 'E' ? QStringLiteral("CARTAO D") : QStringLiteral("CARTAO C"), total.toVariant(), kFilial, w});
-                t.cartao += total;
+                               kind == 'E' ? QStringLiteral("CARTAO D") : kind == 'R' ? QStringLiteral("CARTAO R") : QStringLiteral("CARTAO C"),
+                               total.toVariant(), kFilial, w});
+                (kind == 'R' ? t.recorrente : t.cartao) += total;
             } else {
                 const bool cheque = kind == 'C';
                 const QDate due = cheque ? date.addDays(people_.uniform(0, 30)) : date;
@@ -677,7 +732,7 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                            m.plan ? QStringLiteral("PLANO") : QStringLiteral("MENSAL"),
                            cheque ? QStringLiteral("%1").arg(people_.uniform(1000, 9999)) : QString(),
                            cheque ? QStringLiteral("341") : QString(), total.toVariant(), kUser, QString(), due, kFilial, w,
-                           none, none, QString(), due, total.toVariant(), op, none});
+                           none, none, QString(), due, total.toVariant(), op, none, none, none, none, none});
                 const QString means = kind == 'D' ? QStringLiteral("DINHEIRO") : cheque ? QStringLiteral("CHEQUE") : QStringLiteral("PENDENCIA");
                 dayTotals.add({matricula, date, stamp, op, kUser, receipt, means, total.toVariant(), kFilial, w});
                 if (kind == 'D')
@@ -708,8 +763,9 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
                       today ? none : QVariant(QDateTime(date, QTime(22, 0))), kUser, kFilial, w, t.firstReceipt,
                       today ? none : QVariant(closing), today ? none : QVariant(closingCash), t.matricula.toVariant(),
                       t.medica.toVariant(), t.funcional.toVariant(), t.reavaliacao.toVariant(), t.nutricionista.toVariant(),
-                      t.armario.toVariant(), t.estorno.toVariant()});
+                      t.armario.toVariant(), t.estorno.toVariant(), t.recorrente.toVariant(), t.recorrente.toVariant()});
         }
+        control.add({date, today ? workstations : 0, today});
     }
     if (tx) {
         flush();
@@ -724,6 +780,8 @@ void Run::writeReceipts(const std::vector<Payment>& payments)
     count(QStringLiteral("RecebimentoDiario"), dayTotals.count());
     count(QStringLiteral("Pendencia"), debts.count());
     count(QStringLiteral("Caixa"), cash.count());
+    count(QStringLiteral("CaixaControle"), control.count());
+    count(QStringLiteral("recurring-card receipts"), recurringReceipts);
     itemTables.countInto(counts_);
 }
 
@@ -797,6 +855,7 @@ void Run::writeWorkstations()
 QMap<QString, qint64> Run::go()
 {
     prepare();
+    bulkLoad();
     catalogue();
     planMembers();
     writeMembers();
@@ -820,6 +879,7 @@ QMap<QString, qint64> Run::go()
     const QMap<QString, qint64> desk = writeDeskRows(c_, trainees, {first_, size_.end, size_.workstations, std::min(1.0, size_.active / 7000.0)}, people_);
     for (auto it = desk.begin(); it != desk.end(); ++it)
         count(it.key(), it.value());
+    buildIndexes();
     return counts_;
 }
 

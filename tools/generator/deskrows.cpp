@@ -71,7 +71,6 @@ public:
         visitors();
         followUp();
         finance();
-        gateway();
         return counts_;
     }
 
@@ -105,7 +104,6 @@ private:
     void visitors();
     void followUp();
     void finance();
-    void gateway();
 
     db::Connection& c_;
     const std::vector<Trainee>& trainees_;
@@ -391,18 +389,6 @@ void DeskRows::finance()
     batches.finish();
     count("Apagar", apagar.count());
     count("Areceber", areceber.count());
-}
-
-// One member in ten pays by recurring card: his months carry the
-// gateway's charge id, one per member.
-void DeskRows::gateway()
-{
-    db::Transaction tx(c_);
-    qint64 n = 0;
-    for (const char* table : {"RECEB", "RecebAtividade"})
-        n += c_.exec(QStringLiteral("UPDATE %1 SET IdGalax = 'G' || MATRICULA WHERE MATRICULA LIKE '%5'").arg(QString::fromLatin1(table)));
-    tx.commit();
-    count("gateway months", n);
 }
 
 } // namespace

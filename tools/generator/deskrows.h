@@ -21,6 +21,11 @@ inline const QString kAccount = QStringLiteral("12345-6");
 inline QString utf8(const char* s) { return QString::fromUtf8(s); }
 inline QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
+// One member in ten pays by recurring card: every receipt of his but a last
+// one left owing is charged to it, under the gateway's bill id of the member.
+inline bool paysByRecurringCard(const QString& matricula) { return matricula.endsWith(u'5'); }
+inline QString billIdOf(const QString& matricula) { return u'G' + matricula; }
+
 // One member as the desk's other subsystems see him.
 struct Trainee {
     QString matricula, nome;
@@ -39,8 +44,7 @@ struct DeskSpan {
 // The rows the desk writes beside the receipts, for a generated academy:
 // turnstile accesses (the day's too), class-group and collective-class
 // attendance, products with their sales and purchases, visitors with their
-// accesses, follow-up calls, payables and receivables, and the gateway
-// charge ids of the members who pay by recurring card. Rows written per table.
+// accesses, follow-up calls, payables and receivables. Rows written per table.
 QMap<QString, qint64> writeDeskRows(db::Connection& c, const std::vector<Trainee>& trainees, const DeskSpan& span, People& people);
 
 } // namespace qv::tools
