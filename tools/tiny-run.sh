@@ -50,8 +50,10 @@ for action in "reversal: the day's receipt found" "reversal: found and posted" "
               "member status window: a member's year shown" "member query: good-standing list" \
               "member query: holders and dependants" "class booking: the member's checks" \
               "follow-up: the absent list's first page" "finance: an account's statement of a day" \
-              "management report: a year's billing statement" "management report: a year's processes"; do
+              "management report: a year's billing statement" "management report: a year's processes" \
+              "member query window: opened" "members' label window: opened" "member query window: a typed number found" \
+              "member query window: opened and scrolled to the last member"; do
   grep -q "$action.* [0-9]" "$work/figures.txt" || { echo "no figures for: $action" >&2; exit 1; }
 done
-grep -q "memory with the member and receipts windows open: [0-9.]* MB" "$work/figures.txt"
+grep -q "memory with the member, receipts and a member query window open: [0-9.]* MB" "$work/figures.txt"
 grep -q "start-up to the login window: [0-9]* ms" "$work/figures.txt"

@@ -47,6 +47,8 @@ struct DeskAction {
     bool withinRawRatio = true;
     // Set when raw is the replay of project's own statements: recorded before the timing.
     std::shared_ptr<Replay> replay = nullptr;
+    // Runs timed when fewer than the benchmark's (a long action); 0: the benchmark's.
+    int iterations = 0;
 };
 
 // An action timed beside the replay of the statements it ran, recorded once

@@ -7,8 +7,11 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "members/memberwindow.h"
+#include "memberstatus/memberqueries.h"
+#include "memberstatus/memberquerywindows.h"
 #include "platform/db/statementobserver.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/querywindow.h"
 #include "receipts/receiptswindow.h"
 #include "shell/functionwindows.h"
 #include "shell/mainwindow.h"
@@ -35,7 +38,8 @@ const char kUsage[] =
     "                    [--only TEXT] [--trace] [--no-startup] [--no-memory]\n"
     "  Times each desk action through the program's code and as the same statements in raw SQL\n"
     "  on the same connection, and prints the median of each and their ratio; then the program's\n"
-    "  start-up to its login window and its memory with the member and receipts windows open.\n"
+    "  start-up to its login window (an embedded database as after an unclean end) and its memory\n"
+    "  with the member, receipts and a member query window open.\n"
     "  --only times just the actions whose name holds TEXT; --trace lists, after each action, the\n"
     "  statements of one run with the time from each to the next (the statement and our code after it).\n";
 
@@ -146,11 +150,12 @@ bool runActions(db::Connection& c, int iterations, const QString& only, bool tra
             std::printf("%-58s %10s %10s %7s %7.0fms  %s\n", qPrintable(a.name), "-", "-", "-", a.targetMs, qPrintable(a.notBuilt));
             continue;
         }
+        const int runs = a.iterations > 0 ? std::min(a.iterations, iterations) : iterations;
         if (a.replay)
-            for (int i = 0; i < std::max(iterations, 2); ++i)
+            for (int i = 0; i < std::max(runs, 2); ++i)
                 a.replay->record(i);
-        const double ours = median(timeIt(a.project, iterations));
-        const double raw = a.raw ? median(timeIt(a.raw, iterations)) : 0;
+        const double ours = median(timeIt(a.project, runs));
+        const double raw = a.raw ? median(timeIt(a.raw, runs)) : 0;
         const double ratio = raw > 0 ? ours / raw : 0;
         const bool met = ours < a.targetMs && (!a.raw || !a.withinRawRatio || ratio <= 1.5);
         allMet = allMet && met;
@@ -188,7 +193,9 @@ bool writeSaFolder(const QString& folder, const db::DataLink& link)
 // The program started as a person starts it, up to its login window. Its
 // login is then given four empty codes, each message answered, which ends it:
 // nine keys at the login's fixed pace of one per 50 ms. Those and the
-// splash's fixed four seconds are taken off the process's time.
+// splash's fixed four seconds are taken off the process's time. An embedded
+// database is started on as after an unclean end (a power cut, another
+// workstation's writes): the note of the last orderly end is taken away.
 void measureStartup(const QString& program, const db::DataLink& link, int runs)
 {
     QTemporaryDir dir;
@@ -206,6 +213,8 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
         env.insert(QStringLiteral("QUORVALE_LOGIN_KEYS"), keys);
         p.setProcessEnvironment(env);
         p.setStandardErrorFile(QProcess::nullDevice());
+        if (link.engine == db::Engine::SQLite)
+            QFile::remove(link.file + QStringLiteral("-clean"));
         QElapsedTimer t;
         t.start();
         p.start(program, {});
@@ -219,13 +228,15 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
     }
     const double total = median(totals);
     const double login = std::max(0.0, total - splashMs - keyMs);
-    std::printf("start-up to the login window: %.0f ms (process %.0f ms less the %.0f ms splash and %.0f ms of typed keys)"
+    std::printf("start-up to the login window: %.0f ms (process %.0f ms less the %.0f ms splash and %.0f ms of typed keys%s)"
                 "  target 1000 ms  %s\n",
-                login, total, splashMs, keyMs, login < 1000 ? "ok" : "SLOW");
+                login, total, splashMs, keyMs, link.engine == db::Engine::SQLite ? ", after an unclean end" : "",
+                login < 1000 ? "ok" : "SLOW");
 }
 
 // Run in a process of its own (--memory-probe): the main window with the
-// member and receipts windows open on a member, then the resident memory.
+// member and receipts windows open on a member and a member query window
+// open over the whole register, then the resident memory.
 int memoryProbe(db::Connection& c)
 {
     setDeskGlobals();
@@ -249,6 +260,8 @@ int memoryProbe(db::Connection& c)
     receiptsWindow->findChild<QLineEdit*>(QStringLiteral("EDTMATRICULA"))->setText(QString::number(sample.first().matricula.toLongLong()));
     bool taken = false;
     QMetaObject::invokeMethod(receiptsWindow, "EDTMATRICULAKeyPress", Q_RETURN_ARG(bool, taken), Q_ARG(int, 13));
+    std::unique_ptr<ui::QueryWindow> query(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions()));
+    query->show();
     QApplication::processEvents();
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -266,14 +279,14 @@ void measureMemory(const QStringList& databaseArgs)
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--memory-probe")} + databaseArgs);
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        std::printf("memory with the member and receipts windows open: the probe failed\n");
+        std::printf("memory with the member, receipts and a member query window open: the probe failed\n");
         return;
     }
     qint64 rssKb = 0;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith("VmRSS:"))
             rssKb = line.split(' ').value(1).toLongLong();
-    std::printf("memory with the member and receipts windows open: %.1f MB resident  target 100 MB  %s\n", rssKb / 1024.0,
+    std::printf("memory with the member, receipts and a member query window open: %.1f MB resident  target 100 MB  %s\n", rssKb / 1024.0,
                 rssKb < 100 * 1024 ? "ok" : "OVER");
 }
 

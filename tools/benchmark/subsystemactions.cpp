@@ -9,13 +9,16 @@
 #include "classes/lockers.h"
 #include "core/globals.h"
 #include "finance/statement.h"
+#include "followup/memberlabelwindows.h"
 #include "followup/telecall.h"
 #include "members/memberlookups.h"
 #include "memberstatus/memberqueries.h"
+#include "memberstatus/memberquerywindows.h"
 #include "memberstatus/statuswindow.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
 #include "platform/report/reportwindow.h"
+#include "platform/ui/querywindow.h"
 #include "reports/billing.h"
 #include "reports/charts.h"
 #include "reports/processes.h"
@@ -27,6 +30,10 @@
 #include "shop/shopposting.h"
 #include "shop/shopsale.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
 #include <stdexcept>
 
 namespace qv::tools {
@@ -37,10 +44,12 @@ struct DayReceipt {
     QString matricula, operador;
 };
 
+// Receipts paid by recurring card are left out: reversing one asks the
+// payment service to cancel its charge.
 QList<DayReceipt> dayReceipts(db::Connection& c, const QDate& day, int count)
 {
     QList<DayReceipt> all;
-    db::Query q(c, QStringLiteral("SELECT DISTINCT MATRICULA, OPERADOR FROM RECEB WHERE DATA = :D ORDER BY MATRICULA"));
+    db::Query q(c, QStringLiteral("SELECT DISTINCT MATRICULA, OPERADOR FROM RECEB WHERE DATA = :D AND IdGalax IS NULL ORDER BY MATRICULA"));
     q.bind(QStringLiteral(":D"), day).exec();
     while (q.next())
         all.append({q.text(QStringLiteral("MATRICULA")), q.text(QStringLiteral("OPERADOR"))});
@@ -146,6 +155,49 @@ void absentList(db::Connection& c, const QDate& today)
         (void)list.after(*first, 40, true);
 }
 
+// A query window over the whole member register as the dispatcher opens it:
+// shown, its grid laid out and painted.
+std::unique_ptr<ui::QueryWindow> shownQueryWindow(ui::QueryWindow* made)
+{
+    std::unique_ptr<ui::QueryWindow> w(made);
+    w->show();
+    QApplication::processEvents();
+    auto* grid = w->findChild<QTableView*>();
+    if (!w->isVisible() || !grid || grid->model()->rowCount() == 0)
+        throw std::runtime_error("query window: it did not open on the members");
+    return w;
+}
+
+// A member number typed into the first edit and taken with Enter, the edit
+// made ready for the next one.
+void typedNumber(ui::QueryWindow& w, const SampleMember& m)
+{
+    w.firstEdit()->setEnabled(true);
+    w.lastEdit()->setEnabled(false);
+    w.firstEdit()->setText(QString::number(m.matricula.toLongLong()));
+    w.EDTCODIGOINICIALEnter();
+    if (w.firstName() != m.nome)
+        throw std::runtime_error("query window: member " + m.matricula.toStdString() + " was not found by his number");
+}
+
+// The grid dragged to its end, again and again, as far as it goes: it must
+// end on the register's last member.
+void scrolledToTheEnd(ui::QueryWindow& w, const QString& lastMember)
+{
+    auto* grid = w.findChild<QTableView*>();
+    QAbstractItemModel* model = grid->model();
+    for (int stuck = 0; stuck < 3;) {
+        const int before = model->rowCount();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        stuck = model->rowCount() == before ? stuck + 1 : 0;
+    }
+    const QString last = model->index(model->rowCount() - 1, 0).data().toString();
+    if (last != lastMember)
+        throw std::runtime_error("query window: the grid ends on " + last.toStdString() + ", not on the last member "
+                                 + lastMember.toStdString());
+}
+
 QString busiestAccount(db::Connection& c)
 {
     return c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC")
@@ -197,6 +249,35 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                                 (void)report::layoutRows(*memberstatus::holderLayout(QStringLiteral("0000000001"), QStringLiteral("9999999999")), q);
                             },
                             true));
+    // The query windows read the register on a connection of their own: their
+    // raw counterpart is the statement of their grid's first page, or of the
+    // member's row.
+    const QString firstPage = QStringLiteral("SELECT MATRICULA, NOME FROM Alunos ORDER BY MATRICULA") + c.dialect().limit(60);
+    actions.append({QStringLiteral("member query window: opened (Consulta de Alunos por ...)"), 100,
+                    [&c](int) { (void)shownQueryWindow(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions())); },
+                    [&x, firstPage](int) { x.raw.rows(firstPage); }, QString(), false});
+    actions.append({QStringLiteral("members' label window: opened"), 100,
+                    [&c](int) { (void)shownQueryWindow(followup::TFRMETIQUETAPORALUNOS(c)); },
+                    [&x, firstPage](int) { x.raw.rows(firstPage); }, QString(), false});
+    auto queryWindow = std::shared_ptr<ui::QueryWindow>(
+        shownQueryWindow(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions())).release());
+    actions.append({QStringLiteral("member query window: a typed number found"), 20,
+                    [&x, queryWindow](int i) { typedNumber(*queryWindow, x.formerMember(i)); },
+                    [&x](int i) {
+                        x.raw.rows(QStringLiteral("SELECT MATRICULA, NOME FROM Alunos WHERE MATRICULA = :K"),
+                                   {{QStringLiteral(":K"), x.formerMember(i).matricula}});
+                    },
+                    QString()});
+    const QString lastMember = c.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM Alunos")).toString();
+    DeskAction scrolled{QStringLiteral("member query window: opened and scrolled to the last member"), 1000,
+                        [&c, lastMember](int) {
+                            auto w = shownQueryWindow(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions()));
+                            scrolledToTheEnd(*w, lastMember);
+                        },
+                        [&x](int) { x.raw.rows(QStringLiteral("SELECT MATRICULA, NOME FROM Alunos ORDER BY MATRICULA")); }, QString(),
+                        false};
+    scrolled.iterations = 3;
+    actions.append(scrolled);
     actions.append(replayed(x, QStringLiteral("class booking: the member's checks and the day's places"), 20,
                             [&x, day](int i) { bookingChecks(x.c, x.member(i), day); }));
     actions.append(replayed(x, QStringLiteral("follow-up: the absent list's first page"), 20, [&c, day](int) { absentList(c, day); }));
