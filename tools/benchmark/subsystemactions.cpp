@@ -251,7 +251,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                             true));
     // The query windows read the register on a connection of their own: their
     // raw counterpart is the statement of their grid's first page, or of the
-    // member's row.
+    // member's row, beside a window that opens or takes the number (no ratio).
     const QString firstPage = QStringLiteral("SELECT MATRICULA, NOME FROM Alunos ORDER BY MATRICULA") + c.dialect().limit(60);
     actions.append({QStringLiteral("member query window: opened (Consulta de Alunos por ...)"), 100,
                     [&c](int) { (void)shownQueryWindow(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions())); },
@@ -267,7 +267,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                         x.raw.rows(QStringLiteral("SELECT MATRICULA, NOME FROM Alunos WHERE MATRICULA = :K"),
                                    {{QStringLiteral(":K"), x.formerMember(i).matricula}});
                     },
-                    QString()});
+                    QString(), false});
     const QString lastMember = c.scalar(QStringLiteral("SELECT MAX(MATRICULA) FROM Alunos")).toString();
     DeskAction scrolled{QStringLiteral("member query window: opened and scrolled to the last member"), 1000,
                         [&c, lastMember](int) {

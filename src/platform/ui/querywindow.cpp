@@ -53,8 +53,11 @@ QStringList plainAddresses(db::Query& query, const QString& column)
 
 namespace {
 
-// Rows a paged grid reads at a time: a few screens of it.
+// Rows a paged grid reads first: a few screens of it. Each later page is as
+// large as what the grid holds, up to kGridPageMost: a grid dragged to its
+// end reads a large register in a score of statements, not in thousands.
 constexpr int kGridPage = 60;
+constexpr int kGridPageMost = 10000;
 
 } // namespace
 
@@ -80,8 +83,9 @@ public:
         grid_[section].caption = caption;
         emit headerDataChanged(Qt::Horizontal, section, section);
     }
-    // The rows read first; more gives the rows after a code while there may be some.
-    void setRows(QList<QVariantList> rows, std::function<QList<QVariantList>(const QString& after)> more)
+    // The rows read first; more gives up to count rows after a code while there may be some.
+    using More = std::function<QList<QVariantList>(const QString& after, int count)>;
+    void setRows(QList<QVariantList> rows, More more)
     {
         beginResetModel();
         rows_ = std::move(rows);
@@ -117,13 +121,14 @@ public:
     {
         if (!canFetchMore(parent))
             return;
+        const int count = qBound(kGridPage, int(rows_.size()), kGridPageMost);
         QList<QVariantList> next;
         try {
-            next = more_(code(int(rows_.size()) - 1));
+            next = more_(code(int(rows_.size()) - 1), count);
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }
-        if (next.size() < kGridPage)
+        if (next.size() < count)
             more_ = nullptr;
         if (next.isEmpty())
             return;
@@ -136,7 +141,7 @@ private:
     QList<GridColumn> grid_;
     QList<int> at_;
     QList<QVariantList> rows_;
-    std::function<QList<QVariantList>(const QString&)> more_;
+    More more_;
 };
 
 QueryWindow::QueryWindow(db::Connection& mainConnection, QueryConfig config, QWidget* parent)
@@ -295,9 +300,9 @@ bool QueryWindow::ABRE_TABELAS()
         model_->setGrid(config_.grid, readColumns());
         QList<QVariantList> rows = readPage(QString(), config_.paged ? kGridPage : 0);
         const bool more = config_.paged && rows.size() == kGridPage;
-        std::function<QList<QVariantList>(const QString&)> next;
+        Rows::More next;
         if (more)
-            next = [this](const QString& after) { return readPage(after, kGridPage); };
+            next = [this](const QString& after, int count) { return readPage(after, count); };
         model_->setRows(std::move(rows), std::move(next));
         fitColumns(grid_, config_.grid);
     } catch (const db::DbError& e) {
