@@ -6,6 +6,9 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "cashregister/cashdesk.h"
+#include "cashregister/settlement.h"
+#include "finance/statement.h"
 #include "members/memberwindow.h"
 #include "memberstatus/memberqueries.h"
 #include "memberstatus/memberquerywindows.h"
@@ -236,7 +239,20 @@ void measureStartup(const QString& program, const db::DataLink& link, int runs)
 
 // Run in a process of its own (--memory-probe): the main window with the
 // member and receipts windows open on a member and a member query window
-// open over the whole register, then the resident memory.
+// open over the whole register, then the resident memory; and again once
+// the desk has run its largest lists (the debtors, a month of the busiest
+// account's statements), which fill the database's page cache as a working
+// day does.
+void printResident(const char* what)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            std::printf("%s %s\n", what, line.simplified().constData());
+}
+
 int memoryProbe(db::Connection& c)
 {
     setDeskGlobals();
@@ -263,12 +279,15 @@ int memoryProbe(db::Connection& c)
     std::unique_ptr<ui::QueryWindow> query(memberstatus::TFRMCONSULTAPORALUNOS(c, memberstatus::memberQueryOptions()));
     query->show();
     QApplication::processEvents();
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:") || line.startsWith("VmHWM:"))
-            std::printf("%s\n", line.simplified().constData());
+    printResident("opened");
+    cashregister::refreshPendingDebts(c);
+    (void)cashregister::debtors(c, false);
+    const QString account = c.scalar(QStringLiteral("SELECT NCONTA FROM Apagar GROUP BY NCONTA ORDER BY COUNT(*) DESC")
+                                     + c.dialect().limit(1))
+                                .toString();
+    const QDate day = cashregister::newestCashDay(c);
+    (void)finance::accountStatement(c, account, day.addMonths(-1), day);
+    printResident("worked");
     delete membersWindow;
     return 0;
 }
@@ -282,12 +301,17 @@ void measureMemory(const QStringList& databaseArgs)
         std::printf("memory with the member, receipts and a member query window open: the probe failed\n");
         return;
     }
-    qint64 rssKb = 0;
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            rssKb = line.split(' ').value(1).toLongLong();
-    std::printf("memory with the member, receipts and a member query window open: %.1f MB resident  target 100 MB  %s\n", rssKb / 1024.0,
-                rssKb < 100 * 1024 ? "ok" : "OVER");
+    qint64 openedKb = 0, workedKb = 0;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' '); // "opened VmRSS: 65360 kB"
+        if (words.value(0) == "opened")
+            openedKb = words.value(2).toLongLong();
+        else if (words.value(0) == "worked")
+            workedKb = words.value(2).toLongLong();
+    }
+    for (const auto& [what, kb] : {std::pair("memory with the member, receipts and a member query window open", openedKb),
+                                   std::pair("  and after the debtors and a month of an account's statements", workedKb)})
+        std::printf("%s: %.1f MB resident  target 100 MB  %s\n", what, kb / 1024.0, kb < 100 * 1024 ? "ok" : "OVER");
 }
 
 } // namespace

@@ -32,7 +32,7 @@ QAtomicInt g_serial;
 
 constexpr int kDefaultStatementMs = 5 * 60 * 1000;
 // SQLite's page cache of a connection, in KiB.
-constexpr int kPageCacheKb = 32 * 1024;
+constexpr int kPageCacheKb = 16 * 1024;
 constexpr int kDefaultLockMs = 15000;
 // The server's own limit is given this long to end a statement cleanly before
 // the client cuts the connection.
@@ -322,7 +322,9 @@ void Connection::configure()
         }
         exec(QStringLiteral("PRAGMA synchronous = FULL"));
         // Pages kept in memory between statements: SQLite's 2 MB are a small
-        // part of a large academy's lists and totals.
+        // part of a large academy's lists and totals. 16 MB read the debtors
+        // and an account's statement from disk as seldom as 32 MB did, and
+        // leave the desk under its memory target.
         exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kPageCacheKb));
         const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)

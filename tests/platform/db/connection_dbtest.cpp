@@ -364,8 +364,8 @@ TEST_F(Db, EmbeddedPagesAreCachedGenerously)
 {
     if (engine() != Engine::SQLite)
         GTEST_SKIP() << "the server keeps its own cache";
-    EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -32 * 1024);
-    EXPECT_EQ(Connection::open(link(), QStringLiteral("other"))->scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -32 * 1024);
+    EXPECT_EQ(db().scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -16 * 1024);
+    EXPECT_EQ(Connection::open(link(), QStringLiteral("other"))->scalar(QStringLiteral("PRAGMA cache_size")).toInt(), -16 * 1024);
 }
 
 } // namespace
