@@ -303,8 +303,11 @@ void TFRMCALENDARIOAGENDAR::BBNCONFIRMAClick()
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
-    confirmBooking(trainer_, main_, b, businessDay_, operatorCode_);
-    accept();
+    bool taken = false;
+    confirmBooking(trainer_, main_, b, businessDay_, operatorCode_, {}, &taken);
+    // Booked by another desk meanwhile: another hour can be chosen.
+    if (!taken)
+        accept();
 }
 
 } // namespace qv::classes
