@@ -66,12 +66,34 @@ SameDayReversalPosting::SameDayReversalPosting(db::Connection& c, SameDayReversa
 {
 }
 
+bool SameDayReversalPosting::sameReceipt(const SameDayReversal& now) const
+{
+    const SameDayReversal& r = r_;
+    return now.VALOR_MATRICULA == r.VALOR_MATRICULA && now.VALOR_MEDICA == r.VALOR_MEDICA && now.VALOR_FUNCIONAL == r.VALOR_FUNCIONAL
+           && now.VALOR_REAVALIACAO == r.VALOR_REAVALIACAO && now.VALOR_NUTRICIONISTA == r.VALOR_NUTRICIONISTA
+           && now.VALOR_ARMARIO == r.VALOR_ARMARIO && now.VALOR_OUTROS == r.VALOR_OUTROS && now.VALOR_MENSAL == r.VALOR_MENSAL
+           && now.VALOR_PLANO == r.VALOR_PLANO && now.MESES_ESTORNO == r.MESES_ESTORNO
+           && now.VALOR_DEPENDENTES_RECEB == d_.PCurTotalMensal + d_.PCurTotalPlanos;
+}
+
 ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
 {
     LoginGlobals& g = globals();
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
     gateway::ChargeTakeBackNotice gatewayNotice;
+    gone_ = false;
     const db::PostingResult result = db::post(c_, [&](db::Posting& p) {
+        // The receipt held for this desk and read again: another desk may
+        // have reversed it since the search. Nothing is written nor sent to
+        // the gateway before.
+        std::optional<SameDayReversal> now;
+        p.step(QStringLiteral("Formarecebe"), [&] { now = holdReceipt(p.db(), r_); });
+        gone_ = !now || !sameReceipt(*now);
+        if (gone_)
+            return p.refuse(MENSAGENS(32));
+        // What comes off the register is what the receipt holds now.
+        now->VALOR_TOTAL += d_.PCurTotalMensal + d_.PCurTotalPlanos;
+        r_ = *now;
         if (!cashregister::takeReceiptNumber(p))
             return false;
         // A fiscal printer cancels only its last coupon.
@@ -104,6 +126,8 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
         if (gatewayNotice.refused)
             // A refused charge-back leaves the window open on the receipt.
             return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
+        if (gone_)
+            return {ReversalEnd::Refused, false};
         return {ReversalEnd::Failed, true};
     }
     if (g.CONTROLE_TIPO_IMPRESSORA != 0)
@@ -168,10 +192,15 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
     Exclusao_Pendentes(p, d_, key, number);
 
     // What the receipt took per means, then its payment rows gone.
+    int paymentRows = 0;
     p.step(QStringLiteral("Formarecebe"), [&] {
         pay_ = receiptPayments(c, key, number);
-        c.exec(QStringLiteral("DELETE FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
+        paymentRows = c.exec(QStringLiteral("DELETE FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
     });
+    // None left to delete: the receipt was reversed elsewhere.
+    gone_ = paymentRows == 0;
+    if (gone_)
+        return p.refuse(MENSAGENS(32));
     deleteFirst(p, QStringLiteral("Pendencia"), QStringLiteral("Pendencia"), rows.where(QStringLiteral("DATA")), rows.params());
     updateMember(p, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) - :P"),
                  {{QStringLiteral(":P"), pay_.TOTAL_PENDENCIA.toVariant()}});

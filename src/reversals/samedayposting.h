@@ -56,12 +56,15 @@ public:
 
 private:
     bool ESTORNO_RECEBIMENTOS(db::Posting& p);
+    // The receipt read again holds what the search found, the dependants' months too.
+    bool sameReceipt(const SameDayReversal& now) const;
 
     db::Connection& c_;
     SameDayReversal& r_;
     const ReceiptDependants& d_;
     ReversalDesk desk_;
     ReversalPayments pay_;
+    bool gone_ = false; // reversed elsewhere since the search: refused
 };
 
 } // namespace qv::reversals

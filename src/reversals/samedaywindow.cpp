@@ -322,7 +322,8 @@ void TFRMESTORNO::BBNCONFIRMAClick()
         close();
         return;
     }
-    if (out.kept())
+    // Kept, or reversed elsewhere meanwhile: back to the member search.
+    if (out.kept() || out.end == ReversalEnd::Refused)
         BBNCANCELAClick();
     else
         keep();
