@@ -148,10 +148,12 @@ TEST_F(GalaxPay, TransportFailuresAreToldApartFromAnyAnswer)
     card.add(QStringLiteral("number"), QStringLiteral("4111111111111111")).add(QStringLiteral("cvv"), QStringLiteral("737"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Every time: Qt sends a request again when the connection closes before an answer began.
-        fake_.setDefault(QStringLiteral("createPaymentBill"), c.reply);
+        fake_.clearRequests();
+        fake_.reply(QStringLiteral("createPaymentBill"), c.reply);
         const Outcome o = client().call(Operation::createPaymentBill, Fields().add(QStringLiteral("Card"), card), 1500);
         EXPECT_TRUE(o.transportFailed());
+        EXPECT_TRUE(o.outcomeUnknown()) << "the service heard it";
+        EXPECT_EQ(fake_.requests().size(), 1) << "sent once";
         messages().clear();
         tell(o);
         ASSERT_EQ(messages().shown().size(), 1);
@@ -162,7 +164,9 @@ TEST_F(GalaxPay, TransportFailuresAreToldApartFromAnyAnswer)
     for (const QString& address : {QString(), QStringLiteral("http://gateway.example.com"), QStringLiteral("ftp://127.0.0.1")}) {
         Account a = account();
         a.address = address;
-        EXPECT_TRUE(Client(a).call(Operation::getAllStatusTransaction).transportFailed()) << address.toStdString();
+        const Outcome o = Client(a).call(Operation::getAllStatusTransaction);
+        EXPECT_TRUE(o.transportFailed()) << address.toStdString();
+        EXPECT_FALSE(o.outcomeUnknown()) << address.toStdString();
     }
     const QString gone = fake_.address();
     fake_.stop();
