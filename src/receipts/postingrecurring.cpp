@@ -67,6 +67,7 @@ bool ReceiptPosting::settleUnansweredBill(db::Posting& p)
             r_.ID_GALAX = bill;
             r_.REQUISICAO_RECORRENTE = r_.unansweredRequest;
             unansweredFound_ = info;
+            cancelBillOnRollback(p);
         } else {
             const gp::Outcome cancelled = gp::cancelBill(client, bill);
             if (!cancelled.accepted()) {
@@ -106,7 +107,6 @@ bool ReceiptPosting::recurringBill(db::Posting& p)
     gp::Outcome info;
     if (unansweredFound_) {
         info = *std::exchange(unansweredFound_, std::nullopt);
-        cancelBillOnRollback(p);
     } else {
         const gp::Outcome created = client.send(gp::Operation::createPaymentBill, r_.REQUISICAO_RECORRENTE, gp::kPostingTimeoutMs);
         if (created.outcomeUnknown()) {

@@ -275,8 +275,10 @@ TEST_F(RecurringBill, ABillCreatedWithNoAnswerIsAskedForBeforeTheNextConfirmatio
         bool paidInCash;      // the second try pays otherwise
         bool bookedAgain;     // the second try books the same charge anew
         QStringList sent;     // at the second try
-        const char* billRows; // the bill the recurring rows name, "" for none
+        const char* billRows; // the bill the recurring rows name, "" for none; nullptr: not kept
     } cases[] = {
+        {"the bill exists and its first charge failed", billInfo("processError", "Não autorizada"), false, false,
+         {QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill")}, nullptr},
         {"the bill exists", billInfo("captured", "Capturada na Operadora"), false, false, {QStringLiteral("getPaymentBillInfo")}, "120200310140709"},
         {"the same charge booked again", billInfo("captured", "Capturada na Operadora"), false, true, {QStringLiteral("getPaymentBillInfo")},
          "120200310140709"},
@@ -317,11 +319,14 @@ TEST_F(RecurringBill, ABillCreatedWithNoAnswerIsAskedForBeforeTheNextConfirmatio
             r().REQUISICAO_RECORRENTE = sameChargeOtherId;
         }
         gateway().reply(QStringLiteral("getPaymentBillInfo"), k.found);
-        ASSERT_EQ(post(), db::PostingResult::Committed) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(post() == db::PostingResult::Committed, k.billRows != nullptr) << messages().texts().join(u'|').toStdString();
         EXPECT_EQ(gateway().operations(), k.sent);
         EXPECT_EQ(gateway().requests()[0].json()[QStringLiteral("Request")].toObject()[QStringLiteral("integrationId")].toString(), kBill);
-        EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT COALESCE(IdGalax, '') FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A'")),
-                  *k.billRows ? QStringList{QString::fromLatin1(k.billRows)} : QStringList());
+        if (k.billRows)
+            EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT COALESCE(IdGalax, '') FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A'")),
+                      *k.billRows ? QStringList{QString::fromLatin1(k.billRows)} : QStringList());
+        else
+            EXPECT_EQ(snapshot(), before);
         EXPECT_TRUE(r().unansweredBill.isEmpty());
     }
 }

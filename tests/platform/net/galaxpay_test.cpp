@@ -205,6 +205,26 @@ TEST_F(GalaxPay, RedirectsAreFollowedWithTheBody)
     ASSERT_EQ(fake_.requests().size(), 2);
     EXPECT_EQ(fake_.requests()[1].path, "/novo/webservice/getCustomerInfo");
     EXPECT_EQ(fake_.requests()[1].body, fake_.requests()[0].body);
+
+    // 308 repeats the POST too; 303 goes on as a GET, without the body.
+    fake_.clearRequests();
+    fake_.reply(QStringLiteral("getCustomerInfo"), Reply::redirect(308, "/b/webservice/getCustomerInfo"));
+    fake_.reply(QStringLiteral("getCustomerInfo"), Reply::redirect(303, "/c/webservice/getCustomerInfo"));
+    fake_.reply(QStringLiteral("getCustomerInfo"), Reply::typed("True"));
+    EXPECT_TRUE(client().call(Operation::getCustomerInfo, customer()).accepted());
+    const QList<FakeGateway::Request> sent = fake_.requests();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[1].method, "POST");
+    EXPECT_EQ(sent[1].body, sent[0].body);
+    EXPECT_EQ(sent[2].method, "GET");
+    EXPECT_TRUE(sent[2].body.isEmpty());
+
+    // A redirect that never ends is a transport failure.
+    test::LoggedErrors log;
+    fake_.clearRequests();
+    fake_.setDefault(QStringLiteral("getCustomerInfo"), Reply::redirect(307, "/webservice/getCustomerInfo"));
+    EXPECT_TRUE(client().call(Operation::getCustomerInfo, customer()).transportFailed());
+    EXPECT_LE(fake_.requests().size(), 6);
 }
 
 TEST_F(GalaxPay, TheWalkChargesBackCapturedAndCancelsNotSent)

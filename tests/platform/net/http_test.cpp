@@ -89,30 +89,6 @@ TEST(Http, ARequestThatNeverLeftIsKnownNotToHaveArrived)
     EXPECT_EQ(fake.requests().size(), 2);
 }
 
-// 307 and 308 repeat the POST with its body, 303 goes on as a GET.
-TEST(Http, RedirectsKeepOrDropTheBodyAsTheirStatusSays)
-{
-    FakeGateway fake;
-    fake.reply(QStringLiteral("a"), Reply::redirect(308, "/webservice/b"));
-    fake.reply(QStringLiteral("b"), Reply::redirect(303, "/webservice/c"));
-    fake.reply(QStringLiteral("c"), Reply::typed(QStringLiteral("True")));
-    const PostReply reply = post(to(fake, "a"));
-    EXPECT_FALSE(reply.transportFailed);
-    EXPECT_EQ(reply.status, 200);
-    const QList<FakeGateway::Request> sent = fake.requests();
-    ASSERT_EQ(sent.size(), 3);
-    EXPECT_EQ(sent[1].method, "POST");
-    EXPECT_EQ(sent[1].body, sent[0].body);
-    EXPECT_EQ(sent[2].method, "GET");
-    EXPECT_TRUE(sent[2].body.isEmpty());
-
-    // No more than five in a row.
-    fake.clearRequests();
-    fake.setDefault(QStringLiteral("loop"), Reply::redirect(307, "/webservice/loop"));
-    EXPECT_TRUE(post(to(fake, "loop")).transportFailed);
-    EXPECT_EQ(fake.requests().size(), 6);
-}
-
 } // namespace
 
 } // namespace http_test
