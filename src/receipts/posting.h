@@ -1,6 +1,7 @@
 #pragma once
 #include "cashregister/cashdesk.h"
 #include "platform/db/posting.h"
+#include "platform/net/galaxpay.h"
 #include "printing/receiptdocuments.h"
 #include "receipts/receiptdesk.h"
 
@@ -97,6 +98,9 @@ public:
     // The recurring card's bill was refused by the payment service: nothing
     // was kept and the receipt stays on the window to be paid otherwise.
     bool gatewayRefused() const { return gatewayRefused_; }
+    // A bill may be live at the service though its creation went unanswered:
+    // the receipt stays on the window, and the next confirmation asks first.
+    bool billUnanswered() const { return !r_.unansweredBill.isEmpty(); }
     // The contract e-mail of a recurring bill: the member alone as a blind
     // copy, the academy's lines and the contract text. Tells its own failures.
     void EnvioContrato();
@@ -114,6 +118,13 @@ private:
     // The bill created at the payment service and its first charge checked,
     // inside the transaction (ContratoVenda_GalaxPay, ValidarContratoVenda_GalaxPay).
     bool recurringBill(db::Posting& p);
+    // A bill whose creation went unanswered, asked for before the receipt's
+    // rows are written: this receipt's own booking takes it as its bill, any
+    // other bill found is cancelled.
+    bool settleUnansweredBill(db::Posting& p);
+    // The bill the service holds for this receipt is cancelled if the
+    // receipt is not kept.
+    void cancelBillOnRollback(db::Posting& p);
     // What the service said of an accepted bill, and the contract e-mail, once committed.
     void afterRecurringBill();
     bool CONFIRMA_RECEBE(db::Posting& p);
@@ -183,6 +194,7 @@ private:
     bool lockCharged_ = false; // the receipt prints the lock it charged
     Check refusedBefore_ = Check::None;
     bool gatewayRefused_ = false;
+    std::optional<net::galaxpay::Outcome> unansweredFound_; // the answer on the bill taken over
     bool contractWanted_ = false;
     QStringList toldAfterCommit_;
     std::array<int, std::size_t(ReceiptDocument::kCount)> documentNumbers_{};

@@ -63,7 +63,7 @@ bool ReceiptPosting::dependantMonths(db::Posting& p)
     const LoginGlobals& g = globals();
     db::Connection& c = p.db();
     const FeeSettings s = desk_.feeSettings();
-    const bool recurring = r.VALOR_RECORRENTE > Money() && !r.ID_GALAX.isEmpty();
+    const bool recurring = r.recurringBooked();
     const bool pilatesPaid = desk_.sacvar2().isOn(QStringLiteral("VALOR_PILATES"));
     QHash<QString, DeskMember> dependants;
     QHash<QString, std::optional<CatalogueRow>> fees;
