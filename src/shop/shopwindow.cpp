@@ -665,7 +665,8 @@ void TFRMSHOP::BBNCONFIRMAClick()
     SalePosting posting(db_, sale_, payment_);
     posting.print = printReceipt();
     if (posting.post() != db::PostingResult::Committed) {
-        if (self)
+        // A line sold out by another desk meanwhile: the sale stays on screen.
+        if (self && !posting.stockShort())
             closeLater();
         return;
     }

@@ -1,3 +1,4 @@
+#include "askeddesks.h"
 #include "classes/booking.h"
 #include "classes/bookingsreport.h"
 #include "classes/bookingwindow.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace booking_dbtest {
@@ -110,6 +113,42 @@ TEST_F(ClassBookings, PlacesLeftNeverGoBelowZeroAndAFullClassIsRefused)
     addBooking(db(), "01", kDay, s("0000000096"));
     EXPECT_EQ(theClass(db()).left, 0);
     EXPECT_EQ(theClass(db(), kDay.addDays(1)).left, 9);
+}
+
+// Two desks book the last place of a class, each past its places check
+// before either writes: one booking, the other desk told the class is full;
+// in the main database and in the portal's.
+TEST_F(ClassBookings, TheLastPlaceBookedFromTwoDesksAtOnce)
+{
+    addMember("0000000002", "BIA");
+    for (const bool onPortal : {false, true}) {
+        SCOPED_TRACE(onPortal ? "portal" : "main");
+        messages().clear();
+        std::optional<qv::test::SideDatabase> portal;
+        if (onPortal) {
+            portal.emplace(engine(), saDir(), s("Mirrowick"), members::portalSchema());
+            addClass(portal->db(), "01", "JUMP", 10, 123);
+        }
+        db::Connection& classData = onPortal ? portal->db() : db();
+        addBooking(classData, "01", kDay, s("0000000090"));
+        classData.exec(s("UPDATE AulasColetivas SET Maximo_Alunos = 2"));
+        classes::Booking done[2];
+        qv::test::twoDesksAsked(onPortal ? portal->link() : link(), s("Agendar Aluno(a) ?"), [&](int desk, db::Connection& c) {
+            std::unique_ptr<db::Connection> main;
+            if (onPortal)
+                main = db::Connection::open(link(), QStringLiteral("main%1").arg(desk));
+            classes::ClassBooking booking(main ? *main : c, c, {});
+            const classes::CollectiveClass jump = classes::Vagas(c, kDay).value(0);
+            EXPECT_EQ(jump.left, 1);
+            done[desk - 1] = booking.book(desk == 1 ? s("0000000001") : s("0000000002"), jump, kDay, QString());
+        });
+        EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Booking::Booked), 1);
+        EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Booking::Stopped), 1);
+        EXPECT_EQ(messages().count(s("Aula Coletiva sem vaga !")), 1);
+        EXPECT_EQ(classes::bookingsOf(classData, s("01"), kDay), 2);
+        // The portal's bookings stay out of the main database.
+        EXPECT_EQ(bookings(db(), "0000000001") + bookings(db(), "0000000002"), 1);
+    }
 }
 
 TEST_F(ClassBookings, TheWeekOfTheMembersGroupsLimitsTheBookings)

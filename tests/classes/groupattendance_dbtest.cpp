@@ -1,3 +1,4 @@
+#include "askeddesks.h"
 #include "classes/attendancewindow.h"
 #include "classes/groupattendance.h"
 #include "core/clock.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <algorithm>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace groupattendance_dbtest {
@@ -136,6 +138,26 @@ TEST_F(GroupAttendanceTest, AFullGroupAndAMemberAlreadyPresent)
     messages().answer(IDYES);
     EXPECT_EQ(mark("0000000001", "G1"), classes::Attendance::Removed);
     EXPECT_EQ(present("0000000001"), 1); // the other day's stays
+}
+
+// Two desks mark the last place of a group's day, each past its places
+// check before either writes: one mark, the other desk told it is full.
+TEST_F(GroupAttendanceTest, TheLastPlaceOfTheDayMarkedFromTwoDesksAtOnce)
+{
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    addMember("0000000002", "BIA", s("TURMA_B"), "G1");
+    for (int i = 0; i < 19; ++i)
+        addPresence("G1", kCashDay, QStringLiteral("9%1").arg(i, 9, 10, QChar(u'0')));
+    const classes::ClassGroup g1 = group("G1");
+    classes::Attendance done[2];
+    qv::test::twoDesksAsked(link(), s("Agendar Aluno(a) ?"), [&](int desk, db::Connection& c) {
+        classes::GroupAttendance a(c, false, kCashDay);
+        done[desk - 1] = a.mark(desk == 1 ? s("0000000001") : s("0000000002"), g1, QString());
+    });
+    EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Attendance::Marked), 1);
+    EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Attendance::Stopped), 1);
+    EXPECT_EQ(messages().count(s("Turma sem vaga !")), 1);
+    EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay), 20);
 }
 
 TEST_F(GroupAttendanceTest, TheMonthReport)

@@ -168,6 +168,43 @@ TEST_F(ShopWindow, StockRefusalsAndACancelledPaymentWriteNothing)
     EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("0,00"));
 }
 
+// The last unit, typed here, is sold by another desk before Confirma: the
+// sale is refused whole and stays on screen for the cashier to mend.
+TEST_F(ShopWindow, ALineSoldOutByAnotherDeskKeepsTheSaleOnScreen)
+{
+    setSetting(settings::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QStringLiteral("Não"));
+    db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 1 WHERE CODIGO = '0000000000123'"));
+    auto w = shopWindow();
+    // The line still in stock comes first: its stock is given back too.
+    type(*w, "EDTCODIGO", QStringLiteral("124"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
+    type(*w, "EDTCODIGO", QStringLiteral("123"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
+    ASSERT_TRUE(messages().shown().isEmpty());
+    const QStringList lines = listed(*w);
+    openConnection()->exec(QStringLiteral("UPDATE Produtos SET SALDO = 0 WHERE CODIGO = '0000000000123'"));
+    const QStringList before = shopSnapshot();
+    const QString number = globals().NUMERO_CUPOM_ATUAL;
+
+    whenModal([](QDialog& d) {
+        type(d, "EDTVSHOP", QStringLiteral("30"));
+        d.findChild<QCheckBox*>(QStringLiteral("CBDINHEIRO"))->click();
+        QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), Qt::Key_Return);
+    });
+    click(*w, "BBNCONFIRMA");
+    QApplication::processEvents();
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Dado INCORRETO !"));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Quantidade superior ao Saldo"));
+    EXPECT_EQ(shopSnapshot(), before);
+    EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, number);
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->sale().count(), 2);
+    EXPECT_EQ(listed(*w), lines);
+    EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("30,00"));
+}
+
 TEST_F(ShopWindow, AMemberWithADebtIsWarnedOrRefusedAsTheSettingSays)
 {
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET PENDENCIA = 12.5"));
