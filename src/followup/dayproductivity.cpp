@@ -146,6 +146,8 @@ std::optional<DayListsFailure> runDefaulters(db::Connection& c, DayLists& l, con
         choice.year = due.year();
         choice.days = memberstatus::DueDays::Parcial;
         choice.firstDay = due.day();
+        // Locked on the due date itself, not at the month's end.
+        choice.lockDay = due;
         const db::BuiltQuery rule = memberstatus::defaulterQuery(c, choice);
         const QString base = QStringLiteral("SELECT A.MATRICULA, A.NOME, A.USUARIO, A.RECEPCIONISTA FROM ALUNOS A WHERE A.MATRICULA IN"
                                             " (SELECT L.MATRICULA FROM (%1) L)%2")

@@ -276,6 +276,9 @@ std::optional<Candidates> defaulterCandidates(db::Connection& c, const QDate& fi
                                                       : memberstatus::DefaulterKind::Fee;
     choice.month = last.month();
     choice.year = last.year();
+    // Locked on the final date itself; the open period begun by the first date's month.
+    choice.lockDay = last;
+    choice.begunBy = first;
     choice.days = memberstatus::DueDays::Periodo;
     choice.firstDay = first.day();
     choice.lastDay = last.day();
