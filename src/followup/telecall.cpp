@@ -226,7 +226,10 @@ db::PostingResult saveCall(db::Connection& c, const CallLog& log, Call& call)
         for (const QString& table : {log.listTable, log.mirrorTable})
             if (!contact.isEmpty() && !table.isEmpty())
                 p.step(detail, [&] {
-                    if (db::updateRows(c, table, contact, QStringLiteral("MATRICULA = :MMATRICULA"), byNumber) == 0)
+                    // The row the panel was read from must still stand; the
+                    // other table's copy of the member may be missing.
+                    if (db::updateRows(c, table, contact, QStringLiteral("MATRICULA = :MMATRICULA"), byNumber) == 0
+                        && table == log.listTable)
                         throw db::DbError(QStringLiteral("%1: no row of member %2").arg(table, call.matricula));
                 });
         p.step(detail, [&] {

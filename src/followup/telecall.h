@@ -77,7 +77,8 @@ struct CallRefusal {
 std::optional<CallRefusal> checkCall(const CallLog& log, const Call& call);
 
 // The contact columns on both member tables and the log row, in one
-// transaction. The history moves on only when the call's date differs from
+// transaction: the list's member row must be there, its copy in the other
+// member table need not. The history moves on only when the call's date differs from
 // the one the row had: STATUS2 takes STATUS1 and STATUS1 the outcome before.
 // A failure keeps nothing and is told with "Banco de Dados".
 db::PostingResult saveCall(db::Connection& c, const CallLog& log, Call& call);
