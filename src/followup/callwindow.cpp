@@ -258,7 +258,7 @@ bool CallPanel::eventFilter(QObject* watched, QEvent* event)
 
 CallWindow::CallWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption, const QString& gridName,
                        const QString& listTable)
-    : db_(context.db), listTable_(listTable)
+    : QWidget(nullptr, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(context.db), listTable_(listTable)
 {
     setObjectName(windowClass);
     setWindowTitle(caption);

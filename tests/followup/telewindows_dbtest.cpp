@@ -9,8 +9,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTest>
+#include <QToolButton>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace telewindows_dbtest {
@@ -320,6 +325,33 @@ TEST_F(TeleWindows, DefaultersOfAStretchOfOneMonthOpenByDoubleClickOnly)
     EXPECT_EQ(text(*w, "PNLMATRICULA_OK"), QStringLiteral("0000000123"));
     EXPECT_EQ(text(*w, "LBLUTLMOACESSO"), QStringLiteral("02/05/2024"));
     test::screenshot(*w, "tele-inadimplentes-panel.png");
+}
+
+TEST_F(TeleWindows, EachListOpensWithoutBorderIconsAndSairClosesIt)
+{
+    const struct {
+        const char* entry;
+        const char* windowClass;
+    } lists[] = {
+        {"MNTELEALUNOSAUSENTES", "TFRMRETELECONTROLEAUSENTE"}, {"MNTELEALUNOSNOVOS", "TFRMRETELECONTROLEALUNOSNOVOS"},
+        {"MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO"},          {"MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES"},
+        {"MNTELEVISITANTES", "TFRMRETELEVISITANTES"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.windowClass);
+        QPointer<QWidget> w = open<QWidget>(l.entry, l.windowClass);
+        ASSERT_NE(w, nullptr);
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        const Qt::WindowFlags flags = frame->windowFlags();
+        for (const Qt::WindowType icon :
+             {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+            EXPECT_FALSE(flags.testFlag(icon)) << icon;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        QTest::mouseClick(child<QToolButton>(*w, "BBNRETORNA"), Qt::LeftButton);
+        test::settle();
+        EXPECT_TRUE(w.isNull());
+    }
 }
 
 } // namespace
