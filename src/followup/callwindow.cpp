@@ -288,22 +288,19 @@ void CallWindow::build(const std::function<void(QBoxLayout*)>& filters, bool fee
     auto* filterRow = new QHBoxLayout;
     filterRows->addLayout(feeRow);
     filterRows->addLayout(filterRow);
-    feeKind_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGMENSALPLANO"), QString(),
-                                  {QStringLiteral("Todos"), QStringLiteral("Mensalidade"), QStringLiteral("Planos")}, 0, 3);
-    feeRow->addWidget(feeKind_);
-    auto* feeColumn = new QVBoxLayout;
-    feeLabel_ = new QLabel(QStringLiteral("Todos"), filterBox_);
-    feeLabel_->setObjectName(QStringLiteral("LBLMENSALPLANO"));
-    fee_ = new QComboBox(filterBox_);
-    fee_->setObjectName(QStringLiteral("CBMENSALPLANO"));
-    fee_->setMinimumWidth(180);
-    ui::pickOnly(fee_);
-    fee_->installEventFilter(this);
-    feeColumn->addWidget(feeLabel_);
-    feeColumn->addWidget(fee_);
-    feeRow->addLayout(feeColumn, 1);
+    choiceRow_ = feeRow;
+    const CodeChoice fee = addCodeChoice(QStringLiteral("RGMENSALPLANO"),
+                                         {QStringLiteral("Todos"), QStringLiteral("Mensalidade"), QStringLiteral("Planos")},
+                                         QStringLiteral("LBLMENSALPLANO"), QStringLiteral("CBMENSALPLANO"));
+    feeKind_ = fee.kind;
+    feeLabel_ = fee.label;
+    fee_ = fee.codes;
+    feeLabel_->setText(QStringLiteral("Todos"));
     for (QWidget* w : {static_cast<QWidget*>(feeKind_), static_cast<QWidget*>(feeLabel_), static_cast<QWidget*>(fee_)})
         w->setVisible(feeChoice);
+    // Hidden, it leaves the row to a choice of the list's own.
+    if (!feeChoice)
+        choiceRow_->setStretchFactor(fee.column, 0);
     filters(filterRow);
     select_ = new QPushButton(QStringLiteral("Filtrar"), filterBox_);
     select_->setObjectName(QStringLiteral("BBNSELECIONAR"));
@@ -362,6 +359,27 @@ void CallWindow::build(const std::function<void(QBoxLayout*)>& filters, bool fee
     });
     receptionist_.lock({searchBox_, filterBox_, grid_});
     resize(536, 582);
+}
+
+CallWindow::CodeChoice CallWindow::addCodeChoice(const QString& name, const QStringList& kinds, const QString& labelName,
+                                                const QString& boxName)
+{
+    CodeChoice out;
+    out.kind = new ui::RadioGroup(filterBox_, name, QString(), kinds, 0, int(kinds.size()));
+    choiceRow_->addWidget(out.kind);
+    auto* column = new QVBoxLayout;
+    out.label = new QLabel(filterBox_);
+    out.label->setObjectName(labelName);
+    out.codes = new QComboBox(filterBox_);
+    out.codes->setObjectName(boxName);
+    out.codes->setMinimumWidth(180);
+    ui::pickOnly(out.codes);
+    out.codes->installEventFilter(this);
+    column->addWidget(out.label);
+    column->addWidget(out.codes);
+    choiceRow_->addLayout(column, 1);
+    out.column = column;
+    return out;
 }
 
 CallPanel* CallWindow::addPanel(const PanelConfig& config)

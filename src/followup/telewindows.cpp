@@ -201,21 +201,14 @@ TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(shell::WindowCo
                         QStringLiteral("DBGINADIMPLENTES"), QStringLiteral("ALUNOS"), false},
                        false)
 {
-    buildPeriod([this](QBoxLayout* row) {
-        basis_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGMENSALPLANOATIVIDADE"), QString(),
-                                    {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")}, 0, 3);
-        row->addWidget(basis_);
-        auto* column = new QVBoxLayout;
-        basisLabel_ = new QLabel(filterBox_);
-        basisLabel_->setObjectName(QStringLiteral("LBLMENSALPLANOATIVIDDES"));
-        code_ = new QComboBox(filterBox_);
-        code_->setObjectName(QStringLiteral("CBMENSALPLANOATIVIDADES"));
-        code_->setMinimumWidth(180);
-        ui::pickOnly(code_);
-        code_->installEventFilter(this);
-        column->addWidget(basisLabel_);
-        column->addWidget(code_);
-        row->addLayout(column);
+    buildPeriod([this](QBoxLayout*) {
+        // On the row of its own that the other lists give their fee choice, over the period.
+        const CodeChoice basis = addCodeChoice(QStringLiteral("RGMENSALPLANOATIVIDADE"),
+                                               {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")},
+                                               QStringLiteral("LBLMENSALPLANOATIVIDDES"), QStringLiteral("CBMENSALPLANOATIVIDADES"));
+        basis_ = basis.kind;
+        basisLabel_ = basis.label;
+        code_ = basis.codes;
         connect(basis_, &ui::RadioGroup::chosen, this, [this] { RGMENSALPLANOATIVIDADEClick(); });
     });
     addPanel(absencePanel(QStringLiteral("PNLINADIMPLENTES"), defaulterLog()));

@@ -354,6 +354,34 @@ TEST_F(TeleWindows, EachListOpensWithoutBorderIconsAndSairClosesIt)
     }
 }
 
+TEST_F(TeleWindows, TheDefaulterChoiceAndPeriodShowWhole)
+{
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    auto* w = open<TFRMRETELECONTROLEINADIMPLENTES>("MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES");
+    ASSERT_NE(w, nullptr);
+    w->parentWidget()->resize(QSize(536, 582).grownBy(w->parentWidget()->contentsMargins()));
+    test::settle();
+    child<QLineEdit>(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/03/2024"));
+    child<QLineEdit>(*w, "EDTDATAFINAL")->setText(QStringLiteral("10/03/2024"));
+    test::screenshot(*w, "tele-inadimplentes-list.png");
+    EXPECT_LE(w->width(), 540);
+    auto* choice = child<ui::RadioGroup>(*w, "RGMENSALPLANOATIVIDADE");
+    for (int i = 0; i < 3; ++i) {
+        QRadioButton* b = choice->button(i);
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_GE(b->width(), b->sizeHint().width());
+    }
+    EXPECT_EQ(choice->items(), QStringList({QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")}));
+    EXPECT_GE(child(*w, "CBMENSALPLANOATIVIDADES")->width(), 180);
+    for (const char* name : {"EDTDATAINICIAL", "EDTDATAFINAL"}) {
+        auto* e = child<QLineEdit>(*w, name);
+        SCOPED_TRACE(e->text().toStdString());
+        // The text, the frame on both sides and the edit's own margin of two pixels a side.
+        const int room = e->width() - 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) - 4;
+        EXPECT_GE(room, e->fontMetrics().horizontalAdvance(e->text()));
+    }
+}
+
 } // namespace
 
 } // namespace telewindows_dbtest
