@@ -601,6 +601,13 @@ void CallWindow::cancelClick()
 {
     // Nothing of the call was written: the panel's answers are simply dropped.
     backToList();
+    if (!cancelToFirstRow_)
+        return;
+    try {
+        grid_->toFirst();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
 }
 
 bool CallWindow::eventFilter(QObject* watched, QEvent* event)

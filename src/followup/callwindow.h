@@ -173,6 +173,8 @@ protected:
     Call call_;
     bool shown_ = false;
     bool closing_ = false;
+    // Cancela puts the list back on its first row (else it keeps its place).
+    bool cancelToFirstRow_ = false;
 };
 
 } // namespace qv::followup

@@ -78,6 +78,7 @@ TFRMRETELECONTROLEAUSENTE::TFRMRETELECONTROLEAUSENTE(shell::WindowContext& conte
         row->addWidget(box);
     });
     addPanel(absencePanel(QStringLiteral("PNLAUSENTES"), absentLog(), {}, QString(), true, true));
+    cancelToFirstRow_ = true;
 }
 
 std::optional<Candidates> TFRMRETELECONTROLEAUSENTE::candidates()

@@ -382,6 +382,46 @@ TEST_F(TeleWindows, TheDefaulterChoiceAndPeriodShowWhole)
     }
 }
 
+TEST_F(TeleWindows, CancelaPutsOnlyTheAbsentListBackOnItsFirstRow)
+{
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    // Three more members who joined, left and last came in early May.
+    for (int i = 1; i <= 3; ++i) {
+        const QDateTime day(QDate(2024, 5, 2 + i), QTime(0, 0));
+        const QString number = QStringLiteral("00000003%1").arg(i, 2, 10, QLatin1Char('0'));
+        member(number, QStringLiteral("MEMBRO %1").arg(i),
+               {{QStringLiteral("DATA_INCLUSAO"), day}, {QStringLiteral("DATA_CADASTRADO"), day}, {QStringLiteral("SAIDA"), day}});
+        access(number, day.date());
+    }
+    const struct {
+        const char* entry;
+        const char* windowClass;
+        bool toFirst;
+    } lists[] = {
+        {"MNTELEALUNOSAUSENTES", "TFRMRETELECONTROLEAUSENTE", true},
+        {"MNTELEALUNOSNOVOS", "TFRMRETELECONTROLEALUNOSNOVOS", false},
+        {"MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO", false},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.windowClass);
+        auto* w = open<CallWindow>(l.entry, l.windowClass);
+        ASSERT_NE(w, nullptr);
+        const QString first = w->grid()->currentNumber();
+        w->grid()->setCurrentIndex(w->grid()->model()->index(2, 0));
+        const QString third = w->grid()->currentNumber();
+        ASSERT_NE(third, first);
+        w->MOSTRA_DADOS();
+        ASSERT_NE(w->openPanel(), nullptr);
+        QTest::mouseClick(w->openPanel()->cancel(), Qt::LeftButton);
+        EXPECT_EQ(w->openPanel(), nullptr);
+        EXPECT_EQ(w->grid()->currentNumber(), l.toFirst ? first : third);
+        EXPECT_TRUE(child<QLineEdit>(*w, "EDTPROCURA")->text().isEmpty());
+        EXPECT_EQ(test::focused(), QStringLiteral("EDTPROCURA"));
+        QTest::mouseClick(child<QToolButton>(*w, "BBNRETORNA"), Qt::LeftButton);
+        test::settle();
+    }
+}
+
 } // namespace
 
 } // namespace telewindows_dbtest
