@@ -422,6 +422,56 @@ TEST_F(TeleWindows, CancelaPutsOnlyTheAbsentListBackOnItsFirstRow)
     }
 }
 
+TEST_F(TeleWindows, ACallIsSavedWithoutTheMembersCopyRow)
+{
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    // A dropout with no AlunosInativos row; defaulters with no AlunosAtivos row.
+    insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
+                            {QStringLiteral("ACESSOLIVRE"), 0}});
+    db().exec(QStringLiteral("UPDATE ALUNOS SET DIA_VENCIMENTO = 5, MODALIDADE = '001', BOLSISTA = 0"));
+    db().exec(QStringLiteral("UPDATE ALUNOS SET SAIDA = :D WHERE MATRICULA = '0000000123'"), {{QStringLiteral(":D"), QDate(2024, 5, 6)}});
+    for (const char* m : {"0000000012", "0000000123"})
+        insert("EntradaSaida", {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}, {QStringLiteral("INICIAL"), QDate(2023, 1, 2)},
+                                {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), QStringLiteral("202301")},
+                                {QStringLiteral("ANOMESF"), QStringLiteral("209912")}});
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+    const struct {
+        const char* entry;
+        const char* windowClass;
+        const char* log;
+        const char* called;
+        const char* next; // on the list after the call
+    } lists[] = {
+        {"MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO", "TeleEvasao", "0000000123", ""},
+        {"MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES", "TeleInadimplentes", "0000000012", "0000000123"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.windowClass);
+        QPointer<CallWindow> w = open<CallWindow>(l.entry, l.windowClass);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->grid()->currentNumber(), QString::fromLatin1(l.called));
+        w->MOSTRA_DADOS();
+        ASSERT_NE(w->openPanel(), nullptr);
+        child<QLineEdit>(*w, "DBEDTCELULAR")->setText(QStringLiteral("021987654321"));
+        child<QComboBox>(*w, "DBCBRETORNO")->setCurrentIndex(0);
+        child<QComboBox>(*w, "DBCBSTATUS")->setCurrentIndex(0);
+        QTest::mouseClick(w->openPanel()->confirm(), Qt::LeftButton);
+        test::settle();
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->openPanel(), nullptr);
+        const db::Params who{{QStringLiteral(":M"), QString::fromLatin1(l.called)}};
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MATRICULA = :M").arg(QString::fromLatin1(l.log)), who).toInt(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM %1").arg(QString::fromLatin1(l.log))).toString(), kContactMade);
+        EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE_CELULAR FROM ALUNOS WHERE MATRICULA = :M"), who).toString(), QStringLiteral("021987654321"));
+        // Reached: off the list.
+        EXPECT_EQ(w->grid()->currentNumber(), QString::fromLatin1(l.next));
+        QTest::mouseClick(child<QToolButton>(*w, "BBNRETORNA"), Qt::LeftButton);
+        test::settle();
+    }
+}
+
 } // namespace
 
 } // namespace telewindows_dbtest
