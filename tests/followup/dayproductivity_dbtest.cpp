@@ -192,6 +192,19 @@ TEST_F(DayProductivity, DefaultersLockedOnTheDueDateAreNotPending)
     EXPECT_EQ(numbers(l, DefaultersPlan), pending);
 }
 
+TEST_F(DayProductivity, TheDelaysAsStoredAndAsTheListsTakeThem)
+{
+    delays({{QStringLiteral("Ausentes"), 5}, {QStringLiteral("Evasao"), 0}, {QStringLiteral("Novos"), -1}, {QStringLiteral("Visitantes"), 3}});
+    const StoredDelays stored = readStoredDelays(db());
+    const StoredDelays expected{5, 0, -1, std::nullopt, 3, std::nullopt};
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(readDelays(db()), (Delays{5, 0, -1, 0, 3, 0}));
+    // No row at all: every list off.
+    db().exec(QStringLiteral("DELETE FROM ProdutividadeRec"));
+    EXPECT_EQ(readStoredDelays(db()), StoredDelays());
+    EXPECT_EQ(readDelays(db()), Delays{});
+}
+
 TEST_F(DayProductivity, AFailedStampIsToldAndKeepsNothing)
 {
     delays({{QStringLiteral("Inadimplentes"), 2}});
