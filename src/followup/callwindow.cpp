@@ -289,18 +289,15 @@ void CallWindow::build(const std::function<void(QBoxLayout*)>& filters, bool fee
     filterRows->addLayout(feeRow);
     filterRows->addLayout(filterRow);
     choiceRow_ = feeRow;
-    const CodeChoice fee = addCodeChoice(QStringLiteral("RGMENSALPLANO"),
-                                         {QStringLiteral("Todos"), QStringLiteral("Mensalidade"), QStringLiteral("Planos")},
-                                         QStringLiteral("LBLMENSALPLANO"), QStringLiteral("CBMENSALPLANO"));
-    feeKind_ = fee.kind;
-    feeLabel_ = fee.label;
-    fee_ = fee.codes;
+    QBoxLayout* feeColumn = addCodeChoice(QStringLiteral("RGMENSALPLANO"),
+                                          {QStringLiteral("Todos"), QStringLiteral("Mensalidade"), QStringLiteral("Planos")},
+                                          QStringLiteral("LBLMENSALPLANO"), QStringLiteral("CBMENSALPLANO"), feeKind_, feeLabel_, fee_);
     feeLabel_->setText(QStringLiteral("Todos"));
     for (QWidget* w : {static_cast<QWidget*>(feeKind_), static_cast<QWidget*>(feeLabel_), static_cast<QWidget*>(fee_)})
         w->setVisible(feeChoice);
     // Hidden, it leaves the row to a choice of the list's own.
     if (!feeChoice)
-        choiceRow_->setStretchFactor(fee.column, 0);
+        choiceRow_->setStretchFactor(feeColumn, 0);
     filters(filterRow);
     select_ = new QPushButton(QStringLiteral("Filtrar"), filterBox_);
     select_->setObjectName(QStringLiteral("BBNSELECIONAR"));
@@ -361,25 +358,23 @@ void CallWindow::build(const std::function<void(QBoxLayout*)>& filters, bool fee
     resize(536, 582);
 }
 
-CallWindow::CodeChoice CallWindow::addCodeChoice(const QString& name, const QStringList& kinds, const QString& labelName,
-                                                const QString& boxName)
+QBoxLayout* CallWindow::addCodeChoice(const QString& name, const QStringList& kinds, const QString& labelName, const QString& boxName,
+                                      ui::RadioGroup*& kind, QLabel*& label, QComboBox*& codes)
 {
-    CodeChoice out;
-    out.kind = new ui::RadioGroup(filterBox_, name, QString(), kinds, 0, int(kinds.size()));
-    choiceRow_->addWidget(out.kind);
+    kind = new ui::RadioGroup(filterBox_, name, QString(), kinds, 0, int(kinds.size()));
+    choiceRow_->addWidget(kind);
     auto* column = new QVBoxLayout;
-    out.label = new QLabel(filterBox_);
-    out.label->setObjectName(labelName);
-    out.codes = new QComboBox(filterBox_);
-    out.codes->setObjectName(boxName);
-    out.codes->setMinimumWidth(180);
-    ui::pickOnly(out.codes);
-    out.codes->installEventFilter(this);
-    column->addWidget(out.label);
-    column->addWidget(out.codes);
+    label = new QLabel(filterBox_);
+    label->setObjectName(labelName);
+    codes = new QComboBox(filterBox_);
+    codes->setObjectName(boxName);
+    codes->setMinimumWidth(180);
+    ui::pickOnly(codes);
+    codes->installEventFilter(this);
+    column->addWidget(label);
+    column->addWidget(codes);
     choiceRow_->addLayout(column, 1);
-    out.column = column;
-    return out;
+    return column;
 }
 
 CallPanel* CallWindow::addPanel(const PanelConfig& config)

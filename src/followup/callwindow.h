@@ -128,14 +128,10 @@ protected:
     // where a list without it may put a choice of its own).
     void build(const std::function<void(QBoxLayout* filterRow)>& filters, bool feeChoice = true);
     CallPanel* addPanel(const PanelConfig& config);
-    // A radio group of kinds with a label and a code box beside it, on choiceRow_.
-    struct CodeChoice {
-        ui::RadioGroup* kind = nullptr;
-        QLabel* label = nullptr;
-        QComboBox* codes = nullptr;
-        QBoxLayout* column = nullptr; // the label over the box
-    };
-    CodeChoice addCodeChoice(const QString& name, const QStringList& kinds, const QString& labelName, const QString& boxName);
+    // A radio group of kinds with a label over a code box beside it, on
+    // choiceRow_; returns the column of the label and the box.
+    QBoxLayout* addCodeChoice(const QString& name, const QStringList& kinds, const QString& labelName, const QString& boxName,
+                              ui::RadioGroup*& kind, QLabel*& label, QComboBox*& codes);
 
     // The candidates of the filters as they stand; none when a filter was refused (told).
     virtual std::optional<Candidates> candidates() = 0;

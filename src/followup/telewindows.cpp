@@ -204,12 +204,9 @@ TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(shell::WindowCo
 {
     buildPeriod([this](QBoxLayout*) {
         // On the row of its own that the other lists give their fee choice, over the period.
-        const CodeChoice basis = addCodeChoice(QStringLiteral("RGMENSALPLANOATIVIDADE"),
-                                               {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")},
-                                               QStringLiteral("LBLMENSALPLANOATIVIDDES"), QStringLiteral("CBMENSALPLANOATIVIDADES"));
-        basis_ = basis.kind;
-        basisLabel_ = basis.label;
-        code_ = basis.codes;
+        addCodeChoice(QStringLiteral("RGMENSALPLANOATIVIDADE"),
+                      {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")},
+                      QStringLiteral("LBLMENSALPLANOATIVIDDES"), QStringLiteral("CBMENSALPLANOATIVIDADES"), basis_, basisLabel_, code_);
         connect(basis_, &ui::RadioGroup::chosen, this, [this] { RGMENSALPLANOATIVIDADEClick(); });
     });
     addPanel(absencePanel(QStringLiteral("PNLINADIMPLENTES"), defaulterLog()));
