@@ -868,8 +868,11 @@ void TFRMALUNOSVIS::fieldEnter(const QString& name)
     if (next.isEmpty())
         return;
     focusField(next);
-    if (name == u"DBEDTENDERECO")
-        static_cast<QLineEdit*>(fields_.value(next))->setCursorPosition(5);
+    if (name == u"DBEDTENDERECO") {
+        // The caret after the area code ("021"), nothing selected: the number is typed on after it.
+        auto* phone = static_cast<QLineEdit*>(fields_.value(next));
+        phone->setCursorPosition(qMin(3, int(phone->text().size())));
+    }
 }
 
 bool TFRMALUNOSVIS::eventFilter(QObject* watched, QEvent* event)

@@ -42,6 +42,12 @@ struct DefaulterChoice {
     bool perMember = false;
     // Only who takes e-mail: an address and RECEBER_EMAIL 'Sim'.
     bool emailOnly = false;
+    // The follow-up lists judge by days of their own (none: the month's):
+    // the day a lock must cover to keep the member off (else the month's
+    // last day), and the month his open period must have begun by (only its
+    // month and year count; else the month itself).
+    QDate lockDay;
+    QDate begunBy;
 };
 
 // The first and last day of the month (29/02 in a leap year).
