@@ -230,15 +230,17 @@ TEST_F(ClassBookings, AWarningDoesNotStopTheBookingAndGympassNeedsNoActivity)
     EXPECT_EQ(messages().shown()[0].text, s("Agendamento de Aula"));
     EXPECT_EQ(messages().shown()[0].detail, s("Aluno Inadimplente!"));
     EXPECT_EQ(messages().shown()[1].detail, s("DEVE"));
-    db::Query q(db(), s("SELECT * FROM FrequenciaAula WHERE Matricula = '0000000010'"));
-    ASSERT_TRUE(q.first());
-    EXPECT_EQ(q.date(s("Data")), day);
-    EXPECT_EQ(q.text(s("Aluno")), s("DEVE"));
-    EXPECT_EQ(q.text(s("Codigo_Aula")), s("01"));
-    EXPECT_EQ(q.integer(s("Maximo_Alunos")), 10);
-    EXPECT_EQ(q.text(s("Usuario")), s("07"));
-    EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty()); // not per receptionist
-    EXPECT_EQ(q.real(s("Cliente")), 123);
+    {
+        db::Query q(db(), s("SELECT * FROM FrequenciaAula WHERE Matricula = '0000000010'"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.date(s("Data")), day);
+        EXPECT_EQ(q.text(s("Aluno")), s("DEVE"));
+        EXPECT_EQ(q.text(s("Codigo_Aula")), s("01"));
+        EXPECT_EQ(q.integer(s("Maximo_Alunos")), 10);
+        EXPECT_EQ(q.text(s("Usuario")), s("07"));
+        EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty()); // not per receptionist
+        EXPECT_EQ(q.real(s("Cliente")), 123);
+    }
 
     // No activity row: refused, unless a Gympass member.
     db::insertRow(db(), s("AlunosAtivos"), {{s("MATRICULA"), s("0000000020")}, {s("NOME"), s("SEM")}});

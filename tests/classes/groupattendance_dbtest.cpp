@@ -98,13 +98,15 @@ TEST_F(GroupAttendanceTest, EnrolmentTeacherAndTheReceptionistStamp)
     messages().answer(IDYES);
     EXPECT_EQ(mark("0000000001", "G1"), classes::Attendance::Marked);
     EXPECT_EQ(messages().shown().last().detail, s("ANA"));
-    db::Query q(db(), s("SELECT * FROM FrequenciaTurma"));
-    ASSERT_TRUE(q.first());
-    EXPECT_EQ(q.date(s("Data")), kCashDay);
-    EXPECT_EQ(q.text(s("Codigo_Professor")), s("0000000100"));
-    EXPECT_EQ(q.integer(s("Maximo_Alunos")), 20);
-    EXPECT_EQ(q.text(s("Filial")), s("01"));
-    EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty());
+    {
+        db::Query q(db(), s("SELECT * FROM FrequenciaTurma"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.date(s("Data")), kCashDay);
+        EXPECT_EQ(q.text(s("Codigo_Professor")), s("0000000100"));
+        EXPECT_EQ(q.integer(s("Maximo_Alunos")), 20);
+        EXPECT_EQ(q.text(s("Filial")), s("01"));
+        EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty());
+    }
 
     EXPECT_EQ(mark("0000000002", "G1"), classes::Attendance::Stopped);
     EXPECT_EQ(lastText(), s("Aluno não pertence a essa Turma"));

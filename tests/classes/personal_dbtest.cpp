@@ -106,15 +106,17 @@ TEST_F(PersonalDesk, AWorkoutIsLoggedWhileThePaidMonthLasts)
     EXPECT_EQ(log(kMarch15), classes::Workout::Logged);
     EXPECT_EQ(lastText(), s("Professor Personal - PERSONAL JOAO"));
     EXPECT_EQ(lastDetail(), s("Aluno(a) - ANA"));
-    db::Query q(db(), s("SELECT * FROM ControlePersonal"));
-    ASSERT_TRUE(q.first());
-    EXPECT_EQ(q.text(s("Funcionario")), kTrainer);
-    EXPECT_EQ(q.text(s("Aluno")), s("0000000001"));
-    EXPECT_EQ(q.dateTime(s("Data")), QDateTime(kMarch15, QTime(0, 0)));
-    EXPECT_EQ(q.dateTime(s("Hora")), QDateTime(QDate(1899, 12, 30), QTime(10, 30, 15)));
-    EXPECT_EQ(q.money(s("Valor")), Money::fromReais(25));
-    EXPECT_EQ(q.text(s("Usuario")), s("07"));
-    EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty());
+    {
+        db::Query q(db(), s("SELECT * FROM ControlePersonal"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.text(s("Funcionario")), kTrainer);
+        EXPECT_EQ(q.text(s("Aluno")), s("0000000001"));
+        EXPECT_EQ(q.dateTime(s("Data")), QDateTime(kMarch15, QTime(0, 0)));
+        EXPECT_EQ(q.dateTime(s("Hora")), QDateTime(QDate(1899, 12, 30), QTime(10, 30, 15)));
+        EXPECT_EQ(q.money(s("Valor")), Money::fromReais(25));
+        EXPECT_EQ(q.text(s("Usuario")), s("07"));
+        EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty());
+    }
     EXPECT_EQ(classes::personalState().COMPETENCIA_ATUAL, s("202403"));
     EXPECT_EQ(classes::personalState().PROFESSOR_ATUAL, kTrainer);
 

@@ -113,14 +113,16 @@ TEST_F(SeriesAgenda, ConfirmBooksWritesTheZeroLedgerRowAndPrintsTheSlip)
     ASSERT_TRUE(number);
     EXPECT_EQ(test::tableRows(trainer(), {s("Agendado")}),
               QStringList({s("Agendado 1|0000000001|A|2024-03-20|08:00|0000000009|07|")}));
-    db::Query q(db(), s("SELECT OPERACAO, VALOR, NumeroSequencial, OPERADOR, USUARIO, MATRICULA, DATA_PAGTO FROM LancamentoDiario"));
-    ASSERT_TRUE(q.first());
-    EXPECT_EQ(q.text(s("OPERACAO")), s("MONTAGEM SERIE"));
-    EXPECT_EQ(q.value(s("VALOR")).toDouble(), 0.0);
-    EXPECT_EQ(q.text(s("OPERADOR")), s("05"));
-    EXPECT_EQ(q.text(s("USUARIO")), s("07"));
-    EXPECT_EQ(q.date(s("DATA_PAGTO")), kBusinessDay);
-    EXPECT_EQ(q.value(s("NumeroSequencial")).toInt(), number->toInt());
+    {
+        db::Query q(db(), s("SELECT OPERACAO, VALOR, NumeroSequencial, OPERADOR, USUARIO, MATRICULA, DATA_PAGTO FROM LancamentoDiario"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.text(s("OPERACAO")), s("MONTAGEM SERIE"));
+        EXPECT_EQ(q.value(s("VALOR")).toDouble(), 0.0);
+        EXPECT_EQ(q.text(s("OPERADOR")), s("05"));
+        EXPECT_EQ(q.text(s("USUARIO")), s("07"));
+        EXPECT_EQ(q.date(s("DATA_PAGTO")), kBusinessDay);
+        EXPECT_EQ(q.value(s("NumeroSequencial")).toInt(), number->toInt());
+    }
     EXPECT_EQ(slips_, QStringList({*number + s(" JOSE")}));
 
     // A fiscal printer prints no slip.

@@ -49,7 +49,7 @@ protected:
     // What a statement left in the middle of its rows would hide.
     void expectNoReadLeftOpen(const char* after)
     {
-        EXPECT_EQ(qv::test::sqliteOpenReads(db()), QStringList()) << after;
+        EXPECT_EQ(db::openReads(db()), QStringList()) << after;
     }
 
     GlobalsOverride globals_;
@@ -165,10 +165,10 @@ TEST_F(OtherDesks, NoWindowLeavesAReadOpenOnTheDesksConnection)
         ++opened;
         w->show();
         qv::test::settle();
-        EXPECT_EQ(qv::test::sqliteOpenReads(db()), QStringList()) << windowClass.toStdString() << " open";
+        EXPECT_EQ(db::openReads(db()), QStringList()) << windowClass.toStdString() << " open";
         delete w.data();
         qv::test::settle();
-        EXPECT_EQ(qv::test::sqliteOpenReads(db()), QStringList()) << windowClass.toStdString() << " closed";
+        EXPECT_EQ(db::openReads(db()), QStringList()) << windowClass.toStdString() << " closed";
     }
     EXPECT_GT(opened, 100);
     installMessagePresenter(std::move(scripted));

@@ -204,12 +204,14 @@ TEST_F(ShopPosting, CashAndAPendingDebtOfAMemberWithCommissionOnEachLine)
         EXPECT_EQ(m.money(QStringLiteral("PENDENCIA")), reais(170)) << table;
         EXPECT_EQ(m.date(QStringLiteral("DATA_PENDENCIA")), kFriday) << table;
     }
-    db::Query pend(db(), QStringLiteral("SELECT * FROM Pendencia"));
-    ASSERT_TRUE(pend.first());
-    EXPECT_EQ(pend.money(QStringLiteral("VALOR")), reais(170));
-    EXPECT_EQ(pend.text(QStringLiteral("DESCRICAO")), QStringLiteral("CAMISETAS"));
-    EXPECT_EQ(pend.date(QStringLiteral("DATA")), kFriday);
-    EXPECT_EQ(pend.integer(QStringLiteral("NumeroSequencial")), 2);
+    {
+        db::Query pend(db(), QStringLiteral("SELECT * FROM Pendencia"));
+        ASSERT_TRUE(pend.first());
+        EXPECT_EQ(pend.money(QStringLiteral("VALOR")), reais(170));
+        EXPECT_EQ(pend.text(QStringLiteral("DESCRICAO")), QStringLiteral("CAMISETAS"));
+        EXPECT_EQ(pend.date(QStringLiteral("DATA")), kFriday);
+        EXPECT_EQ(pend.integer(QStringLiteral("NumeroSequencial")), 2);
+    }
     const cashregister::CashRow reg = *cashregister::currentRegister(db(), 1);
     EXPECT_EQ(reg.shop, reais(200));
     EXPECT_EQ(reg.dinheiro, reais(30));
