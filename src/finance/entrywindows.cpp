@@ -408,6 +408,9 @@ ui::QueryConfig receivablesQuery()
     q.landscape = true;
     // Every entry, whether or not its type is still in the chart.
     q.sql = QStringLiteral("SELECT * FROM ARECEBER WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL)");
+    // The print job's title is not the one at the head of its pages.
+    q.reportTitle = QStringLiteral("Consulta de Contas a Receber");
+    q.pageTitle = QStringLiteral("Consulta de Lançamentos de Contas a Receber");
     q.printColumns = [] {
         return QList<report::Column>{{QStringLiteral("Nº"), QStringLiteral("LANCAMENTO"), 14},
                                      dayColumn(QStringLiteral("a Receer"), QStringLiteral("DATA"), 22),
