@@ -181,6 +181,8 @@ QLineEdit* SplitDialog::edit(QWidget* parent, const char* name, int chars)
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(chars);
     e->installEventFilter(this);
+    // A date, a cheque number or an amount shows whole, whatever the panel leaves it.
+    ui::showChars(e, qMin(chars, kAmountChars));
     return e;
 }
 

@@ -268,6 +268,7 @@ void observedChequesReport(report::Report& r, bool byDue, const QString& first, 
         return x.text(QStringLiteral("USUARIO")).leftJustified(2) + u' ' + x.text(QStringLiteral("OPERADOR"));
     };
     report::Column obs{QStringLiteral("Observação"), QStringLiteral("OBS"), 46};
+    obs.italic = true;
     const QList<report::Column> columns = {
         dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Movimento"), QString(), 24),
         {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20},

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <optional>
 
 namespace qv::finance {
 
@@ -38,10 +39,11 @@ QStringList cardOperatorChoices(db::Connection& c);
 // Item code and description pairs found in the other receipts, by code.
 QList<QPair<QString, QString>> otherReceiptItems(db::Connection& c);
 // Other receipts of the code range and period (by receipt date, identical
-// rows added into one line; or by due date, one line per instalment); with
-// one code, only under its description.
+// rows added into one line; or by due date, one line per instalment). One
+// code chosen (from = to, with the description shown for it): only under
+// that description; none chosen: every description.
 db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& codeFrom,
-                                        const QString& codeTo, const QString& description, bool byDescription);
+                                        const QString& codeTo, const std::optional<QString>& description, bool byDescription);
 void otherReceiptsReport(report::Report& r, bool byDue, const QString& first, const QString& last);
 
 } // namespace qv::finance

@@ -136,7 +136,12 @@ db::PostingResult settleReceivable(db::Connection& c, const ReceivableSettlement
                   {QStringLiteral("VALOR_RECEBIDO"), s.amount.toVariant()},
                   {QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str()}},
                  QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), s.id}});
-        const QTime now = Clock::now().time();
+        // The cash row, then each cheque a second later, all on the same day:
+        // near midnight the start moves back rather than the cheques past it.
+        int written = 0;
+        for (const cashregister::ListedCheque& ch : s.cheques)
+            written += ch.value > Money() ? 1 : 0;
+        const QTime now = secondsApartFrom(Clock::now().time(), written);
         if (s.cash > Money())
             p.insert(QStringLiteral("Formarecebe"), backOfficePaymentForm(QStringLiteral("ARECEBER"), QStringLiteral("D"),
                                                                           s.receivedOn, s.cash, lancamento, now));

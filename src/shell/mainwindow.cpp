@@ -671,8 +671,14 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
         });
     }
     window->show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        // Every child window opens centred in the frame, as its own size leaves it.
+        if (created) {
+            const QSize area = mdi_->viewport()->size();
+            sub->move(qMax(0, (area.width() - sub->width()) / 2), qMax(0, (area.height() - sub->height()) / 2));
+        }
         mdi_->setActiveSubWindow(sub);
+    }
 }
 
 void TFRMSAPRINCIPAL::closeContract(const MenuEntry& e)

@@ -1,6 +1,7 @@
 #include "finance/statement.h"
 #include "finance/statementwindow.h"
 
+#include "core/clock.h"
 #include "core/dates.h"
 #include "financefixture.h"
 #include "platform/report/output.h"
@@ -91,6 +92,37 @@ TEST_F(StatementTest, TheJuneStatementRunsFromThePreviousBalance)
     const finance::Statement fromFifth = finance::accountStatement(db(), a, QDate(2025, 6, 5), QDate(2025, 6, 30));
     EXPECT_EQ(fromFifth.opening, Money::fromReais(567));
     EXPECT_EQ(fromFifth.lines.first().descricao, QStringLiteral("DEPOSITO"));
+}
+
+// Each line's amount is taken as its source stores it, as the balances add
+// it: the statement's last balance is the account's "Saldo" of today.
+TEST_F(StatementTest, AnAmountStoredNegativeLeavesTheLastBalanceAtTheSaldo)
+{
+    const struct {
+        const char* what;
+        db::Values row;
+    } cases[] = {
+        {"card credit of -50,00",
+         {{QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A")}, {QStringLiteral("VALOR"), -50.0},
+          {QStringLiteral("DATA_VENCIMENTO"), QDate(2025, 6, 10)}, {QStringLiteral("CARTAO"), QStringLiteral("01")},
+          {QStringLiteral("NCHEQUE"), QStringLiteral("4111111111111111")}}},
+        {"returned cheque of -30,00",
+         {{QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("C")}, {QStringLiteral("VALOR"), -30.0},
+          {QStringLiteral("DATA_VENCIMENTO"), QDate(2025, 6, 11)}, {QStringLiteral("BAIXACHEQUE"), QStringLiteral("X")},
+          {QStringLiteral("CONTA_CORRENTE"), a}, {QStringLiteral("NCHEQUE"), QStringLiteral("000778")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVariant id = db::insertRow(db(), QStringLiteral("Formarecebe"), c.row, QStringLiteral("ID"));
+        const finance::Statement st = finance::accountStatement(db(), a, QDate(2025, 6, 1), Clock::today());
+        Money last = st.opening;
+        for (const finance::StatementLine& l : st.lines)
+            last += l.tipo == u'C' ? l.valor : -l.valor;
+        EXPECT_EQ(last, finance::accountBalance(db(), a));
+        const report::Document d = statement(a, QDate(2025, 6, 1), Clock::today());
+        EXPECT_TRUE(d.texts().contains(finance::accountBalance(db(), a).format(QStringLiteral("R$ ###,###,##0.00"))));
+        db().exec(QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"), {{QStringLiteral(":ID"), id}});
+    }
 }
 
 TEST_F(StatementTest, EveryCardOfTheAccountAndNoOtherCountsInTheOpening)

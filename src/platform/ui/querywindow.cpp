@@ -453,6 +453,8 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
             r = config_.reportFor(*this);
         } else if (!config_.printRun) {
             r = std::make_unique<report::Report>(config_.reportTitle.isEmpty() ? config_.caption : config_.reportTitle);
+            if (!config_.pageTitle.isEmpty())
+                r->heading(config_.pageTitle);
             if (config_.landscape)
                 r->landscape();
             if (config_.rangeLine)

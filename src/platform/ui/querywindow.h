@@ -51,6 +51,7 @@ struct QueryConfig {
     QList<GridColumn> grid;      // the code and the name, and further columns to show
     QString sql;                 // with :MINICIAL and :MFINAL
     QString reportTitle;         // "Consulta de Operadores"; empty: the caption
+    QString pageTitle;           // printed at the head of the pages; empty: the report's title
     bool landscape = false;      // the listing on A4 landscape
     bool rangeLine = true;       // the page header shows the range
     std::function<QList<report::Column>()> printColumns;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolButton>
 
@@ -293,6 +294,19 @@ QLineEdit* rightAlignedEdit(QWidget* parent, const QString& name)
     e->setObjectName(name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return e;
+}
+
+void showChars(QLineEdit* edit, int chars)
+{
+    // The text's width, the edit's own margins, then the style's frame around them.
+    const QFontMetrics metrics = edit->fontMetrics();
+    const QMargins margins = edit->textMargins();
+    const int inner = metrics.horizontalAdvance(QString(chars + 1, u'0')) + margins.left() + margins.right() + 4;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QSize size = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, metrics.height()), edit);
+    edit->setMinimumWidth(size.width());
 }
 
 WaitCursor::WaitCursor(bool on) : on_(on)

@@ -72,6 +72,8 @@ void fitColumns(QTableView* grid, const QList<GridColumn>& columns);
 
 // A single-line edit whose text stands against its right edge, as values are shown.
 QLineEdit* rightAlignedEdit(QWidget* parent, const QString& name);
+// An edit never narrower than it takes to show that many digits whole.
+void showChars(QLineEdit* edit, int chars);
 
 // The hourglass cursor for as long as the object lives, or until released.
 class WaitCursor {
