@@ -208,6 +208,7 @@ TFRMREGMENSALPLANO::TFRMREGMENSALPLANO(db::Connection& c, QWidget* parent)
     rules.firstDetail = QStringLiteral("Inicial");
     rules.lastDetail = QStringLiteral("Final");
     rules.orderDetail = QStringLiteral("Final menor que inicial");
+    rules.orderAtEnter = true;
     QLineEdit* first = ui::periodEdit(this, QStringLiteral("EDTDATAINICIAL"), ui::PeriodUnit::Month);
     QLineEdit* last = ui::periodEdit(this, QStringLiteral("EDTDATAFINAL"), ui::PeriodUnit::Month);
     period_ = new ui::PeriodEdits(first, last, rules, this);
