@@ -45,13 +45,13 @@ db::Params periodParams(const MovementChoice& c, const QString& suffix = QString
 }
 
 BuiltQuery cashKind(const MovementChoice& c, const db::Dialect& d, const QString& table, const QString& dateColumn,
-                    const QString& extra = QString(), db::Params extraParams = {})
+                    const QString& extra = QString())
 {
     BuiltQuery q;
     q.sql = QStringLiteral("SELECT * FROM %1 WHERE %2%3 ORDER BY PDR,%4,OPERADOR")
                 .arg(table, d.dayRange(dateColumn, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")), extra,
                      d.dateOf(dateColumn));
-    q.params = periodParams(c) + extraParams;
+    q.params = periodParams(c);
     return q;
 }
 
@@ -142,13 +142,11 @@ BuiltQuery RELATORIO_SUPRIMENTODECAIXA(const MovementChoice& c, const db::Dialec
     return cashKind(c, d, QStringLiteral("SUPRIMENTO"), QStringLiteral("DATASUPRIMENTO"));
 }
 
+QString deskWithdrawals() { return QStringLiteral(" AND COALESCE(DESCRICAO, '') NOT IN ('FECHAMENTO DE OPERADOR', 'ESCRITÓRIO')"); }
+
 BuiltQuery RELATORIO_SANGRIADECAIXA(const MovementChoice& c, const db::Dialect& d)
 {
-    // The operator closing's withdrawal and those to the office are not cash-desk movements.
-    return cashKind(c, d, QStringLiteral("SANGRIA"), QStringLiteral("DATASANGRIA"),
-                    QStringLiteral(" AND COALESCE(DESCRICAO, '') NOT IN (:MFECHAMENTO, :MESCRITORIO)"),
-                    {{QStringLiteral(":MFECHAMENTO"), QStringLiteral("FECHAMENTO DE OPERADOR")},
-                     {QStringLiteral(":MESCRITORIO"), QStringLiteral("ESCRITÓRIO")}});
+    return cashKind(c, d, QStringLiteral("SANGRIA"), QStringLiteral("DATASANGRIA"), deskWithdrawals());
 }
 
 BuiltQuery RELATORIO_MATRICULA(const MovementChoice& c, const db::Dialect& d)
