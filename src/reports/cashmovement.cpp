@@ -56,7 +56,8 @@ BuiltQuery cashKind(const MovementChoice& c, const db::Dialect& d, const QString
 }
 
 // A member kind: the movement table M joined with the member A. The orders
-// are those of "Matrícula", "Nome" and "Recebimento"; %D stands for the day.
+// are those of "Matrícula", "Nome" and "Recebimento"; %D stands for the day,
+// %N for the member's name as lists order names.
 struct MemberKind {
     QString columns;
     QString table;
@@ -82,7 +83,7 @@ BuiltQuery memberKind(const MovementChoice& c, const db::Dialect& d, const Membe
     if (!k.groupBy.isEmpty())
         sql += QStringLiteral(" GROUP BY ") + k.groupBy;
     QString order = k.orders[size_t(c.order)];
-    order.replace(QStringLiteral("%D"), d.dateOf(date));
+    order.replace(QStringLiteral("%D"), d.dateOf(date)).replace(QStringLiteral("%N"), d.nameOrder(QStringLiteral("A.NOME")));
     q.sql = sql + QStringLiteral(" ORDER BY ") + order;
     return q;
 }
@@ -91,7 +92,7 @@ BuiltQuery memberKind(const MovementChoice& c, const db::Dialect& d, const Membe
 std::array<QString, 3> dayOrders(const QString& item = QString())
 {
     const QString prefix = QStringLiteral("M.PDR,") + (item.isEmpty() ? QString() : QStringLiteral("M.%1,M.DESCRICAO,").arg(item)) + QStringLiteral("%D,");
-    return {prefix + QStringLiteral("A.MATRICULA"), prefix + QStringLiteral("A.NOME"), prefix + QStringLiteral("M.NumeroSequencial")};
+    return {prefix + QStringLiteral("A.MATRICULA"), prefix + QStringLiteral("%N"), prefix + QStringLiteral("M.NumeroSequencial")};
 }
 
 // Enrolment and the evaluations: the stored value is what was received; TOTAL
@@ -112,7 +113,7 @@ BuiltQuery paidItem(const MovementChoice& c, const db::Dialect& d, const QString
 // The orders of the kinds listed by day and member, with months.
 std::array<QString, 3> byDayOrders()
 {
-    return {QStringLiteral("M.PDR,%D,M.MATRICULA,M.MES,M.ANO"), QStringLiteral("M.PDR,%D,A.NOME,M.MES,M.ANO"),
+    return {QStringLiteral("M.PDR,%D,M.MATRICULA,M.MES,M.ANO"), QStringLiteral("M.PDR,%D,%N,M.MES,M.ANO"),
             QStringLiteral("M.PDR,%D,M.NumeroSequencial")};
 }
 
@@ -185,7 +186,7 @@ BuiltQuery RELATORIO_MENSALIDADE(const MovementChoice& c, const db::Dialect& d)
     k.dateColumn = QStringLiteral("DATA");
     k.extra = QStringLiteral(" AND NULLIF(M.PLANO, '') IS NULL");
     k.orders = {QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,A.MATRICULA,M.ANO,M.MES"),
-                QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,A.NOME,M.ANO,M.MES"),
+                QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,%N,M.ANO,M.MES"),
                 QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,M.NumeroSequencial")};
     return memberKind(c, d, k);
 }
