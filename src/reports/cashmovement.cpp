@@ -329,6 +329,7 @@ const MovementColumn kSeq{"Sequêncial", "NumeroSequencial", 20, Cell::Sequence}
 const MovementColumn kNoSeq{"Sequêncial", "NumeroSequencial", 20, Cell::NoSequence};
 const MovementColumn kOpUs{"Op/Us", "", 14, Cell::OpUs};
 const MovementColumn kMember{"Matrícula", "MATRICULA", 22};
+// Wide enough for a name of 35 characters.
 const MovementColumn kName{"Nome do Aluno", "NOME", 70};
 
 std::vector<MovementColumn> paidItemColumns(const char* value)
@@ -368,7 +369,7 @@ const CashMovementLayout& layoutOf(MovementKind kind)
         const MovementColumn mes{"Mês", "MES", 9};
         const MovementColumn ano{"Ano", "ANO", 10};
         l.push_back({"Relatório de Mensalidade", true, "DATA", {"Mensalidade", "MODALIDADE", "Total de Mensalidade : "}, false,
-                     {kSeq, kMember, {"Nome do Aluno", "NOME", 56}, venc, mes, ano, valor, acrescimo, desconto, recebido, kOpUs},
+                     {kSeq, kMember, kName, venc, mes, ano, valor, acrescimo, desconto, recebido, kOpUs},
                      "Total de Mensalidade(s) por Data : ", "Total de Mensalidade(s) por PDR : ", "Total Geral de Mensalidades : "});
         l.push_back({"Relatório de Planos", true, "DATA", {"Plano", "PLANO", "Total de Plano : "}, false,
                      {kSeq, kMember, kName, venc, valor, acrescimo, desconto, recebido, kOpUs}, "Total de Plano(s) por Data : ",
@@ -387,8 +388,9 @@ const CashMovementLayout& layoutOf(MovementKind kind)
                      {kSeq, kMember, kName, {"Valor", "VALOR", 28, Cell::Money}, kOpUs}, "Total de Baixa de Pendência por Data : ",
                      "Total de Baixa de Pendência por PDR : ", "Total Geral de Baixa de Pendência : "});
         l.push_back({"Relatório de Armário", true, "DATA", {}, false,
-                     {kSeq, kMember, {"Nome do Aluno", "NOME", 54}, {"Armário", "ARMARIO", 14}, mes, ano,
-                      {"Valor", "VALOR", 24, Cell::Money}, acrescimo, desconto, {"Valor Recebido", "VALOR_PAGO", 30, Cell::Money}, kOpUs},
+                     {kSeq, kMember, kName, {"Armário", "ARMARIO", 16}, mes, ano, {"Valor", "VALOR", 24, Cell::Money},
+                      {"Acrescimo", "ACRESCIMO", 22, Cell::Money}, {"Desconto", "DESCONTO", 22, Cell::Money},
+                      {"Valor Recebido", "VALOR_PAGO", 28, Cell::Money}, {"Op/Us", "", 12, Cell::OpUs}},
                      "Total de Mensalidade(s) por Data : ", "Total de Mensalidade(s) por PDR : ", "Total Geral de Mensalidades : "});
         CashMovementLayout dynamic{"Relatório de Atividades Dinamicas", false, "DATA", {}, true,
                                {kSeq, {"Atividade", "DESCRICAO", 50}, mes, ano, {"Valor", "VALOR", 28, Cell::Money}, kOpUs},
