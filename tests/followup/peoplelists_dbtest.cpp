@@ -304,6 +304,7 @@ TEST_F(PeopleLists, NamesAndAddressesPrintWhole)
     for (const auto& [what, layout] : layouts) {
         report::ListRows rows(columns, {row});
         const report::Document d = layout->layout(rows);
+        test::keepPdf(d, QString::fromUtf8(what) + QStringLiteral(" - nome.pdf"));
         const QStringList detail = test::bandTexts(d, QStringLiteral("detail"));
         for (const QString& t : {name, email, QStringLiteral("(021)2563-2679"), QStringLiteral("(021)92563-2679")})
             EXPECT_TRUE(detail.contains(t)) << what << ": " << t.toStdString();

@@ -135,6 +135,7 @@ TEST_F(CashMovementTest, NamesPrintWhole)
         const auto layout = movementLayout(MovementKind(k), QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
         report::ListRows rows(columns, {row});
         const report::Document d = layout->layout(rows);
+        test::keepPdf(d, d.title() + QStringLiteral(" - nome.pdf"));
         EXPECT_TRUE(test::bandTexts(d, QStringLiteral("detail")).contains(name)) << d.title().toStdString();
         EXPECT_EQ(test::cutTexts(d, {name}), QStringList()) << d.title().toStdString();
     }
