@@ -106,14 +106,7 @@ std::unique_ptr<report::Report> peopleListLayout(const PeopleChoice& c, const QS
     QList<report::Column> columns;
     if (members) {
         date.width = 30;
-        columns = {date,
-                   {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 20},
-                   {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 64},
-                   phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 24),
-                   phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 24),
-                   phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 26),
-                   {QStringLiteral("Radio"), QStringLiteral("RADIO"), 22},
-                   {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), 53}};
+        columns = QList<report::Column>{date} + contactColumns(64, 22, 53);
     } else {
         columns = {date,
                    {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 22},

@@ -137,15 +137,8 @@ std::unique_ptr<report::Report> expiringListLayout(const ExpiringChoice& c)
 
     report::Column plan{QStringLiteral("Plano"), QString(), 12};
     plan.text = [](const report::Context&) { return QString(); };
-    const QList<report::Column> columns{plan,
-                                        {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 20},
-                                        {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 62},
-                                        phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 24),
-                                        phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 24),
-                                        phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 26),
-                                        {QStringLiteral("Radio"), QStringLiteral("RADIO"), 18},
-                                        {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), 51},
-                                        {QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 24}};
+    const QList<report::Column> columns = QList<report::Column>{plan} + contactColumns(62, 18, 51)
+                                          + QList<report::Column>{{QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 24}};
     report::listingColumns(*r, columns);
     report::Group& byPlan = r->group(QStringLiteral("CODIGO"));
     byPlan.header(6).field(0, 0.5, 14, 5, QStringLiteral("CODIGO")).bold();
