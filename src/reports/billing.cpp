@@ -9,6 +9,7 @@
 #include "memberstatus/defaulters.h"
 #include "platform/db/transaction.h"
 #include "platform/report/report.h"
+#include "reports/cashmovement.h"
 
 namespace qv::reports {
 
@@ -151,7 +152,7 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
 
     f.suprimento = sumOf(c, QStringLiteral("VALOR"), QStringLiteral("SUPRIMENTO"), QStringLiteral("DATASUPRIMENTO"), first, last);
     f.sangria = sumOf(c, QStringLiteral("VALOR"), QStringLiteral("SANGRIA"), QStringLiteral("DATASANGRIA"), first, last,
-                      QStringLiteral(" AND DESCRICAO <> 'ESCRITÓRIO' AND DESCRICAO <> 'FECHAMENTO DE OPERADOR'"));
+                      deskWithdrawals());
     f.shop = sumOf(c, QStringLiteral("(QUANTIDADE * VALOR_UNITARIO) - DESCONTO"), QStringLiteral("VENDAS"), QStringLiteral("DATA_VENDA"),
                    first, last);
     f.trancamento = sumOf(c, QStringLiteral("VALOR_TRANCAMENTO"), QStringLiteral("TRANCAMENTO"), QStringLiteral("DATA_PAGTO"), first, last);

@@ -52,6 +52,8 @@ TFRMREFATURAMENTO::TFRMREFATURAMENTO(db::Connection& c, QWidget* parent) : QWidg
     monthEdits_->setDefaults();
 
     ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
+    rules.orderAtEnter = true;
+    rules.keptAtEnter = true;
     dates_ = ui::periodGroup(this, period_, rules);
     // The dates lie over the months.
     auto* stack = new QGridLayout;

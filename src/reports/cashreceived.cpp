@@ -23,12 +23,12 @@ BuiltQuery RELATORIO_DINHEIRO(const QDate& first, const QDate& last, CashOrder o
         " AND NULLIF(A.MATRICULA, '') IS NULL"
         " GROUP BY %1, A.MATRICULA, A.OPERACAO, A.RECEPCIONISTA, A.OPERADOR, A.USUARIO")
                                .arg(day, d.dayRange(QStringLiteral("A.DATA_PAGTO"), QStringLiteral(":JINICIAL"), QStringLiteral(":JFINAL")));
-    // A union is ordered by its output columns.
+    // Ordered from outside the union, where its output columns can be taken into expressions.
     const QString orderBy = order == CashOrder::Matricula ? QStringLiteral(" ORDER BY DATA_PAGTO, MATRICULA")
-                            : order == CashOrder::Nome    ? QStringLiteral(" ORDER BY DATA_PAGTO, NOME")
+                            : order == CashOrder::Nome    ? QStringLiteral(" ORDER BY DATA_PAGTO, ") + d.nameOrder(QStringLiteral("NOME"))
                                                           : QStringLiteral(" ORDER BY DATA_PAGTO");
     BuiltQuery q;
-    q.sql = members + QStringLiteral(" UNION ") + others + orderBy;
+    q.sql = QStringLiteral("SELECT * FROM (") + members + QStringLiteral(" UNION ") + others + QStringLiteral(") U") + orderBy;
     q.params = {{QStringLiteral(":MINICIAL"), first},
                 {QStringLiteral(":MFINAL"), last.addDays(1)},
                 {QStringLiteral(":JINICIAL"), first},

@@ -1,5 +1,6 @@
 #include "reports/dynamicreport.h"
 
+#include "core/dates.h"
 #include "platform/report/listing.h"
 #include "platform/report/output.h"
 #include "platform/report/report.h"
@@ -162,6 +163,15 @@ int readOnlyAuthorizer(void*, int action, const char* a, const char*, const char
 }
 
 constexpr int kDateWidth = 10;
+
+// A date as the workstation shows one: the day, and the time when it is not midnight.
+QString dateText(const QVariant& value)
+{
+    const QDateTime t = db::dateTimeFromDatabase(value);
+    if (!t.isValid())
+        return value.toString();
+    return t.time() == QTime(0, 0) ? formatDate(t.date()) : formatDateTime(t);
+}
 constexpr int kNumberWidth = 15;
 
 // The declared length of a text column ("nvarchar(35)" gives 35); 0 when none.
@@ -183,8 +193,12 @@ QList<DynamicColumn> columnsOf(db::Query& q)
         DynamicColumn c{f.name(), 0};
         const QString decl = sqlite ? QString::fromUtf8(sqlite3_column_decltype(sqlite, i)) : QString();
         const int typeId = f.metaType().id();
-        if (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime || decl.contains(QStringLiteral("date"), Qt::CaseInsensitive))
+        // SQLite gives its declared type only: the schema's date-times are TIMESTAMP there.
+        if (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime || decl.contains(QStringLiteral("date"), Qt::CaseInsensitive)
+            || decl.contains(QStringLiteral("timestamp"), Qt::CaseInsensitive)) {
             c.width = kDateWidth;
+            c.date = true;
+        }
         else if (typeId == QMetaType::QString && (f.length() > 0 || declaredLength(decl) > 0))
             c.width = f.length() > 0 ? f.length() : declaredLength(decl);
         else if (typeId == QMetaType::QString && decl.isEmpty() && !sqlite)
@@ -262,7 +276,10 @@ std::unique_ptr<report::Report> dynamicLayout(const QList<DynamicColumn>& column
         const double x = left * unit;
         const double width = qMin(5.0 * w * unit, r->width() - x);
         heads.label(x, 1.5, width, 5, c.name).size(8);
-        detail.field(x, 0, width, 4.5, c.name).size(8);
+        if (c.date)
+            detail.expr(x, 0, width, 4.5, [name = c.name](const report::Context& row) { return dateText(row.value(name)); }).size(8);
+        else
+            detail.field(x, 0, width, 4.5, c.name).size(8);
         left += 5.0 * w;
     }
     return r;

@@ -33,6 +33,7 @@ std::unique_ptr<db::Connection> openReportConnection(const db::DataLink& link);
 struct DynamicColumn {
     QString name;
     int width = 0; // characters: a text's declared length; 10 for a date, 15 for a number
+    bool date = false;
 };
 
 // The most characters the eight columns may take together.

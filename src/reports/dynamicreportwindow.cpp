@@ -133,6 +133,9 @@ void TFRMRELATORIODINAMICO::BBNRELATORIOClick()
             run.error = e.message();
         }
     }
+    // Shown as "Comando Inválido" whatever it was; what the database said goes to the log.
+    if (!run.error.isEmpty())
+        exceptionlog::append(run.error);
     switch (run.outcome) {
     case DynamicRun::Outcome::Invalid:
         return refuse(QStringLiteral("Comando Inválido"));

@@ -1,5 +1,6 @@
 #include "reports/billing.h"
 #include "reports/billingwindows.h"
+#include "reports/cashmovement.h"
 #include "reports/processes.h"
 
 #include "../members/refusewrites.h"
@@ -145,6 +146,36 @@ TEST_F(Billing, MarchStatementByReferenceMonthAndByPaymentDay)
     EXPECT_EQ(named(rd, "QRLBLTITULO"), "Relatório de Faturamento Mensal Recebido");
     EXPECT_FALSE(rd.texts().contains("Total de Inadimplentes"));
     EXPECT_TRUE(rd.texts().contains("Total de Pagantes"));
+}
+
+// "Sangria" and "Total Pago" count the withdrawals the cash movement lists:
+// one without a description too, not the office's nor the operator closing's.
+TEST_F(Billing, WithdrawalsAsTheCashMovementListsThem)
+{
+    for (const auto& [what, value] : {std::pair{"TROCO", 10.0}, std::pair{"", 20.0}, std::pair{"ESCRITÓRIO", 50.0},
+                                      std::pair{"FECHAMENTO DE OPERADOR", 200.0}})
+        db::insertRow(db(), QStringLiteral("SANGRIA"),
+                      {{QStringLiteral("VALOR"), value}, {QStringLiteral("DATASANGRIA"), at(2024, 3, 12)}, {QStringLiteral("PDR"), 1},
+                       {QStringLiteral("DESCRICAO"), *what ? QVariant(QString::fromUtf8(what)) : QVariant()}});
+    const BillingChoice day = [] {
+        BillingChoice c;
+        c.kind = BillingKind::Recebido;
+        c.byPeriod = true;
+        c.first = c.last = QDate(2024, 3, 12);
+        return c;
+    }();
+    const BillingFigures f = run(day);
+    EXPECT_EQ(f.sangria, Money::fromReais(30));
+    const report::Document d = billingDocument(day, f);
+    EXPECT_EQ(named(d, "QRLBLPAGO"), "R$ 30,00");
+
+    MovementChoice c;
+    c.kind = MovementKind::Sangria;
+    c.first = c.last = QDate(2024, 3, 12);
+    const auto listed = movementDocument(db(), c, QStringLiteral("12/03/2024"), QStringLiteral("12/03/2024"));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(test::bandTexts(*listed, QStringLiteral("summary")),
+              QStringList({QStringLiteral("Total Geral de Sangrias : "), QStringLiteral("2"), QStringLiteral("R$ 30,00")}));
 }
 
 TEST_F(Billing, MonthRangeAndLeapFebruary)

@@ -341,6 +341,12 @@ bool QueryWindow::takeLast(const QString& code, const QString& name)
     return true;
 }
 
+void QueryWindow::toExitDates()
+{
+    if (exitBox_ && !exitBox_->isHidden())
+        exitDates_->firstEdit()->setFocus();
+}
+
 void QueryWindow::EDTCODIGOINICIALEnter()
 {
     if (rows_.isEmpty() && config_.emptyTableMessage) {
@@ -369,8 +375,8 @@ void QueryWindow::EDTCODIGOINICIALEnter()
 void QueryWindow::EDTCODIGOFINALEnter()
 {
     if (last_->text().trimmed().isEmpty()) {
-        if (!rows_.isEmpty())
-            takeLast(int(rows_.size()) - 1);
+        if (!rows_.isEmpty() && takeLast(int(rows_.size()) - 1))
+            toExitDates();
         return;
     }
     const QString code = complete(last_->text().trimmed());
@@ -386,11 +392,13 @@ void QueryWindow::EDTCODIGOFINALEnter()
     }
     const int row = findCode(code);
     if (row >= 0) {
-        takeLast(row);
+        if (takeLast(row))
+            toExitDates();
         return;
     }
     if (const std::optional<QString> name = lookUp(code)) {
-        takeLast(code, *name);
+        if (takeLast(code, *name))
+            toExitDates();
         return;
     }
     MENSAGEM(kInfo, MENSAGENS(config_.notFoundMessage));

@@ -165,6 +165,9 @@ private:
     std::optional<QString> lookUp(const QString& code) const;
     bool takeFirst(const QString& code, const QString& name);
     bool takeLast(const QString& code, const QString& name);
+    // Enter on the final number goes on to the exit dates while they are
+    // shown; a double click on the list goes to Vídeo.
+    void toExitDates();
     QString complete(const QString& code) const;
 
     QueryConfig config_;
