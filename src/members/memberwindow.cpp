@@ -152,6 +152,8 @@ TFRMALUNOS::TFRMALUNOS(shell::WindowContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("TFRMALUNOS"));
     setWindowTitle(kIdle);
+    // Its close box closes it as Sair does.
+    setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // The grid shows number and name; the member it stands on is read whole.
     list_.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
     buildWindow();
@@ -536,6 +538,8 @@ bool TFRMALUNOS::ABRE_TABELAS()
     } else {
         DESATIVA_BOTOES();
         buttons_.value(QStringLiteral("SBPROCURA"))->setEnabled(false);
+        // Until a receptionist is known the window can only be left.
+        buttons_.value(QStringLiteral("SBSAIR"))->setEnabled(true);
         recepcionista_->setFocus();
     }
     return true;
@@ -575,7 +579,7 @@ void TFRMALUNOS::ATIVA_BOTOES()
 void TFRMALUNOS::DESATIVA_BOTOES()
 {
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
-        if (it.key() != QLatin1String("SBSAIR") && (it.key() != QLatin1String("SBPROCURA") || !CONSULTA_INATIVOS))
+        if (it.key() != QLatin1String("SBPROCURA") || !CONSULTA_INATIVOS)
             it.value()->setEnabled(false);
 }
 

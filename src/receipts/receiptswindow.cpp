@@ -206,6 +206,8 @@ TFRMRECEBIMENTOS::TFRMRECEBIMENTOS(db::Connection& db, QWidget* parent)
 {
     setObjectName(QStringLiteral("TFRMRECEBIMENTOS"));
     setWindowTitle(QStringLiteral("Recebimentos"));
+    // Its close box closes it as Sair does.
+    setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     build();
 }
 

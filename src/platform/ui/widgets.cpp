@@ -2,10 +2,12 @@
 
 #include "platform/ui/entry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <cmath>
 #include <utility>
 
 namespace qv::ui {
@@ -57,11 +60,33 @@ void shownOnly(QLineEdit* edit)
     edit->setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+const char* const kClosedByItsWindow = "qvClosedByItsWindow";
+}
+
 void closeWithHost(QWidget* window)
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        sub->close();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        sub->setProperty(kClosedByItsWindow, true);
+        if (!sub->close())
+            sub->setProperty(kClosedByItsWindow, QVariant());
+    }
     window->close();
+}
+
+bool closedByItsWindow(const QWidget* subWindow) { return subWindow->property(kClosedByItsWindow).toBool(); }
+
+QAbstractButton* exitButton(QWidget* window)
+{
+    QAbstractButton* found = nullptr;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->text() != QLatin1String("Sair") && b->toolTip() != QLatin1String("Sair"))
+            continue;
+        if (found)
+            return nullptr;
+        found = b;
+    }
+    return found;
 }
 
 QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption)
@@ -155,16 +180,20 @@ private:
 
 // Each title in its column's colour.
 class TitleHeader : public QHeaderView {
+    static constexpr int kTitlePadding = 4;
+
 public:
     TitleHeader(const QList<GridColumn>& columns, QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
     {
         for (const GridColumn& c : columns)
             colors_ << c.titleColor;
         boldFont();
+        keepTitlesWhole();
     }
     TitleHeader(const QList<QColor>& colors, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), colors_(colors)
     {
         boldFont();
+        keepTitlesWhole();
     }
     void boldFont()
     {
@@ -180,7 +209,32 @@ public:
         viewport()->update();
     }
 
+    // The width in which the title of the section shows whole.
+    int titleWidth(int section) const
+    {
+        if (!model())
+            return 0;
+        const QString title = model()->headerData(section, orientation()).toString();
+        return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(title))) + 2 * kTitlePadding + 1;
+    }
+
 protected:
+    // A column is never narrower than its title, whatever width it is given.
+    void keepTitlesWhole()
+    {
+        connect(this, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+            const int whole = titleWidth(section);
+            if (size > 0 && size < whole && !isSectionHidden(section) && sectionResizeMode(section) != QHeaderView::Stretch)
+                resizeSection(section, whole);
+        });
+    }
+    QSize sectionSizeFromContents(int section) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(section);
+        size.setWidth(qMax(size.width(), titleWidth(section)));
+        return size;
+    }
+
     void paintSection(QPainter* painter, const QRect& rect, int section) const override
     {
         if (!rect.isValid())
@@ -191,7 +245,7 @@ protected:
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->setPen(Qt::white);
-        painter->drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(rect.adjusted(kTitlePadding, 0, -kTitlePadding, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           model()->headerData(section, orientation()).toString());
         painter->restore();
     }
