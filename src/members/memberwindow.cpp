@@ -167,6 +167,10 @@ TFRMALUNOS::~TFRMALUNOS() = default;
 QToolButton* TFRMALUNOS::toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
 {
     QToolButton* b = ui::glyphButton(toolbar_, name, hint, glyph);
+    // A long caption in two lines, so that two rows of buttons fit the
+    // smallest desk's screen with every caption whole.
+    if (const qsizetype blank = hint.indexOf(u' ', hint.size() / 2 - 1); blank > 0 && hint.size() > 12)
+        b->setText(hint.left(blank) + u'\n' + hint.mid(blank + 1));
     // Two rows, so that the window keeps the width of the desk's screens.
     auto* grid = static_cast<QGridLayout*>(toolbar_->layout());
     const int n = int(buttons_.size());

@@ -219,9 +219,15 @@ TFRMRECEBIMENTOS::~TFRMRECEBIMENTOS()
 
 // ---------------------------------------------------------------- building
 
+namespace {
+// The window's size: the options' two rows and their captions whole over the buttons.
+constexpr int kWidth = 604;
+constexpr int kHeight = 436;
+} // namespace
+
 void TFRMRECEBIMENTOS::build()
 {
-    resize(604, 415);
+    resize(kWidth, kHeight);
     GBPESQUISA = named(new QGroupBox(QStringLiteral("Aluno(a)"), this), "GBPESQUISA");
     GBPESQUISA->setGeometry(10, 5, 470, 80);
     PNLMATRICULA = named(new QPushButton(QStringLiteral("Matrícula"), GBPESQUISA), "PNLMATRICULA");
@@ -303,9 +309,10 @@ void TFRMRECEBIMENTOS::build()
 
     // The options of the receipt.
     GBOPCOES = named(new QGroupBox(QStringLiteral("Opções"), this), "GBOPCOES");
-    GBOPCOES->setGeometry(10, 320, 450, 58);
+    GBOPCOES->setGeometry(10, 320, 456, 76);
     auto* options = new QGridLayout(GBOPCOES);
     options->setContentsMargins(4, 2, 4, 2);
+    options->setHorizontalSpacing(2);
     auto box = [&](const char* name, const char* caption, int row, int col) {
         auto* b = named(new QCheckBox(QString::fromUtf8(caption), GBOPCOES), name);
         options->addWidget(b, row, col);
@@ -331,7 +338,7 @@ void TFRMRECEBIMENTOS::build()
     connect(CBMENSAL, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBMENSALClick);
 
     RGMUDANCA = named(new QGroupBox(QStringLiteral("Mudança"), this), "RGMUDANCA");
-    RGMUDANCA->setGeometry(465, 320, 130, 58);
+    RGMUDANCA->setGeometry(470, 320, 124, 76);
     auto* change = new QVBoxLayout(RGMUDANCA);
     change->setContentsMargins(4, 2, 4, 2);
     mudancaPlano_ = new QRadioButton(QStringLiteral("Plano"), RGMUDANCA);
@@ -517,7 +524,7 @@ void TFRMRECEBIMENTOS::build()
 
     auto button = [&](const char* name, const char* caption, int x, int w) {
         auto* b = named(new QPushButton(QString::fromUtf8(caption), this), name);
-        b->setGeometry(x, 383, w, 28);
+        b->setGeometry(x, 402, w, 28);
         return b;
     };
     GBTITULARDEPENDENTES = named(new QGroupBox(QStringLiteral(" Dependentes "), this), "GBTITULARDEPENDENTES");
@@ -613,7 +620,7 @@ bool TFRMRECEBIMENTOS::ABRE_TABELAS()
 bool TFRMRECEBIMENTOS::FormShow()
 {
     ReceiptInProgress& r = desk_->r;
-    resize(604, 415);
+    resize(kWidth, kHeight);
     r.CODIGO_RECEPCIONISTA.clear();
     r.NOME_RECEPCIONISTA.clear();
     r.VALOR_PLANO_RECEBIDO = Money();

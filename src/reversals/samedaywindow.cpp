@@ -182,6 +182,8 @@ void TFRMESTORNO::showEvent(QShowEvent* event)
         }))
         return;
     startSearching();
+    // No smaller than its controls once the search shows: its edit stays inside its box.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
 }
 
 bool TFRMESTORNO::eventFilter(QObject* watched, QEvent* event)
