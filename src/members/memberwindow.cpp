@@ -375,7 +375,6 @@ void TFRMALUNOS::buildWindow()
                                      {QStringLiteral("Nome"), QStringLiteral("NOME")},
                                      {QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO")}},
                                     homonymModel_);
-    homonymGrid_->setGeometry(0, 280, 600, 120);
     homonymGrid_->hide();
 
     search_ = new MemberSearchPanel(db_, this);
@@ -966,8 +965,7 @@ void TFRMALUNOS::SBINCLUIRClick()
         row_.insert(QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str());
     row_.insert(QStringLiteral("CONVENIO"), QStringLiteral("99"));
     showAgreement();
-    homonymGrid_->show();
-    homonymGrid_->raise();
+    showHomonymList();
     photoArea_->beginEdit();
     photoArea_->takePhoto(visitor_ ? visitor_->photo : QByteArray());
     if (visitor_)
@@ -1478,6 +1476,14 @@ void TFRMALUNOS::showHomonyms()
         homonymModel_->appendRow(ui::gridRow(columns, [&r](const QString& c) {
             return c == QLatin1String("DATA_CADASTRADO") ? QVariant(dateText(r.value(c))) : r.value(c);
         }));
+    showHomonymList();
+}
+
+// In the place of the member list, which an insert does not use: over no
+// field that is being typed in.
+void TFRMALUNOS::showHomonymList()
+{
+    homonymGrid_->setGeometry(grid_->geometry());
     homonymGrid_->show();
     homonymGrid_->raise();
 }

@@ -144,8 +144,10 @@ bool ReceiptPosting::recurringBill(db::Posting& p)
 
 void ReceiptPosting::afterRecurringBill()
 {
+    // What the service said of an accepted bill, when it said anything.
     for (const QString& told : std::exchange(toldAfterCommit_, {}))
-        MENSAGEM(kInfo, kRider, told);
+        if (!told.trimmed().isEmpty())
+            MENSAGEM(kInfo, kRider, told);
     if (std::exchange(contractWanted_, false) && desk_.sacvar2().isOn(QStringLiteral("EnvioContrato")))
         EnvioContrato();
 }

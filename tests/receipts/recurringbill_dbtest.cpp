@@ -109,6 +109,10 @@ TEST_F(RecurringBill, TheFirstChargeDecidesAndWhatTheServiceSaysOfAnAcceptedBill
         {billInfo("captured", "Negada", false), false, "Negada"},
         {billInfo("captured", "Aguardando captura"), true, "Aguardando captura"},
         {billInfo("captured", "Capturada na Operadora"), true, ""},
+        // No status said: there is nothing to tell, and no empty box.
+        {billInfo("", ""), true, ""},
+        {billInfo("captured", "  "), true, ""},
+        {net::FakeGateway::Reply::json(R"({"type":true,"paymentBill":{"transactions":[]}})"), true, ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.told);
@@ -128,13 +132,21 @@ TEST_F(RecurringBill, TheFirstChargeDecidesAndWhatTheServiceSaysOfAnAcceptedBill
         }
         recurring();
     }
-    // An accepted bill in other words is told too, once committed.
-    messages().clear();
-    gateway().reply(QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato em análise")));
-    ASSERT_EQ(post(), db::PostingResult::Committed);
-    ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
-    EXPECT_EQ(lastDetail(), QStringLiteral("Contrato em análise"));
+    // An accepted bill in other words is told too, once committed; in no words, not at all.
+    for (const char* said : {"Contrato em análise", ""}) {
+        SCOPED_TRACE(said);
+        messages().clear();
+        gateway().reply(QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("True"), QString::fromUtf8(said)));
+        ASSERT_EQ(post(), db::PostingResult::Committed);
+        if (*said) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+            EXPECT_EQ(lastDetail(), QString::fromUtf8(said));
+        } else {
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+        }
+        recurring();
+    }
 }
 
 TEST_F(RecurringBill, AServiceOutOfReachKeepsNothing)

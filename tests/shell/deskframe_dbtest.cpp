@@ -127,16 +127,12 @@ TEST_F(DeskFrame, EveryFunctionWindowOpensWholeInTheFrame)
                 poll.stop();
                 if (seen)
                     ++looked;
-                else
-                    std::fprintf(stderr, "NOT SEEN %s\n", trace.c_str()); // TODO remove
             } else {
                 main_->openEntry(QString::fromLatin1(e->item));
                 qv::test::settle();
                 QPointer<QWidget> w = main_->openWindow(windowClass);
-                if (!w) {
-                    std::fprintf(stderr, "NOT OPEN %s\n", trace.c_str());
-                    continue; // it could not open here (a side database, a closed register)
-                }
+                if (!w)
+                    continue; // it could not open here (a side database it has not)
                 ++looked;
                 auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
                 if (!sub) {
