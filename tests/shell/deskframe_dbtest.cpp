@@ -11,6 +11,7 @@
 #include "support/messages.h"
 #include "support/widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -32,6 +34,27 @@ using namespace qv;
 using namespace qv::shell;
 
 namespace {
+
+// A click on the close box in the title bar of a child window, the mouse
+// first over it as the frame wants.
+void clickCloseBox(QMdiSubWindow* sub)
+{
+    QStyleOptionTitleBar opt;
+    opt.initFrom(sub);
+    opt.text = sub->windowTitle();
+    opt.icon = sub->windowIcon();
+    opt.titleBarFlags = sub->windowFlags();
+    opt.titleBarState = sub->windowState();
+    opt.subControls = QStyle::SC_All;
+    const int border = 4; // the frame's title bar inside its border
+    opt.rect = QRect(border, border, sub->width() - 2 * border, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+    const QRect box = sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, QStyle::SC_TitleBarCloseButton, sub);
+    ASSERT_TRUE(box.isValid());
+    // A move onto the box from elsewhere: a pointer already there tells the frame nothing.
+    QTest::mouseMove(sub, box.center() + QPoint(-box.width(), sub->height() / 2));
+    QTest::mouseMove(sub, box.center());
+    QTest::mouseClick(sub, Qt::LeftButton, {}, box.center());
+}
 
 class DeskFrame : public qv::test::DbTest {
 protected:
@@ -246,6 +269,84 @@ TEST_F(DeskFrame, EveryMenuIsReachedByItsOwnLetter)
     QTest::keyClick(QApplication::activePopupWidget(), 'a');
     qv::test::settle();
     EXPECT_NE(main_->openWindow(QStringLiteral("TFRMALUNOS")), nullptr);
+}
+
+// The close box and Ctrl+F4 close a window exactly when its Sair would: in
+// the middle of a change, Sair off, the window stays with what was typed;
+// the change ended, they close it. Ctrl+F4 is the frame's own key, not the
+// system menu's, which a platform may give another key (X11 gives Ctrl+W).
+TEST_F(DeskFrame, TheCloseBoxAndCtrlF4CloseAWindowOnlyWhenItsSairWould)
+{
+    main_->showMaximized();
+    qv::test::activate(*main_);
+    const struct {
+        const char* entry;
+        const char* window;
+        std::function<void(QWidget&)> begin; // a change under way
+        const char* title;                    // what the window shows meanwhile
+    } cases[] = {
+        {"MNALUNOS", "TFRMALUNOS", [](QWidget& w) { qv::test::click(w, "SBINCLUIR"); }, "INCLUSÃO DE ALUNOS"},
+        {"MNRECEBIMENTOS", "TFRMRECEBIMENTOS", [](QWidget& w) { qv::test::type(w, "EDTMATRICULA", QStringLiteral("123")); }, nullptr},
+        {"MNVisitante", "TFRMALUNOSVIS", [](QWidget& w) { qv::test::click(w, "SBINCLUIR"); }, "INCLUSÃO DE VISITANTE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        main_->openEntry(QString::fromLatin1(c.entry));
+        qv::test::settle();
+        QPointer<QWidget> w = main_->openWindow(QString::fromLatin1(c.window));
+        ASSERT_TRUE(w);
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        // As on X11: the system menu's Close without Ctrl+F4.
+        if (QMenu* system = sub->systemMenu())
+            for (QAction* a : system->actions()) {
+                QList<QKeySequence> keys = a->shortcuts();
+                keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4));
+                a->setShortcuts(keys);
+            }
+        auto ctrlF4 = [&] {
+            sub->widget()->activateWindow();
+            QWidget* target = QApplication::focusWidget() && sub->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : w.data();
+            QTest::keyClick(target, Qt::Key_F4, Qt::ControlModifier);
+            qv::test::settle();
+        };
+        const bool closeBox = sub->windowFlags() & Qt::WindowCloseButtonHint;
+        c.begin(*w);
+        qv::test::settle();
+        const QString during = w->windowTitle();
+        if (c.title)
+            ASSERT_EQ(during, QString::fromUtf8(c.title));
+        auto* cancel = w->findChild<QAbstractButton*>(QStringLiteral("BBNCANCELA"));
+        ASSERT_TRUE(cancel && cancel->isEnabled()) << "no change under way";
+        if (closeBox) {
+            clickCloseBox(sub);
+            qv::test::settle();
+            ASSERT_TRUE(w) << "the close box closed a window in the middle of a change";
+            EXPECT_TRUE(cancel->isEnabled());
+        }
+        ctrlF4();
+        ASSERT_TRUE(w) << "Ctrl+F4 closed a window in the middle of a change";
+        EXPECT_TRUE(cancel->isEnabled());
+        EXPECT_EQ(w->windowTitle(), during);
+
+        cancel->click();
+        qv::test::settle();
+        ctrlF4();
+        EXPECT_FALSE(w) << "Ctrl+F4 left the window open with nothing under way";
+        delete w.data();
+        qv::test::settle();
+        if (closeBox) {
+            main_->openEntry(QString::fromLatin1(c.entry));
+            qv::test::settle();
+            w = main_->openWindow(QString::fromLatin1(c.window));
+            ASSERT_TRUE(w);
+            clickCloseBox(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+            qv::test::settle();
+            EXPECT_FALSE(w) << "the close box left the window open with nothing under way";
+            delete w.data();
+            qv::test::settle();
+        }
+    }
 }
 
 // A help window tells of the fields its window shows, each line whole on the
