@@ -219,15 +219,9 @@ TFRMRECEBIMENTOS::~TFRMRECEBIMENTOS()
 
 // ---------------------------------------------------------------- building
 
-namespace {
-// The window's size: the options' two rows and their captions whole over the buttons.
-constexpr int kWidth = 604;
-constexpr int kHeight = 436;
-} // namespace
-
 void TFRMRECEBIMENTOS::build()
 {
-    resize(kWidth, kHeight);
+    resize(604, 415);
     GBPESQUISA = named(new QGroupBox(QStringLiteral("Aluno(a)"), this), "GBPESQUISA");
     GBPESQUISA->setGeometry(10, 5, 470, 80);
     PNLMATRICULA = named(new QPushButton(QStringLiteral("Matrícula"), GBPESQUISA), "PNLMATRICULA");
@@ -309,10 +303,12 @@ void TFRMRECEBIMENTOS::build()
 
     // The options of the receipt.
     GBOPCOES = named(new QGroupBox(QStringLiteral("Opções"), this), "GBOPCOES");
-    GBOPCOES->setGeometry(10, 320, 456, 76);
+    // Both rows and every caption whole above the buttons.
+    GBOPCOES->setGeometry(10, 318, 456, 63);
     auto* options = new QGridLayout(GBOPCOES);
-    options->setContentsMargins(4, 2, 4, 2);
+    options->setContentsMargins(4, 0, 4, 0);
     options->setHorizontalSpacing(2);
+    options->setVerticalSpacing(0);
     auto box = [&](const char* name, const char* caption, int row, int col) {
         auto* b = named(new QCheckBox(QString::fromUtf8(caption), GBOPCOES), name);
         options->addWidget(b, row, col);
@@ -338,9 +334,10 @@ void TFRMRECEBIMENTOS::build()
     connect(CBMENSAL, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBMENSALClick);
 
     RGMUDANCA = named(new QGroupBox(QStringLiteral("Mudança"), this), "RGMUDANCA");
-    RGMUDANCA->setGeometry(470, 320, 124, 76);
+    RGMUDANCA->setGeometry(470, 318, 124, 63);
     auto* change = new QVBoxLayout(RGMUDANCA);
-    change->setContentsMargins(4, 2, 4, 2);
+    change->setContentsMargins(4, 0, 4, 0);
+    change->setSpacing(0);
     mudancaPlano_ = new QRadioButton(QStringLiteral("Plano"), RGMUDANCA);
     mudancaMensalidade_ = new QRadioButton(QStringLiteral("Mensalidade"), RGMUDANCA);
     change->addWidget(mudancaPlano_);
@@ -496,7 +493,7 @@ void TFRMRECEBIMENTOS::build()
 
     // The lists of the change of plan or fee type.
     PNLPLANOMODALIDADE = named(new QWidget(this), "PNLPLANOMODALIDADE");
-    PNLPLANOMODALIDADE->setGeometry(10, 90, 470, 230);
+    PNLPLANOMODALIDADE->setGeometry(10, 90, 470, 228);
     PNLPLANOMODALIDADE->setAutoFillBackground(true);
     Label13 = named(new QLabel(PNLPLANOMODALIDADE), "Label13");
     Label13->setGeometry(4, 4, 460, 22);
@@ -516,7 +513,7 @@ void TFRMRECEBIMENTOS::build()
     PNLATIVIDADES = named(new QPushButton(QStringLiteral("Atividades"), this), "PNLATIVIDADES");
     PNLATIVIDADES->setGeometry(488, 145, 106, 26);
     LBATIVIDADES = named(new QListWidget(this), "LBATIVIDADES");
-    LBATIVIDADES->setGeometry(10, 92, 584, 228);
+    LBATIVIDADES->setGeometry(10, 92, 584, 226);
     LBATIVIDADES->setToolTip(QStringLiteral("Clique para retornar"));
     connect(PNLATIVIDADES, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLATIVIDADESClick);
     // A click anywhere on the list takes it away.
@@ -524,7 +521,7 @@ void TFRMRECEBIMENTOS::build()
 
     auto button = [&](const char* name, const char* caption, int x, int w) {
         auto* b = named(new QPushButton(QString::fromUtf8(caption), this), name);
-        b->setGeometry(x, 402, w, 28);
+        b->setGeometry(x, 383, w, 28);
         return b;
     };
     GBTITULARDEPENDENTES = named(new QGroupBox(QStringLiteral(" Dependentes "), this), "GBTITULARDEPENDENTES");
@@ -620,7 +617,7 @@ bool TFRMRECEBIMENTOS::ABRE_TABELAS()
 bool TFRMRECEBIMENTOS::FormShow()
 {
     ReceiptInProgress& r = desk_->r;
-    resize(kWidth, kHeight);
+    resize(604, 415);
     r.CODIGO_RECEPCIONISTA.clear();
     r.NOME_RECEPCIONISTA.clear();
     r.VALOR_PLANO_RECEBIDO = Money();

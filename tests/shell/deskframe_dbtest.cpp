@@ -314,8 +314,9 @@ TEST_F(DeskFrame, TheCloseBoxAndCtrlF4CloseAWindowOnlyWhenItsSairWould)
         c.begin(*w);
         qv::test::settle();
         const QString during = w->windowTitle();
-        if (c.title)
+        if (c.title) {
             ASSERT_EQ(during, QString::fromUtf8(c.title));
+        }
         auto* cancel = w->findChild<QAbstractButton*>(QStringLiteral("BBNCANCELA"));
         ASSERT_TRUE(cancel && cancel->isEnabled()) << "no change under way";
         if (closeBox) {

@@ -64,14 +64,21 @@ int captionWidth(const QAbstractButton* b)
 QStringList whatIsCut(QWidget& window)
 {
     QStringList found;
-    if (window.layout() && window.layout()->minimumSize().width() > window.width() + 1)
-        found << QStringLiteral("squeezed wide: %1 < %2").arg(window.width()).arg(window.layout()->minimumSize().width());
-    if (window.layout() && window.layout()->minimumSize().height() > window.height() + 1)
-        found << QStringLiteral("squeezed high: %1 < %2").arg(window.height()).arg(window.layout()->minimumSize().height());
+    // A layout given less room than its controls need squeezes them.
+    auto squeezed = [&found](const QWidget* w, const QString& name) {
+        const QLayout* l = w->layout();
+        if (!l)
+            return;
+        const QSize need = l->totalMinimumSize();
+        if (need.width() > w->width() + 1 || need.height() > w->height() + 1)
+            found << QStringLiteral("%1 squeezed: %2x%3 < %4x%5").arg(name).arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
+    };
+    squeezed(&window, QStringLiteral("the window"));
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (w->isWindow() || !w->isVisibleTo(&window))
             continue;
         QWidget* parent = w->parentWidget();
+        squeezed(w, nameOf(w));
         // What scrolls inside a viewport may lie beyond it.
         if (auto* area = qobject_cast<QAbstractScrollArea*>(parent ? parent->parentWidget() : nullptr); area && area->viewport() == parent)
             continue;
