@@ -69,6 +69,7 @@ bool EarlierDayModel::choose(const EarlierReceipt& chosen)
     plansButton = false;
     if (!PROCURA_RECEBIMENTOS(c_, chosen, r))
         return false;
+    r.memberList = memberList;
     const Money shown[kReceiptKinds] = {r.VALOR_MATRICULA, r.VALOR_MEDICA, r.VALOR_FUNCIONAL, r.VALOR_REAVALIACAO, r.VALOR_NUTRICIONISTA,
                                         r.VALOR_MENSAL + r.VALOR_PLANO + r.VALOR_DEPENDENTES_RECEB, r.VALOR_OUTROS, r.VALOR_ARMARIO};
     for (int i = 0; i < kReceiptKinds; ++i)

@@ -383,10 +383,10 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
     }
     // 4. The functional evaluation is due again, ticked or not.
     if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
-        updateMember(p, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
     const bool months = ticked(ReceiptKind::MensalPlano);
     if (months)
-        undoReceiptLock(p, key, number);
+        undoReceiptLock(p, r.memberList, key, number);
     if (ticked(ReceiptKind::Armario))
         p.step(QStringLiteral("RecebArmario"), [&] {
             c.exec(QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
@@ -462,11 +462,13 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
     if (back_.LCur_Pendencia > Money()) {
         Money owed;
         p.step(QStringLiteral("Alunos Ativos"), [&] {
-            owed = Money::fromVariant(c.scalar(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = :M"),
+            // Held until the commit: the new debt is written from this one.
+            owed = Money::fromVariant(c.scalar(QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = :M").arg(r.memberList)
+                                                   + c.dialect().forUpdate(),
                                                {{QStringLiteral(":M"), key.matricula}}));
         });
         if (!(back_.LCur_Pendencia > owed))
-            updateMember(p, key.matricula, QStringLiteral("PENDENCIA = :P, DATA_PENDENCIA = :D"),
+            updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = :P, DATA_PENDENCIA = :D"),
                          {{QStringLiteral(":P"), (owed - back_.LCur_Pendencia).rounded(2, Rounding::TowardZero).toVariant()},
                           {QStringLiteral(":D"), key.day}});
         p.step(QStringLiteral("Pendência"), [&] {
@@ -509,7 +511,7 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
                            {QStringLiteral("DESCRICAO"), QStringLiteral("Estorno na retaguarda - ") + QString::number(number)},
                            {QStringLiteral("NumeroSequencial"), newNumber}});
         });
-        updateMember(p, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
                      {{QStringLiteral(":X"), x.toVariant()}, {QStringLiteral(":D"), key.day}});
         p.step(QStringLiteral("Formarecebe"), [&] {
             const QVariant pending = c.scalar(QStringLiteral("SELECT MIN(ID) FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))
