@@ -208,9 +208,9 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
             return p.refuse(MENSAGENS(32));
         if (!cashregister::takeReceiptNumber(p))
             return false;
-        notLastCoupon = g.CONTROLE_TIPO_IMPRESSORA != 0 && g.NUMERO_CUPOM_ATUAL.toLongLong() - 1 != r.SEQUENCIAL_ESTORNADO;
+        notLastCoupon = !printersLastCoupon(p, r.SEQUENCIAL_ESTORNADO);
         if (notLastCoupon)
-            return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
+            return false;
         std::optional<cashregister::CashRow> newest;
         p.step(QStringLiteral("Caixa"), [&] {
             newest = cashregister::newestRegister(p.db());

@@ -61,6 +61,13 @@ void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key,
     }
 }
 
+bool printersLastCoupon(db::Posting& p, int receipt)
+{
+    if (!cashregister::fiscalNumbering() || globals().NUMERO_CUPOM_ATUAL.toLongLong() - 1 == receipt)
+        return true;
+    return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
+}
+
 SameDayReversalPosting::SameDayReversalPosting(db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, ReversalDesk desk)
     : print(&IMPRIME_RECIBO), c_(c), r_(r), d_(d), desk_(std::move(desk))
 {
@@ -96,9 +103,8 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
         r_ = *now;
         if (!cashregister::takeReceiptNumber(p))
             return false;
-        // A fiscal printer cancels only its last coupon.
-        if (g.CONTROLE_TIPO_IMPRESSORA == 1 && g.NUMERO_CUPOM_ATUAL.toLongLong() - 1 != r_.SEQUENCIAL_ESTORNADO)
-            return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
+        if (!printersLastCoupon(p, r_.SEQUENCIAL_ESTORNADO))
+            return false;
         if (!ESTORNO_RECEBIMENTOS(p))
             return false;
         const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(p.db(), g.NUMERO_PDR);

@@ -27,6 +27,11 @@ void updateMember(db::Posting& p, const QString& list, const QString& matricula,
 // took it), its history row and the member's lock columns in his list and in
 // all members.
 void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key, int number);
+// With a fiscal printer only its last coupon is reversed: the receipt must
+// be the one before the number just drawn. False, the posting refused with
+// "Cupom não pode ser Estornado", when it is not.
+bool printersLastCoupon(db::Posting& p, int receipt);
+
 enum class ReversalEnd {
     Reversed,       // kept, its voucher printed
     NotPrinted,     // kept; the voucher did not print ("Impressora com problema !" told)
