@@ -558,7 +558,8 @@ void TFRMSHOP::memberChosen(const QString& matricula)
     memberText_->setText(m->matricula + QStringLiteral(" - ") + m->nome);
     MOSTRA_FOTO(m->matricula);
     search_->hide();
-    BBNRETORNAALUNOClick();
+    // The panel shows him until "Retorna" ties him to the sale.
+    memberPanel_->findChild<QPushButton*>(QStringLiteral("BBNRETORNAALUNO"))->setFocus();
 }
 
 void TFRMSHOP::MOSTRA_FOTO(const QString& matricula)
