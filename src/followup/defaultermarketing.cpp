@@ -79,8 +79,6 @@ DefaulterMarketingWindow::DefaulterMarketingWindow(db::Connection& c, bool activ
     : DefaulterWindow(c, activities, parent, false)
 {
     dayOrderDetail_ = QStringLiteral("Dia final menor que inicial");
-    // Month 0 is left to the stamp, which fails and says so.
-    monthYear_->runZeroMonth = true;
     const LabelsAndEmail foot = addLabelsAndEmail(this, left_);
     CBETIQUETA = foot.labels;
     BBNEMAIL = foot.email;
