@@ -22,24 +22,35 @@ using qv::test::messages;
 
 namespace {
 
+// The back office: workstation 2's register of that day is the newest,
+// still open; the member search by number or by name.
+class BackOfficeWindowTest : public CashWindowTest {
+protected:
+    void backOffice(const QDate& newest, bool byNumber)
+    {
+        addRegister(2, newest, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("03")}});
+        const db::Params mode{{QStringLiteral(":M"), byNumber ? QStringLiteral("Sim") : QStringLiteral("Não")}};
+        if (db().exec(QStringLiteral("UPDATE Sacvar SET PROCURAMATRICULANOME = :M"), mode) == 0)
+            db().exec(QStringLiteral("INSERT INTO Sacvar (PROCURAMATRICULANOME) VALUES (:M)"), mode);
+    }
+    QCheckBox* box(QWidget& w, const char* name) { return w.findChild<QCheckBox*>(QString::fromLatin1(name)); }
+};
+
 // Workstation 2's register of 11/12/2026 is the newest, still open; member
 // ANA paid on 09/12/2026 (operator 02) an enrolment of 50,00 and a plan of
 // 12 months of 50,00 on receipt 4. Name mode, no receptionists.
-class EarlierDayWindowTest : public CashWindowTest {
+class EarlierDayWindowTest : public BackOfficeWindowTest {
 protected:
     void SetUp() override
     {
         CashWindowTest::SetUp();
-        addRegister(2, kBackOfficeDay, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("03")}});
-        if (db().exec(QStringLiteral("UPDATE Sacvar SET PROCURAMATRICULANOME = 'Não'")) == 0)
-            db().exec(QStringLiteral("INSERT INTO Sacvar (PROCURAMATRICULANOME) VALUES ('Não')"));
+        backOffice(kBackOfficeDay, false);
         EarlierReceiptRows rows(db());
         rows.member("ANA");
         rows.enrolment(50);
         rows.months(12, 50);
         rows.payment("D", 650);
     }
-    QCheckBox* box(QWidget& w, const char* name) { return w.findChild<QCheckBox*>(QString::fromLatin1(name)); }
     QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
     bool shown(QWidget& w, const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name))->isVisible(); }
 };
@@ -193,14 +204,12 @@ TEST_F(EarlierDayWindowTest, AnInactiveMembersReceiptsAndTwoDesksOpeningAtOnce)
 // Workstation 2's register of 10/03/2025 is the newest, still open; member
 // 0000000123, CLARA, due on the 10th, paid a receipt on 01/03/2025 to
 // operator 02. Number mode; the user may reverse.
-class MemberListReversalTest : public CashWindowTest {
+class MemberListReversalTest : public BackOfficeWindowTest {
 protected:
     void SetUp() override
     {
         CashWindowTest::SetUp();
-        addRegister(2, kNewest, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("03")}});
-        if (db().exec(QStringLiteral("UPDATE Sacvar SET PROCURAMATRICULANOME = 'Sim'")) == 0)
-            db().exec(QStringLiteral("INSERT INTO Sacvar (PROCURAMATRICULANOME) VALUES ('Sim')"));
+        backOffice(kNewest, true);
         db().exec(QStringLiteral("UPDATE Usuarios SET M_ESTORNOS = 'Sim' WHERE CODIGO = '99'"));
     }
     // The member's row in his list and in Alunos, and nothing else of him.
@@ -220,7 +229,6 @@ protected:
                            {QStringLiteral("DIAS_TRANCAMENTO"), locked ? 30 : 0}, {QStringLiteral("PENDENCIA"), owed},
                            {QStringLiteral("DATA_PENDENCIA"), owed > 0 ? QVariant(QDate(2025, 2, 1)) : none}});
     }
-    QCheckBox* box(QWidget& w, const char* name) { return w.findChild<QCheckBox*>(QString::fromLatin1(name)); }
 
     static inline const QString kMember = QStringLiteral("0000000123");
     static inline const QDate kPaid{2025, 3, 1}, kNewest{2025, 3, 10};
