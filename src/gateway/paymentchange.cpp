@@ -110,22 +110,45 @@ bool Change::post()
 bool Change::moveReceiptRows()
 {
     const LoginGlobals& g = globals();
-    const db::Params keys{{QStringLiteral(":OLDPDR"), m_.pdr},
-                          {QStringLiteral(":IDGALAX"), m_.billId},
-                          {QStringLiteral(":MES"), members::monthText(m_.month)},
-                          {QStringLiteral(":ANO"), members::yearText(m_.year)},
-                          {QStringLiteral(":OLDNUM"), m_.numero}};
-    const QString where = QStringLiteral("PDR = :OLDPDR AND IdGalax = :IDGALAX AND MES = :MES AND ANO = :ANO AND NumeroSequencial = :OLDNUM");
-    // The members whose month moves: the holder, and the dependants charged with him.
-    QStringList moved;
-    p_.step(QStringLiteral("Receb"), [&] {
-        db::Query q(c_, QStringLiteral("SELECT DISTINCT MATRICULA FROM RECEB WHERE ") + where);
-        q.bind(keys).exec();
+    db::Params keys{{QStringLiteral(":OLDPDR"), m_.pdr},
+                    {QStringLiteral(":IDGALAX"), m_.billId},
+                    {QStringLiteral(":MES"), members::monthText(m_.month)},
+                    {QStringLiteral(":ANO"), members::yearText(m_.year)},
+                    {QStringLiteral(":OLDNUM"), m_.numero}};
+    // The month of the holder's receipt, with the dependants posted under it
+    // at the desk, and the month of every dependant the charge covers, which
+    // the synchronisation posts under a receipt of his own.
+    QStringList dependants;
+    p_.step(QStringLiteral("Recorrente Dependentes"), [&] {
+        db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = :IDGALAX ORDER BY ID"));
+        q.bind(QStringLiteral(":IDGALAX"), m_.billId).exec();
         while (q.next())
-            moved << q.text(QStringLiteral("MATRICULA"));
+            dependants << q.text(QStringLiteral("MATRICULA")).trimmed();
+    });
+    QString where = QStringLiteral("IdGalax = :IDGALAX AND MES = :MES AND ANO = :ANO AND ((PDR = :OLDPDR AND NumeroSequencial = :OLDNUM)");
+    if (!dependants.isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < dependants.size(); ++i) {
+            names << QStringLiteral(":D%1").arg(i);
+            keys.append({names.last(), dependants[i]});
+        }
+        where += QStringLiteral(" OR MATRICULA IN (%1)").arg(names.join(QStringLiteral(", ")));
+    }
+    where += u')';
+    // Each member whose month moves, with the receipt it leaves.
+    QList<QPair<QString, int>> moved;
+    bool receiptFound = false;
+    p_.step(QStringLiteral("Receb"), [&] {
+        db::Query q(c_, QStringLiteral("SELECT DISTINCT MATRICULA, PDR, NumeroSequencial FROM RECEB WHERE ") + where);
+        q.bind(keys).exec();
+        while (q.next()) {
+            const int number = q.integer(QStringLiteral("NumeroSequencial"));
+            receiptFound = receiptFound || (q.integer(QStringLiteral("PDR")) == m_.pdr && number == m_.numero);
+            moved.append({q.text(QStringLiteral("MATRICULA")), number});
+        }
     });
     // Another desk changed the month first: its rows no longer name the charge.
-    if (moved.isEmpty())
+    if (!receiptFound)
         return p_.refuse(kRiderUrar, kSettled);
     const db::Values values{{QStringLiteral("PDR"), g.NUMERO_PDR},
                             {QStringLiteral("NumeroSequencial"), number_},
@@ -141,23 +164,17 @@ bool Change::moveReceiptRows()
     p_.step(QStringLiteral("RecebAtividade"), [&] { db::updateRows(c_, QStringLiteral("RecebAtividade"), values, where, keys); });
 
     const members::MonthColumns& cols = members::monthColumns(m_.month);
-    QStringList members;
-    db::Params recebe{{QStringLiteral(":ANO"), members::yearText(m_.year)}, {QStringLiteral(":OLDNUM"), m_.numero}};
-    for (int i = 0; i < moved.size(); ++i) {
-        members << QStringLiteral(":M%1").arg(i);
-        recebe.append({members.last(), moved[i]});
-    }
-    p_.step(QStringLiteral("Recebe"), [&] {
-        db::updateRows(c_, QStringLiteral("RECEBE"),
-                       {{QStringLiteral("PDR"), g.NUMERO_PDR},
-                        {cols.receipt, number_},
-                        {cols.label, day_.toString(QStringLiteral("dd/MM/yyyy"))},
-                        {cols.operatorCode, g.OPERADOR_ATUAL.str()},
-                        {cols.receptionist, stamp_.recepcionista},
-                        {cols.user, stamp_.usuario}},
-                       QStringLiteral("MATRICULA IN (%1) AND ANO = :ANO AND %2 = :OLDNUM").arg(members.join(QStringLiteral(", ")), cols.receipt),
-                       recebe);
-    });
+    const db::Values month{{QStringLiteral("PDR"), g.NUMERO_PDR},
+                           {cols.receipt, number_},
+                           {cols.label, day_.toString(QStringLiteral("dd/MM/yyyy"))},
+                           {cols.operatorCode, g.OPERADOR_ATUAL.str()},
+                           {cols.receptionist, stamp_.recepcionista},
+                           {cols.user, stamp_.usuario}};
+    for (const auto& [member, number] : moved)
+        p_.step(QStringLiteral("Recebe"), [&] {
+            db::updateRows(c_, QStringLiteral("RECEBE"), month, QStringLiteral("MATRICULA = :M AND ANO = :ANO AND %1 = :OLDNUM").arg(cols.receipt),
+                           {{QStringLiteral(":M"), member}, {QStringLiteral(":ANO"), members::yearText(m_.year)}, {QStringLiteral(":OLDNUM"), number}});
+        });
     // Only the month's own card row of the charge; one already gone was
     // changed by another desk.
     p_.step(kFormarecebe, [&] {
