@@ -565,7 +565,7 @@ void TFRMSHOP::memberChosen(const QString& matricula)
 void TFRMSHOP::MOSTRA_FOTO(const QString& matricula)
 {
     try {
-        photo_->setVisible(members::showPhoto(photo_, members::memberPhoto(db_, matricula)));
+        photo_->setVisible(members::LoadJpgFromTable(photo_, members::memberPhoto(db_, matricula)));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         photo_->hide();
