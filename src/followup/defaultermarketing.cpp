@@ -100,7 +100,7 @@ void DefaulterMarketingWindow::run(const QString& kind, const DefaulterChoice& c
     list.read = [this, choice](bool email, const std::function<void(db::Query&)>& use) {
         DefaulterChoice c = choice;
         c.emailOnly = email;
-        if (memberstatus::readDefaulters(db_, c, use))
+        if (memberstatus::RELATORIO_INADIMPLENTES(db_, c, use))
             return true;
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
         return false;
