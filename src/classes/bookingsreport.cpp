@@ -114,9 +114,9 @@ void TFRMRELATORIOFREQUENCIAAULASCOLETIVAS::VIDEO_IMPRESSORA(const QString& kind
     const QString code = classBox_->currentIndex() < 0 ? QString() : classBox_->currentText().left(2);
     const bool byName = order_->index() == 1;
     report::runReport(this, kind, {buttons_.runButtons(), s("FrequenciaAula")}, [&]() -> std::optional<report::Document> {
-        db::Query q = CONSULTAFREQUENCIA(classes_, code, period_->first(), period_->last(), byName);
+        db::Query QRYFREQUENCIA = CONSULTAFREQUENCIA(classes_, code, period_->first(), period_->last(), byName);
         const auto layout = TFRMIMPFREQUENCIAAULAS(perReceptionist_, period_->firstText(), period_->lastText());
-        return report::layoutRows(*layout, q, true);
+        return report::layoutRows(*layout, QRYFREQUENCIA, true);
     });
 }
 

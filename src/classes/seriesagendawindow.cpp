@@ -63,7 +63,7 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
 {
     // The trainer database goes with the window.
     QString why;
-    trainer_ = db::openSideDatabase(kTrainerLink, s("Calderin"), &why);
+    trainer_ = db::openSideDatabase(kTrainerLink, s("ADOConnectionCalderin"), &why);
     bool activeOnly = false;
     if (trainer_) {
         try {
