@@ -57,7 +57,7 @@ private:
     Money tender(Means m) const { return split_.ticked(m) ? split_.part(m) : Money(); }
     db::Values row(const char* kind, const Money& value, const QDate& due, const Money& rps, const QVariant& rpsDate) const
     {
-        db::Values v = cashregister::paymentFormRow(day_, stamp_, kind, m_.operacao, value);
+        db::Values v = cashregister::paymentFormRow(day_, stamp_, kind, m_.MOPERACAO, value);
         v << Column{QStringLiteral("MATRICULA"), m_.matricula} << Column{QStringLiteral("DATA_VENCIMENTO"), due}
           << Column{QStringLiteral("DATA_TROCA"), due} << Column{QStringLiteral("VALOR_RPS"), rps.toVariant()}
           << Column{QStringLiteral("DATA_RPS"), rpsDate} << Column{QStringLiteral("LANCAMENTO"), QString()};
@@ -93,7 +93,7 @@ bool Change::post()
     p_.step(QStringLiteral("Caixa"), [&] { reg_ = *cashregister::requireRegister(c_); });
     day_ = reg_.dataAbertura;
     const bool perReceptionist = cashregister::perReceptionist(c_);
-    stamp_ = cashregister::stampFor(perReceptionist, change_.receptionist);
+    stamp_ = cashregister::stampFor(perReceptionist, change_.GStrCodigoRecepcionista);
     // Always a number of its own, also for a change of nothing received.
     p_.step(QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR), [&] { number_ = cashregister::nextTableNumber(c_, g.NUMERO_PDR); });
     g.NUMERO_CUPOM_ATUAL = cashregister::formatReceiptNumber(number_);
@@ -183,7 +183,7 @@ bool Change::moveReceiptRows()
                                     {{QStringLiteral(":OLDPDR"), m_.pdr},
                                      {QStringLiteral(":IDGALAX"), m_.billId},
                                      {QStringLiteral(":M"), m_.matricula},
-                                     {QStringLiteral(":N"), m_.instalment},
+                                     {QStringLiteral(":N"), m_.GIntParcela},
                                      {QStringLiteral(":OLDNUM"), m_.numero}});
     });
     return changed > 0 || p_.refuse(kRiderUrar, kSettled);
@@ -191,8 +191,8 @@ bool Change::moveReceiptRows()
 
 void Change::TIPO_PAGAMENTO()
 {
-    const Money total = split_.allocated();
-    cashregister::ledger(p_, day_, stamp_.operador, kLedgerText, total, QString(), m_.matricula, int(number_));
+    const Money MVVALOR_RECEBIDO = split_.allocated();
+    cashregister::ledger(p_, day_, stamp_.operador, kLedgerText, MVVALOR_RECEBIDO, QString(), m_.matricula, int(number_));
     settings::Setting cashOnly;
     p_.step(QStringLiteral("Controle"), [&] { cashOnly = settings::setting(c_, settings::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO")); });
     if (!cashOnly.isNao()) {
@@ -284,17 +284,17 @@ void Change::pending()
 
 void Change::moveRegister()
 {
-    const Money total = split_.allocated();
+    const Money MVVALOR_RECEBIDO = split_.allocated();
     cashregister::RegisterMove move;
     // Paid at the gateway on this register by its operator, the month was
     // counted as recurring money here: it only changes means. Otherwise it is
     // new money of its kind for this register.
-    if (reg_.dataAbertura > m_.paidOn || m_.operador != reg_.operador) {
-        const QString column = revenueColumn(m_.operacao);
+    if (reg_.dataAbertura > m_.MDATA_PGTO || m_.operador != reg_.operador) {
+        const QString column = revenueColumn(m_.MOPERACAO);
         if (!column.isEmpty())
-            move.totals = {{column, total}};
+            move.totals = {{column, MVVALOR_RECEBIDO}};
     } else {
-        move.recurring = -total;
+        move.recurring = -MVVALOR_RECEBIDO;
     }
     move.cash = split_.part(Means::Cash);
     move.cheque = split_.part(Means::Cheque);
@@ -309,7 +309,7 @@ bool Change::undoAtGateway()
     std::optional<gp::Client> client;
     p_.step(QStringLiteral("Controle2"), [&] { client.emplace(settings::gatewayAccount(c_)); });
     ui::WaitCursor wait;
-    const gp::Outcome o = EstornoContratoVenda_GalaxPay(*client, m_.billId, gp::Scope::firstOf(m_.instalment), change_.gatewayTimeoutMs);
+    const gp::Outcome o = EstornoContratoVenda_GalaxPay(*client, m_.billId, gp::Scope::firstOf(m_.GIntParcela), change_.gatewayTimeoutMs);
     if (o.accepted())
         return true;
     // A refused list of transactions has no text of its own to tell.
@@ -318,8 +318,8 @@ bool Change::undoAtGateway()
 
 } // namespace
 
-std::optional<GatewayMonth> gatewayMonth(db::Connection& c, const QString& matricula, int pdr, int numero, const QString& billId,
-                                         int month, int year)
+std::optional<GatewayMonth> TBLFORMARECEBESEEK(db::Connection& c, const QString& matricula, int pdr, int numero,
+                                               const QString& billId, int month, int year)
 {
     db::Query q(c, QStringLiteral("SELECT NumParcelasGalax, OPERACAO, OPERADOR, DATA_PAGTO, VALOR_CARTAO, BaixaCartao, DataCapturaGalax "
                                   "FROM Formarecebe WHERE MATRICULA = :M AND PDR = :PDR AND IdGalax = :I AND NumeroSequencial = :N "
@@ -340,11 +340,11 @@ std::optional<GatewayMonth> gatewayMonth(db::Connection& c, const QString& matri
         m.billId = billId;
         m.month = month;
         m.year = year;
-        m.instalment = instalment;
-        m.operacao = q.text(QStringLiteral("OPERACAO")).left(13);
+        m.GIntParcela = instalment;
+        m.MOPERACAO = q.text(QStringLiteral("OPERACAO")).left(13);
         m.operador = q.text(QStringLiteral("OPERADOR")).left(2);
-        m.paidOn = q.date(QStringLiteral("DATA_PAGTO"));
-        m.value = Money::fromRaw(q.money(QStringLiteral("VALOR_CARTAO")).raw() / 100 * 100);
+        m.MDATA_PGTO = q.date(QStringLiteral("DATA_PAGTO"));
+        m.MVTOTAL = Money::fromRaw(q.money(QStringLiteral("VALOR_CARTAO")).raw() / 100 * 100);
         return m;
     }
     return std::nullopt;

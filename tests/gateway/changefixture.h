@@ -96,7 +96,7 @@ protected:
 
     std::optional<gateway::GatewayMonth> found(int mm = 3, int yyyy = 2024)
     {
-        return gateway::gatewayMonth(db(), kPayer, 2, kOldNumber, kBill, mm, yyyy);
+        return gateway::TBLFORMARECEBESEEK(db(), kPayer, 2, kOldNumber, kBill, mm, yyyy);
     }
     // A split of the month's value, amount received as typed.
     void start(const Money& total, const char* received = nullptr)

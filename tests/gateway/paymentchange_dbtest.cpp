@@ -23,11 +23,11 @@ TEST_F(PaymentChange, TheMonthsCardRowIsFoundByItsCaptureMonthUnlessSettled)
 {
     const std::optional<GatewayMonth> m = found();
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->instalment, 1);
-    EXPECT_EQ(m->operacao, QStringLiteral("MENSAL"));
+    EXPECT_EQ(m->GIntParcela, 1);
+    EXPECT_EQ(m->MOPERACAO, QStringLiteral("MENSAL"));
     EXPECT_EQ(m->operador, QStringLiteral("01"));
-    EXPECT_EQ(m->paidOn, kDay);
-    EXPECT_EQ(m->value, reais("89,90")); // 89,909 cut to cents
+    EXPECT_EQ(m->MDATA_PGTO, kDay);
+    EXPECT_EQ(m->MVTOTAL, reais("89,90")); // 89,909 cut to cents
     EXPECT_FALSE(found(6));
     db().exec(QStringLiteral("UPDATE Formarecebe SET BaixaCartao = 1 WHERE NumParcelasGalax = 2"));
     EXPECT_FALSE(found(4));
