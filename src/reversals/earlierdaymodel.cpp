@@ -127,15 +127,20 @@ void EarlierDayModel::showTotal() { panels[kTotalPanel] = handlerPanel(r.VALOR_T
 
 void EarlierDayModel::handler(ReceiptKind kind)
 {
+    if (kind == ReceiptKind::MensalPlano)
+        return CBXMENSALPLANOClick();
     const int i = int(kind);
     const bool on = ticked[i];
-    if (kind != ReceiptKind::MensalPlano) {
-        const Money value = amount(kind);
-        r.VALOR_TOTAL += on ? value : -value;
-        panels[i] = handlerPanel(on ? value : Money());
-        showTotal();
-        return;
-    }
+    const Money value = amount(kind);
+    r.VALOR_TOTAL += on ? value : -value;
+    panels[i] = handlerPanel(on ? value : Money());
+    showTotal();
+}
+
+void EarlierDayModel::CBXMENSALPLANOClick()
+{
+    const int i = int(ReceiptKind::MensalPlano);
+    const bool on = ticked[i];
     if (!planReceipt()) {
         plansButton = false;
         r.VALOR_TOTAL += on ? r.VALOR_MENSAL : -r.VALOR_MENSAL;

@@ -97,6 +97,7 @@ public:
 
 private:
     void handler(ReceiptKind kind);
+    void CBXMENSALPLANOClick();
     void showTotal();
     void notify()
     {

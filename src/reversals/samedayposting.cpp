@@ -192,6 +192,7 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
     p.step(QStringLiteral("OutrosReceb"),
            [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
     emptyReceiptMonths(p, key.matricula, key, number);
+    // The receipt's activity rows (ESTORNO_RECEBATIVIDADE).
     p.step(QStringLiteral("RecebAtividade"),
            [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")), rows.params()); });
     p.step(QStringLiteral("Receb"), [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")), rows.params()); });

@@ -651,19 +651,19 @@ void TFRMSHOP::BBNCONFIRMAClick()
         ui::tableFailed(e, QStringLiteral("Cartao"));
         return;
     }
-    payment_.start(sale_.SUBTOTAL_SHOP, reg ? reg->dataAbertura : QDate(), sacvar2_->setting(QStringLiteral("LIMITE_PENDENCIA")).money());
+    PAGAMENTO_SHOP.start(sale_.SUBTOTAL_SHOP, reg ? reg->dataAbertura : QDate(), sacvar2_->setting(QStringLiteral("LIMITE_PENDENCIA")).money());
     setEnabled(false);
-    askPayment()(payment_, offer, this);
+    askPayment()(PAGAMENTO_SHOP, offer, this);
     if (!self)
         return;
     setEnabled(true);
     discountPanel_->hide();
-    if (!payment_.complete()) {
+    if (!PAGAMENTO_SHOP.complete()) {
         BBNCANCELAClick();
         return;
     }
     sale_.message = messageEdit_->text();
-    SalePosting posting(db_, sale_, payment_);
+    SalePosting posting(db_, sale_, PAGAMENTO_SHOP);
     posting.print = printReceipt();
     if (posting.post() != db::PostingResult::Committed) {
         // A line sold out by another desk meanwhile: the sale stays on screen.
