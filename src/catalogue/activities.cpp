@@ -11,7 +11,7 @@ ui::RegisterConfig activitiesRegister()
     ui::RegisterConfig c;
     c.windowClass = QStringLiteral("TFRMATIVIDADES");
     c.entity = QStringLiteral("ATIVIDADES");
-    c.table = QStringLiteral("Atividades");
+    c.table = QStringLiteral("Atividades"); // the register's table, TBLATIVIDADES
     c.title = QStringLiteral("Atividades");
     c.captionInsert = QStringLiteral("INCLUSÃO DE ATIVIDADE");
     c.captionEdit = QStringLiteral("ALTERAÇÃO DE ATIVIDADE");

@@ -303,6 +303,7 @@ ui::QueryConfig depositsQuery()
     ui::QueryConfig q = numberedQuery(QStringLiteral("TFRMCONSULTADEPOSITO"), QStringLiteral("Consulta de Depósitos Bancários"),
                                       QStringLiteral("DEPOSITO"), QStringLiteral("Deposito"), QStringLiteral("Deposito"),
                                       QStringLiteral("Lançamento"), QStringLiteral("Depósito"), QStringLiteral("Depósitos Bancários"));
+    // The report query of the two numbers (CONSULTA_DEPOSITO) and its print layout (TFRMIMPRIMEDEPOSITO).
     q.sql = QStringLiteral("SELECT * FROM DEPOSITO WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) ORDER BY ID");
     q.reportTitle = QStringLiteral("Consulta de Depósito Bancário");
     q.printColumns = [] {
@@ -324,6 +325,7 @@ ui::QueryConfig transfersQuery()
                                       QStringLiteral("TRANSCC"), QStringLiteral("TransfCC"), QStringLiteral("TRANSCC"),
                                       QStringLiteral("Lançamento"), QStringLiteral("Transferência"),
                                       QStringLiteral("Transferência entre Contas Corrente"));
+    // The report query of the two numbers (CONSULTA_TRANSFCC) and its print layout (TFRMIMPRIMETRANSFCC).
     q.sql = QStringLiteral("SELECT * FROM TransfCC WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) ORDER BY ID");
     q.reportTitle = QStringLiteral("Consulta de Transferências de Contas Corrente");
     q.landscape = true;

@@ -141,7 +141,7 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
     tipo.lookup.nameLabel = QStringLiteral("LBLDESCRICAOTIPO");
     tipo.lookup.button = QStringLiteral("SBTIPO");
     tipo.lookup.buttonHint = t.typeLabel;
-    tipo.lookup.grid = QStringLiteral("DBGTIPO") + t.suffix;
+    tipo.lookup.grid = QStringLiteral("DBGTIPO") + t.suffix; // DBGTIPOAPAGAR, DBGTIPOARECEBER
     tipo.lookup.gridCaptions = {t.typeCaption, QStringLiteral("Descrição")};
     // An entry whose type has left the chart shows without it, untold.
     tipo.lookup.missingMessage = -1;
@@ -381,6 +381,7 @@ ui::QueryConfig payablesQuery()
     // Only the entries whose type is still in the chart.
     q.sql = QStringLiteral("SELECT A.*, B.DESCRICAO FROM APAGAR A, TIPOAPAGAR B "
                            "WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) AND (A.TIPO = B.TIPO)");
+    // The print layout (TFRMIMPRIMEAPAGAR).
     q.printColumns = [] {
         return QList<report::Column>{{QStringLiteral("Nº "), QStringLiteral("LANCAMENTO"), 14},
                                      dayColumn(QStringLiteral("a Pagar"), QStringLiteral("DATA"), 20),
@@ -411,6 +412,7 @@ ui::QueryConfig receivablesQuery()
     // The print job's title is not the one at the head of its pages.
     q.reportTitle = QStringLiteral("Consulta de Contas a Receber");
     q.pageTitle = QStringLiteral("Consulta de Lançamentos de Contas a Receber");
+    // The print layout (TFRMIMPRIMEARECEBER).
     q.printColumns = [] {
         return QList<report::Column>{{QStringLiteral("Nº"), QStringLiteral("LANCAMENTO"), 14},
                                      dayColumn(QStringLiteral("a Receer"), QStringLiteral("DATA"), 22),

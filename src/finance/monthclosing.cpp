@@ -379,7 +379,7 @@ void count(report::Band& b, double x, double y, const QString& caption, int n, b
 
 } // namespace
 
-void monthClosingReport(report::Report& r, MonthFigures& f, const QString& mes, const QString& ano)
+void TFRMREIMPFECHAMENTOMES(report::Report& r, MonthFigures& f, const QString& mes, const QString& ano)
 {
     const double w = r.width();
     report::Band& head = r.pageHeader(30);

@@ -57,6 +57,6 @@ db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes, const 
 
 // "Relatório de Fechamento Mensal": one page of four blocks. Block 1's
 // four assets are rounded to cents in `figures`, as the total adds them.
-void monthClosingReport(report::Report& r, MonthFigures& figures, const QString& mes, const QString& ano);
+void TFRMREIMPFECHAMENTOMES(report::Report& r, MonthFigures& figures, const QString& mes, const QString& ano);
 
 } // namespace qv::finance

@@ -190,7 +190,7 @@ void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
     MonthFigures printed = figures_;
     report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("SaldoMes")}, [&]() -> std::optional<report::Document> {
         report::Report r(QStringLiteral("Relatório de Fechamento Mensal"));
-        monthClosingReport(r, printed, mes, ano);
+        TFRMREIMPFECHAMENTOMES(r, printed, mes, ano);
         report::ListRows none({}, {});
         return r.layout(none);
     });

@@ -223,7 +223,7 @@ db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDa
     return q;
 }
 
-void otherReceiptsReport(report::Report& r, bool byDue, const QString& first, const QString& last)
+void TFRMREIMPOUTROSRECEBIMENTOS(report::Report& r, bool byDue, const QString& first, const QString& last)
 {
     report::listingPage(r, first, last);
     const QList<report::Column> columns = {

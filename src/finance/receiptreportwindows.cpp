@@ -184,7 +184,7 @@ void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
                                                     chosen ? std::optional(range_->fromDescription()) : std::nullopt,
                                                     ordem_->index() == 1);
         report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
-        otherReceiptsReport(r, due, period_->firstText(), period_->lastText());
+        TFRMREIMPOUTROSRECEBIMENTOS(r, due, period_->firstText(), period_->lastText());
         return report::layoutRows(r, q);
     });
     if (!self)

@@ -72,7 +72,7 @@ Money accountBalanceBefore(db::Connection& c, const QString& account, const QDat
 
 Money accountBalance(db::Connection& c, const QString& account) { return sumBefore(c, account, Clock::today().addDays(1)); }
 
-Statement accountStatement(db::Connection& c, const QString& account, const QDate& first, const QDate& last)
+Statement RELATORIO_CONTA_CORRENTE(db::Connection& c, const QString& account, const QDate& first, const QDate& last)
 {
     Statement st;
     st.opening = sumBefore(c, account, first);
@@ -145,7 +145,8 @@ void accountBlock(report::Band& b, const AccountHeading& h, double y, const char
 
 } // namespace
 
-report::Document statementDocument(const Statement& s, const AccountHeading& h, const QString& first, const QString& last)
+report::Document TFRMREIMPSALDOEXTRATOCONTACORRENTE::statementDocument(const Statement& s, const AccountHeading& h,
+                                                                       const QString& first, const QString& last)
 {
     report::Report r(QStringLiteral("Extrato Conta Corrente"));
     report::Band& head = accountPage(r, QStringLiteral("QRLBLACADEMIA"));
@@ -186,7 +187,7 @@ report::Document statementDocument(const Statement& s, const AccountHeading& h, 
     return r.layout(source);
 }
 
-report::Document balanceDocument(const Money& balance, const AccountHeading& h)
+report::Document TFRMREIMPSALDOEXTRATOCONTACORRENTE::balanceDocument(const Money& balance, const AccountHeading& h)
 {
     report::Report r(QStringLiteral("Saldo Conta Corrente"));
     accountPage(r, QStringLiteral("QRLBLACADEMIASALDO"));

@@ -238,8 +238,8 @@ MonthHeadCounts countMonth(db::Connection& c, int month, int year)
     return out;
 }
 
-bool readDefaulters(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
-                    QString* stampError)
+bool RELATORIO_INADIMPLENTES(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
+                             QString* stampError)
 {
     db::Transaction t(c);
     try {

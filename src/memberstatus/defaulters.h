@@ -17,7 +17,7 @@
 //   ... read q ...
 //   t.commit();
 //
-// or readDefaulters(c, choice, read), which does just that.
+// or RELATORIO_INADIMPLENTES(c, choice, read), which does just that.
 
 namespace qv::memberstatus {
 
@@ -88,7 +88,7 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
 // two desks asking for different months at once each read their own month.
 // Returns false, with everything rolled back, when the stamp failed (its
 // database text in stampError); a failure of the read throws db::DbError.
-bool readDefaulters(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
-                    QString* stampError = nullptr);
+bool RELATORIO_INADIMPLENTES(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
+                             QString* stampError = nullptr);
 
 } // namespace qv::memberstatus

@@ -699,7 +699,7 @@ bool ReceiptPosting::printAfterCommit()
         r_.LINHAS_DEPENDENTES.clear();
         if (desk_.PBOO_TITULAR && desk_.sacvar().isOn(QStringLiteral("IMPRIMEDEPENDENTE")))
             r_.LINHAS_DEPENDENTES = desk_.IMPRIMEDEPENDENTE();
-        printed = (!(r_.VALOR_RECEBIDO > Money()) || print(receiptDocument())) && printDependantsAfterCommit()
+        printed = (!(r_.VALOR_RECEBIDO > Money()) || print(receiptDocument())) && IMPRIMEDEPENDENTEPORCUPOM()
                   && printDocumentsAfterCommit();
     } catch (const std::exception&) {
         printed = false;

@@ -159,7 +159,7 @@ private:
     bool dependantCoupons(db::Posting& p);
     printing::DependantReceipt dependantCoupon(const QString& matricula, const QString& number, int months, const Money& charged,
                                                const Money& discount, const Money& surcharge, const Money& listed) const;
-    bool printDependantsAfterCommit();
+    bool IMPRIMEDEPENDENTEPORCUPOM();
     // The RECEB row's plan or fee columns and the month's activity rows.
     bool GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(db::Posting& p, int position, const Money& planShare, db::Values& receb);
     // The month's value as the grid charged it; in a lock, the lock fee.

@@ -213,7 +213,7 @@ printing::DependantReceipt ReceiptPosting::dependantCoupon(const QString& matric
 }
 
 // One coupon per dependant after the receipt; the first that fails ends them.
-bool ReceiptPosting::printDependantsAfterCommit()
+bool ReceiptPosting::IMPRIMEDEPENDENTEPORCUPOM()
 {
     const ReceiptInProgress& r = r_;
     if (!couponPerDependant(desk_, r))

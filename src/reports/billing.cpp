@@ -169,7 +169,7 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
     f.armario = Money::fromVariant(
         c.scalar(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM RECEBARMARIO WHERE ") + ref.sql, ref.params));
     // Fees count their paid months, plans their members.
-    auto receb = [&](const QString& code, const QString& counted, Money& sum, int& payers) {
+    auto QRYMENSALPLANO = [&](const QString& code, const QString& counted, Money& sum, int& payers) {
         db::Query q(c, QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) AS VALOR, %1 AS PAGANTES FROM RECEB WHERE %2 <> '' AND %3")
                            .arg(counted, code, ref.sql));
         if (q.bind(ref.params).first()) {
@@ -177,8 +177,8 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
             payers = q.integer(QStringLiteral("PAGANTES"));
         }
     };
-    receb(QStringLiteral("MODALIDADE"), QStringLiteral("COUNT(MATRICULA)"), f.mensal, f.pagantesMensal);
-    receb(QStringLiteral("PLANO"), QStringLiteral("COUNT(DISTINCT MATRICULA)"), f.plano, f.pagantesPlano);
+    QRYMENSALPLANO(QStringLiteral("MODALIDADE"), QStringLiteral("COUNT(MATRICULA)"), f.mensal, f.pagantesMensal);
+    QRYMENSALPLANO(QStringLiteral("PLANO"), QStringLiteral("COUNT(DISTINCT MATRICULA)"), f.plano, f.pagantesPlano);
 
     f.apagar = Money::fromVariant(c.scalar(
         QStringLiteral("SELECT COALESCE(SUM(A.VALOR_PAGO), 0) FROM APAGAR A JOIN TIPOAPAGAR B ON B.TIPO = A.TIPO"
@@ -204,6 +204,8 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
             return std::nullopt;
         }
         if (choice.kind == BillingKind::Competencia && !choice.byPeriod && choice.singleMonth()) {
+            // The month's defaulters and free-access members (QRYINADIMPENTES,
+            // QRYACESSOLIVRE), then its scholarship holders (QRYBOLSITA).
             const memberstatus::MonthHeadCounts counts = memberstatus::countMonth(c, first.month(), first.year());
             f.inadimplentes = counts.defaulters;
             f.acessoLivre = counts.freeAccess;
@@ -305,7 +307,7 @@ QString statementTitle(const BillingChoice& choice)
 
 } // namespace
 
-report::Document billingDocument(const BillingChoice& choice, const BillingFigures& f)
+report::Document TFRMREIMPMENSAL(const BillingChoice& choice, const BillingFigures& f)
 {
     const bool month = choice.singleMonth();
     const bool competencia = choice.kind == BillingKind::Competencia;

@@ -37,7 +37,7 @@ BuiltQuery RELATORIO_DINHEIRO(const QDate& first, const QDate& last, CashOrder o
     return q;
 }
 
-std::unique_ptr<report::Report> cashReceivedLayout(const QString& firstText, const QString& lastText)
+std::unique_ptr<report::Report> TFRMIMPDINHEIRORECEBIDO(const QString& firstText, const QString& lastText)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Relatório de Dinheiro Recebido"));
     report::listingPage(*r, firstText, lastText);
@@ -66,9 +66,9 @@ std::unique_ptr<report::Report> cashReceivedLayout(const QString& firstText, con
 std::optional<report::Document> cashReceivedDocument(db::Connection& c, const QDate& first, const QDate& last, CashOrder order,
                                                      const QString& firstText, const QString& lastText)
 {
-    db::Query q = RELATORIO_DINHEIRO(first, last, order, c.dialect()).query(c);
-    const auto layout = cashReceivedLayout(firstText, lastText);
-    return report::layoutRows(*layout, q);
+    db::Query QRYDINHEIRO = RELATORIO_DINHEIRO(first, last, order, c.dialect()).query(c);
+    const auto layout = TFRMIMPDINHEIRORECEBIDO(firstText, lastText);
+    return report::layoutRows(*layout, QRYDINHEIRO);
 }
 
 } // namespace qv::reports

@@ -196,15 +196,15 @@ QList<DynamicColumn> columnsOf(db::Query& q)
         // SQLite gives its declared type only: the schema's date-times are TIMESTAMP there.
         if (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime || decl.contains(QStringLiteral("date"), Qt::CaseInsensitive)
             || decl.contains(QStringLiteral("timestamp"), Qt::CaseInsensitive)) {
-            c.width = kDateWidth;
+            c.pIntLargura = kDateWidth;
             c.date = true;
         }
         else if (typeId == QMetaType::QString && (f.length() > 0 || declaredLength(decl) > 0))
-            c.width = f.length() > 0 ? f.length() : declaredLength(decl);
+            c.pIntLargura = f.length() > 0 ? f.length() : declaredLength(decl);
         else if (typeId == QMetaType::QString && decl.isEmpty() && !sqlite)
-            c.width = kNumberWidth; // a text of no declared length
+            c.pIntLargura = kNumberWidth; // a text of no declared length
         else
-            c.width = kNumberWidth;
+            c.pIntLargura = kNumberWidth;
         out << c;
     }
     return out;
@@ -242,7 +242,7 @@ std::unique_ptr<db::Connection> openReportConnection(const db::DataLink& link)
     return c;
 }
 
-QList<QPair<QString, QString>> tableColumns(db::Connection& c, const QString& table)
+QList<QPair<QString, QString>> QRYCAMPOS(db::Connection& c, const QString& table)
 {
     db::Query q(c, c.engine() == db::Engine::SQLite
                        ? QStringLiteral("SELECT name, type FROM pragma_table_info(:T)")
@@ -270,7 +270,7 @@ std::unique_ptr<report::Report> dynamicLayout(const QList<DynamicColumn>& column
     heads.line(0, 7.5, r->width(), 7.5);
     double left = 5;
     for (const DynamicColumn& c : columns) {
-        int w = c.width + 2;
+        int w = c.pIntLargura + 2;
         if (c.name.size() > w)
             w = int(c.name.size()) + 2;
         const double x = left * unit;
@@ -300,7 +300,7 @@ DynamicRun runDynamic(db::Connection& reading, const QString& statement)
         run.columns = columnsOf(q);
         int total = 0;
         for (const DynamicColumn& c : run.columns)
-            total += c.width;
+            total += c.pIntLargura;
         if (!any) {
             run.outcome = DynamicRun::Outcome::Empty;
         } else if (total > kDynamicMaxWidth) {
@@ -324,7 +324,7 @@ DynamicRun runDynamic(db::Connection& reading, const QString& statement)
     return run;
 }
 
-QStringList dynamicTables(db::Connection& c)
+QStringList QRYTABELAS(db::Connection& c)
 {
     QStringList out;
     for (const QString& t : c.dialect().tables(c)) {

@@ -40,7 +40,7 @@ BuiltQuery PREVISAO_FATURAMENTO_MENSAL(int firstDay, int lastDay, bool byName, c
     return q;
 }
 
-std::unique_ptr<report::Report> forecastLayout(const QString& firstText, const QString& lastText)
+std::unique_ptr<report::Report> TFRMREIMPPREVISAOMENSAL(const QString& firstText, const QString& lastText)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Relatório de Previsão de Faturamento Mensal"));
     report::listingPage(*r, QStringLiteral("Período : ") + firstText, lastText);
@@ -67,7 +67,7 @@ std::optional<report::Document> forecastDocument(db::Connection& c, int firstDay
                                                  const QString& firstText, const QString& lastText)
 {
     db::Query q = PREVISAO_FATURAMENTO_MENSAL(firstDay, lastDay, byName, c.dialect()).query(c);
-    const auto layout = forecastLayout(firstText, lastText);
+    const auto layout = TFRMREIMPPREVISAOMENSAL(firstText, lastText);
     return report::layoutRows(*layout, q);
 }
 

@@ -208,9 +208,9 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
             return p.refuse(MENSAGENS(32));
         if (!cashregister::takeReceiptNumber(p))
             return false;
-        notLastCoupon = g.CONTROLE_TIPO_IMPRESSORA != 0 && g.NUMERO_CUPOM_ATUAL.toLongLong() - 1 != r.SEQUENCIAL_ESTORNADO;
+        notLastCoupon = !printersLastCoupon(p, r.SEQUENCIAL_ESTORNADO);
         if (notLastCoupon)
-            return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
+            return false;
         std::optional<cashregister::CashRow> newest;
         p.step(QStringLiteral("Caixa"), [&] {
             newest = cashregister::newestRegister(p.db());
@@ -383,10 +383,10 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
     }
     // 4. The functional evaluation is due again, ticked or not.
     if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
-        updateMember(p, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
     const bool months = ticked(ReceiptKind::MensalPlano);
     if (months)
-        undoReceiptLock(p, key, number);
+        undoReceiptLock(p, r.memberList, key, number);
     if (ticked(ReceiptKind::Armario))
         p.step(QStringLiteral("RecebArmario"), [&] {
             c.exec(QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
@@ -408,6 +408,8 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
         } else {
             emptyReceiptMonths(p, key.matricula, key, number);
         }
+        // The receipt's activity rows, of a plan those of the marked months
+        // (ESTORNO_RECEBATIVIDADE, ESTORNO_RECEBATIVIDADE_PLANO).
         p.step(QStringLiteral("RecebAtividade"),
                [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")) + marked, params); });
         p.step(QStringLiteral("Receb"), [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params); });
@@ -462,11 +464,13 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
     if (back_.LCur_Pendencia > Money()) {
         Money owed;
         p.step(QStringLiteral("Alunos Ativos"), [&] {
-            owed = Money::fromVariant(c.scalar(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = :M"),
+            // Held until the commit: the new debt is written from this one.
+            owed = Money::fromVariant(c.scalar(QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = :M").arg(r.memberList)
+                                                   + c.dialect().forUpdate(),
                                                {{QStringLiteral(":M"), key.matricula}}));
         });
         if (!(back_.LCur_Pendencia > owed))
-            updateMember(p, key.matricula, QStringLiteral("PENDENCIA = :P, DATA_PENDENCIA = :D"),
+            updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = :P, DATA_PENDENCIA = :D"),
                          {{QStringLiteral(":P"), (owed - back_.LCur_Pendencia).rounded(2, Rounding::TowardZero).toVariant()},
                           {QStringLiteral(":D"), key.day}});
         p.step(QStringLiteral("Pendência"), [&] {
@@ -509,7 +513,7 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
                            {QStringLiteral("DESCRICAO"), QStringLiteral("Estorno na retaguarda - ") + QString::number(number)},
                            {QStringLiteral("NumeroSequencial"), newNumber}});
         });
-        updateMember(p, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
                      {{QStringLiteral(":X"), x.toVariant()}, {QStringLiteral(":D"), key.day}});
         p.step(QStringLiteral("Formarecebe"), [&] {
             const QVariant pending = c.scalar(QStringLiteral("SELECT MIN(ID) FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))

@@ -45,6 +45,8 @@ struct SameDayReversal {
     Money VALOR_TOTAL;
     QString DESCRICAO_PLANO;
     bool plan = false; // the member has a plan: the sixth caption reads "  Plano"
+    // The member list he was found in: the back office finds those who left in AlunosInativos.
+    QString memberList = QStringLiteral("AlunosAtivos");
 
     ReceiptKey key() const { return {MATRICULA_ESTORNO, DATA_CAIXA, OPERADOR_ATUAL}; }
     // What the months panel and the total show: the dependants' months too.

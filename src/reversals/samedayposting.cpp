@@ -24,17 +24,17 @@ void deleteFirst(db::Posting& p, const QString& step, const QString& table, cons
     });
 }
 
-void updateMember(db::Posting& p, const QString& matricula, const QString& set, db::Params params)
+void updateMember(db::Posting& p, const QString& list, const QString& matricula, const QString& set, db::Params params)
 {
     params.append({QStringLiteral(":MEMBER"), matricula});
     p.step(QStringLiteral("Alunos Ativos"), [&] {
-        if (p.db().exec(QStringLiteral("UPDATE AlunosAtivos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params) == 0)
-            throw db::DbError(QStringLiteral("AlunosAtivos: membro não encontrado"));
+        if (p.db().exec(QStringLiteral("UPDATE %1 SET %2 WHERE MATRICULA = :MEMBER").arg(list, set), params) == 0)
+            throw db::DbError(list + QStringLiteral(": membro não encontrado"));
     });
     p.step(QStringLiteral("Alunos"), [&] { p.db().exec(QStringLiteral("UPDATE Alunos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params); });
 }
 
-void undoReceiptLock(db::Posting& p, const ReceiptKey& key, int number)
+void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key, int number)
 {
     db::Connection& c = p.db();
     // The lock of the receipt: its row only when this operator took it.
@@ -56,9 +56,16 @@ void undoReceiptLock(db::Posting& p, const ReceiptKey& key, int number)
                     QStringLiteral(" WHERE MATRICULA = :M AND ")
                         + c.dialect().dayRange(QStringLiteral("TRANCAMENTO"), QStringLiteral(":D0"), QStringLiteral(":D1")),
                     {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)}});
-        updateMember(p, key.matricula,
+        updateMember(p, list, key.matricula,
                      QStringLiteral("DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL, LIBERADO_TRANCAMENTO = NULL, DIAS_TRANCAMENTO = 0"), {});
     }
+}
+
+bool printersLastCoupon(db::Posting& p, int receipt)
+{
+    if (!cashregister::fiscalNumbering() || globals().NUMERO_CUPOM_ATUAL.toLongLong() - 1 == receipt)
+        return true;
+    return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
 }
 
 SameDayReversalPosting::SameDayReversalPosting(db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, ReversalDesk desk)
@@ -96,9 +103,8 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
         r_ = *now;
         if (!cashregister::takeReceiptNumber(p))
             return false;
-        // A fiscal printer cancels only its last coupon.
-        if (g.CONTROLE_TIPO_IMPRESSORA == 1 && g.NUMERO_CUPOM_ATUAL.toLongLong() - 1 != r_.SEQUENCIAL_ESTORNADO)
-            return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
+        if (!printersLastCoupon(p, r_.SEQUENCIAL_ESTORNADO))
+            return false;
         if (!ESTORNO_RECEBIMENTOS(p))
             return false;
         const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(p.db(), g.NUMERO_PDR);
@@ -175,9 +181,9 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
                     {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":N"), number}});
     // The functional evaluation is due again.
     if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
-        updateMember(p, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
 
-    undoReceiptLock(p, key, number);
+    undoReceiptLock(p, r.memberList, key, number);
 
     p.step(QStringLiteral("RecebArmario"), [&] {
         c.exec(QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
@@ -186,6 +192,7 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
     p.step(QStringLiteral("OutrosReceb"),
            [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
     emptyReceiptMonths(p, key.matricula, key, number);
+    // The receipt's activity rows (ESTORNO_RECEBATIVIDADE).
     p.step(QStringLiteral("RecebAtividade"),
            [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")), rows.params()); });
     p.step(QStringLiteral("Receb"), [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")), rows.params()); });
@@ -202,7 +209,7 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
     if (gone_)
         return p.refuse(MENSAGENS(32));
     deleteFirst(p, QStringLiteral("Pendencia"), QStringLiteral("Pendencia"), rows.where(QStringLiteral("DATA")), rows.params());
-    updateMember(p, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) - :P"),
+    updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) - :P"),
                  {{QStringLiteral(":P"), pay_.TOTAL_PENDENCIA.toVariant()}});
 
     // The open register, re-read now, loses what the receipt brought.

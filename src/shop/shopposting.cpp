@@ -4,6 +4,7 @@
 #include "cashregister/cashday.h"
 #include "cashregister/cashmovement.h"
 #include "core/clock.h"
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
@@ -235,7 +236,8 @@ bool SalePosting::printAfterCommit()
     bool ok = false;
     try {
         ok = print(receipt());
-    } catch (const db::DbError&) {
+    } catch (const std::exception& e) {
+        exceptionlog::append(QString::fromUtf8(e.what()));
         ok = false;
     }
     if (ok)

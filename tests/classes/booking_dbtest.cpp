@@ -322,7 +322,7 @@ TEST_F(ClassBookings, TheReportRefusesAnEndBeforeTheStart)
     auto* box = w.findChild<QComboBox*>(s("CBAULAS"));
     ASSERT_EQ(box->count(), 2);
     EXPECT_EQ(box->itemText(0), s("99 - TODAS"));
-    EXPECT_EQ(box->currentIndex(), 1);
+    EXPECT_EQ(box->currentIndex(), 0);
     w.findChild<QLineEdit*>(s("EDTDATAFINAL"))->setText(s("12/03/2024"));
     w.VIDEO_IMPRESSORA(s("V"));
     EXPECT_EQ(lastDetail(), s("Data final Menor que Data inicial"));
@@ -332,6 +332,63 @@ TEST_F(ClassBookings, TheReportRefusesAnEndBeforeTheStart)
     w.VIDEO_IMPRESSORA(s("V"));
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(output->last().texts().contains(s("Relatório de Agenda de Aula(s) Coletiva(s)")));
+}
+
+TEST_F(ClassBookings, TheReportListsEveryClassUnlessOneIsChosen)
+{
+    addClass(db(), "02", "STEP", 10, 123);
+    addBooking(db(), "01", kDay, s("0000000001"), 123, "ANA");
+    addBooking(db(), "02", kDay, s("0000000002"), 123, "CAIO");
+    const QString total = s("Total de Aluno(s) por Aula Coletiva: ");
+    // Each group's total as the footer prints it, in the report's order.
+    const auto totals = [&total](const report::Document& d) {
+        const QStringList texts = d.texts();
+        QStringList counts;
+        for (qsizetype i = 0; i + 1 < texts.size(); ++i)
+            if (texts[i] == total)
+                counts << texts[i + 1];
+        return counts;
+    };
+    report::OutputOverride output;
+    const struct {
+        int chosen; // the list's entry, -1 untouched
+        QStringList members, totals;
+    } cases[] = {
+        {-1, {s("ANA"), s("CAIO")}, {s("1"), s("1")}},
+        {2, {s("CAIO")}, {s("1")}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.chosen);
+        classes::TFRMRELATORIOFREQUENCIAAULASCOLETIVAS w(db(), classes::Vagas(db(), kDay), kDay, false);
+        auto* box = w.findChild<QComboBox*>(s("CBAULAS"));
+        ASSERT_EQ(box->count(), 3);
+        EXPECT_EQ(box->currentText(), s("99 - TODAS"));
+        if (k.chosen >= 0)
+            box->setCurrentIndex(k.chosen);
+        const size_t before = output->jobs.size();
+        w.VIDEO_IMPRESSORA(s("V"));
+        ASSERT_EQ(output->jobs.size(), before + 1);
+        const report::Document& d = output->last();
+        EXPECT_EQ(d.title(), s("Relatório Frequência de Aula(s) Coletiva(s)"));
+        EXPECT_TRUE(d.texts().contains(s("Relatório de Agenda de Aula(s) Coletiva(s)")));
+        EXPECT_EQ(totals(d), k.totals);
+        for (const char* name : {"ANA", "CAIO"})
+            EXPECT_EQ(d.texts().contains(s(name)), k.members.contains(s(name))) << name;
+    }
+
+    // No class registered: only "99 - TODAS", nothing chosen, an empty report.
+    db().exec(s("DELETE FROM AulasColetivas"));
+    classes::TFRMRELATORIOFREQUENCIAAULASCOLETIVAS w(db(), classes::Vagas(db(), kDay), kDay, false);
+    auto* box = w.findChild<QComboBox*>(s("CBAULAS"));
+    EXPECT_EQ(box->count(), 1);
+    EXPECT_EQ(box->itemText(0), s("99 - TODAS"));
+    EXPECT_EQ(box->currentIndex(), -1);
+    w.VIDEO_IMPRESSORA(s("V"));
+    EXPECT_TRUE(totals(output->last()).isEmpty());
+    EXPECT_FALSE(output->last().texts().contains(s("ANA")));
+    const QByteArray folder = qgetenv("QV_SCREENS");
+    if (!folder.isEmpty())
+        report::writePdf(output->jobs.front().document, QDir(QString::fromLocal8Bit(folder)).filePath(s("bookings-all.pdf")));
 }
 
 TEST_F(ClassBookings, TheDeskStaysLockedUntilAReceptionistIsTyped)

@@ -221,7 +221,7 @@ TEST_F(GroupAttendanceTest, TheCalendarOfADay)
 
     ClockOverride clock(QDateTime(saturday, QTime(9, 0)));
     classes::TFRMAGENDATURMAS w(db());
-    ASSERT_TRUE(w.VERIFICA_DIA());
+    ASSERT_TRUE(w.ABRE_TABELAS());
     auto* grid = w.findChild<QTableWidget*>(s("SGAGENDA"));
     EXPECT_EQ(grid->rowCount(), 1 + 17);
     EXPECT_EQ(grid->item(0, 1)->text(), s("Sábado"));
@@ -235,6 +235,50 @@ TEST_F(GroupAttendanceTest, TheCalendarOfADay)
     if (!folder.isEmpty()) {
         qv::test::settle();
         w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(s("calendar.png")));
+    }
+}
+
+TEST_F(GroupAttendanceTest, TheCalendarsTodayIsTheBusinessDate)
+{
+    // The newest register of any workstation, a day behind the computer's clock.
+    const QDate business(2025, 3, 10);
+    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), QDate(2025, 3, 7)}, {s("PDR"), 1}});
+    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), business}, {s("PDR"), 2}});
+    ClockOverride clock(QDateTime(business.addDays(1), QTime(9, 0)));
+    classes::TFRMAGENDATURMAS w(db());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    auto* calendar = w.findChild<QCalendarWidget*>(s("MCCALENDARIO"));
+    auto* panel = w.findChild<QLabel*>(s("PNLDATA"));
+    auto* grid = w.findChild<QTableWidget*>(s("SGAGENDA"));
+    EXPECT_EQ(calendar->selectedDate(), business);
+    EXPECT_EQ(panel->text(), s("10 de março de 2025"));
+    EXPECT_EQ(grid->item(0, 1)->text(), s("Segunda"));
+
+    const struct {
+        QDate clicked;
+        bool refused;
+        QDate shown;
+        const char* weekday;
+    } cases[] = {
+        {business, false, business, "Segunda"},
+        {business.addDays(-1), true, business, "Segunda"},
+        {business.addDays(1), false, business.addDays(1), "Terça"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.clicked.toString(Qt::ISODate).toStdString());
+        messages().clear();
+        calendar->setSelectedDate(k.clicked);
+        w.dayClicked(k.clicked);
+        if (k.refused) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, s("Dado INCORRETO !"));
+            EXPECT_EQ(messages().shown()[0].detail, s("\rData de agendamento MENOR do que data ATUAL !"));
+        } else {
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(calendar->selectedDate(), k.shown);
+        EXPECT_EQ(panel->text(), classes::longDate(k.shown));
+        EXPECT_EQ(grid->item(0, 1)->text(), s(k.weekday));
     }
 }
 

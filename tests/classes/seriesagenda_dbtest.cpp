@@ -2,6 +2,7 @@
 #include "classes/seriesagendawindow.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
+#include "platform/db/statementobserver.h"
 #include "receipts/daygrid.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -313,6 +314,37 @@ TEST_F(SeriesAgendaWindows, AnHourTakenMeanwhileLeavesTheCalendarOpenForAnother)
     EXPECT_EQ(test::queryRows(trainer(), s("SELECT MATRICULA, HORA FROM Agendado ORDER BY HORA")),
               QStringList({s("0000000001|08:00"), s("0000000002|09:00")}));
     EXPECT_EQ(ledgerRows(), 1);
+}
+
+TEST_F(SeriesAgendaWindows, TheBusinessDateAndTheCashOperatorAreOfOneRegister)
+{
+    // Another workstation opens a register right after the window read the newest one.
+    const QDate later(2024, 3, 19);
+    bool readRegister = false, opened = false;
+    db::setStatementObserver(db(), [&](const QString& sql, const db::Params&) {
+        if (opened)
+            return;
+        if (readRegister) {
+            opened = true;
+            db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), later}, {s("OPERADOR"), s("04")}, {s("PDR"), 2}});
+            return;
+        }
+        readRegister = sql.contains(s("FROM Caixa ORDER BY ID DESC"));
+    });
+    classes::TFRMAGENDARTREINOS w(db());
+    const bool ready = w.ABRE_TABELAS();
+    db::setStatementObserver(db(), {});
+    ASSERT_TRUE(ready) << messages().texts().join(u'|').toStdString();
+    ASSERT_TRUE(opened);
+    test::onModal([&] { w.DBGAVALIACOESDblClick(s("0000000001")); }, [&](QDialog& d) {
+        auto& cal = static_cast<classes::TFRMCALENDARIOAGENDAR&>(d);
+        cal.MonthCalendar1Click(QDate(2024, 3, 20));
+        cal.SGAGENDAClick(2, 1);
+        cal.BBNCONFIRMAClick();
+    });
+    // The ledger row dated and stamped from the register the window read.
+    EXPECT_EQ(test::queryRows(db(), s("SELECT DATA_PAGTO, OPERADOR FROM LancamentoDiario")), QStringList{s("2024-03-18|03")});
+    EXPECT_EQ(globals().OPERADOR_ATUAL.str(), s("03"));
 }
 
 } // namespace

@@ -349,7 +349,7 @@ protected:
     {
         db::Query q = finance::RELATORIO_DEPOSITO(db(), byAccount, first, last);
         report::Report r(QStringLiteral("Relatório de Depósitos Bancários"));
-        finance::depositReport(r, byAccount, formatDate(first), formatDate(last));
+        finance::TFRMREIMPDEPOSITOBANCARIO(r, byAccount, formatDate(first), formatDate(last));
         std::optional<report::Document> d = report::layoutRows(r, q, true);
         EXPECT_TRUE(d.has_value());
         return d ? *d : report::Document();

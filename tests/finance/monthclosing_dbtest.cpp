@@ -82,7 +82,7 @@ protected:
     report::Document page(MonthFigures f)
     {
         report::Report r(QStringLiteral("Relatório de Fechamento Mensal"));
-        finance::monthClosingReport(r, f, QStringLiteral("06"), QStringLiteral("2025"));
+        finance::TFRMREIMPFECHAMENTOMES(r, f, QStringLiteral("06"), QStringLiteral("2025"));
         report::ListRows none({}, {});
         return r.layout(none);
     }

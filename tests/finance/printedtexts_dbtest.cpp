@@ -64,13 +64,13 @@ TEST_F(PrintedTextsTest, TitlesHeadingsFontsAndFooters)
     const auto observed = [&] {
         db::Query q = finance::RELATORIO_CHEQUES_OBS(db(), true, QDate(2025, 6, 1), QDate(2025, 6, 30), 0);
         report::Report r(finance::observedChequesTitle(true));
-        finance::observedChequesReport(r, true, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
+        finance::TFRMREIMPCHEQUESOBS(r, true, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
         return *report::layoutRows(r, q, true);
     };
     const auto closing = [&] {
         finance::MonthFigures f;
         report::Report r(QStringLiteral("Relatório de Fechamento Mensal"));
-        finance::monthClosingReport(r, f, QStringLiteral("06"), QStringLiteral("2025"));
+        finance::TFRMREIMPFECHAMENTOMES(r, f, QStringLiteral("06"), QStringLiteral("2025"));
         report::ListRows none({}, {});
         return r.layout(none);
     };

@@ -201,7 +201,7 @@ TEST_F(ReceiptReportsTest, OtherReceipts)
         db::Query q = finance::RELATORIO_OUTROS_RECEBIMENTOS(db(), byDue, QDate(2025, 6, 1), QDate(2025, 6, 30), QString::fromLatin1(from),
                                                              QString::fromLatin1(to), QString::fromLatin1(text), false);
         report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
-        finance::otherReceiptsReport(r, byDue, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
+        finance::TFRMREIMPOUTROSRECEBIMENTOS(r, byDue, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
         return report::layoutRows(r, q);
     };
     EXPECT_EQ(finance::otherReceiptItems(db()).size(), 3);

@@ -115,7 +115,7 @@ TEST_F(DefaulterList, LockedOnTheFinalDateNotAtTheMonthsEnd)
     march.month = 3;
     march.year = 2024;
     QStringList got;
-    ASSERT_TRUE(memberstatus::readDefaulters(db(), march, [&](db::Query& q) {
+    ASSERT_TRUE(memberstatus::RELATORIO_INADIMPLENTES(db(), march, [&](db::Query& q) {
         q.exec();
         while (q.next())
             got << q.text(QStringLiteral("MATRICULA"));

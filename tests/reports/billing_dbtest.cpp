@@ -120,7 +120,7 @@ TEST_F(Billing, MarchStatementByReferenceMonthAndByPaymentDay)
     EXPECT_EQ(f.mensal, Money::fromReais(100));
     EXPECT_EQ(f.sangria, Money::fromReais(30)); // the office withdrawal is left out
     EXPECT_EQ(f.investimento, Money::fromReais(500));
-    const report::Document d = billingDocument(months("03", "03", "2024"), f);
+    const report::Document d = TFRMREIMPMENSAL(months("03", "03", "2024"), f);
     test::keepPdf(d, QStringLiteral("billing-competencia.pdf"));
     EXPECT_EQ(d.title(), "Relatório Descriminado");
     EXPECT_EQ(named(d, "QRLBLTITULO"), "Relatório de Faturamento Mensal Competência");
@@ -142,7 +142,7 @@ TEST_F(Billing, MarchStatementByReferenceMonthAndByPaymentDay)
     const BillingFigures r = run(months("03", "03", "2024", BillingKind::Recebido));
     EXPECT_EQ(r.mensal, Money::fromReais(110));
     EXPECT_EQ(r.ticket(), Money::fromReais(190));
-    const report::Document rd = billingDocument(months("03", "03", "2024", BillingKind::Recebido), r);
+    const report::Document rd = TFRMREIMPMENSAL(months("03", "03", "2024", BillingKind::Recebido), r);
     EXPECT_EQ(named(rd, "QRLBLTITULO"), "Relatório de Faturamento Mensal Recebido");
     EXPECT_FALSE(rd.texts().contains("Total de Inadimplentes"));
     EXPECT_TRUE(rd.texts().contains("Total de Pagantes"));
@@ -166,7 +166,7 @@ TEST_F(Billing, WithdrawalsAsTheCashMovementListsThem)
     }();
     const BillingFigures f = run(day);
     EXPECT_EQ(f.sangria, Money::fromReais(30));
-    const report::Document d = billingDocument(day, f);
+    const report::Document d = TFRMREIMPMENSAL(day, f);
     EXPECT_EQ(named(d, "QRLBLPAGO"), "R$ 30,00");
 
     MovementChoice c;
@@ -183,7 +183,7 @@ TEST_F(Billing, MonthRangeAndLeapFebruary)
     march();
     const BillingChoice range = months("03", "05", "2024");
     EXPECT_EQ(range.periodLast(), QDate(2024, 5, 31));
-    const report::Document d = billingDocument(range, run(range));
+    const report::Document d = TFRMREIMPMENSAL(range, run(range));
     test::keepPdf(d, QStringLiteral("billing-range.pdf"));
     EXPECT_EQ(named(d, "QRLBLTITULO"), "Relatório de Faturamento no Período");
     const QStringList texts = d.texts();

@@ -425,23 +425,37 @@ TEST_F(EarlierGatewayTest, TwoDesksTakeTheChargesBackOnce)
     EXPECT_EQ(count("Formarecebe"), 0);
 }
 
-TEST_F(EarlierDayPostingTest, AFiscalPrinterReversesOnlyItsLastCoupon)
+// Only the fiscal printer (type 1) numbers the reversal and reverses no
+// receipt but its last coupon; a printer of another type numbers from the
+// workstation's table and reverses any receipt.
+TEST_F(EarlierDayPostingTest, OnlyAFiscalPrinterReversesNothingButItsLastCoupon)
 {
     rows().enrolment(40);
     rows().payment("D", 40);
-    ASSERT_TRUE(choose());
     QTemporaryDir dir;
     auto* p = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
     printer::FiscalPrinterOverride fiscal{std::unique_ptr<printer::FiscalPrinter>(p)};
-    globals().CONTROLE_TIPO_IMPRESSORA = 1;
-    const QStringList before = everything();
-    const ReversalOutcome out = reverse();
-    EXPECT_EQ(out.end, ReversalEnd::Refused);
-    EXPECT_TRUE(out.closeWindow);
-    ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Cupom não pode ser Estornado"));
-    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Somente o último cupom"));
-    EXPECT_EQ(everything(), before);
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(choose());
+        globals().CONTROLE_TIPO_IMPRESSORA = qint16(type);
+        const QStringList before = everything();
+        const ReversalOutcome out = reverse();
+        if (type == 1) {
+            EXPECT_EQ(out.end, ReversalEnd::Refused);
+            EXPECT_TRUE(out.closeWindow);
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Cupom não pode ser Estornado"));
+            EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Somente o último cupom"));
+            EXPECT_EQ(everything(), before);
+        } else {
+            EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+            EXPECT_EQ(q(QStringLiteral("SELECT VALOR, NumeroSequencial, SequencialEstornado FROM Estorno")), QStringList{QStringLiteral("40|1|4")});
+            EXPECT_EQ(count("Matricula"), 0);
+            EXPECT_EQ(count("Formarecebe"), 0);
+        }
+    }
 }
 
 } // namespace

@@ -409,7 +409,7 @@ bool MonthYearEdits::check()
     const QString month = month_->text();
     if (refuseZeroMonth && !month.isEmpty() && month.toInt() < 1)
         return refuse(month_, QStringLiteral("Entre 1 a 12 meses"));
-    if (month.isEmpty() || (!runZeroMonth && month.toInt() < 1))
+    if (month.isEmpty() || month.toInt() < 1)
         return refuse(month_, lastMonth_ ? firstDetail_ : emptyMonthDetail_);
     month_->setText(padLeft(month, 2));
     if (lastMonth_) {

@@ -159,8 +159,6 @@ public:
     std::function<QWidget*()> next;
     // A month of 0 is refused at Enter and at a run with "Entre 1 a 12 meses".
     bool refuseZeroMonth = false;
-    // A month of 0 goes on to the run, which refuses it its own way.
-    bool runZeroMonth = false;
     // A year of one or two digits is read as the workstation reads a date
     // typed that way (within fifty years of today); otherwise padded with zeros.
     bool expandShortYear = false;
