@@ -107,11 +107,12 @@ std::optional<CashRow> newestRegister(db::Connection& c)
     return rowFrom(q);
 }
 
-QDate memberCashDate(db::Connection& c)
+QDate memberCashDate(db::Connection& c) { return memberCashDate(newestCashDay(c)); }
+
+QDate memberCashDate(const QDate& newestDay)
 {
-    const QDate day = newestCashDay(c);
     // Rows written by older versions hold the empty date as 30/12/1899.
-    return day.isValid() && day.year() >= 1900 ? day : Clock::today();
+    return newestDay.isValid() && newestDay.year() >= 1900 ? newestDay : Clock::today();
 }
 
 CashDeskState cashDeskState(db::Connection& c, int pdr)

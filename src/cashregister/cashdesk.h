@@ -55,6 +55,8 @@ std::optional<CashRow> newestRegister(db::Connection& c);
 // The same, today when no register was ever opened: the date the member
 // windows stamp their rows with.
 QDate memberCashDate(db::Connection& c);
+// The same of the newest register's cash day read already (null: none).
+QDate memberCashDate(const QDate& newestDay);
 
 enum class CashDeskState {
     NoRegister,     // only the opening is offered

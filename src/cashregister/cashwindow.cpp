@@ -155,7 +155,9 @@ void CashWindow::showHelp(const QString& windowClass, const QString& caption, co
 
 QLabel* CashWindow::amountLabel(QGridLayout* grid, int row, int column, const QString& caption, const QString& name)
 {
-    grid->addWidget(new QLabel(caption, this), row, column);
+    // A caption of its own, unless the window puts one there itself.
+    if (!caption.isEmpty())
+        grid->addWidget(new QLabel(caption, this), row, column);
     auto* value = new QLabel(this);
     value->setObjectName(name);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -13,6 +13,7 @@
 #include "shell/workstation.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -130,6 +131,24 @@ bool TFRMSUBABERTURADEOPERADOR::eventFilter(QObject* watched, QEvent* event)
         // The list is chosen with the mouse or the arrows; Enter confirms the choice.
         if (ui::isEnter(*key)) {
             chooseOperator();
+            return true;
+        }
+        // The arrows move within the closed list and choose nothing yet: the
+        // list would take them as a choice and send the focus on to Confirma.
+        if (!(key->modifiers() & Qt::AltModifier) && !operators_->view()->isVisible()) {
+            const int last = operators_->count() - 1;
+            const int at = operators_->currentIndex();
+            int to = at;
+            switch (key->key()) {
+            case Qt::Key_Up: to = qMax(0, at - 1); break;
+            case Qt::Key_Down: to = qMin(last, at + 1); break;
+            case Qt::Key_PageUp:
+            case Qt::Key_Home: to = 0; break;
+            case Qt::Key_PageDown:
+            case Qt::Key_End: to = last; break;
+            default: return ui::typesText(*key);
+            }
+            operators_->setCurrentIndex(to);
             return true;
         }
         return ui::typesText(*key);

@@ -18,6 +18,14 @@ std::optional<Money> typedAmount(const QString& text)
     return Money::fromDecimalChecked(*d, Rounding::HalfEven);
 }
 
+QString nextChequeNumber(const QString& number)
+{
+    bool isNumber = false;
+    const qulonglong n = number.trimmed().toULongLong(&isNumber);
+    const QString following = QString::number(n + 1);
+    return isNumber && following.size() <= kChequeNumberChars ? following : QString();
+}
+
 // ---------------------------------------------------------------- the allocation
 
 void PaymentSplit::start(const Money& total)

@@ -61,6 +61,12 @@ struct ListedCheque {
     bool operator==(const ListedCheque&) const = default;
 };
 inline constexpr int kMaxCheques = 30;
+// A cheque number holds at most this many characters.
+inline constexpr int kChequeNumberChars = 10;
+// The number proposed for the cheque after this one: this number plus one,
+// written plainly ("000123" gives "124"); none when it is no whole number or
+// the next one would not fit.
+QString nextChequeNumber(const QString& number);
 // A cheque of a list as its panel has it typed.
 struct TypedCheque {
     QString dueDate; // dd/mm/yyyy

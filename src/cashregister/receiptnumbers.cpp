@@ -34,11 +34,12 @@ std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c)
     return number;
 }
 
+bool fiscalNumbering() { return globals().CONTROLE_TIPO_IMPRESSORA == 1; }
+
 std::optional<QString> drawNumber(db::Posting& p)
 {
     const LoginGlobals& g = globals();
-    // Only a fiscal printer numbers the documents itself.
-    if (g.CONTROLE_TIPO_IMPRESSORA == 1) {
+    if (fiscalNumbering()) {
         QString last = g.NUMERO_CUPOM_ATUAL;
         if (!NUMERO_CUPOM(last, g.CONTROLE_TIPO_IMPRESSORA)) {
             p.refuse(QStringLiteral("Impressora com problema !"), QString(), true);

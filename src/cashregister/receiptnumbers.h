@@ -19,6 +19,10 @@ QString formatReceiptNumber(qint64 number);
 // "Gravando na tabela !" with the table and gives nothing.
 std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c);
 
+// Only a fiscal printer (type 1) numbers the documents itself and cancels its
+// coupons; type 0 and any other take the workstation's own table.
+bool fiscalNumbering();
+
 // The numbering step of a posting, right after its transaction began: with
 // a fiscal printer its coupon counter plus one, otherwise the workstation's
 // own table. Sets NUMERO_CUPOM_ATUAL. False when no number could be drawn:

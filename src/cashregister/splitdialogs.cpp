@@ -20,6 +20,50 @@
 #include <QVBoxLayout>
 
 namespace qv::cashregister {
+namespace {
+
+// The keys a money edit takes: money keys only, and no more than its width typed.
+class MoneyKeys : public QObject {
+public:
+    MoneyKeys(QLineEdit* edit, int chars) : QObject(edit), chars_(chars) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (!edit || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!ui::typesText(*key))
+            return false;
+        const qsizetype kept = edit->text().size() - edit->selectedText().size();
+        return kept >= chars_ || ui::moneyKey(*edit, *key);
+    }
+
+private:
+    int chars_;
+};
+
+} // namespace
+
+QLineEdit* moneyEdit(QWidget* parent, const char* name, int chars, std::function<QString()> guardDetail)
+{
+    // Only what is typed is held to `chars`: an amount the dialog writes
+    // there in the money mask ("12.345,67") must not lose its last digits.
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setAlignment(Qt::AlignRight);
+    e->installEventFilter(new MoneyKeys(e, chars));
+    ui::showChars(e, kAmountChars);
+    QObject::connect(e, &QLineEdit::textChanged, e, [e, guardDetail = std::move(guardDetail)](const QString& text) {
+        if (text.size() > kAmountChars) {
+            MENSAGEM(kInfo, MENSAGENS(12), guardDetail());
+            e->clear();
+        }
+    });
+    return e;
+}
+
 // ---------------------------------------------------------------- shared
 
 const QList<SplitDialog::MeansBox>& SplitDialog::cashBoxes()
@@ -181,23 +225,15 @@ QLineEdit* SplitDialog::edit(QWidget* parent, const char* name, int chars)
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(chars);
     e->installEventFilter(this);
+    // A date, a cheque number or an amount shows whole, whatever the panel leaves it.
+    ui::showChars(e, qMin(chars, kAmountChars));
     return e;
 }
 
 QLineEdit* SplitDialog::moneyEdit(QWidget* parent, const char* name, int chars)
 {
-    // Only what is typed is held to `chars`: an amount the dialog writes
-    // there in the money mask ("12.345,67") must not lose its last digits.
-    QLineEdit* e = edit(parent, name, 32767);
-    e->setProperty("typedChars", chars);
-    e->setAlignment(Qt::AlignRight);
-    e->setProperty("money", true);
-    connect(e, &QLineEdit::textChanged, this, [this, e](const QString& text) {
-        if (text.size() > kAmountChars) {
-            MENSAGEM(kInfo, MENSAGENS(12), changeGuard_);
-            e->clear();
-        }
-    });
+    QLineEdit* e = cashregister::moneyEdit(parent, name, chars, [this] { return changeGuard_; });
+    e->installEventFilter(this);
     return e;
 }
 
@@ -245,12 +281,6 @@ bool SplitDialog::eventFilter(QObject* watched, QEvent* event)
     if (field == due_ && ui::typesText(*key)) {
         const QString t = key->text();
         return !(t.size() == 1 && (t[0].isDigit() || t == QLatin1String("/") || t == QLatin1String(" ")));
-    }
-    if (field->property("money").toBool()) {
-        const qsizetype kept = field->text().size() - field->selectedText().size();
-        if (ui::typesText(*key) && kept >= field->property("typedChars").toInt())
-            return true;
-        return ui::moneyKey(*field, *key);
     }
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -18,6 +19,13 @@ class Connection;
 }
 
 namespace qv::cashregister {
+
+// The money edit of the payment dialogs: digits, full stops and one comma,
+// at most `chars` typed, while an amount the dialog writes there in the money
+// mask shows whole; a text grown past 13 characters is told as "Dado
+// INCORRETO !" with the detail `guardDetail` gives, and cleared. Enter is the
+// dialog's own.
+QLineEdit* moneyEdit(QWidget* parent, const char* name, int chars, std::function<QString()> guardDetail);
 
 // What the split dialogs share: the means with their boxes and labels, one
 // panel per means of which one is open at a time, the money keys of every

@@ -11,7 +11,7 @@ ui::RegisterConfig activitiesRegister()
     ui::RegisterConfig c;
     c.windowClass = QStringLiteral("TFRMATIVIDADES");
     c.entity = QStringLiteral("ATIVIDADES");
-    c.table = QStringLiteral("Atividades");
+    c.table = QStringLiteral("Atividades"); // the register's table, TBLATIVIDADES
     c.title = QStringLiteral("Atividades");
     c.captionInsert = QStringLiteral("INCLUSÃO DE ATIVIDADE");
     c.captionEdit = QStringLiteral("ALTERAÇÃO DE ATIVIDADE");
@@ -50,13 +50,14 @@ ui::RegisterConfig activitiesRegister()
         return true;
     };
     c.helpWindow = [](ui::RegisterWindow& w) {
+        QStringList lines = { QStringLiteral("Neste formulário são cadastradas todas as ATIVIDADES de sua academia:"),
+            QStringLiteral("Código  - Determina um código para cada ATIVIDADE.   Ex.:  1 .. 99"),
+            QStringLiteral("Descrição  - Determina um nome para cada ATIVIDADE.   Ex.: NATAÇÃO, MUSCULAÇÃO, DANÇA") };
+        // The value is told of only where the window has it.
+        if (dynamicPricing())
+            lines << QStringLiteral("Valor  - Determina o valor cobrar por cada ATIVIDADE (DINAMICA).");
         return new ui::HelpWindow(QStringLiteral("TFRMAJUDAATIV"), QStringLiteral("Ajuda - ATIVIDADES"),
-            QStringLiteral("Ajuda de Atividades"),
-            { QStringLiteral("Neste formulário são cadastradas todas as ATIVIDADES de sua academia:"),
-                QStringLiteral("Código  - Determina um código para cada ATIVIDADE.   Ex.:  1 .. 99"),
-                QStringLiteral("Descrição  - Determina um nome para cada ATIVIDADE.   Ex.: NATAÇÃO, MUSCULAÇÃO, DANÇA"),
-                QStringLiteral("Valor  - Determina o valor cobrar por cada ATIVIDADE (DINAMICA).") },
-            &w);
+            QStringLiteral("Ajuda de Atividades"), lines, &w);
     };
     return c;
 }

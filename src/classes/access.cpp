@@ -311,6 +311,7 @@ QList<QVariantList> RELATORIO_TURMAS(db::Connection& c, const QString& classCode
     const QString weekday = d.datePart(db::DatePart::Weekday, s("A.DATA"));
     const QString hour = d.datePart(db::DatePart::Hour, s("A.HORA"));
     QList<QVariantList> rows;
+    // Each class's counted entries per weekday into its row (GERA_TEMPORARIO).
     while (classes.next()) {
         const QString code = classes.text(s("CODIGO"));
         const QDateTime start = classes.dateTime(s("HORA_INICIAL"));

@@ -270,11 +270,12 @@ TFRMRECONTROLEACESSO::TFRMRECONTROLEACESSO(db::Connection& main, QWidget* parent
     hours_ = new ui::HourEdits(hourFrom, hourTo, this);
     right->addWidget(hoursBox);
     period_->next = [hourFrom]() -> QWidget* { return hourFrom; };
-    order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por: "), {s("Matrícula"), s("Nome"), s("Hora")});
+    // Two columns each, so that the column of choices fits the smallest desk's screen.
+    order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por: "), {s("Matrícula"), s("Nome"), s("Hora")}, 0, 2);
     situation_ = new ui::RadioGroup(this, s("DGSITUACAO"), s(" Tipo de Situção "),
-                                    {s("Liberado"), s("Sob Consulta"), s("Fora de Hora"), s("Todas")}, 3);
-    expired_ = new ui::RadioGroup(this, s("RGVENCIDA"), s(" Avaliação Vencida "), {s("Médica"), s("Funcional"), s("Nenhuma")}, 2);
-    paying_ = new ui::RadioGroup(this, s("RGPAGANTES"), s(" Filtro por: "), {s("Pagantes"), s("Todos")});
+                                    {s("Liberado"), s("Sob Consulta"), s("Fora de Hora"), s("Todas")}, 3, 2);
+    expired_ = new ui::RadioGroup(this, s("RGVENCIDA"), s(" Avaliação Vencida "), {s("Médica"), s("Funcional"), s("Nenhuma")}, 2, 2);
+    paying_ = new ui::RadioGroup(this, s("RGPAGANTES"), s(" Filtro por: "), {s("Pagantes"), s("Todos")}, 0, 2);
     for (QWidget* w : {static_cast<QWidget*>(order_), static_cast<QWidget*>(situation_), static_cast<QWidget*>(expired_),
                        static_cast<QWidget*>(paying_)})
         right->addWidget(w);

@@ -335,7 +335,8 @@ constexpr double kDaySquare = 5.5;
 constexpr double kSquaresAt = kLandscapeWidth - 31 * kDaySquare;
 constexpr double kDigitsAt = kSquaresAt - 16;
 
-void dayColumns(report::Report& r, report::Band& detail, const std::function<QString(const report::Context&)>& digits)
+void dayColumns(report::Report& r, report::Band& detail, const QString& digitsName,
+                const std::function<QString(const report::Context&)>& digits)
 {
     report::Band& cols = r.columnHeader(7);
     cols.label(0, 1, 22, 5, s("Matrícula")).bold();
@@ -344,7 +345,7 @@ void dayColumns(report::Report& r, report::Band& detail, const std::function<QSt
     cols.line(0, 6.5, kLandscapeWidth, 6.5);
     detail.field(0, 0.5, 22, 5, s("MATRICULA"));
     detail.rect(kDigitsAt, 0.5, 14, kDaySquare);
-    detail.expr(kDigitsAt, 0.8, 14, 5, digits).name(s("QRLBLDIAS")).center().bold();
+    detail.expr(kDigitsAt, 0.8, 14, 5, digits).name(digitsName).center().bold();
     squares(detail, kSquaresAt, 0.5, 31, kDaySquare);
     report::Band& sum = r.summary(10);
     sum.line(0, 1, kLandscapeWidth, 1);
@@ -354,8 +355,8 @@ void dayColumns(report::Report& r, report::Band& detail, const std::function<QSt
 
 } // namespace
 
-std::unique_ptr<report::Report> classSheet(const ClassMeetings& meetings, const QString& typed, bool partOfCode,
-                                           bool allClasses, const QString& caption)
+std::unique_ptr<report::Report> TFRMIMPTODASTURMAS::classSheet(const ClassMeetings& meetings, const QString& typed,
+                                                               bool partOfCode, bool allClasses, const QString& caption)
 {
     (void)partOfCode;
     auto r = std::make_unique<report::Report>(allClasses ? s("Presença de Aluno em todas as Turmas") : s("Presença de Aluno na Turma"));
@@ -365,14 +366,14 @@ std::unique_ptr<report::Report> classSheet(const ClassMeetings& meetings, const 
     head.label(25, 14, 180, 5, caption).name(s("QRLBLTURMA"));
     report::Band& detail = r->detail(kDaySquare + 1);
     detail.field(24, 0.5, kDigitsAt - 26, 5, s("NOME")).underline();
-    dayColumns(*r, detail, [meetings, typed, allClasses](const report::Context& ctx) {
+    dayColumns(*r, detail, s("QRLBLDIAS"), [meetings, typed, allClasses](const report::Context& ctx) {
         return ANOTA_DIAS(rowClasses(ctx), meetings, typed, allClasses);
     });
     return r;
 }
 
-std::unique_ptr<report::Report> teacherSheet(const ClassMeetings& meetings, const TeacherChoice& choice,
-                                             const QString& teacherText, TeacherSheetColumns columns)
+std::unique_ptr<report::Report> TFRMIMPTODASTURMAS::teacherSheet(const ClassMeetings& meetings, const TeacherChoice& choice,
+                                                                 const QString& teacherText, TeacherSheetColumns columns)
 {
     auto r = std::make_unique<report::Report>(s("Presença de Aluno por Professor"));
     report::Band& head = sheetPage(*r);
@@ -401,7 +402,7 @@ std::unique_ptr<report::Report> teacherSheet(const ClassMeetings& meetings, cons
     detail.field(24, 0.5, right - 26, 5, s("NOME")).underline();
     const QString teacher = choice.teacher;
     const QTime first = choice.first, last = choice.last;
-    dayColumns(*r, detail, [meetings, teacher, first, last](const report::Context& ctx) {
+    dayColumns(*r, detail, s("QRLBLPROFESSORDIAS"), [meetings, teacher, first, last](const report::Context& ctx) {
         return PROFESSOR_ANOTA_DIAS(rowClasses(ctx), meetings, teacher, first, last);
     });
     (void)detail;

@@ -62,6 +62,8 @@ QTime typedHour(const QString& text);
 QString classSheetCaption(db::Connection& c, const QString& typed, bool partOfCode, bool allClasses);
 
 std::unique_ptr<report::Report> TFRMIMPPRESENCA(SheetKind kind, const QString& code);
+// The two reports of TFRMIMPTODASTURMAS: the class sheet and the teacher sheet.
+namespace TFRMIMPTODASTURMAS {
 std::unique_ptr<report::Report> classSheet(const ClassMeetings& meetings, const QString& typed, bool partOfCode,
                                            bool allClasses, const QString& caption);
 struct TeacherSheetColumns {
@@ -70,5 +72,6 @@ struct TeacherSheetColumns {
 };
 std::unique_ptr<report::Report> teacherSheet(const ClassMeetings& meetings, const TeacherChoice& choice,
                                              const QString& teacherText, TeacherSheetColumns columns);
+} // namespace TFRMIMPTODASTURMAS
 
 } // namespace qv::classes

@@ -167,7 +167,8 @@ void TFRMPRESENCA::VIDEO_IMPRESSORA(const QString& kind)
     if (!typed.isEmpty() || all) {
         report::runReport(this, kind, {buttons_.runButtons(), QString()}, [&]() -> std::optional<report::Document> {
             db::Query q = all ? TODAS_TURMAS(main_, byName) : UMA_TURMA(main_, typed, part, byName);
-            const auto layout = classSheet(classMeetings(main_), typed, part, all, classSheetCaption(main_, typed, part, all));
+            const auto layout = TFRMIMPTODASTURMAS::classSheet(classMeetings(main_), typed, part, all,
+                                                               classSheetCaption(main_, typed, part, all));
             return report::layoutRows(*layout, q);
         });
         return;
@@ -343,10 +344,10 @@ void TFRMPRESENCATURMA::VIDEO_IMPRESSORA(const QString& kind)
         return;
     }
     const QString teacherText = teacher_->currentText();
-    const TeacherSheetColumns columns{age_->isChecked(), phone_->isChecked()};
+    const TFRMIMPTODASTURMAS::TeacherSheetColumns columns{age_->isChecked(), phone_->isChecked()};
     report::runReport(this, kind, {buttons_.runButtons(), QString()}, [&]() -> std::optional<report::Document> {
         db::Query q = PROFESSOR_TODAS_TURMAS(main_, choice);
-        return report::layoutRows(*teacherSheet(classMeetings(main_), choice, teacherText, columns), q, true);
+        return report::layoutRows(*TFRMIMPTODASTURMAS::teacherSheet(classMeetings(main_), choice, teacherText, columns), q, true);
     });
 }
 

@@ -4,7 +4,6 @@
 #include "cashregister/cashdesk.h"
 #include "classes/bookingsreport.h"
 #include "classes/deskmembers.h"
-#include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
@@ -255,20 +254,30 @@ TFRMAGENDATURMAS::TFRMAGENDATURMAS(db::Connection& main, QWidget* parent)
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setMinimumWidth(400);
     layout->addWidget(grid_, 1);
-    const QDate today = Clock::today();
-    calendar_->setSelectedDate(today);
-    date_->setText(longDate(today));
     connect(calendar_, &QCalendarWidget::clicked, this, &TFRMAGENDATURMAS::dayClicked);
     connect(back, &QToolButton::clicked, this, &QDialog::accept);
+}
+
+bool TFRMAGENDATURMAS::ABRE_TABELAS()
+{
+    // "Today" is the business date: the newest register's opening day.
+    try {
+        today_ = cashregister::memberCashDate(main_);
+    } catch (const db::DbError& e) {
+        return ui::tableFailed(e, s("Caixa"));
+    }
+    calendar_->setSelectedDate(today_);
+    date_->setText(longDate(today_));
+    return VERIFICA_DIA();
 }
 
 void TFRMAGENDATURMAS::dayClicked(const QDate& day)
 {
     date_->setText(longDate(day));
-    if (day < Clock::today()) {
+    if (day < today_) {
         MENSAGEM(kInfo, MENSAGENS(12), s("\rData de agendamento MENOR do que data ATUAL !"));
-        calendar_->setSelectedDate(Clock::today());
-        date_->setText(longDate(Clock::today())); // the panel follows the calendar
+        calendar_->setSelectedDate(today_);
+        date_->setText(longDate(today_)); // the panel follows the calendar
     }
     VERIFICA_DIA();
 }

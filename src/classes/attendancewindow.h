@@ -87,6 +87,8 @@ class TFRMAGENDATURMAS : public QDialog {
     Q_OBJECT
 public:
     TFRMAGENDATURMAS(db::Connection& main, QWidget* parent = nullptr);
+    // The calendar on the business date and its grid; false (told) when the window is to close.
+    bool ABRE_TABELAS();
     // The grid for the calendar's day; false (told, the window closes) when it cannot be read.
     bool VERIFICA_DIA();
     void dayClicked(const QDate& day);
@@ -96,6 +98,7 @@ private:
     QCalendarWidget* calendar_ = nullptr;
     QLabel* date_ = nullptr;
     QTableWidget* grid_ = nullptr;
+    QDate today_; // the business date: no day before it is chosen
 };
 
 } // namespace qv::classes

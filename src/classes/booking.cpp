@@ -175,6 +175,18 @@ int bookingsOf(db::Connection& classes, const QString& code, const QDate& day, c
     return classes.scalar(sql, params).toInt();
 }
 
+bool insertWithinPlaces(db::Connection& c, const QString& table, int places, const std::function<int()>& taken,
+                        const db::Values& row)
+{
+    db::Transaction tx(c);
+    db::lockTable(c, table);
+    if (taken() >= places)
+        return false;
+    db::insertRow(c, table, row);
+    tx.commit();
+    return true;
+}
+
 bool ALUNO_JA_AGENDADO_DIA(db::Connection& classes, const QString& matricula, const QDate& day, const QString& chosenCode,
                            const QString& activity)
 {
@@ -230,12 +242,19 @@ Booking ClassBooking::book(const QString& matricula, const CollectiveClass& c, c
         MENSAGEM(kInfo, kTitle, s("Aluno já agendado nesta data em outra aula!"));
         return Booking::Stopped;
     }
-    db::Query member(main_, s("SELECT NOME, Gympass FROM AlunosAtivos WHERE MATRICULA = :M"));
-    member.bind(s(":M"), matricula);
-    if (!member.first())
-        return Booking::Stopped;
-    const QString name = member.text(s("NOME"));
-    const bool gympass = member.integer(s("Gympass")) != 0;
+    QString name;
+    bool gympass = false;
+    {
+        // Let go before the write: on SQLite a statement left open keeps
+        // its reading from before another desk's commit, and the write
+        // would then be refused at once.
+        db::Query member(main_, s("SELECT NOME, Gympass FROM AlunosAtivos WHERE MATRICULA = :M"));
+        member.bind(s(":M"), matricula);
+        if (!member.first())
+            return Booking::Stopped;
+        name = member.text(s("NOME"));
+        gympass = member.integer(s("Gympass")) != 0;
+    }
     const QString warning = situationWarning(SITUACAO_ALUNO(main_, matricula, day));
     if (!warning.isEmpty())
         MENSAGEM(kInfo, kTitle, warning);
@@ -277,9 +296,12 @@ Booking ClassBooking::book(const QString& matricula, const CollectiveClass& c, c
                    {s("Usuario"), globals().USUARIO_ATUAL.str()}};
     if (settings_.perReceptionist)
         row.append({s("Recepcionista"), receptionist});
-    db::Transaction tx(classes_);
-    db::insertRow(classes_, s("FrequenciaAula"), row);
-    tx.commit();
+    // Counted again with the insert: another desk may have taken the last
+    // place while the question was open.
+    if (!insertWithinPlaces(classes_, s("FrequenciaAula"), c.places, [&] { return bookingsOf(classes_, c.code, day); }, row)) {
+        MENSAGEM(kInfo, s("Aula Coletiva sem vaga !"));
+        return Booking::Stopped;
+    }
     return Booking::Booked;
 }
 

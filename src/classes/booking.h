@@ -1,10 +1,12 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/db/rows.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QTime>
+#include <functional>
 #include <optional>
 
 namespace qv::classes {
@@ -49,6 +51,15 @@ WeekBookings weekBookings(db::Connection& main, db::Connection& classes, const Q
 
 // Bookings of a class on a day; of the member, when given.
 int bookingsOf(db::Connection& classes, const QString& code, const QDate& day, const QString& matricula = QString());
+
+// Writes the row of a booking or an attendance only while the rows that
+// taken() counts leave a place: the count and the insert under one lock (the
+// table's on PostgreSQL, the writer's on SQLite), so that two desks never
+// both take the last place. False, with nothing written, when it is full.
+// Throws db::DbError.
+bool insertWithinPlaces(db::Connection& c, const QString& table, int places, const std::function<int()>& taken,
+                        const db::Values& row);
+
 // The member is booked that day in another class of the activity.
 bool ALUNO_JA_AGENDADO_DIA(db::Connection& classes, const QString& matricula, const QDate& day, const QString& chosenCode,
                            const QString& activity);

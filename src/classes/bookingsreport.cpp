@@ -61,7 +61,8 @@ void attendanceLines(report::Report& r, report::Group& group, report::Band& head
 
 std::unique_ptr<report::Report> TFRMIMPFREQUENCIAAULAS(bool perReceptionist, const QString& first, const QString& last)
 {
-    auto r = std::make_unique<report::Report>(s("Relatório de Agenda de Aula(s) Coletiva(s)"));
+    auto r = std::make_unique<report::Report>(s("Relatório Frequência de Aula(s) Coletiva(s)"));
+    r->heading(s("Relatório de Agenda de Aula(s) Coletiva(s)"));
     r->margins(10);
     report::listingPage(*r, first, last);
     report::Group& g = r->group(s("CODIGO_AULA"));
@@ -93,7 +94,8 @@ TFRMRELATORIOFREQUENCIAAULASCOLETIVAS::TFRMRELATORIOFREQUENCIAAULASCOLETIVAS(db:
     classBox_->addItem(s("99 - TODAS"));
     for (const CollectiveClass& c : classList)
         classBox_->addItem(classEntry(c, false));
-    classBox_->setCurrentIndex(classList.isEmpty() ? -1 : 1);
+    // "99 - TODAS" is the first entry: every class unless one is chosen.
+    classBox_->setCurrentIndex(classList.isEmpty() ? -1 : 0);
     main->addWidget(classBox_);
     order_ = new ui::RadioGroup(this, s("RGORDENADO"), s(" Ordenado por "), {s("Matrícula"), s("Nome")});
     main->addWidget(order_);
@@ -112,9 +114,9 @@ void TFRMRELATORIOFREQUENCIAAULASCOLETIVAS::VIDEO_IMPRESSORA(const QString& kind
     const QString code = classBox_->currentIndex() < 0 ? QString() : classBox_->currentText().left(2);
     const bool byName = order_->index() == 1;
     report::runReport(this, kind, {buttons_.runButtons(), s("FrequenciaAula")}, [&]() -> std::optional<report::Document> {
-        db::Query q = CONSULTAFREQUENCIA(classes_, code, period_->first(), period_->last(), byName);
+        db::Query QRYFREQUENCIA = CONSULTAFREQUENCIA(classes_, code, period_->first(), period_->last(), byName);
         const auto layout = TFRMIMPFREQUENCIAAULAS(perReceptionist_, period_->firstText(), period_->lastText());
-        return report::layoutRows(*layout, q, true);
+        return report::layoutRows(*layout, QRYFREQUENCIA, true);
     });
 }
 

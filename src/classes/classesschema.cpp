@@ -152,9 +152,12 @@ void registerSchema(db::SchemaRegistry& registry)
     addClassTables(registry);
     registry.add(db::tableFromSpecs(QStringLiteral("FrequenciaTurma"), kFrequenciaTurma)
                      .index(QStringLiteral("IX_FrequenciaTurma_Turma"), {QStringLiteral("Turma"), QStringLiteral("Data")}));
-    // The desk asks whether a member is released on a day.
+    // The desk asks whether a member is released on a day; a member has one
+    // release a day at most, whatever two desks do at once.
     registry.add(db::tableFromSpecs(QStringLiteral("LiberaGympass"), kLiberaGympass)
-                     .index(QStringLiteral("IX_LiberaGympass_Data"), {QStringLiteral("Data"), QStringLiteral("Matricula")}));
+                     .index(QStringLiteral("IX_LiberaGympass_Data"), {QStringLiteral("Data"), QStringLiteral("Matricula")})
+                     .index(db::IndexDef{QStringLiteral("UX_LiberaGympass_Dia"), {QStringLiteral("Data"), QStringLiteral("Matricula")},
+                                         true, &db::Dialect::dateOf}));
     // The month report reads one trainer's month.
     registry.add(db::tableFromSpecs(QStringLiteral("ControlePersonal"), kControlePersonal)
                      .index(QStringLiteral("IX_ControlePersonal_Funcionario"), {QStringLiteral("Funcionario"), QStringLiteral("Data")}));

@@ -69,7 +69,7 @@ void registerWindows(shell::FunctionWindows& windows)
         return window;
     });
     windows.add(QStringLiteral("TFRMFREQUENCIATURMAS"), opened<TFRMFREQUENCIATURMAS>(&TFRMFREQUENCIATURMAS::ABRE_TABELAS));
-    windows.add(QStringLiteral("TFRMAGENDATURMAS"), opened<TFRMAGENDATURMAS>(&TFRMAGENDATURMAS::VERIFICA_DIA));
+    windows.add(QStringLiteral("TFRMAGENDATURMAS"), opened<TFRMAGENDATURMAS>(&TFRMAGENDATURMAS::ABRE_TABELAS));
     windows.add(QStringLiteral("TFRMFREQUENCIAAULAS"), opened<TFRMFREQUENCIAAULAS>(&TFRMFREQUENCIAAULAS::ABRE_TABELAS));
     // Opened from the member window, which shows them modally.
     windows.add(QStringLiteral("TFRMPRESENCA"), opened<TFRMPRESENCA>(&TFRMPRESENCA::ABRE_TABELAS));

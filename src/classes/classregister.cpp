@@ -41,7 +41,7 @@ ui::RegisterConfig classRegister(db::Connection& main, const ClassRegisterOpener
     using Kind = ui::RegisterField::Kind;
     ui::RegisterConfig c;
     c.windowClass = s("TFRMCADASTROAULAS");
-    c.entity = s("AULASCOLETIVAS");
+    c.entity = s("AULASCOLETIVAS"); // the grid DBGAULASCOLETIVAS
     c.table = s("AulasColetivas");
     c.title = s("AulasColetivas");
     c.caption = s("Cadastro de Aulas Coletivas");

@@ -1,4 +1,5 @@
 #include "classes/groupattendance.h"
+#include "classes/booking.h"
 #include "classes/utf8.h"
 
 #include "core/globals.h"
@@ -52,15 +53,19 @@ Attendance GroupAttendance::mark(const QString& matricula, const ClassGroup& gro
         MENSAGEM(kInfo, MENSAGENS(12), s("Turma sem professor !"));
         return Attendance::Stopped;
     }
-    db::Query member(main_, s("SELECT A.NOME FROM AlunosAtivos A WHERE A.MATRICULA = :M AND ") + kEnrolled);
-    member.bind(s(":M"), matricula);
-    for (int i = 0; i < 6; ++i)
-        member.bind(QStringLiteral(":G%1").arg(i), group.code);
-    if (!member.first()) {
-        MENSAGEM(kInfo, s("Aluno não pertence a essa Turma"), s("Aluno sem Acesso !"));
-        return Attendance::Stopped;
+    QString name;
+    {
+        // Let go before the write (see ClassBooking::book).
+        db::Query member(main_, s("SELECT A.NOME FROM AlunosAtivos A WHERE A.MATRICULA = :M AND ") + kEnrolled);
+        member.bind(s(":M"), matricula);
+        for (int i = 0; i < 6; ++i)
+            member.bind(QStringLiteral(":G%1").arg(i), group.code);
+        if (!member.first()) {
+            MENSAGEM(kInfo, s("Aluno não pertence a essa Turma"), s("Aluno sem Acesso !"));
+            return Attendance::Stopped;
+        }
+        name = member.text(s("NOME"));
     }
-    const QString name = member.text(s("NOME"));
     if (presentIn(main_, group.code, cashDate_, matricula) > 0) {
         if (MENSAGEM(s("?"), s("Aluno já agendado na Turma"), s("Deseja Excluir agendamento ?")) != IDYES)
             return Attendance::Kept;
@@ -81,9 +86,13 @@ Attendance GroupAttendance::mark(const QString& matricula, const ClassGroup& gro
                    {s("Filial"), group.branch},      {s("Usuario"), globals().USUARIO_ATUAL.str()}};
     if (perReceptionist_)
         row.append({s("Recepcionista"), receptionist});
-    db::Transaction tx(main_);
-    db::insertRow(main_, s("FrequenciaTurma"), row);
-    tx.commit();
+    // Counted again with the insert: another desk may have taken the last
+    // place while the question was open.
+    if (!insertWithinPlaces(main_, s("FrequenciaTurma"), group.places,
+                            [&] { return presentIn(main_, group.code, cashDate_); }, row)) {
+        MENSAGEM(kInfo, s("Turma sem vaga !"));
+        return Attendance::Stopped;
+    }
     return Attendance::Marked;
 }
 

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "platform/db/posting.h"
+#include "platform/db/transaction.h"
 
 namespace qv::classes {
 namespace {
@@ -37,12 +38,22 @@ Release releaseOrTakeBack(db::Connection& c, const QString& matricula, const QSt
         if (MENSAGEM(s("?"), s("Libera Aluno(a) ?"), matricula + s(" - ") + name) != IDYES)
             return Release::Declined;
         const db::PostingResult r = db::post(c, [&](db::Posting& p) {
+            // Another desk may have released him while the question was open.
+            bool released = false;
+            p.step(kTable, [&] {
+                db::lockTable(p.db(), kTable);
+                released = releasedOn(p.db(), matricula, day);
+            });
+            if (released)
+                return p.refuse(s("Aluno já Liberado"));
             p.insert(kTable, {{s("Matricula"), matricula},
                               {s("Data"), day},
                               {s("Operador"), operador},
                               {s("Usuario"), globals().USUARIO_ATUAL.str()}});
             return true;
         });
+        if (r == db::PostingResult::Refused)
+            return Release::AlreadyReleased;
         return r == db::PostingResult::Committed ? Release::Released : Release::Failed;
     }
     if (MENSAGEM(s("?"), s("Aluno já Liberado"), s("Deseja Excluir Liberação ?")) != IDYES)

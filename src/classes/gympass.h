@@ -11,8 +11,9 @@ inline const QString kGympassMembers = QStringLiteral("GYMPASS = 1");
 // Whether the member has a release on the day. Throws db::DbError.
 bool releasedOn(db::Connection& c, const QString& matricula, const QDate& day);
 
-// Kept: the removal of an existing release declined.
-enum class Release { Released, Removed, Declined, Kept, Failed };
+// Kept: the removal of an existing release declined. AlreadyReleased:
+// another desk released him after the look-up; nothing written.
+enum class Release { Released, Removed, Declined, Kept, AlreadyReleased, Failed };
 
 // The day's release of the member, or, when he has one, its removal, each
 // asked first; a failed write is told and keeps nothing. operador stamps the

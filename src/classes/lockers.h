@@ -14,7 +14,7 @@
 
 namespace qv::classes {
 
-// The board's size: 20 rows of 30 panels.
+// The board's size: 20 rows of 30 panels, Panel1 to Panel600.
 inline constexpr int kLockerPanels = 600;
 inline constexpr int kLockersPerRow = 30;
 

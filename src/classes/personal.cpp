@@ -118,7 +118,7 @@ bool PersonalDesk::prepareReport(const QString& item)
     return true;
 }
 
-db::Query workoutsOfMonth(db::Connection& c, const QString& trainer, const QDate& first)
+db::Query CONSULTAPERSONAL(db::Connection& c, const QString& trainer, const QDate& first)
 {
     db::Query q(c, s("SELECT A.*, B.NOME FROM ControlePersonal A, ALUNOS B WHERE (A.Funcionario = :JMATRICULA) AND "
                      "(A.Aluno = B.MATRICULA) AND %1 ORDER BY A.Data, A.ID")

@@ -76,7 +76,7 @@ private:
 };
 
 // The trainer's workouts of the month of first, with the member's name, by day.
-db::Query workoutsOfMonth(db::Connection& c, const QString& trainer, const QDate& first);
+db::Query CONSULTAPERSONAL(db::Connection& c, const QString& trainer, const QDate& first);
 
 // The month report's layout over the shared state; month is "mm/yyyy".
 std::unique_ptr<report::Report> TFRMIMPCONTROLEPERSONAL(const PersonalState& state, bool perReceptionist, const QString& month);

@@ -231,7 +231,7 @@ void TFRMRELATORIOCONTROLEPERSONAL::VIDEO_IMPRESSORA(const QString& kind)
     const QString monthText = month_->edit()->text().trimmed();
     report::runReport(this, kind, {buttons_.runButtons(), s("ControlePersonal")}, [&]() -> std::optional<report::Document> {
         const PersonalState& st = personalState();
-        db::Query q = workoutsOfMonth(main_, st.PROFESSOR_ATUAL.trimmed(), first);
+        db::Query q = CONSULTAPERSONAL(main_, st.PROFESSOR_ATUAL.trimmed(), first);
         const auto layout = TFRMIMPCONTROLEPERSONAL(st, perReceptionist_, monthText);
         return report::layoutRows(*layout, q, true);
     });

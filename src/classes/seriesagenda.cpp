@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/routines.h"
 #include "platform/db/posting.h"
+#include "platform/db/transaction.h"
 #include "printing/receiptdocuments.h"
 #include "settings/parameterrow.h"
 
@@ -94,13 +95,25 @@ bool deleteBooking(db::Connection& trainer, const SeriesBooking& booking)
 }
 
 std::optional<QString> confirmBooking(db::Connection& trainer, db::Connection& main, const NewBooking& b, const QDate& businessDay,
-                                      const QString& operatorCode, const SlipPrinter& print)
+                                      const QString& operatorCode, const SlipPrinter& print, bool* hourTaken)
 {
     const LoginGlobals& g = globals();
+    bool taken = false;
     // Delete and insert together: a member never loses his booking to a failed write.
     const db::PostingResult booked = db::post(trainer, [&](db::Posting& p) {
+        // The calendar showed the day as it was when the day was chosen: the
+        // hour is looked at again with the other desks' bookings held off
+        // until this one ends. The lock is taken before any row is written:
+        // two desks taking it after a write could each wait for the other.
+        p.step(s("Agendado"), [&] { db::lockTable(p.db(), s("Agendado")); });
         if (b.replaces)
             removeBooking(p, *b.replaces);
+        p.step(s("Agendado"), [&] {
+            taken = p.db().scalar(s("SELECT COUNT(*) FROM Agendado WHERE DATA = :D AND HORA = :H"), {{s(":D"), b.data}, {s(":H"), b.hora}})
+                        .toInt() > 0;
+        });
+        if (taken)
+            return p.refuse(MENSAGENS(0), s("Agendado"));
         p.insert(s("Agendado"), {{s("USUARIO"), g.USUARIO_ATUAL.str()},
                                  {s("HORA"), b.hora},
                                  {s("MATRICULA"), b.matricula},
@@ -109,6 +122,8 @@ std::optional<QString> confirmBooking(db::Connection& trainer, db::Connection& m
                                  {s("TREINO"), s("A")}});
         return true;
     });
+    if (hourTaken)
+        *hourTaken = taken;
     if (booked != db::PostingResult::Committed)
         return std::nullopt;
     QString number;

@@ -47,11 +47,15 @@ struct NewBooking {
 // the ledger row "MONTAGEM SERIE" with a new receipt number, then the slip
 // when IMP_AGE_TREINO is "Sim" and the printer is not fiscal. A failed
 // booking stops there (told, nothing written); a failed ledger row keeps the
-// booking (told). Returns the receipt number of the ledger row, none when
-// none was written. operatorCode: the receptionist or the register's operator.
-// The slip goes to print, IMPRIME_MONTAGEM_SERIE unless another is given.
+// booking (told). An hour another desk booked on that day meanwhile is
+// refused with "Registro já alocado" and "Agendado", nothing written, and
+// hourTaken (when given) says so. Returns the receipt number of the ledger
+// row, none when none was written. operatorCode: the receptionist or the
+// register's operator. The slip goes to print, IMPRIME_MONTAGEM_SERIE unless
+// another is given.
 using SlipPrinter = std::function<void(const printing::AppointmentTicket&)>;
 std::optional<QString> confirmBooking(db::Connection& trainer, db::Connection& main, const NewBooking& booking,
-                                      const QDate& businessDay, const QString& operatorCode, const SlipPrinter& print = {});
+                                      const QDate& businessDay, const QString& operatorCode, const SlipPrinter& print = {},
+                                      bool* hourTaken = nullptr);
 
 } // namespace qv::classes

@@ -63,7 +63,7 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
 {
     // The trainer database goes with the window.
     QString why;
-    trainer_ = db::openSideDatabase(kTrainerLink, s("Calderin"), &why);
+    trainer_ = db::openSideDatabase(kTrainerLink, s("ADOConnectionCalderin"), &why);
     bool activeOnly = false;
     if (trainer_) {
         try {
@@ -98,8 +98,10 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
     }
     bool byNumber = false;
     try {
-        businessDay_ = cashregister::memberCashDate(main_);
-        cashOperator_ = main_.scalar(s("SELECT OPERADOR FROM Caixa ORDER BY ID DESC") + main_.dialect().limit(1)).toString();
+        // The business date and the cash operator of one register.
+        const std::optional<cashregister::CashRow> newest = cashregister::newestRegister(main_);
+        businessDay_ = cashregister::memberCashDate(newest ? newest->dataAbertura : QDate());
+        cashOperator_ = newest ? newest->operador : QString();
         globals().OPERADOR_ATUAL = cashOperator_;
         settings::ParameterRow controle(main_, settings::ParameterTable::Sacvar);
         controle.open();
@@ -303,8 +305,11 @@ void TFRMCALENDARIOAGENDAR::BBNCONFIRMAClick()
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
-    confirmBooking(trainer_, main_, b, businessDay_, operatorCode_);
-    accept();
+    bool taken = false;
+    confirmBooking(trainer_, main_, b, businessDay_, operatorCode_, {}, &taken);
+    // Booked by another desk meanwhile: another hour can be chosen.
+    if (!taken)
+        accept();
 }
 
 } // namespace qv::classes

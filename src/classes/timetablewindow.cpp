@@ -4,6 +4,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "platform/db/posting.h"
+#include "platform/db/rows.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -30,6 +32,41 @@ QString storedHour(const QString& typed)
 {
     const std::optional<QTime> t = ui::timeOf(typed);
     return t ? t->toString(s("hh:mm")) : typed.left(5);
+}
+
+// Where a grid row came from: its index among the rows read.
+constexpr int kReadRow = Qt::UserRole + 1;
+
+// The rows read alike in every cell share one key.
+QString cellsKey(const QVariantList& cells)
+{
+    QStringList parts;
+    for (const QVariant& v : cells)
+        parts << (v.isNull() ? QString() : s("=") + v.toString());
+    return parts.join(QChar(0x1f));
+}
+
+// The rows that still hold the cells read (a NULL read is NULL still).
+QString holding(const QVariantList& cells, db::Params& params)
+{
+    QStringList terms;
+    for (int c = 0; c <= kLastColumn; ++c) {
+        if (cells.at(c).isNull()) {
+            terms << s(kColumns[c]) + s(" IS NULL");
+        } else {
+            terms << s("%1 = :was%2").arg(s(kColumns[c])).arg(c);
+            params.append({s(":was%1").arg(c), cells.at(c)});
+        }
+    }
+    return terms.join(s(" AND "));
+}
+
+db::Values rowValues(const QVariantList& cells)
+{
+    db::Values values;
+    for (int c = 0; c <= kLastColumn; ++c)
+        values.append({s(kColumns[c]), cells.at(c)});
+    return values;
 }
 
 } // namespace
@@ -119,16 +156,22 @@ bool TimetableWindow::ABRE_TABELAS()
         while (q.next()) {
             const int row = grid_->rowCount();
             grid_->insertRow(row);
+            QVariantList cells;
             for (int c = 0; c <= kLastColumn; ++c) {
                 auto* item = new QTableWidgetItem(q.text(s(kColumns[c])));
                 if (c > 0)
                     item->setTextAlignment(Qt::AlignCenter);
+                else
+                    item->setData(kReadRow, int(read_.size()));
                 grid_->setItem(row, c, item);
+                cells << q.value(s(kColumns[c]));
             }
+            read_ << cells;
         }
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         grid_->setRowCount(0);
+        read_.clear();
         MENSAGEM(kInfo, MENSAGENS(64), setup_.table);
         MENSAGEM(kInfo, MENSAGENS(0));
         return setup_.staysWithoutTable;
@@ -186,30 +229,82 @@ bool TimetableWindow::eventFilter(QObject* watched, QEvent* event)
 void TimetableWindow::BBNRETORNAClick()
 {
     delegate_->flush();
-    if (loaded_) {
-        // Rows left wholly blank were never posted.
-        QList<db::Values> rows;
-        for (int r = 0; r < grid_->rowCount(); ++r) {
-            db::Values values;
-            bool blank = true;
-            for (int c = 0; c <= kLastColumn; ++c) {
-                const QTableWidgetItem* item = grid_->item(r, c);
-                const QString text = item ? item->text() : QString();
-                blank = blank && text.trimmed().isEmpty();
-                values.append({s(kColumns[c]), c == 0 ? storedHour(text) : text});
-            }
-            if (!blank)
-                rows.append(values);
-        }
-        const QString table = setup_.table;
-        db::post(main_, [&](db::Posting& p) {
-            p.step(table, [&] { p.db().exec(s("DELETE FROM %1").arg(table)); });
-            for (const db::Values& values : rows)
-                p.insert(table, values);
-            return true;
-        });
-    }
+    if (loaded_)
+        writeChanges();
     accept();
+}
+
+void TimetableWindow::writeChanges()
+{
+    struct Alike {
+        QVariantList read;
+        int count = 0;          // rows read with these cells
+        QList<db::Values> now;  // what became of them; rows deleted or blanked here are not in it
+        bool edited = false;
+    };
+    // In one order on every desk, so that two desks saving at once meet
+    // their rows in the same order.
+    QMap<QString, Alike> alike;
+    for (const QVariantList& cells : read_) {
+        Alike& a = alike[cellsKey(cells)];
+        a.read = cells;
+        ++a.count;
+    }
+    QList<db::Values> added;
+    for (int r = 0; r < grid_->rowCount(); ++r) {
+        const QTableWidgetItem* first = grid_->item(r, 0);
+        const QVariant from = first ? first->data(kReadRow) : QVariant();
+        const QVariantList* read = from.isValid() ? &read_.at(from.toInt()) : nullptr;
+        db::Values values;
+        bool blank = true, edited = !read;
+        for (int c = 0; c <= kLastColumn; ++c) {
+            const QTableWidgetItem* item = grid_->item(r, c);
+            const QString text = item ? item->text() : QString();
+            blank = blank && text.trimmed().isEmpty();
+            edited = edited || text != read->at(c).toString();
+            values.append({s(kColumns[c]), c == 0 ? storedHour(text) : text});
+        }
+        // Rows left wholly blank here were never posted.
+        if (!read) {
+            if (!blank)
+                added << values;
+            continue;
+        }
+        Alike& a = alike[cellsKey(*read)];
+        a.edited = a.edited || edited;
+        if (!edited)
+            a.now << rowValues(*read);
+        else if (!blank)
+            a.now << values;
+    }
+    const QString table = setup_.table;
+    db::post(main_, [&](db::Posting& p) {
+        for (const Alike& a : alike) {
+            if (!a.edited && a.now.size() == a.count)
+                continue;
+            // Each row is written only while it holds what was read: a row
+            // another desk changed or deleted meanwhile is not overwritten.
+            db::Params params;
+            const QString where = holding(a.read, params);
+            int touched = 0;
+            if (a.count == 1 && a.now.size() == 1) {
+                p.step(table, [&] { touched = db::updateRows(p.db(), table, a.now.first(), where, params); });
+                if (touched != 1)
+                    return p.refuse(MENSAGENS(65), table);
+                continue;
+            }
+            // Rows alike in every cell cannot be told apart: as many as were
+            // read go, and what became of them comes back.
+            p.step(table, [&] { touched = p.db().exec(s("DELETE FROM %1 WHERE %2").arg(table, where), params); });
+            if (touched != a.count)
+                return p.refuse(MENSAGENS(65), table);
+            for (const db::Values& values : a.now)
+                p.insert(table, values);
+        }
+        for (const db::Values& values : added)
+            p.insert(table, values);
+        return true;
+    });
 }
 
 } // namespace qv::classes

@@ -1,5 +1,7 @@
 #pragma once
 #include <QDialog>
+#include <QList>
+#include <QVariant>
 
 class QTableWidget;
 
@@ -14,7 +16,8 @@ class TimetableDelegate;
 // One evaluator timetable (AgendaFuncional, AgendaMedica, AgendaNutricionista):
 // an hour per row and the evaluator on duty each weekday. The edits stay in
 // the window and are written together at "Sair", so that no other desk waits
-// on them meanwhile.
+// on them meanwhile; only the rows changed here are written, each only while
+// it still holds what this window read.
 class TimetableWindow : public QDialog {
     Q_OBJECT
 public:
@@ -30,7 +33,9 @@ public:
 
     // Reads the rows; false when the window is to close (told).
     bool ABRE_TABELAS();
-    // Writes the rows in one transaction and closes, even when that failed (told).
+    // Writes the rows changed here in one transaction and closes, even when
+    // that failed or another desk had changed one of them meanwhile (told,
+    // nothing written).
     void BBNRETORNAClick();
     QTableWidget* grid() const { return grid_; }
 
@@ -43,10 +48,13 @@ protected:
 
 private:
     void addRow(int at);
+    void writeChanges();
 
     db::Connection& main_;
     Setup setup_;
     bool loaded_ = false;
+    // The rows as read, NULLs kept; each grid row read carries its index here.
+    QList<QVariantList> read_;
     QTableWidget* grid_ = nullptr;
     TimetableDelegate* delegate_ = nullptr;
 };

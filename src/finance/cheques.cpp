@@ -223,7 +223,7 @@ void chequesByDateReport(report::Report& r, const QString& groupColumn, const QS
     chequeListing(r, groupColumn, columns, first, last);
 }
 
-void returnedChequesReport(report::Report& r, bool byDue, const QString& first, const QString& last)
+void TFRMIMPCHEQUESDEVOLVIDOS(report::Report& r, bool byDue, const QString& first, const QString& last)
 {
     if (byDue)
         chequesByDateReport(r, QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("Vencimento"), QStringLiteral("DATA_PAGTO"),
@@ -261,13 +261,14 @@ QString observedChequesTitle(bool byDue)
                  : QStringLiteral("Relatório de Observação Cheques por Data do Movimento");
 }
 
-void observedChequesReport(report::Report& r, bool byDue, const QString& first, const QString& last)
+void TFRMREIMPCHEQUESOBS(report::Report& r, bool byDue, const QString& first, const QString& last)
 {
     report::Column opUs{QStringLiteral("Op/Us"), QString(), 10};
     opUs.text = [](const report::Context& x) {
         return x.text(QStringLiteral("USUARIO")).leftJustified(2) + u' ' + x.text(QStringLiteral("OPERADOR"));
     };
     report::Column obs{QStringLiteral("Observação"), QStringLiteral("OBS"), 46};
+    obs.italic = true;
     const QList<report::Column> columns = {
         dayColumn(byDue ? QStringLiteral("Vencimento") : QStringLiteral("Movimento"), QString(), 24),
         {QStringLiteral("Matrícula"), QStringLiteral("MATRICULA"), 20},

@@ -70,7 +70,7 @@ db::Query RELATORIO_CHEQUES_DEVOLVIDOS(db::Connection& c, bool byDue, const QDat
                                        const QString& matricula, bool byName);
 // "Relatório de Cheques Devolvidos por Data do Movimento" / "... do Vencimento".
 QString returnedChequesTitle(bool byDue);
-void returnedChequesReport(report::Report& r, bool byDue, const QString& first, const QString& last);
+void TFRMIMPCHEQUESDEVOLVIDOS(report::Report& r, bool byDue, const QString& first, const QString& last);
 // A listing of cheques grouped on one date column, printing the other date
 // beside each cheque; the group's and the period's count and sum.
 void chequesByDateReport(report::Report& r, const QString& groupColumn, const QString& groupCaption, const QString& dateColumn,
@@ -80,6 +80,6 @@ void chequesByDateReport(report::Report& r, const QString& groupColumn, const QS
 // by member, 1 by name, 2 by the date alone.
 db::Query RELATORIO_CHEQUES_OBS(db::Connection& c, bool byDue, const QDate& first, const QDate& last, int order);
 QString observedChequesTitle(bool byDue);
-void observedChequesReport(report::Report& r, bool byDue, const QString& first, const QString& last);
+void TFRMREIMPCHEQUESOBS(report::Report& r, bool byDue, const QString& first, const QString& last);
 
 } // namespace qv::finance

@@ -538,7 +538,7 @@ void TFRMCHEQUESOBS::VIDEO_IMPRESSORA(const QString& kind)
     report::runReport(this, kind, {run_.runButtons(), QStringLiteral("Formarecebe")}, [&]() -> std::optional<report::Document> {
         db::Query q = RELATORIO_CHEQUES_OBS(db_, byDue, period_->first(), period_->last(), order);
         report::Report r(observedChequesTitle(byDue));
-        observedChequesReport(r, byDue, period_->firstText(), period_->lastText());
+        TFRMREIMPCHEQUESOBS(r, byDue, period_->firstText(), period_->lastText());
         return report::layoutRows(r, q, true);
     });
     if (self)
@@ -559,7 +559,7 @@ std::optional<report::Document> TFRMRESUBCHEQUESDEVOLVIDOS::build(const QString&
     const bool byDue = filtro()->index() == 1;
     db::Query q = RELATORIO_CHEQUES_DEVOLVIDOS(db_, byDue, period()->first(), period()->last(), matricula, ordenado()->index() == 1);
     report::Report r(returnedChequesTitle(byDue));
-    returnedChequesReport(r, byDue, period()->firstText(), period()->lastText());
+    TFRMIMPCHEQUESDEVOLVIDOS(r, byDue, period()->firstText(), period()->lastText());
     return report::layoutRows(r, q, true);
 }
 

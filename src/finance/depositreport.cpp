@@ -51,7 +51,7 @@ db::Query RELATORIO_DEPOSITO(db::Connection& c, bool byAccount, const QDate& fir
     return q;
 }
 
-void depositReport(report::Report& r, bool byAccount, const QString& first, const QString& last)
+void TFRMREIMPDEPOSITOBANCARIO(report::Report& r, bool byAccount, const QString& first, const QString& last)
 {
     report::listingPage(r, first, last);
     // The headings on the first page only, between two rules.
@@ -145,7 +145,7 @@ void TFRMRESUBDEPOSITOBANCARIO::VIDEO_IMPRESSORA(const QString& kind)
     report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Deposito")}, [&]() -> std::optional<report::Document> {
         db::Query q = RELATORIO_DEPOSITO(db_, byAccount, period_->first(), period_->last());
         report::Report r(QStringLiteral("Relatório de Depósitos Bancários"));
-        depositReport(r, byAccount, period_->firstText(), period_->lastText());
+        TFRMREIMPDEPOSITOBANCARIO(r, byAccount, period_->firstText(), period_->lastText());
         // An empty period prints its zero totals.
         return report::layoutRows(r, q, true);
     });

@@ -16,7 +16,7 @@ namespace qv::finance {
 db::Query RELATORIO_DEPOSITO(db::Connection& c, bool byAccount, const QDate& first, const QDate& last);
 // "Relatório de Depósitos Bancários": a group per date or per account with
 // its count and sums, the headings on the first page, the period's totals.
-void depositReport(report::Report& r, bool byAccount, const QString& first, const QString& last);
+void TFRMREIMPDEPOSITOBANCARIO(report::Report& r, bool byAccount, const QString& first, const QString& last);
 
 // The deposit report's window: the grouping, the period, Vídeo, Impressora, Sair.
 class TFRMRESUBDEPOSITOBANCARIO : public QWidget {

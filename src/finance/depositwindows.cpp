@@ -41,6 +41,9 @@ ui::RegisterField accountField(const QString& column, const QString& name, const
 {
     auto f = ui::RegisterField::make(Kind::List, column, name, label, enterDetail, 15, false);
     f.items = accounts;
+    // Picked with the mouse or the arrows as with Enter: the bank and agency
+    // shown and the focus on, so that what is typed next is not lost.
+    f.pickIsEnter = true;
     // On past the bank and agency, which are never typed.
     f.next = [next](ui::RegisterWindow&) { return next; };
     f.onEnter = [column, enterDetail, bankColumn, agencyColumn](ui::RegisterWindow& w, QLineEdit&) {
@@ -84,27 +87,14 @@ ui::RegisterField valueField(const QString& column, const QString& name, const Q
     return ui::RegisterField::make(Kind::Money, column, name, label, QStringLiteral("Valor"), 13, false);
 }
 
-// A day of 1900 or later, as Confirma takes it; false after telling.
-bool dayChecked(ui::RegisterWindow& w, const QString& column, const QString& detail)
-{
-    const QDate d = parseDate(w.fieldText(column));
-    if (!d.isValid() || d.year() < 1900)
-        return w.refuseField(column, detail);
-    w.setFieldText(column, formatDate(d));
-    return true;
-}
+Money typedMoney(ui::RegisterWindow& w, const QString& column) { return typedValue(w.fieldText(column)); }
 
-// An account of the register; false after telling (the list cleared).
-bool accountChecked(ui::RegisterWindow& w, const QString& column, const QString& detail)
+// Confirma's test of a field in its place in the order (none in Excluir).
+void checkedAtConfirm(ui::RegisterConfig& c, const QString& column, std::function<bool(ui::RegisterWindow&)> check)
 {
-    if (findAccount(w.db(), w.fieldText(column).trimmed()))
-        return true;
-    return w.refuseField(column, detail, true);
-}
-
-Money typedMoney(ui::RegisterWindow& w, const QString& column)
-{
-    return Money::fromDouble(ui::numberOf(w.fieldText(column)).value_or(0));
+    for (ui::RegisterField& f : c.fields)
+        if (f.column == column)
+            f.onConfirm = [check](ui::RegisterWindow& w) { return w.mode() == Mode::Delete || check(w); };
 }
 
 // Confirma's write: the row in one posting, numbered when new.
@@ -186,20 +176,18 @@ ui::RegisterConfig depositsRegister()
             if (QLineEdit* e = w.edit(QString::fromLatin1(copy)))
                 ui::shownOnly(e);
     };
-    c.checks = [](ui::RegisterWindow& w) {
-        if (w.mode() == Mode::Delete)
-            return true;
-        if (!dayChecked(w, QStringLiteral("DATA"), QStringLiteral("Data Deposito")))
-            return false;
-        if (w.fieldText(QStringLiteral("HISTORICO")).trimmed().isEmpty())
-            return w.refuseField(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"));
-        if (!accountChecked(w, QStringLiteral("NCONTA"), QStringLiteral("Nº de Conta")))
-            return false;
-        // One of the two values is enough; 0 is a value.
-        if (w.fieldText(QStringLiteral("VALOR_D")).isEmpty() && w.fieldText(QStringLiteral("VALOR_C")).isEmpty())
-            return w.refuseField(QStringLiteral("VALOR_D"), QStringLiteral("Valor"));
-        return true;
-    };
+    // Confirma's checks in their order: the date with its year, the history
+    // (a required field), the account, a value.
+    checkedAtConfirm(c, QStringLiteral("DATA"), [](ui::RegisterWindow& w) {
+        return dayChecked(w, QStringLiteral("DATA"), QStringLiteral("Data Deposito"));
+    });
+    checkedAtConfirm(c, QStringLiteral("NCONTA"), [](ui::RegisterWindow& w) {
+        return accountChecked(w, QStringLiteral("NCONTA"), QStringLiteral("Nº de Conta"));
+    });
+    // One of the two values is enough; 0 is a value.
+    checkedAtConfirm(c, QStringLiteral("VALOR_D"), [](ui::RegisterWindow& w) {
+        return !w.fieldText(QStringLiteral("VALOR_C")).isEmpty() || valueGiven(w, QStringLiteral("VALOR_D"), QStringLiteral("Valor"));
+    });
     c.write = numberedWrite(c.table, QStringLiteral("Deposito"), [](ui::RegisterWindow& w) {
         const std::optional<Account> a = findAccount(w.db(), w.fieldText(QStringLiteral("NCONTA")).trimmed());
         return db::Values{{QStringLiteral("DATA"), QDateTime(parseDate(w.fieldText(QStringLiteral("DATA"))), QTime(0, 0))},
@@ -265,20 +253,24 @@ ui::RegisterConfig transfersRegister()
             if (QLineEdit* e = w.edit(QString::fromLatin1(copy)))
                 ui::shownOnly(e);
     };
-    c.checks = [](ui::RegisterWindow& w) {
-        if (w.mode() == Mode::Delete)
-            return true;
-        if (!dayChecked(w, QStringLiteral("DATA"), QStringLiteral("Data Transferência")))
-            return false;
-        if (w.fieldText(QStringLiteral("HISTORICO")).trimmed().isEmpty())
-            return w.refuseField(QStringLiteral("HISTORICO"), QStringLiteral("Histórico"));
-        if (!accountChecked(w, QStringLiteral("Conta_Origem"), QStringLiteral("Nº de Conta Origem"))
-            || !accountChecked(w, QStringLiteral("Conta_Destino"), QStringLiteral("Nº de Conta Destinado")))
+    // Confirma's checks in their order: the date with its year, the history,
+    // the two accounts, that they differ, and the value last.
+    checkedAtConfirm(c, QStringLiteral("DATA"), [](ui::RegisterWindow& w) {
+        return dayChecked(w, QStringLiteral("DATA"), QStringLiteral("Data Transferência"));
+    });
+    checkedAtConfirm(c, QStringLiteral("Conta_Origem"), [](ui::RegisterWindow& w) {
+        return accountChecked(w, QStringLiteral("Conta_Origem"), QStringLiteral("Nº de Conta Origem"));
+    });
+    checkedAtConfirm(c, QStringLiteral("Conta_Destino"), [](ui::RegisterWindow& w) {
+        if (!accountChecked(w, QStringLiteral("Conta_Destino"), QStringLiteral("Nº de Conta Destinado")))
             return false;
         if (w.fieldText(QStringLiteral("Conta_Origem")) == w.fieldText(QStringLiteral("Conta_Destino")))
             return w.refuseField(QStringLiteral("Valor"), QStringLiteral("Conta Destino igual Origem"));
         return true;
-    };
+    });
+    checkedAtConfirm(c, QStringLiteral("Valor"), [](ui::RegisterWindow& w) {
+        return valueGiven(w, QStringLiteral("Valor"), QStringLiteral("Valor"));
+    });
     c.write = numberedWrite(c.table, QStringLiteral("TransCC"), [](ui::RegisterWindow& w) {
         const std::optional<Account> from = findAccount(w.db(), w.fieldText(QStringLiteral("Conta_Origem")).trimmed());
         const std::optional<Account> to = findAccount(w.db(), w.fieldText(QStringLiteral("Conta_Destino")).trimmed());
@@ -311,6 +303,7 @@ ui::QueryConfig depositsQuery()
     ui::QueryConfig q = numberedQuery(QStringLiteral("TFRMCONSULTADEPOSITO"), QStringLiteral("Consulta de Depósitos Bancários"),
                                       QStringLiteral("DEPOSITO"), QStringLiteral("Deposito"), QStringLiteral("Deposito"),
                                       QStringLiteral("Lançamento"), QStringLiteral("Depósito"), QStringLiteral("Depósitos Bancários"));
+    // The report query of the two numbers (CONSULTA_DEPOSITO) and its print layout (TFRMIMPRIMEDEPOSITO).
     q.sql = QStringLiteral("SELECT * FROM DEPOSITO WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) ORDER BY ID");
     q.reportTitle = QStringLiteral("Consulta de Depósito Bancário");
     q.printColumns = [] {
@@ -332,6 +325,7 @@ ui::QueryConfig transfersQuery()
                                       QStringLiteral("TRANSCC"), QStringLiteral("TransfCC"), QStringLiteral("TRANSCC"),
                                       QStringLiteral("Lançamento"), QStringLiteral("Transferência"),
                                       QStringLiteral("Transferência entre Contas Corrente"));
+    // The report query of the two numbers (CONSULTA_TRANSFCC) and its print layout (TFRMIMPRIMETRANSFCC).
     q.sql = QStringLiteral("SELECT * FROM TransfCC WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) ORDER BY ID");
     q.reportTitle = QStringLiteral("Consulta de Transferências de Contas Corrente");
     q.landscape = true;

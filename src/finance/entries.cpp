@@ -1,5 +1,6 @@
 #include "finance/entries.h"
 
+#include "cashregister/paymentsplit.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -47,6 +48,8 @@ QString allocateEntryNumber(db::Connection& c, const QString& table)
     }
     throw db::DbError(table + QStringLiteral(": todos os números de lançamento estão em uso"));
 }
+
+Money typedValue(const QString& text) { return cashregister::typedAmount(text).value_or(Money()); }
 
 db::Values backOfficePaymentForm(const QString& operacao, const QString& kind, const QDate& day, const Money& value,
                                  const QString& lancamento, const QTime& hora)

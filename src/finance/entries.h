@@ -22,6 +22,12 @@ QString proposedEntryNumber(db::Connection& c, const QString& table);
 // that two desks never give two entries one number.
 QString allocateEntryNumber(db::Connection& c, const QString& table);
 
+// ---------------------------------------------------------------- amounts
+
+// An amount typed into a back-office money edit, read as every money field
+// of the desk reads it ("1.234,56", "1.234", "12.5"); 0 when empty or no amount.
+Money typedValue(const QString& text);
+
 // ---------------------------------------------------------------- payment forms
 
 // The payment-form row of money paid or received in the back office:

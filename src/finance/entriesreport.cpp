@@ -84,12 +84,16 @@ void entriesReport(report::Report& r, const EntrySide& side, bool byType, EntryS
     // The group's column, then the other date beside the value.
     const bool settledByDate = !byType && state == EntryState::Settled;
     QList<report::Column> columns;
-    if (byType)
-        columns << dayColumn(QStringLiteral("Plano ") + due, QStringLiteral("DATA"), 24);
-    else
+    // "Plano de Conta" over the due date takes a little of the history's room.
+    const double wider = byType ? 5 : 0;
+    if (byType) {
+        report::Column day = dayColumn(due, QStringLiteral("DATA"), 24 + wider);
+        day.over = QStringLiteral("Plano de Conta");
+        columns << day;
+    } else
         columns << dayColumn(settledByDate ? paid : due, QString(), 24);
     columns << report::Column{QStringLiteral("Nº Lanc."), QStringLiteral("LANCAMENTO"), 14}
-            << report::Column{QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62}
+            << report::Column{QStringLiteral("Histórico"), QStringLiteral("HISTORICO"), 62 - wider}
             << totalColumn(QStringLiteral("Valor"), QStringLiteral("VALOR"), 26)
             << dayColumn(settledByDate ? due : paid, settledByDate ? QStringLiteral("DATA") : paidDate, 20);
     if (isPayable)

@@ -23,6 +23,7 @@ db::Query RELATORIO_TIPOARECEBER(db::Connection& c, EntryState state, const QDat
                                  const QString& typeTo, bool byDescription);
 
 QString entriesTitle(const EntrySide& side, EntryState state);
+// The layouts of TFRMIMPCONTASAPAGAR (payables) and TFRMIMPCONTASARECEBER (receivables).
 void entriesReport(report::Report& r, const EntrySide& side, bool byType, EntryState state, const QString& first, const QString& last);
 
 } // namespace qv::finance

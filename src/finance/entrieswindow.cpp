@@ -25,7 +25,8 @@ namespace {
 QList<QPair<QString, QString>> chartOf(db::Connection& c, const QString& table)
 {
     QList<QPair<QString, QString>> out;
-    db::Query q(c, QStringLiteral("SELECT TIPO, DESCRICAO FROM %1").arg(table));
+    // In code order: an empty type edit stands for the lowest or the highest code.
+    db::Query q(c, QStringLiteral("SELECT TIPO, DESCRICAO FROM %1 ORDER BY TIPO").arg(table));
     q.exec();
     while (q.next())
         out.append({q.text(QStringLiteral("TIPO")), q.text(QStringLiteral("DESCRICAO"))});

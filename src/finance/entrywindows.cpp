@@ -9,6 +9,7 @@
 
 #include "finance/depositreport.h"
 #include "finance/depositwindows.h"
+#include "finance/settlements.h"
 #include "finance/settlementwindows.h"
 
 #include "core/dates.h"
@@ -140,7 +141,7 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
     tipo.lookup.nameLabel = QStringLiteral("LBLDESCRICAOTIPO");
     tipo.lookup.button = QStringLiteral("SBTIPO");
     tipo.lookup.buttonHint = t.typeLabel;
-    tipo.lookup.grid = QStringLiteral("DBGTIPO") + t.suffix;
+    tipo.lookup.grid = QStringLiteral("DBGTIPO") + t.suffix; // DBGTIPOAPAGAR, DBGTIPOARECEBER
     tipo.lookup.gridCaptions = {t.typeCaption, QStringLiteral("Descrição")};
     // An entry whose type has left the chart shows without it, untold.
     tipo.lookup.missingMessage = -1;
@@ -202,17 +203,21 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
     };
     c.canAlter = open(26);
     c.canDelete = open(63);
-    c.checks = [dateLabel = t.dateLabel, typeLabel = t.typeLabel](ui::RegisterWindow& w) {
+    // Confirma's checks in their order: the date with its year, the type,
+    // the history, the amount.
+    c.fields[0].onConfirm = [dateLabel = t.dateLabel](ui::RegisterWindow& w) {
+        return w.mode() == Mode::Delete || dayChecked(w, QStringLiteral("DATA"), dateLabel);
+    };
+    c.fields[1].onConfirm = [typeLabel = t.typeLabel](ui::RegisterWindow& w) {
         if (w.mode() == Mode::Delete)
             return true;
-        const QDate d = parseDate(w.fieldText(QStringLiteral("DATA")));
-        if (!d.isValid() || d.year() < 1900)
-            return w.refuseField(QStringLiteral("DATA"), dateLabel);
-        w.setFieldText(QStringLiteral("DATA"), formatDate(d));
         w.setFieldText(QStringLiteral("TIPO"), ui::padLeft(w.fieldText(QStringLiteral("TIPO")).trimmed(), 2));
         if (!w.showLookup(QStringLiteral("TIPO"), false))
             return w.refuseField(QStringLiteral("TIPO"), typeLabel);
         return true;
+    };
+    c.fields[3].onConfirm = [](ui::RegisterWindow& w) {
+        return w.mode() == Mode::Delete || valueGiven(w, QStringLiteral("VALOR"), QStringLiteral("Valor"));
     };
     c.write = [side](ui::RegisterWindow& w) {
         db::PostingResult r;
@@ -227,7 +232,7 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
             e.data = parseDate(w.fieldText(QStringLiteral("DATA")));
             e.tipo = w.fieldText(QStringLiteral("TIPO")).trimmed();
             e.historico = w.fieldText(QStringLiteral("HISTORICO")).trimmed().toUpper();
-            e.valor = Money::fromDouble(ui::numberOf(w.fieldText(QStringLiteral("VALOR"))).value_or(0));
+            e.valor = typedValue(w.fieldText(QStringLiteral("VALOR")));
             e.paid = w.check(kPaid)->isChecked();
             r = saveEntry(w.db(), *side, e);
             if (r == db::PostingResult::Committed)
@@ -247,6 +252,27 @@ ui::RegisterConfig entriesRegister(const EntryTexts& t)
 }
 
 } // namespace
+
+bool dayChecked(ui::RegisterWindow& w, const QString& column, const QString& detail)
+{
+    const QDate d = parseDate(w.fieldText(column));
+    if (!d.isValid() || d.year() < 1900)
+        return w.refuseField(column, detail);
+    w.setFieldText(column, formatDate(d));
+    return true;
+}
+
+bool accountChecked(ui::RegisterWindow& w, const QString& column, const QString& detail)
+{
+    if (findAccount(w.db(), w.fieldText(column).trimmed()))
+        return true;
+    return w.refuseField(column, detail, true);
+}
+
+bool valueGiven(ui::RegisterWindow& w, const QString& column, const QString& detail)
+{
+    return !w.fieldText(column).trimmed().isEmpty() || w.refuseField(column, detail);
+}
 
 ui::QueryConfig numberedQuery(const QString& windowClass, const QString& caption, const QString& entity, const QString& table,
                               const QString& detail, const QString& numberCaption, const QString& dateCaption,
@@ -355,6 +381,7 @@ ui::QueryConfig payablesQuery()
     // Only the entries whose type is still in the chart.
     q.sql = QStringLiteral("SELECT A.*, B.DESCRICAO FROM APAGAR A, TIPOAPAGAR B "
                            "WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL) AND (A.TIPO = B.TIPO)");
+    // The print layout (TFRMIMPRIMEAPAGAR).
     q.printColumns = [] {
         return QList<report::Column>{{QStringLiteral("Nº "), QStringLiteral("LANCAMENTO"), 14},
                                      dayColumn(QStringLiteral("a Pagar"), QStringLiteral("DATA"), 20),
@@ -382,6 +409,10 @@ ui::QueryConfig receivablesQuery()
     q.landscape = true;
     // Every entry, whether or not its type is still in the chart.
     q.sql = QStringLiteral("SELECT * FROM ARECEBER WHERE (LANCAMENTO >= :MINICIAL) AND (LANCAMENTO <= :MFINAL)");
+    // The print job's title is not the one at the head of its pages.
+    q.reportTitle = QStringLiteral("Consulta de Contas a Receber");
+    q.pageTitle = QStringLiteral("Consulta de Lançamentos de Contas a Receber");
+    // The print layout (TFRMIMPRIMEARECEBER).
     q.printColumns = [] {
         return QList<report::Column>{{QStringLiteral("Nº"), QStringLiteral("LANCAMENTO"), 14},
                                      dayColumn(QStringLiteral("a Receer"), QStringLiteral("DATA"), 22),

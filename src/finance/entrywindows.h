@@ -29,6 +29,14 @@ report::Column dayColumn(const QString& caption, const QString& field, double wi
 // A money column summed on the totals lines.
 report::Column totalColumn(const QString& caption, const QString& field, double width);
 
+// Confirma's checks of the back-office registers; false after telling (the
+// field focused). A day of 1900 or later, rewritten dd/mm/yyyy:
+bool dayChecked(ui::RegisterWindow& w, const QString& column, const QString& detail);
+// An account of `Conta` (the list emptied when not):
+bool accountChecked(ui::RegisterWindow& w, const QString& column, const QString& detail);
+// An amount typed (0 is one):
+bool valueGiven(ui::RegisterWindow& w, const QString& column, const QString& detail);
+
 // Plugs a register, with its query window behind Consultar, into its menu entry.
 void addRegister(shell::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)());
 // Plugs the back-office windows into their menu entries.

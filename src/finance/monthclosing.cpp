@@ -112,6 +112,21 @@ MonthFigures figuresOf(db::Query& q)
     return f;
 }
 
+// Every figure a row keeps, the closing mark aside.
+bool sameFigures(const MonthFigures& a, const MonthFigures& b)
+{
+    for (const MoneyColumn& m : kMoney)
+        if (a.*(m.field) != b.*(m.field))
+            return false;
+    for (const MoneyColumn& m : kFloat)
+        if (a.*(m.field) != b.*(m.field))
+            return false;
+    for (const CountColumn& n : kCounts)
+        if (a.*(n.field) != b.*(n.field))
+            return false;
+    return true;
+}
+
 } // namespace
 
 Money MonthFigures::receipts() const
@@ -305,9 +320,20 @@ db::PostingResult writeMonthRow(db::Connection& c, const QString& anomes, MonthF
     });
 }
 
-db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes)
+db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes, const MonthFigures& printed)
 {
     return db::post(c, [&](db::Posting& p) {
+        // The row as it stands, held until the commit: a month computed again
+        // at another desk since the print is not closed with figures unseen.
+        std::optional<MonthFigures> stored;
+        p.step(kTable, [&] {
+            db::Query q(c, QStringLiteral("SELECT * FROM SaldoMes WHERE ANOMES = :ANOMES") + c.dialect().forUpdate());
+            q.bind(QStringLiteral(":ANOMES"), anomes);
+            if (q.first())
+                stored = figuresOf(q);
+        });
+        if (!stored || !sameFigures(*stored, printed))
+            return p.refuse(QStringLiteral("Registro já alocado"), kTable);
         p.update(kTable, {{QStringLiteral("FECHAMENTO"), true}}, QStringLiteral("ANOMES = :ANOMES"), {{QStringLiteral(":ANOMES"), anomes}});
         return true;
     });
@@ -353,7 +379,7 @@ void count(report::Band& b, double x, double y, const QString& caption, int n, b
 
 } // namespace
 
-void monthClosingReport(report::Report& r, MonthFigures& f, const QString& mes, const QString& ano)
+void TFRMREIMPFECHAMENTOMES(report::Report& r, MonthFigures& f, const QString& mes, const QString& ano)
 {
     const double w = r.width();
     report::Band& head = r.pageHeader(30);
@@ -472,7 +498,6 @@ void monthClosingReport(report::Report& r, MonthFigures& f, const QString& mes, 
     y += kClosingLine;
     money(b, left, y, QStringLiteral("Total"), f.DinheiroR + f.ChequeR + f.CartaoR, false, true);
     b.height(y + kClosingLine + 2);
-    r.pageFooter(6).pageNumber(w - 60, 1, 60, 5, QStringLiteral("Página: %1")).right();
 }
 
 } // namespace qv::finance

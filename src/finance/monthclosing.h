@@ -50,11 +50,13 @@ db::PostingResult writeOpeningRow(db::Connection& c, const QString& anomes, cons
 // before. A row another desk has closed meanwhile is left as it is and its
 // stored figures come back in `figures`, closed.
 db::PostingResult writeMonthRow(db::Connection& c, const QString& anomes, MonthFigures& figures);
-// "Yes" to the closing question.
-db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes);
+// "Yes" to the closing question: the row closed when it still holds the
+// figures printed; refused ("Registro já alocado") when it was computed
+// again meanwhile, or is gone.
+db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes, const MonthFigures& printed);
 
 // "Relatório de Fechamento Mensal": one page of four blocks. Block 1's
 // four assets are rounded to cents in `figures`, as the total adds them.
-void monthClosingReport(report::Report& r, MonthFigures& figures, const QString& mes, const QString& ano);
+void TFRMREIMPFECHAMENTOMES(report::Report& r, MonthFigures& figures, const QString& mes, const QString& ano);
 
 } // namespace qv::finance

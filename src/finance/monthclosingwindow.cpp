@@ -3,7 +3,9 @@
 #include "core/clock.h"
 #include "core/exceptionlog.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "platform/report/rows.h"
+#include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 #include "shell/functionwindows.h"
@@ -97,23 +99,19 @@ bool TFRMREFECHAMENTOMES::eventFilter(QObject* watched, QEvent* event)
                 buttons_.video->setFocus();
             return true;
         }
-        const QString t = key->text();
-        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || t.isEmpty())
-            return false;
-        if (t == QLatin1String(".") || t == QLatin1String(",")) {
-            if (!valor_->text().contains(u','))
-                valor_->insert(QStringLiteral(","));
-            return true;
-        }
-        return !(t.size() == 1 && t[0].isDigit());
+        // A full stop stays as typed: "10.000,00" groups thousands.
+        return ui::moneyKey(*valor_, *key);
     }
     return QWidget::eventFilter(watched, event);
 }
 
 std::optional<Money> TFRMREFECHAMENTOMES::checkBalance()
 {
-    const QString text = valor_->text().remove(u'.').trimmed();
-    const std::optional<Money> v = (text.isEmpty() || text == QLatin1String(",")) ? std::nullopt : Money::parse(text);
+    const QString text = valor_->text().trimmed();
+    std::optional<Money> v;
+    if (text != QLatin1String(","))
+        if (const std::optional<Decimal> d = parseTypedAmount(text); d && d->mantissa > 0)
+            v = Money::fromDecimalChecked(*d);
     if (!v || v->isZero()) {
         const QPointer<TFRMREFECHAMENTOMES> self(this);
         MENSAGEM(kInfo, QStringLiteral("Dado INCORRETO !"), kBalanceDetail);
@@ -187,10 +185,12 @@ void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
         return;
     }
     const QString mes = mes_->text(), ano = ano_->text();
+    // As the row holds them: the report rounds its first block to cents.
+    const MonthFigures computed = figures_;
     MonthFigures printed = figures_;
     report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("SaldoMes")}, [&]() -> std::optional<report::Document> {
         report::Report r(QStringLiteral("Relatório de Fechamento Mensal"));
-        monthClosingReport(r, printed, mes, ano);
+        TFRMREIMPFECHAMENTOMES(r, printed, mes, ano);
         report::ListRows none({}, {});
         return r.layout(none);
     });
@@ -198,12 +198,14 @@ void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
         return;
     figures_ = printed;
     if (!figures_.FECHAMENTO && MENSAGEM(QStringLiteral("?"), QStringLiteral("Confirma Fechamento do Mês ?")) == IDYES) {
-        if (closeMonthRow(db_, anomes) != db::PostingResult::Committed) {
+        switch (closeMonthRow(db_, anomes, computed)) {
+        case db::PostingResult::Committed: figures_.FECHAMENTO = true; break;
+        case db::PostingResult::Refused: break; // the next run prints the figures as they stand
+        case db::PostingResult::Failed:
             if (self)
                 close();
             return;
         }
-        figures_.FECHAMENTO = true;
     }
 }
 

@@ -159,8 +159,9 @@ void cardsReport(report::Report& r, CardDate by, CardTransactions which, const Q
     report::Band& opHead = op.header(6);
     opHead.field(0, 0.5, 10, 5, QStringLiteral("CODIGO")).bold();
     opHead.field(12, 0.5, 80, 5, QStringLiteral("DESCRICAO")).bold();
+    // One group a day: a capture date carries its time of day.
     report::Group& day = r.group(groupDate, [groupDate](const report::Row& row) {
-        return formatDateTime(db::dateTimeFromDatabase(row.value(groupDate)));
+        return formatDate(db::dateTimeFromDatabase(row.value(groupDate)).date());
     });
     day.header(5).field(0, 0, 24, 5, groupDate).date().bold();
     report::listingTotals(day.footer(7), QStringLiteral("Total da Data :"), columns, kSum);
@@ -191,7 +192,7 @@ QList<QPair<QString, QString>> otherReceiptItems(db::Connection& c)
 }
 
 db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& codeFrom,
-                                        const QString& codeTo, const QString& description, bool byDescription)
+                                        const QString& codeTo, const std::optional<QString>& description, bool byDescription)
 {
     const QString common = QStringLiteral("FROM ALUNOS A, OUTROSRECEB B WHERE (A.MATRICULA = B.MATRICULA) AND (B.%1 >= :MINICIAL) "
                                           "AND (B.%1 <= :MFINAL) AND ((B.OUTRO >= :JOUTROINICIAL) AND (B.OUTRO <= :JOUTROFINAL)) ");
@@ -206,7 +207,7 @@ db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDa
                              "B.DESCRICAO, B.DATA, B.RECEPCIONISTA, B.NUMEROSEQUENCIAL, B.DATAVENCIMENTO ")
               + common.arg(QStringLiteral("DATAVENCIMENTO"));
     }
-    const bool one = codeFrom == codeTo;
+    const bool one = description.has_value() && codeFrom == codeTo;
     if (one)
         sql += QStringLiteral("AND (B.DESCRICAO = :JDESCRICAO) ");
     if (!byDue)
@@ -218,11 +219,11 @@ db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDa
     q.bind(QStringLiteral(":JOUTROINICIAL"), codeFrom);
     q.bind(QStringLiteral(":JOUTROFINAL"), codeTo);
     if (one)
-        q.bind(QStringLiteral(":JDESCRICAO"), description);
+        q.bind(QStringLiteral(":JDESCRICAO"), *description);
     return q;
 }
 
-void otherReceiptsReport(report::Report& r, bool byDue, const QString& first, const QString& last)
+void TFRMREIMPOUTROSRECEBIMENTOS(report::Report& r, bool byDue, const QString& first, const QString& last)
 {
     report::listingPage(r, first, last);
     const QList<report::Column> columns = {

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <optional>
 
 namespace qv::finance {
 
@@ -19,6 +20,7 @@ QString printedCardNumber(const QString& stored);
 db::Query RELATORIO_CHEQUES(db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& matricula,
                             int order);
 QString receivedChequesTitle(bool byDue);
+// TFRMIMPCHEQUES by the movement date, TFRMIMPCHEQUESVENCIMENTO by the due date.
 void receivedChequesReport(report::Report& r, bool byDue, const QString& first, const QString& last);
 
 // Which date the card report goes by.
@@ -31,6 +33,7 @@ enum class CardTransactions { Compensated, Pending, All };
 db::Query RELATORIO_CARTOES(db::Connection& c, CardDate by, CardTransactions which, const QDate& first, const QDate& last,
                             const QString& matricula, const QString& operatorCode, int order);
 QString cardsTitle(CardDate by);
+// TFRMREIMPCARTOES by the movement date, TFRMREIMPCARTOESVENCIMENTO by the due or capture date.
 void cardsReport(report::Report& r, CardDate by, CardTransactions which, const QString& first, const QString& last);
 // The card operators as CBCARTAO lists them: "TODOS", then "code description" in code order.
 QStringList cardOperatorChoices(db::Connection& c);
@@ -38,10 +41,11 @@ QStringList cardOperatorChoices(db::Connection& c);
 // Item code and description pairs found in the other receipts, by code.
 QList<QPair<QString, QString>> otherReceiptItems(db::Connection& c);
 // Other receipts of the code range and period (by receipt date, identical
-// rows added into one line; or by due date, one line per instalment); with
-// one code, only under its description.
+// rows added into one line; or by due date, one line per instalment). One
+// code chosen (from = to, with the description shown for it): only under
+// that description; none chosen: every description.
 db::Query RELATORIO_OUTROS_RECEBIMENTOS(db::Connection& c, bool byDue, const QDate& first, const QDate& last, const QString& codeFrom,
-                                        const QString& codeTo, const QString& description, bool byDescription);
-void otherReceiptsReport(report::Report& r, bool byDue, const QString& first, const QString& last);
+                                        const QString& codeTo, const std::optional<QString>& description, bool byDescription);
+void TFRMREIMPOUTROSRECEBIMENTOS(report::Report& r, bool byDue, const QString& first, const QString& last);
 
 } // namespace qv::finance

@@ -171,6 +171,8 @@ void TFRMREOUTROSRECEBIMENTOS::ABRE_TABELAS()
 
 void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
 {
+    // Empty code edits cover every code; only a code chosen restricts its description.
+    const bool chosen = !range_->from().trimmed().isEmpty();
     if (!range_->complete(true, QStringLiteral("Intervalo Inválido !"), QString()))
         return;
     if (!period_->check())
@@ -179,9 +181,10 @@ void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
     const QPointer<TFRMREOUTROSRECEBIMENTOS> self(this);
     report::runReport(this, kind, {buttons_.runButtons(), QStringLiteral("Outros Recebimentos")}, [&]() -> std::optional<report::Document> {
         db::Query q = RELATORIO_OUTROS_RECEBIMENTOS(db_, due, period_->first(), period_->last(), range_->from(), range_->to(),
-                                                    range_->fromDescription(), ordem_->index() == 1);
+                                                    chosen ? std::optional(range_->fromDescription()) : std::nullopt,
+                                                    ordem_->index() == 1);
         report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
-        otherReceiptsReport(r, due, period_->firstText(), period_->lastText());
+        TFRMREIMPOUTROSRECEBIMENTOS(r, due, period_->firstText(), period_->lastText());
         return report::layoutRows(r, q);
     });
     if (!self)

@@ -16,20 +16,6 @@ namespace qv::finance {
 using cashregister::Means;
 using cashregister::Outcome;
 
-namespace {
-
-// The cheque after this one: 30 days later, the number plus one.
-QString nextNumber(const QString& number)
-{
-    bool ok = false;
-    const qlonglong n = number.trimmed().toLongLong(&ok);
-    if (!ok)
-        return number;
-    return QStringLiteral("%1").arg(n + 1, int(number.trimmed().size()), 10, QLatin1Char('0')).right(10);
-}
-
-} // namespace
-
 ReceivableSplit::ReceivableSplit()
     : SupplySplit({QStringLiteral("Não há mais valor a Receber!"),
                    {QStringLiteral("Valor Dinheiro maior que a Receber!"), QStringLiteral("Valor Cheque maior que a Receber!")},
@@ -155,7 +141,7 @@ void TFRMVALORARECEBER::confirmClicked(Means m)
     // The next cheque proposed: a month on, the next number, what is left.
     const cashregister::ListedCheque& last = receivable_.cheques().last();
     due_->setText(last.dueDate.addDays(30).toString(kDateFormat));
-    chequeNumber_->setText(nextNumber(last.number));
+    chequeNumber_->setText(cashregister::nextChequeNumber(last.number));
     valueEdit(m)->setText(cashregister::amountText(receivable_.remaining()));
     showAmounts();
     due_->setFocus();

@@ -126,7 +126,7 @@ QList<RpsRow> rpsCandidates(db::Connection& c, const QDate& first, const QDate& 
     return rows;
 }
 
-std::pair<int, Money> numberRps(QList<RpsRow>& rows, qint64 lastSent)
+std::pair<int, Money> numberRps(QList<RpsRow>& rows, qint64 PExtNumeroRPS)
 {
     int count = 0;
     Money total;
@@ -135,7 +135,7 @@ std::pair<int, Money> numberRps(QList<RpsRow>& rows, qint64 lastSent)
             r.number = 0;
             continue;
         }
-        r.number = ++lastSent;
+        r.number = ++PExtNumeroRPS;
         ++count;
         total += r.valor;
     }

@@ -5,6 +5,7 @@
 #include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "finance/memberreportwindow.h"
+#include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 #include "shell/functionwindows.h"
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,27 +72,46 @@ QVariant RpsModel::headerData(int section, Qt::Orientation orientation, int role
 
 Qt::ItemFlags RpsModel::flags(const QModelIndex& index) const
 {
+    // The mark changes only by the double click, which numbers the rows again.
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() == Numero || index.column() == Status)
+    if (index.column() == Numero)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool RpsModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid() || role != Qt::EditRole || index.column() != Numero)
         return false;
-    RpsRow& r = rows_[index.row()];
+    // Digits only; a blank number is none.
     const QString text = value.toString().trimmed();
-    if (index.column() == Numero)
-        r.number = text.toLongLong();
-    else if (index.column() == Status)
-        r.marked = text.compare(QLatin1String("X"), Qt::CaseInsensitive) == 0;
-    else
+    bool ok = text.isEmpty();
+    const qint64 number = ok ? 0 : text.toLongLong(&ok);
+    if (!ok || number < 0 || !QRegularExpression(QStringLiteral("^[0-9]*$")).match(text).hasMatch())
         return false;
+    rows_[index.row()].number = number;
     emit dataChanged(index, index);
     return true;
 }
+
+namespace {
+
+// Only digits and the blank reach a number typed into the grid.
+class RpsNumberDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), line));
+            line->setMaxLength(15);
+        }
+        return editor;
+    }
+};
+
+} // namespace
 
 // ---------------------------------------------------------------- the window
 
@@ -136,6 +157,7 @@ TFRMRPS::TFRMRPS(db::Connection& c, QWidget* parent)
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setMinimumSize(700, 220);
+    grid_->setItemDelegate(new RpsNumberDelegate(grid_));
     grid_->installEventFilter(this);
     main->addWidget(grid_);
     auto* note = new QLabel(QStringLiteral("Status - Marcar quando Nota Eletrônica já foi enviada."), this);
@@ -187,18 +209,24 @@ bool TFRMRPS::eventFilter(QObject* watched, QEvent* event)
             period_->firstEdit()->setFocus();
             return true;
         }
-        if (watched == grid_ && (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete))
-            return true;
+        if (watched == grid_) {
+            if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete)
+                return true;
+            // Digits and the blank, besides Backspace and Enter, are all the grid takes.
+            const QString t = key->text();
+            if (ui::typesText(*key) && !(t.size() == 1 && (t[0].isDigit() || t[0] == u' ')))
+                return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }
 
 qint64 TFRMRPS::lastSent() const { return numero_->text().trimmed().toLongLong(); }
 
-void TFRMRPS::showTotals(int count, const Money& total)
+void TFRMRPS::showTotals(const QString& count, const Money& total, const QString& totalMask)
 {
-    total_->setText(QString::number(count));
-    totalValue_->setText(total.format(QStringLiteral("R$ ###,###,###,##0.00")));
+    total_->setText(count);
+    totalValue_->setText(total.format(totalMask));
 }
 
 void TFRMRPS::list(bool nfcOnly)
@@ -228,7 +256,7 @@ void TFRMRPS::list(bool nfcOnly)
         r.marked = nfcOnly && !r.nfc;
     const auto [count, total] = numberRps(rows, lastSent());
     model_->setRows(rows);
-    showTotals(count, total);
+    showTotals(QString::number(count), total, QStringLiteral("R$ ###,###,###,##0.00"));
     ok_->setEnabled(false);
     todos_->setEnabled(true);
     grid_->setEnabled(!rows.isEmpty());
@@ -250,7 +278,7 @@ void TFRMRPS::toggleStatus(int row)
     model_->rows()[row].marked = !model_->rows()[row].marked;
     const auto [count, total] = numberRps(model_->rows(), lastSent());
     model_->refresh();
-    showTotals(count, total);
+    showTotals(QStringLiteral("%1").arg(count, 5, 10, QLatin1Char('0')), total, QStringLiteral("R$ ###,###,##0.00"));
     grid_->setCurrentIndex(model_->index(row, RpsModel::Status));
 }
 

@@ -59,7 +59,7 @@ protected:
 private:
     qint64 lastSent() const;
     void list(bool nfcOnly);
-    void showTotals(int count, const Money& total);
+    void showTotals(const QString& count, const Money& total, const QString& totalMask);
 
     db::Connection& db_;
     QLineEdit* numero_;

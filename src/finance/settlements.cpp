@@ -35,7 +35,7 @@ bool standsAs(db::Posting& p, const EntrySide& side, const QVariant& id, bool se
 }
 
 // The entry's payment-form rows of its operation.
-void deletePaymentRows(db::Posting& p, const QString& table, const QString& operacao, const QString& lancamento)
+void QRYCANCELABAIXA(db::Posting& p, const QString& table, const QString& operacao, const QString& lancamento)
 {
     p.step(table, [&] {
         p.db().exec(QStringLiteral("DELETE FROM FORMARECEBE WHERE LANCAMENTO = :JLANCAMENTO AND OPERACAO = :OP"),
@@ -120,7 +120,7 @@ db::PostingResult cancelPayable(db::Connection& c, const QVariant& id)
                   {QStringLiteral("DATA_PAGO"), QVariant(QMetaType(QMetaType::QDateTime))}},
                  QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), id}});
         // The numbers are unique: only this entry's rows go.
-        deletePaymentRows(p, QStringLiteral("Formarecebe"), QStringLiteral("APAGAR"), lancamento);
+        QRYCANCELABAIXA(p, QStringLiteral("Formarecebe"), QStringLiteral("APAGAR"), lancamento);
         return true;
     });
 }
@@ -136,7 +136,12 @@ db::PostingResult settleReceivable(db::Connection& c, const ReceivableSettlement
                   {QStringLiteral("VALOR_RECEBIDO"), s.amount.toVariant()},
                   {QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str()}},
                  QStringLiteral("ID = :ID"), {{QStringLiteral(":ID"), s.id}});
-        const QTime now = Clock::now().time();
+        // The cash row, then each cheque a second later, all on the same day:
+        // near midnight the start moves back rather than the cheques past it.
+        int written = 0;
+        for (const cashregister::ListedCheque& ch : s.cheques)
+            written += ch.value > Money() ? 1 : 0;
+        const QTime now = secondsApartFrom(Clock::now().time(), written);
         if (s.cash > Money())
             p.insert(QStringLiteral("Formarecebe"), backOfficePaymentForm(QStringLiteral("ARECEBER"), QStringLiteral("D"),
                                                                           s.receivedOn, s.cash, lancamento, now));
@@ -164,7 +169,7 @@ db::PostingResult cancelReceivable(db::Connection& c, const QVariant& id)
         QString lancamento;
         if (!standsAs(p, receivables(), id, true, &lancamento))
             return false;
-        deletePaymentRows(p, QStringLiteral("Areceber"), QStringLiteral("ARECEBER"), lancamento);
+        QRYCANCELABAIXA(p, QStringLiteral("Areceber"), QStringLiteral("ARECEBER"), lancamento);
         p.update(QStringLiteral("Areceber"),
                  {{QStringLiteral("VALOR_RECEBIDO"), Money().toVariant()},
                   {QStringLiteral("DATA_RECEBIDO"), QVariant(QMetaType(QMetaType::QDateTime))}},

@@ -29,8 +29,8 @@ struct SettlementRefusal {
     Field field;
 };
 
-// Confirma's checks, in their order, for either mode (the cancel checks what
-// the entry shows): none when they pass.
+// Confirma's checks of a settlement, in their order: none when they pass.
+// A cancel needs none of them.
 std::optional<SettlementRefusal> checkPayableSettlement(db::Connection& c, const PayableSettlement& s);
 // The entry's payment columns and its 'APAGAR' row of the amount paid, in one
 // posting; an entry settled meanwhile is refused.

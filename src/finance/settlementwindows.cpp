@@ -125,6 +125,8 @@ SettlementWindow::SettlementWindow(db::Connection& db, const EntrySide& side, Te
     grid_->installEventFilter(this);
     pl->addWidget(grid_);
     main->addWidget(panel, 1);
+    // What the hidden grid leaves in Baixa and Cancela stays below the fields.
+    main->addStretch();
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (mode_ == Mode::Browse)
             showEntry();
@@ -289,6 +291,16 @@ void SettlementWindow::BBNCONFIRMAClick()
         return;
     }
     }
+}
+
+SettlementWindow::Confirmed SettlementWindow::confirmed(db::PostingResult r)
+{
+    switch (r) {
+    case db::PostingResult::Committed: return Confirmed::Done;
+    case db::PostingResult::Refused: return Confirmed::Refused;
+    case db::PostingResult::Failed: break;
+    }
+    return Confirmed::Failed;
 }
 
 void SettlementWindow::BBNCANCELAClick()
@@ -463,6 +475,10 @@ PayableSettlement TFRMREBAIXACONTASAPAGAR::typed() const
 SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirm(bool cancel)
 {
     const PayableSettlement s = typed();
+    // A cancel empties what the settlement wrote and needs none of it: an
+    // account removed since must not keep the payment for ever.
+    if (cancel)
+        return confirmed(cancelPayable(db_, s.id));
     if (const std::optional<SettlementRefusal> r = checkPayableSettlement(db_, s)) {
         MENSAGEM(kInfo, MENSAGENS(12), r->detail);
         switch (r->field) {
@@ -480,12 +496,7 @@ SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirm(bool cancel)
         return Confirmed::Stay;
     }
     date_->setText(formatDate(parseDate(s.paidOn)));
-    switch (cancel ? cancelPayable(db_, s.id) : settlePayable(db_, s)) {
-    case db::PostingResult::Committed: return Confirmed::Done;
-    case db::PostingResult::Refused: return Confirmed::Refused;
-    case db::PostingResult::Failed: break;
-    }
-    return Confirmed::Failed;
+    return confirmed(settlePayable(db_, s));
 }
 
 SettlementWindow::Confirmed TFRMREBAIXACONTASAPAGAR::confirmSettle() { return confirm(false); }
@@ -572,23 +583,10 @@ SettlementWindow::Confirmed TFRMREBAIXACONTASARECEBER::confirmSettle()
         return Confirmed::Refused;
     ReceivableSettlement s{rowValue(QStringLiteral("ID")), parseDate(date_->text()), split.total(),
                            split.part(cashregister::Means::Cash), split.cheques()};
-    switch (settleReceivable(db_, s)) {
-    case db::PostingResult::Committed: return Confirmed::Done;
-    case db::PostingResult::Refused: return Confirmed::Refused;
-    case db::PostingResult::Failed: break;
-    }
-    return Confirmed::Failed;
+    return confirmed(settleReceivable(db_, s));
 }
 
-SettlementWindow::Confirmed TFRMREBAIXACONTASARECEBER::confirmCancel()
-{
-    switch (cancelReceivable(db_, rowValue(QStringLiteral("ID")))) {
-    case db::PostingResult::Committed: return Confirmed::Done;
-    case db::PostingResult::Refused: return Confirmed::Refused;
-    case db::PostingResult::Failed: break;
-    }
-    return Confirmed::Failed;
-}
+SettlementWindow::Confirmed TFRMREBAIXACONTASARECEBER::confirmCancel() { return confirmed(cancelReceivable(db_, rowValue(QStringLiteral("ID")))); }
 
 // ---------------------------------------------------------------- reminder
 

@@ -67,6 +67,8 @@ protected:
     enum class Confirmed { Stay, Done, Refused, Failed };
     virtual Confirmed confirmSettle() = 0;
     virtual Confirmed confirmCancel() = 0;
+    // What a posting's outcome does to the window.
+    static Confirmed confirmed(db::PostingResult r);
 
     db::Connection& db_;
     const EntrySide& side_;

@@ -58,8 +58,10 @@ Money sumBefore(db::Connection& c, const QString& account, const QDate& before)
                                     : QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 AND %3 < :ANTES")
                                           .arg(QString::fromLatin1(s.amount), QString::fromLatin1(s.from), QString::fromLatin1(s.date));
         const QVariant sum = c.scalar(sql, {{QStringLiteral(":CONTA"), account}, {QStringLiteral(":ANTES"), midnight(before)}});
+        // Amounts as stored, as the lines take them; only what went out by
+        // transfer is taken out whatever its sign.
         const Money m = Money::fromVariant(sum);
-        total += s.sign > 0 ? m : -m.abs();
+        total += s.sign > 0 ? m : i == 1 ? -m.abs() : -m;
     }
     return total;
 }
@@ -70,7 +72,7 @@ Money accountBalanceBefore(db::Connection& c, const QString& account, const QDat
 
 Money accountBalance(db::Connection& c, const QString& account) { return sumBefore(c, account, Clock::today().addDays(1)); }
 
-Statement accountStatement(db::Connection& c, const QString& account, const QDate& first, const QDate& last)
+Statement RELATORIO_CONTA_CORRENTE(db::Connection& c, const QString& account, const QDate& first, const QDate& last)
 {
     Statement st;
     st.opening = sumBefore(c, account, first);
@@ -85,7 +87,7 @@ Statement accountStatement(db::Connection& c, const QString& account, const QDat
         q.bind(QStringLiteral(":MFINAL"), midnight(last));
         q.exec();
         while (q.next())
-            lines.append({i, StatementLine{q.date(QStringLiteral("DIA")), s.describe(q).left(40), s.tipo, q.money(QStringLiteral("QUANTIA")).abs()}});
+            lines.append({i, StatementLine{q.date(QStringLiteral("DIA")), s.describe(q).left(40), s.tipo, q.money(QStringLiteral("QUANTIA"))}});
     }
     std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
         return a.second.data != b.second.data ? a.second.data < b.second.data : a.first < b.first;
@@ -143,7 +145,8 @@ void accountBlock(report::Band& b, const AccountHeading& h, double y, const char
 
 } // namespace
 
-report::Document statementDocument(const Statement& s, const AccountHeading& h, const QString& first, const QString& last)
+report::Document TFRMREIMPSALDOEXTRATOCONTACORRENTE::statementDocument(const Statement& s, const AccountHeading& h,
+                                                                       const QString& first, const QString& last)
 {
     report::Report r(QStringLiteral("Extrato Conta Corrente"));
     report::Band& head = accountPage(r, QStringLiteral("QRLBLACADEMIA"));
@@ -184,7 +187,7 @@ report::Document statementDocument(const Statement& s, const AccountHeading& h, 
     return r.layout(source);
 }
 
-report::Document balanceDocument(const Money& balance, const AccountHeading& h)
+report::Document TFRMREIMPSALDOEXTRATOCONTACORRENTE::balanceDocument(const Money& balance, const AccountHeading& h)
 {
     report::Report r(QStringLiteral("Saldo Conta Corrente"));
     accountPage(r, QStringLiteral("QRLBLACADEMIASALDO"));

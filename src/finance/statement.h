@@ -30,7 +30,7 @@ Money accountBalance(db::Connection& c, const QString& account);
 // The opening balance and the lines of a period, by date (ties: transfers
 // in, transfers out, deposits, payables, returned cheques, cards). A period
 // without a movement has one line "Período sem movimento" dated today.
-Statement accountStatement(db::Connection& c, const QString& account, const QDate& first, const QDate& last);
+Statement RELATORIO_CONTA_CORRENTE(db::Connection& c, const QString& account, const QDate& first, const QDate& last);
 
 // The bank, agency and number as the layouts print them.
 struct AccountHeading {
@@ -40,10 +40,12 @@ struct AccountHeading {
 };
 AccountHeading accountHeading(db::Connection& c, const QString& account);
 
+namespace TFRMREIMPSALDOEXTRATOCONTACORRENTE {
 // "Extrato Conta Corrente": the previous balance, then each line with its
 // credit or debit and the running balance.
 report::Document statementDocument(const Statement& s, const AccountHeading& h, const QString& first, const QString& last);
 // "Saldo Conta Corrente": one block with the balance.
 report::Document balanceDocument(const Money& balance, const AccountHeading& h);
+} // namespace TFRMREIMPSALDOEXTRATOCONTACORRENTE
 
 } // namespace qv::finance

@@ -87,11 +87,11 @@ void TFRMRESALDOEXTRATOCONTACORRENTE::VIDEO_IMPRESSORA(const QString& kind)
             const AccountHeading heading = accountHeading(db_, account);
             if (balanceOnly) {
                 saldo_ = accountBalance(db_, account);
-                return balanceDocument(saldo_, heading);
+                return TFRMREIMPSALDOEXTRATOCONTACORRENTE::balanceDocument(saldo_, heading);
             }
-            const Statement st = accountStatement(db_, account, period_->first(), period_->last());
+            const Statement st = RELATORIO_CONTA_CORRENTE(db_, account, period_->first(), period_->last());
             saldo_ = st.opening;
-            return statementDocument(st, heading, period_->firstText(), period_->lastText());
+            return TFRMREIMPSALDOEXTRATOCONTACORRENTE::statementDocument(st, heading, period_->firstText(), period_->lastText());
         } catch (const db::DbError&) {
             failed = true;
             throw;

@@ -258,7 +258,7 @@ bool CallPanel::eventFilter(QObject* watched, QEvent* event)
 
 CallWindow::CallWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption, const QString& gridName,
                        const QString& listTable)
-    : db_(context.db), listTable_(listTable)
+    : QWidget(nullptr, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(context.db), listTable_(listTable)
 {
     setObjectName(windowClass);
     setWindowTitle(caption);
@@ -288,22 +288,16 @@ void CallWindow::build(const std::function<void(QBoxLayout*)>& filters, bool fee
     auto* filterRow = new QHBoxLayout;
     filterRows->addLayout(feeRow);
     filterRows->addLayout(filterRow);
-    feeKind_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGMENSALPLANO"), QString(),
-                                  {QStringLiteral("Todos"), QStringLiteral("Mensalidade"), QStringLiteral("Planos")}, 0, 3);
-    feeRow->addWidget(feeKind_);
-    auto* feeColumn = new QVBoxLayout;
-    feeLabel_ = new QLabel(QStringLiteral("Todos"), filterBox_);
-    feeLabel_->setObjectName(QStringLiteral("LBLMENSALPLANO"));
-    fee_ = new QComboBox(filterBox_);
-    fee_->setObjectName(QStringLiteral("CBMENSALPLANO"));
-    fee_->setMinimumWidth(180);
-    ui::pickOnly(fee_);
-    fee_->installEventFilter(this);
-    feeColumn->addWidget(feeLabel_);
-    feeColumn->addWidget(fee_);
-    feeRow->addLayout(feeColumn, 1);
+    choiceRow_ = feeRow;
+    QBoxLayout* feeColumn = addCodeChoice(QStringLiteral("RGMENSALPLANO"),
+                                          {QStringLiteral("Todos"), QStringLiteral("Mensalidade"), QStringLiteral("Planos")},
+                                          QStringLiteral("LBLMENSALPLANO"), QStringLiteral("CBMENSALPLANO"), feeKind_, feeLabel_, fee_);
+    feeLabel_->setText(QStringLiteral("Todos"));
     for (QWidget* w : {static_cast<QWidget*>(feeKind_), static_cast<QWidget*>(feeLabel_), static_cast<QWidget*>(fee_)})
         w->setVisible(feeChoice);
+    // Hidden, it leaves the row to a choice of the list's own.
+    if (!feeChoice)
+        choiceRow_->setStretchFactor(feeColumn, 0);
     filters(filterRow);
     select_ = new QPushButton(QStringLiteral("Filtrar"), filterBox_);
     select_->setObjectName(QStringLiteral("BBNSELECIONAR"));
@@ -362,6 +356,25 @@ void CallWindow::build(const std::function<void(QBoxLayout*)>& filters, bool fee
     });
     receptionist_.lock({searchBox_, filterBox_, grid_});
     resize(536, 582);
+}
+
+QBoxLayout* CallWindow::addCodeChoice(const QString& name, const QStringList& kinds, const QString& labelName, const QString& boxName,
+                                      ui::RadioGroup*& kind, QLabel*& label, QComboBox*& codes)
+{
+    kind = new ui::RadioGroup(filterBox_, name, QString(), kinds, 0, int(kinds.size()));
+    choiceRow_->addWidget(kind);
+    auto* column = new QVBoxLayout;
+    label = new QLabel(filterBox_);
+    label->setObjectName(labelName);
+    codes = new QComboBox(filterBox_);
+    codes->setObjectName(boxName);
+    codes->setMinimumWidth(180);
+    ui::pickOnly(codes);
+    codes->installEventFilter(this);
+    column->addWidget(label);
+    column->addWidget(codes);
+    choiceRow_->addLayout(column, 1);
+    return column;
 }
 
 CallPanel* CallWindow::addPanel(const PanelConfig& config)
@@ -583,6 +596,13 @@ void CallWindow::cancelClick()
 {
     // Nothing of the call was written: the panel's answers are simply dropped.
     backToList();
+    if (!cancelToFirstRow_)
+        return;
+    try {
+        grid_->toFirst();
+    } catch (const db::DbError& e) {
+        exceptionlog::append(e.message());
+    }
 }
 
 bool CallWindow::eventFilter(QObject* watched, QEvent* event)

@@ -124,9 +124,14 @@ protected:
     CallWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption, const QString& gridName,
                const QString& listTable = QStringLiteral("AlunosAtivos"));
     // Builds the window: the list's own filters go in filterRow; feeChoice
-    // offers the fee or plan filter.
+    // offers the fee or plan filter on a row of its own over it (choiceRow_,
+    // where a list without it may put a choice of its own).
     void build(const std::function<void(QBoxLayout* filterRow)>& filters, bool feeChoice = true);
     CallPanel* addPanel(const PanelConfig& config);
+    // A radio group of kinds with a label over a code box beside it, on
+    // choiceRow_; returns the column of the label and the box.
+    QBoxLayout* addCodeChoice(const QString& name, const QStringList& kinds, const QString& labelName, const QString& boxName,
+                              ui::RadioGroup*& kind, QLabel*& label, QComboBox*& codes);
 
     // The candidates of the filters as they stand; none when a filter was refused (told).
     virtual std::optional<Candidates> candidates() = 0;
@@ -151,6 +156,7 @@ protected:
     QLabel* feeLabel_ = nullptr;
     QComboBox* fee_ = nullptr;
     QPushButton* select_ = nullptr;
+    QBoxLayout* choiceRow_ = nullptr;
     QGroupBox* filterBox_ = nullptr;
     QGroupBox* searchBox_ = nullptr;
     members::MemberSearchPanel* search_ = nullptr;
@@ -163,6 +169,8 @@ protected:
     Call call_;
     bool shown_ = false;
     bool closing_ = false;
+    // Cancela puts the list back on its first row (else it keeps its place).
+    bool cancelToFirstRow_ = false;
 };
 
 } // namespace qv::followup

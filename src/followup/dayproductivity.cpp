@@ -146,6 +146,8 @@ std::optional<DayListsFailure> runDefaulters(db::Connection& c, DayLists& l, con
         choice.year = due.year();
         choice.days = memberstatus::DueDays::Parcial;
         choice.firstDay = due.day();
+        // Locked on the due date itself, not at the month's end.
+        choice.lockDay = due;
         const db::BuiltQuery rule = memberstatus::defaulterQuery(c, choice);
         const QString base = QStringLiteral("SELECT A.MATRICULA, A.NOME, A.USUARIO, A.RECEPCIONISTA FROM ALUNOS A WHERE A.MATRICULA IN"
                                             " (SELECT L.MATRICULA FROM (%1) L)%2")
@@ -165,15 +167,25 @@ std::optional<DayListsFailure> runDefaulters(db::Connection& c, DayLists& l, con
 
 } // namespace
 
-Delays readDelays(db::Connection& c)
+StoredDelays readStoredDelays(db::Connection& c)
 {
-    Delays out{};
+    StoredDelays out;
     db::Query q(c, QStringLiteral("SELECT * FROM ProdutividadeRec ORDER BY ID") + c.dialect().limit(1));
     if (q.first())
         for (int i = 0; i < 6; ++i) {
             const QString col = QString::fromLatin1(kDelayColumns[i]);
-            out[i] = q.isNull(col) ? 0 : q.integer(col);
+            if (!q.isNull(col))
+                out[i] = q.integer(col);
         }
+    return out;
+}
+
+Delays readDelays(db::Connection& c)
+{
+    const StoredDelays stored = readStoredDelays(c);
+    Delays out{};
+    for (int i = 0; i < 6; ++i)
+        out[i] = stored[i].value_or(0);
     return out;
 }
 

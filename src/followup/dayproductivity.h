@@ -21,7 +21,11 @@ enum DayList { Absent, Dropouts, New, Returning, Visitors, DefaultersFee, Defaul
 // The delays of ProdutividadeRec, in days per list (the two defaulter lists
 // share one); 0 or less, or none stored: the list is off.
 using Delays = std::array<int, 6>;
+// The row as stored: none where a delay is empty (or there is no row).
 // Throws db::DbError.
+using StoredDelays = std::array<std::optional<int>, 6>;
+StoredDelays readStoredDelays(db::Connection& c);
+// The delays the lists run by, an empty one being 0. Throws db::DbError.
 Delays readDelays(db::Connection& c);
 int delayOf(const Delays& d, DayList list);
 

@@ -79,8 +79,6 @@ DefaulterMarketingWindow::DefaulterMarketingWindow(db::Connection& c, bool activ
     : DefaulterWindow(c, activities, parent, false)
 {
     dayOrderDetail_ = QStringLiteral("Dia final menor que inicial");
-    // Month 0 is left to the stamp, which fails and says so.
-    monthYear_->runZeroMonth = true;
     const LabelsAndEmail foot = addLabelsAndEmail(this, left_);
     CBETIQUETA = foot.labels;
     BBNEMAIL = foot.email;
@@ -102,7 +100,7 @@ void DefaulterMarketingWindow::run(const QString& kind, const DefaulterChoice& c
     list.read = [this, choice](bool email, const std::function<void(db::Query&)>& use) {
         DefaulterChoice c = choice;
         c.emailOnly = email;
-        if (memberstatus::readDefaulters(db_, c, use))
+        if (memberstatus::RELATORIO_INADIMPLENTES(db_, c, use))
             return true;
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
         return false;

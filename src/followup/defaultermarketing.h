@@ -20,8 +20,9 @@ class FunctionWindows;
 
 namespace qv::followup {
 
-// The list of a choice (perMember): titles by plan, fee or activity; the
-// residential telephone left out of the fee list when fees are dynamic.
+// The list of a choice (perMember): TFRMREMARKETINGIMPINADIMPLENTES by plan or
+// fee, TFRMREMARKETINGIMPINADIMPLENTESATIVIDADES by activity; the residential
+// telephone left out of the fee list when fees are dynamic.
 std::unique_ptr<report::Report> defaulterMarketingLayout(const memberstatus::DefaulterChoice& choice, bool dynamicFees);
 
 // The defaulter window with the labels box and the e-mail button.

@@ -415,6 +415,7 @@ ui::QueryConfig visitorLabelsConfig(const report::LabelPrinter& printer, double 
     q.extendReport = nullptr;
     q.browseCaption = QStringLiteral("Visitantes");
     q.printRun = [printer, headerMm](ui::QueryWindow& w, db::Query& query, const QString& kind) {
+        // The sheet TFRMIMPETIQPORVIS.
         report::Report sheet(QStringLiteral("Etiqueta por Visitante"));
         report::standardLabel(report::labelSheet(sheet, headerMm), false);
         report::QueryRows rows(query);

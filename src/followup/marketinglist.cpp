@@ -40,6 +40,17 @@ report::Column phoneColumn(const QString& caption, const QString& field, Phone k
     return c;
 }
 
+QList<report::Column> contactColumns(double nameWidth, double radioWidth, double emailWidth)
+{
+    return {{QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 20},
+            {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), nameWidth},
+            phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 24),
+            phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 24),
+            phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 26),
+            {QStringLiteral("Radio"), QStringLiteral("RADIO"), radioWidth},
+            {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), emailWidth}};
+}
+
 // ---------------------------------------------------------------- page headers
 
 report::Band& periodListingPage(report::Report& r, const QString& prefix, const QString& firstText, const QString& lastText)

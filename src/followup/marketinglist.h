@@ -46,6 +46,12 @@ QString phoneText(const QString& stored, Phone kind);
 report::Column phoneColumn(const QString& caption, const QString& field, Phone kind, double width,
                            const QString& over = QStringLiteral("Telefone"));
 
+// The member's columns of the marketing lists that print a size smaller
+// (report font 8 points): "Matrícula ", "Nome do Aluno", the three
+// telephones, "Radio" and "E-mail", wide enough for a whole name of 35
+// characters and an e-mail address.
+QList<report::Column> contactColumns(double nameWidth, double radioWidth, double emailWidth);
+
 // ---------------------------------------------------------------- page headers
 
 // A list's page header (report::listingPage) with its period on one line:

@@ -33,10 +33,10 @@ void addFilters(const db::Dialect& d, const MemberLabelChoice& c, const QString&
 }
 
 // The number breaks ties of names, so that a run prints the same twice.
-QString orderBy(const MemberLabelChoice& c, const QString& alias)
+QString orderBy(const db::Dialect& d, const MemberLabelChoice& c, const QString& alias)
 {
     return c.filters.ordenado == 0 ? QStringLiteral(" ORDER BY %1MATRICULA").arg(alias)
-                                   : QStringLiteral(" ORDER BY %1NOME, %1MATRICULA").arg(alias);
+                                   : QStringLiteral(" ORDER BY %1, %2MATRICULA").arg(d.nameOrder(alias + QStringLiteral("NOME")), alias);
 }
 
 // One part of the birthday labels: the member's, the father's or the mother's.
@@ -125,18 +125,24 @@ db::BuiltQuery memberLabelQuery(const db::Dialect& d, const MemberLabelChoice& c
     case MemberLabelKind::Birthday:
         if (!c.parents) {
             q.sql = birthdayPart(d, c, QStringLiteral("A.NOME"), QStringLiteral("A.DATA_NASCIMENTO"), QString(), q.params);
-            q.sql += orderBy(c, QStringLiteral("A."));
+            q.sql += orderBy(d, c, QStringLiteral("A."));
         } else {
-            // The UNION keeps one label of equal rows; its order is on the output's names.
-            q.sql = birthdayPart(d, c, QStringLiteral("A.PAI"), QStringLiteral("A.PAI_NASCIMENTO"), QString(), q.params)
+            // The UNION keeps one label of equal rows; it is ordered from outside, on the output's names.
+            q.sql = QStringLiteral("SELECT * FROM (")
+                    + birthdayPart(d, c, QStringLiteral("A.PAI"), QStringLiteral("A.PAI_NASCIMENTO"), QString(), q.params)
                     + QStringLiteral(" UNION ")
                     + birthdayPart(d, c, QStringLiteral("A.MAE"), QStringLiteral("A.MAE_NASCIMENTO"), QStringLiteral("_MAE"), q.params)
-                    + orderBy(c, QString());
+                    + QStringLiteral(") U") + orderBy(d, c, QString());
         }
         return q;
     }
     addFilters(d, c, alias, where, q.params);
-    q.sql += where.sql() + orderBy(c, alias);
+    q.sql += where.sql();
+    // DISTINCT orders only by what it selects: the key of the name is taken from outside.
+    if (c.kind == MemberLabelKind::PostalCode)
+        q.sql = QStringLiteral("SELECT * FROM (") + q.sql + QStringLiteral(") U") + orderBy(d, c, QString());
+    else
+        q.sql += orderBy(d, c, alias);
     return q;
 }
 

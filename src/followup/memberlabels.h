@@ -42,7 +42,8 @@ int textIndent(MemberLabelKind kind);
 // The label of the member-number sheet: the number at the top left and the
 // name after it when asked for, the city and "CEP:".
 void memberNumberLabel(report::Band& label, bool withNumber);
-// The criterion's sheet (TFRMIMPETIQPORALUN, TFRMIMPETIQPORPLAN, ...): the
+// The criterion's sheet (TFRMIMPETIQPORALUN, TFRMIMPETIQPORPLAN,
+// TFRMIMPETIQPORDIA, TFRMIMPETIQPORPUBLICIDADE, TFRMIMPETIQPORCEP, ...): the
 // member-number label for numbers, the standard label for the others.
 std::unique_ptr<report::Report> memberLabelSheet(MemberLabelKind kind, bool withNumber, double headerMm);
 

@@ -85,6 +85,9 @@ std::unique_ptr<report::Report> peopleListLayout(const PeopleChoice& c, const QS
                                                      : QStringLiteral("Relatório de Alunos Todos");
     auto r = std::make_unique<report::Report>(title);
     r->landscape();
+    // Eight columns across the page: a size smaller, so that a whole name and e-mail fit.
+    if (members)
+        r->font(QStringLiteral("Arial"), 8);
     const QString prefix = !members ? QStringLiteral("De:") : c.byExit ? QStringLiteral("Saída:") : QStringLiteral("Cadastro:");
     report::Band& head = periodListingPage(*r, prefix, firstText, lastText);
     if (!c.filter.isEmpty()) {
@@ -102,14 +105,8 @@ std::unique_ptr<report::Report> peopleListLayout(const PeopleChoice& c, const QS
     date.text = [](const report::Context&) { return QString(); };
     QList<report::Column> columns;
     if (members) {
-        columns = {date,
-                   {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 22},
-                   {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 56},
-                   phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 26),
-                   phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 26),
-                   phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 28),
-                   {QStringLiteral("Radio"), QStringLiteral("RADIO"), 22},
-                   {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), 49}};
+        date.width = 30;
+        columns = QList<report::Column>{date} + contactColumns(64, 22, 53);
     } else {
         columns = {date,
                    {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 22},

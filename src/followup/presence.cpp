@@ -25,7 +25,7 @@ void paidMonth(db::Conditions& where, db::Params& params, const QString& month, 
 
 int daysAbsent(const QDate& latest, const QDate& today) { return latest.isValid() ? int(latest.daysTo(today)) : 0; }
 
-db::BuiltQuery absentQuery(const db::Dialect& d, const AbsentChoice& c)
+db::BuiltQuery ALUNOS_AUSENTES(const db::Dialect& d, const AbsentChoice& c)
 {
     Q_UNUSED(d);
     db::BuiltQuery q;
@@ -58,7 +58,7 @@ db::BuiltQuery absentQuery(const db::Dialect& d, const AbsentChoice& c)
 
 QString allCode(PresenceBy by) { return by == PresenceBy::Activity ? QStringLiteral("99") : QStringLiteral("999"); }
 
-db::BuiltQuery presenceQuery(const db::Dialect& d, const PresenceChoice& c)
+db::BuiltQuery PRESENCA_ALUNOS(const db::Dialect& d, const PresenceChoice& c)
 {
     static const QString member = QStringLiteral("A.MATRICULA, A.NOME, A.TELEFONE, A.EMAIL, A.ENDERECO, A.BAIRRO, A.ESTADO, A.CEP");
     db::BuiltQuery q;

@@ -28,7 +28,7 @@ struct AbsentChoice {
 // access lies the choice's days or more before today. Columns: MATRICULA,
 // NOME, DATA (the latest access), TELEFONE, EMAIL, TELEFONECOM,
 // TELEFONE_CELULAR, RADIO, ENDERECO, BAIRRO, ESTADO, CEP, OBSERVACAO.
-db::BuiltQuery absentQuery(const db::Dialect& d, const AbsentChoice& c);
+db::BuiltQuery ALUNOS_AUSENTES(const db::Dialect& d, const AbsentChoice& c);
 // TOTALDIAS: whole days from the latest access to today.
 int daysAbsent(const QDate& latest, const QDate& today);
 
@@ -53,7 +53,7 @@ QString allCode(PresenceBy by);
 // One row per member (and code) and day present in the month: DATA,
 // MATRICULA, NOME, TELEFONE, EMAIL, ENDERECO, BAIRRO, ESTADO, CEP (and
 // CODIGO, DESCRICAO), ordered by (code,) member and day.
-db::BuiltQuery presenceQuery(const db::Dialect& d, const PresenceChoice& c);
+db::BuiltQuery PRESENCA_ALUNOS(const db::Dialect& d, const PresenceChoice& c);
 
 // The presence rows folded into one line per member (and code): the
 // member's columns and D01 to D31, "P" on the days present. Reads its

@@ -107,7 +107,7 @@ MarketingRun TFRMRECONTROLEAUSENTE::marketingRun()
     run.query = [c, dialect = db_.dialect()](bool email) {
         AbsentChoice e = c;
         e.email = email;
-        return absentQuery(dialect, e);
+        return ALUNOS_AUSENTES(dialect, e);
     };
     run.list = [c, text = EDTDIAS->text()] { return absentListLayout(c.payersOnly, text, c.today); };
     run.labels = [this] { return absentLabelsLayout(espacoHeader(db_)); };
@@ -305,7 +305,7 @@ MarketingRun TFRMREREPRESENCAALUNO::marketingRun()
     run.query = [c, dialect = db_.dialect()](bool email) {
         PresenceChoice e = c;
         e.email = email;
-        return presenceQuery(dialect, e);
+        return PRESENCA_ALUNOS(dialect, e);
     };
     run.rows = [byCode = c.by != PresenceBy::None](db::Query& q) { return std::make_unique<FoldedPresence>(q, byCode); };
     run.list = [c, month = monthYear_->monthText(), year = monthYear_->yearText()] { return presenceGridLayout(c, month, year); };

@@ -1,6 +1,7 @@
 #include "followup/releasedialog.h"
 
 #include "core/messages.h"
+#include "followup/dayproductivity.h"
 #include "followup/release.h"
 #include "platform/db/posting.h"
 #include "platform/ui/entry.h"
@@ -138,12 +139,9 @@ void TFRMRECONFIGPRODUTIVIDADE::showEvent(QShowEvent* event)
 bool TFRMRECONFIGPRODUTIVIDADE::ABRE_TABELAS()
 {
     try {
-        db::Query q(db_, QStringLiteral("SELECT * FROM ProdutividadeRec ORDER BY ID") + db_.dialect().limit(1));
-        if (q.first())
-            for (int i = 0; i < edits_.size(); ++i) {
-                const QString col = QString::fromLatin1(kDelayColumns[i]);
-                edits_.at(i)->setText(q.isNull(col) ? QString() : QString::number(q.integer(col)));
-            }
+        const StoredDelays stored = readStoredDelays(db_);
+        for (int i = 0; i < edits_.size(); ++i)
+            edits_.at(i)->setText(stored[i] ? QString::number(*stored[i]) : QString());
         return true;
     } catch (const db::DbError& e) {
         return ui::tableFailed(e, QStringLiteral("ProdutividadeRec"));

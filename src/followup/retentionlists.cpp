@@ -126,6 +126,8 @@ std::unique_ptr<report::Report> expiringListLayout(const ExpiringChoice& c)
     const YearMonth next = c.paid.plus(1);
     auto r = std::make_unique<report::Report>(QStringLiteral("Relatório de Planos à vencer"));
     r->landscape();
+    // Nine columns across the page: a size smaller, so that a whole name and e-mail fit.
+    r->font(QStringLiteral("Arial"), 8);
     report::Band& head = report::listingPage(*r, QStringLiteral("Planos:"));
     head.label(16, 14, 30, 5, c.plan == QLatin1String("999") ? QStringLiteral("Todas") : c.plan).name(QStringLiteral("QRLBLPLANO"));
     head.label(0, 19, 12, 5, QStringLiteral("Mês:"));
@@ -133,17 +135,10 @@ std::unique_ptr<report::Report> expiringListLayout(const ExpiringChoice& c)
     head.label(24, 19, 12, 5, QStringLiteral("Ano:"));
     head.label(36, 19, 14, 5, next.yearText()).name(QStringLiteral("QRLBLANO"));
 
-    report::Column plan{QStringLiteral("Plano"), QString(), 14};
+    report::Column plan{QStringLiteral("Plano"), QString(), 12};
     plan.text = [](const report::Context&) { return QString(); };
-    const QList<report::Column> columns{plan,
-                                        {QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 22},
-                                        {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 52},
-                                        phoneColumn(QStringLiteral("Residencial"), QStringLiteral("TELEFONE"), Phone::Landline, 26),
-                                        phoneColumn(QStringLiteral("Comercial"), QStringLiteral("TELEFONECOM"), Phone::Landline, 26),
-                                        phoneColumn(QStringLiteral("Celular"), QStringLiteral("TELEFONE_CELULAR"), Phone::Mobile, 28),
-                                        {QStringLiteral("Radio"), QStringLiteral("RADIO"), 20},
-                                        {QStringLiteral("E-mail"), QStringLiteral("EMAIL"), 42},
-                                        {QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 29}};
+    const QList<report::Column> columns = QList<report::Column>{plan} + contactColumns(62, 18, 51)
+                                          + QList<report::Column>{{QStringLiteral("Observação"), QStringLiteral("OBSERVACAO"), 24}};
     report::listingColumns(*r, columns);
     report::Group& byPlan = r->group(QStringLiteral("CODIGO"));
     byPlan.header(6).field(0, 0.5, 14, 5, QStringLiteral("CODIGO")).bold();

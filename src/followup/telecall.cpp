@@ -226,7 +226,10 @@ db::PostingResult saveCall(db::Connection& c, const CallLog& log, Call& call)
         for (const QString& table : {log.listTable, log.mirrorTable})
             if (!contact.isEmpty() && !table.isEmpty())
                 p.step(detail, [&] {
-                    if (db::updateRows(c, table, contact, QStringLiteral("MATRICULA = :MMATRICULA"), byNumber) == 0)
+                    // The row the panel was read from must still stand; the
+                    // other table's copy of the member may be missing.
+                    if (db::updateRows(c, table, contact, QStringLiteral("MATRICULA = :MMATRICULA"), byNumber) == 0
+                        && table == log.listTable)
                         throw db::DbError(QStringLiteral("%1: no row of member %2").arg(table, call.matricula));
                 });
         p.step(detail, [&] {
@@ -276,6 +279,9 @@ std::optional<Candidates> defaulterCandidates(db::Connection& c, const QDate& fi
                                                       : memberstatus::DefaulterKind::Fee;
     choice.month = last.month();
     choice.year = last.year();
+    // Locked on the final date itself; the open period begun by the first date's month.
+    choice.lockDay = last;
+    choice.begunBy = first;
     choice.days = memberstatus::DueDays::Periodo;
     choice.firstDay = first.day();
     choice.lastDay = last.day();

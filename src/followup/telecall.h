@@ -77,7 +77,8 @@ struct CallRefusal {
 std::optional<CallRefusal> checkCall(const CallLog& log, const Call& call);
 
 // The contact columns on both member tables and the log row, in one
-// transaction. The history moves on only when the call's date differs from
+// transaction: the list's member row must be there, its copy in the other
+// member table need not. The history moves on only when the call's date differs from
 // the one the row had: STATUS2 takes STATUS1 and STATUS1 the outcome before.
 // A failure keeps nothing and is told with "Banco de Dados".
 db::PostingResult saveCall(db::Connection& c, const CallLog& log, Call& call);
@@ -109,8 +110,9 @@ Candidates dropoutCandidates(const db::Dialect& d, const QDate& first, const QDa
 Candidates visitorCandidates(const db::Dialect& d, const QDate& first, const QDate& last);
 
 // The defaulters whose due day lies in the stretch of the period (one month
-// number) and who have not paid the final date's month, by fee, plan or
-// activity (one row per activity), no contact made yet. The open membership
+// number) and who have not paid the final date's month, are not locked on the
+// final date and whose open period began by the first date's month, by fee,
+// plan or activity (one row per activity), no contact made yet. The open membership
 // periods are stamped with the first date's month and the list read in one
 // transaction, so another desk's stamp cannot change it. None when the stamp
 // failed ("Gravando na tabela !" "EntradaSaida" told, nothing kept); a read

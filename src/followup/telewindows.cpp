@@ -78,6 +78,7 @@ TFRMRETELECONTROLEAUSENTE::TFRMRETELECONTROLEAUSENTE(shell::WindowContext& conte
         row->addWidget(box);
     });
     addPanel(absencePanel(QStringLiteral("PNLAUSENTES"), absentLog(), {}, QString(), true, true));
+    cancelToFirstRow_ = true;
 }
 
 std::optional<Candidates> TFRMRETELECONTROLEAUSENTE::candidates()
@@ -201,21 +202,11 @@ TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(shell::WindowCo
                         QStringLiteral("DBGINADIMPLENTES"), QStringLiteral("ALUNOS"), false},
                        false)
 {
-    buildPeriod([this](QBoxLayout* row) {
-        basis_ = new ui::RadioGroup(filterBox_, QStringLiteral("RGMENSALPLANOATIVIDADE"), QString(),
-                                    {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")}, 0, 3);
-        row->addWidget(basis_);
-        auto* column = new QVBoxLayout;
-        basisLabel_ = new QLabel(filterBox_);
-        basisLabel_->setObjectName(QStringLiteral("LBLMENSALPLANOATIVIDDES"));
-        code_ = new QComboBox(filterBox_);
-        code_->setObjectName(QStringLiteral("CBMENSALPLANOATIVIDADES"));
-        code_->setMinimumWidth(180);
-        ui::pickOnly(code_);
-        code_->installEventFilter(this);
-        column->addWidget(basisLabel_);
-        column->addWidget(code_);
-        row->addLayout(column);
+    buildPeriod([this](QBoxLayout*) {
+        // On the row of its own that the other lists give their fee choice, over the period.
+        addCodeChoice(QStringLiteral("RGMENSALPLANOATIVIDADE"),
+                      {QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")},
+                      QStringLiteral("LBLMENSALPLANOATIVIDDES"), QStringLiteral("CBMENSALPLANOATIVIDADES"), basis_, basisLabel_, code_);
         connect(basis_, &ui::RadioGroup::chosen, this, [this] { RGMENSALPLANOATIVIDADEClick(); });
     });
     addPanel(absencePanel(QStringLiteral("PNLINADIMPLENTES"), defaulterLog()));

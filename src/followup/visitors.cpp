@@ -229,6 +229,7 @@ ui::QueryConfig visitorQueryConfig()
                               "WHERE (MATRICULA >= :MINICIAL) AND (MATRICULA <= :MFINAL) ORDER BY %1, MATRICULA")
             .arg(QString::fromLatin1(orders[qBound(0, w.option(QStringLiteral("RGORDENADO")), 2)]));
     };
+    // The print layout (TFRMIMPVISITANTES).
     q.printColumns = [] {
         return QList<report::Column>{{QStringLiteral("Matrícula "), QStringLiteral("MATRICULA"), 24},
                                      {QStringLiteral("Nome do Aluno"), QStringLiteral("NOME"), 80},

@@ -429,15 +429,15 @@ void TFRMALUNOSVIS::showVisitor(const QString& matricula)
 void TFRMALUNOSVIS::MOSTRA_FOTO()
 {
     if (mode_ == Mode::Insert) {
-        members::showPhoto(picture_, photo_.value_or(QByteArray()));
+        members::LoadJpgFromTable(picture_, photo_.value_or(QByteArray()));
         return;
     }
     try {
-        const bool shown = members::showPhoto(picture_, members::visitorPhoto(db_, currentNumber()));
+        const bool shown = members::LoadJpgFromTable(picture_, members::visitorPhoto(db_, currentNumber()));
         picture_->setVisible(shown);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
-        members::showPhoto(picture_, QByteArray());
+        members::LoadJpgFromTable(picture_, QByteArray());
     }
 }
 
@@ -688,7 +688,7 @@ void TFRMALUNOSVIS::BBNFOTOClick()
     if (!jpeg)
         return;
     photo_ = *jpeg;
-    picture_->setVisible(members::showPhoto(picture_, *jpeg));
+    picture_->setVisible(members::LoadJpgFromTable(picture_, *jpeg));
 }
 
 void TFRMALUNOSVIS::PNLLIMPAClick()
@@ -868,8 +868,11 @@ void TFRMALUNOSVIS::fieldEnter(const QString& name)
     if (next.isEmpty())
         return;
     focusField(next);
-    if (name == u"DBEDTENDERECO")
-        static_cast<QLineEdit*>(fields_.value(next))->setCursorPosition(5);
+    if (name == u"DBEDTENDERECO") {
+        // The caret after the area code ("021"), nothing selected: the number is typed on after it.
+        auto* phone = static_cast<QLineEdit*>(fields_.value(next));
+        phone->setCursorPosition(qMin(3, int(phone->text().size())));
+    }
 }
 
 bool TFRMALUNOSVIS::eventFilter(QObject* watched, QEvent* event)

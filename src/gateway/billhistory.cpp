@@ -10,11 +10,6 @@ gp::Outcome billsOf(const gp::Client& client, const QString& matricula)
                        gp::Fields().add(QStringLiteral("customerIntegrationId"), matricula.trimmed()));
 }
 
-gp::Outcome billInfo(const gp::Client& client, const QString& billId)
-{
-    return client.call(gp::Operation::getPaymentBillInfo, gp::Fields().add(QStringLiteral("integrationId"), billId.trimmed()));
-}
-
 bool billIntegrated(db::Connection& c, const QString& billId)
 {
     return c.scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe WHERE IdGalax = :MIdGalax"),

@@ -12,8 +12,6 @@ namespace qv::gateway {
 
 // getPaymentBillsByCustomer for the member (its rows under "paymentBills").
 gp::Outcome billsOf(const gp::Client& client, const QString& matricula);
-// getPaymentBillInfo for the bill (its transactions under "paymentBill.transactions").
-gp::Outcome billInfo(const gp::Client& client, const QString& billId);
 // The bill has payment rows here. Throws db::DbError.
 bool billIntegrated(db::Connection& c, const QString& billId);
 // The competence typed as "MM/yyyy": its first day; none when it is no month.

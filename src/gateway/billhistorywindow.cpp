@@ -190,7 +190,7 @@ bool TFRMHISTORICOGALAXPAY::chooseBill(int row)
     bool here = false;
     {
         ui::WaitCursor hourglass;
-        const gp::Outcome o = billInfo(client_, id);
+        const gp::Outcome o = gp::billInfo(client_, id);
         if (lost(o))
             return false;
         transactions_ = o.accepted() ? o.answer.rows(QStringLiteral("paymentBill.transactions")) : QList<gp::Row>();

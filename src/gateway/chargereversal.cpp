@@ -16,8 +16,7 @@ bool refuse(db::Posting& p, const gp::Outcome& o, const QString& refusalText, Ch
 
 gp::Outcome CancelaContratoVenda_GalaxPay(const gp::Client& client, const QString& billId, int timeoutMs)
 {
-    return client.call(gp::Operation::cancelPaymentBill, gp::Fields().add(QStringLiteral("paymentBillIntegrationId"), billId.trimmed()),
-                       timeoutMs);
+    return gp::cancelBill(client, billId, timeoutMs);
 }
 
 gp::Outcome EstornoContratoVenda_GalaxPay(const gp::Client& client, const QString& billId, const gp::Scope& scope, int timeoutMs)

@@ -192,7 +192,7 @@ SyncEnd Pgto_GalaxPay(db::Connection& c, const gp::Client& client, const QDate& 
     return SyncEnd::Finished;
 }
 
-std::optional<SyncStamp> syncStamp(db::Connection& c, const QString& receptionist)
+std::optional<SyncStamp> syncStamp(db::Connection& c, const QString& RECEPCIONISTA_INTEGRACAO)
 {
     LoginGlobals& g = globals();
     const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, g.NUMERO_PDR);
@@ -205,7 +205,7 @@ std::optional<SyncStamp> syncStamp(db::Connection& c, const QString& receptionis
     s.usuario = g.USUARIO_ATUAL.str();
     s.filial = g.FILIAL_ATUAL;
     s.pdr = g.NUMERO_PDR;
-    s.receptionist = cashregister::perReceptionist(c) ? receptionist : reg->operador;
+    s.receptionist = cashregister::perReceptionist(c) ? RECEPCIONISTA_INTEGRACAO : reg->operador;
     return s;
 }
 

@@ -43,6 +43,6 @@ SyncEnd Pgto_GalaxPay(db::Connection& c, const net::galaxpay::Client& client, co
 // The stamp of a run on this workstation: its last register's day and
 // operator (OPERADOR_ATUAL takes it), and the receptionist typed, or the
 // operator when the cash is not kept per receptionist. None without a register.
-std::optional<SyncStamp> syncStamp(db::Connection& c, const QString& receptionist);
+std::optional<SyncStamp> syncStamp(db::Connection& c, const QString& RECEPCIONISTA_INTEGRACAO);
 
 } // namespace qv::gateway

@@ -57,7 +57,7 @@ private:
     Money tender(Means m) const { return split_.ticked(m) ? split_.part(m) : Money(); }
     db::Values row(const char* kind, const Money& value, const QDate& due, const Money& rps, const QVariant& rpsDate) const
     {
-        db::Values v = cashregister::paymentFormRow(day_, stamp_, kind, m_.operacao, value);
+        db::Values v = cashregister::paymentFormRow(day_, stamp_, kind, m_.MOPERACAO, value);
         v << Column{QStringLiteral("MATRICULA"), m_.matricula} << Column{QStringLiteral("DATA_VENCIMENTO"), due}
           << Column{QStringLiteral("DATA_TROCA"), due} << Column{QStringLiteral("VALOR_RPS"), rps.toVariant()}
           << Column{QStringLiteral("DATA_RPS"), rpsDate} << Column{QStringLiteral("LANCAMENTO"), QString()};
@@ -93,7 +93,7 @@ bool Change::post()
     p_.step(QStringLiteral("Caixa"), [&] { reg_ = *cashregister::requireRegister(c_); });
     day_ = reg_.dataAbertura;
     const bool perReceptionist = cashregister::perReceptionist(c_);
-    stamp_ = cashregister::stampFor(perReceptionist, change_.receptionist);
+    stamp_ = cashregister::stampFor(perReceptionist, change_.GStrCodigoRecepcionista);
     // Always a number of its own, also for a change of nothing received.
     p_.step(QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR), [&] { number_ = cashregister::nextTableNumber(c_, g.NUMERO_PDR); });
     g.NUMERO_CUPOM_ATUAL = cashregister::formatReceiptNumber(number_);
@@ -110,22 +110,45 @@ bool Change::post()
 bool Change::moveReceiptRows()
 {
     const LoginGlobals& g = globals();
-    const db::Params keys{{QStringLiteral(":OLDPDR"), m_.pdr},
-                          {QStringLiteral(":IDGALAX"), m_.billId},
-                          {QStringLiteral(":MES"), members::monthText(m_.month)},
-                          {QStringLiteral(":ANO"), members::yearText(m_.year)},
-                          {QStringLiteral(":OLDNUM"), m_.numero}};
-    const QString where = QStringLiteral("PDR = :OLDPDR AND IdGalax = :IDGALAX AND MES = :MES AND ANO = :ANO AND NumeroSequencial = :OLDNUM");
-    // The members whose month moves: the holder, and the dependants charged with him.
-    QStringList moved;
-    p_.step(QStringLiteral("Receb"), [&] {
-        db::Query q(c_, QStringLiteral("SELECT DISTINCT MATRICULA FROM RECEB WHERE ") + where);
-        q.bind(keys).exec();
+    db::Params keys{{QStringLiteral(":OLDPDR"), m_.pdr},
+                    {QStringLiteral(":IDGALAX"), m_.billId},
+                    {QStringLiteral(":MES"), members::monthText(m_.month)},
+                    {QStringLiteral(":ANO"), members::yearText(m_.year)},
+                    {QStringLiteral(":OLDNUM"), m_.numero}};
+    // The month of the holder's receipt, with the dependants posted under it
+    // at the desk, and the month of every dependant the charge covers, which
+    // the synchronisation posts under a receipt of his own.
+    QStringList dependants;
+    p_.step(QStringLiteral("Recorrente Dependentes"), [&] {
+        db::Query q(c_, QStringLiteral("SELECT MATRICULA FROM RecorrenteDependentes WHERE IdGalax = :IDGALAX ORDER BY ID"));
+        q.bind(QStringLiteral(":IDGALAX"), m_.billId).exec();
         while (q.next())
-            moved << q.text(QStringLiteral("MATRICULA"));
+            dependants << q.text(QStringLiteral("MATRICULA")).trimmed();
+    });
+    QString where = QStringLiteral("IdGalax = :IDGALAX AND MES = :MES AND ANO = :ANO AND ((PDR = :OLDPDR AND NumeroSequencial = :OLDNUM)");
+    if (!dependants.isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < dependants.size(); ++i) {
+            names << QStringLiteral(":D%1").arg(i);
+            keys.append({names.last(), dependants[i]});
+        }
+        where += QStringLiteral(" OR MATRICULA IN (%1)").arg(names.join(QStringLiteral(", ")));
+    }
+    where += u')';
+    // Each member whose month moves, with the receipt it leaves.
+    QList<QPair<QString, int>> moved;
+    bool receiptFound = false;
+    p_.step(QStringLiteral("Receb"), [&] {
+        db::Query q(c_, QStringLiteral("SELECT DISTINCT MATRICULA, PDR, NumeroSequencial FROM RECEB WHERE ") + where);
+        q.bind(keys).exec();
+        while (q.next()) {
+            const int number = q.integer(QStringLiteral("NumeroSequencial"));
+            receiptFound = receiptFound || (q.integer(QStringLiteral("PDR")) == m_.pdr && number == m_.numero);
+            moved.append({q.text(QStringLiteral("MATRICULA")), number});
+        }
     });
     // Another desk changed the month first: its rows no longer name the charge.
-    if (moved.isEmpty())
+    if (!receiptFound)
         return p_.refuse(kRiderUrar, kSettled);
     const db::Values values{{QStringLiteral("PDR"), g.NUMERO_PDR},
                             {QStringLiteral("NumeroSequencial"), number_},
@@ -141,23 +164,17 @@ bool Change::moveReceiptRows()
     p_.step(QStringLiteral("RecebAtividade"), [&] { db::updateRows(c_, QStringLiteral("RecebAtividade"), values, where, keys); });
 
     const members::MonthColumns& cols = members::monthColumns(m_.month);
-    QStringList members;
-    db::Params recebe{{QStringLiteral(":ANO"), members::yearText(m_.year)}, {QStringLiteral(":OLDNUM"), m_.numero}};
-    for (int i = 0; i < moved.size(); ++i) {
-        members << QStringLiteral(":M%1").arg(i);
-        recebe.append({members.last(), moved[i]});
-    }
-    p_.step(QStringLiteral("Recebe"), [&] {
-        db::updateRows(c_, QStringLiteral("RECEBE"),
-                       {{QStringLiteral("PDR"), g.NUMERO_PDR},
-                        {cols.receipt, number_},
-                        {cols.label, day_.toString(QStringLiteral("dd/MM/yyyy"))},
-                        {cols.operatorCode, g.OPERADOR_ATUAL.str()},
-                        {cols.receptionist, stamp_.recepcionista},
-                        {cols.user, stamp_.usuario}},
-                       QStringLiteral("MATRICULA IN (%1) AND ANO = :ANO AND %2 = :OLDNUM").arg(members.join(QStringLiteral(", ")), cols.receipt),
-                       recebe);
-    });
+    const db::Values month{{QStringLiteral("PDR"), g.NUMERO_PDR},
+                           {cols.receipt, number_},
+                           {cols.label, day_.toString(QStringLiteral("dd/MM/yyyy"))},
+                           {cols.operatorCode, g.OPERADOR_ATUAL.str()},
+                           {cols.receptionist, stamp_.recepcionista},
+                           {cols.user, stamp_.usuario}};
+    for (const auto& [member, number] : moved)
+        p_.step(QStringLiteral("Recebe"), [&] {
+            db::updateRows(c_, QStringLiteral("RECEBE"), month, QStringLiteral("MATRICULA = :M AND ANO = :ANO AND %1 = :OLDNUM").arg(cols.receipt),
+                           {{QStringLiteral(":M"), member}, {QStringLiteral(":ANO"), members::yearText(m_.year)}, {QStringLiteral(":OLDNUM"), number}});
+        });
     // Only the month's own card row of the charge; one already gone was
     // changed by another desk.
     p_.step(kFormarecebe, [&] {
@@ -166,7 +183,7 @@ bool Change::moveReceiptRows()
                                     {{QStringLiteral(":OLDPDR"), m_.pdr},
                                      {QStringLiteral(":IDGALAX"), m_.billId},
                                      {QStringLiteral(":M"), m_.matricula},
-                                     {QStringLiteral(":N"), m_.instalment},
+                                     {QStringLiteral(":N"), m_.GIntParcela},
                                      {QStringLiteral(":OLDNUM"), m_.numero}});
     });
     return changed > 0 || p_.refuse(kRiderUrar, kSettled);
@@ -174,8 +191,8 @@ bool Change::moveReceiptRows()
 
 void Change::TIPO_PAGAMENTO()
 {
-    const Money total = split_.allocated();
-    cashregister::ledger(p_, day_, stamp_.operador, kLedgerText, total, QString(), m_.matricula, int(number_));
+    const Money MVVALOR_RECEBIDO = split_.allocated();
+    cashregister::ledger(p_, day_, stamp_.operador, kLedgerText, MVVALOR_RECEBIDO, QString(), m_.matricula, int(number_));
     settings::Setting cashOnly;
     p_.step(QStringLiteral("Controle"), [&] { cashOnly = settings::setting(c_, settings::ParameterTable::Sacvar, QStringLiteral("RECEBIMENTO_DINHEIRO")); });
     if (!cashOnly.isNao()) {
@@ -267,17 +284,17 @@ void Change::pending()
 
 void Change::moveRegister()
 {
-    const Money total = split_.allocated();
+    const Money MVVALOR_RECEBIDO = split_.allocated();
     cashregister::RegisterMove move;
     // Paid at the gateway on this register by its operator, the month was
     // counted as recurring money here: it only changes means. Otherwise it is
     // new money of its kind for this register.
-    if (reg_.dataAbertura > m_.paidOn || m_.operador != reg_.operador) {
-        const QString column = revenueColumn(m_.operacao);
+    if (reg_.dataAbertura > m_.MDATA_PGTO || m_.operador != reg_.operador) {
+        const QString column = revenueColumn(m_.MOPERACAO);
         if (!column.isEmpty())
-            move.totals = {{column, total}};
+            move.totals = {{column, MVVALOR_RECEBIDO}};
     } else {
-        move.recurring = -total;
+        move.recurring = -MVVALOR_RECEBIDO;
     }
     move.cash = split_.part(Means::Cash);
     move.cheque = split_.part(Means::Cheque);
@@ -292,7 +309,7 @@ bool Change::undoAtGateway()
     std::optional<gp::Client> client;
     p_.step(QStringLiteral("Controle2"), [&] { client.emplace(settings::gatewayAccount(c_)); });
     ui::WaitCursor wait;
-    const gp::Outcome o = EstornoContratoVenda_GalaxPay(*client, m_.billId, gp::Scope::firstOf(m_.instalment), change_.gatewayTimeoutMs);
+    const gp::Outcome o = EstornoContratoVenda_GalaxPay(*client, m_.billId, gp::Scope::firstOf(m_.GIntParcela), change_.gatewayTimeoutMs);
     if (o.accepted())
         return true;
     // A refused list of transactions has no text of its own to tell.
@@ -301,8 +318,8 @@ bool Change::undoAtGateway()
 
 } // namespace
 
-std::optional<GatewayMonth> gatewayMonth(db::Connection& c, const QString& matricula, int pdr, int numero, const QString& billId,
-                                         int month, int year)
+std::optional<GatewayMonth> TBLFORMARECEBESEEK(db::Connection& c, const QString& matricula, int pdr, int numero,
+                                               const QString& billId, int month, int year)
 {
     db::Query q(c, QStringLiteral("SELECT NumParcelasGalax, OPERACAO, OPERADOR, DATA_PAGTO, VALOR_CARTAO, BaixaCartao, DataCapturaGalax "
                                   "FROM Formarecebe WHERE MATRICULA = :M AND PDR = :PDR AND IdGalax = :I AND NumeroSequencial = :N "
@@ -323,11 +340,11 @@ std::optional<GatewayMonth> gatewayMonth(db::Connection& c, const QString& matri
         m.billId = billId;
         m.month = month;
         m.year = year;
-        m.instalment = instalment;
-        m.operacao = q.text(QStringLiteral("OPERACAO")).left(13);
+        m.GIntParcela = instalment;
+        m.MOPERACAO = q.text(QStringLiteral("OPERACAO")).left(13);
         m.operador = q.text(QStringLiteral("OPERADOR")).left(2);
-        m.paidOn = q.date(QStringLiteral("DATA_PAGTO"));
-        m.value = Money::fromRaw(q.money(QStringLiteral("VALOR_CARTAO")).raw() / 100 * 100);
+        m.MDATA_PGTO = q.date(QStringLiteral("DATA_PAGTO"));
+        m.MVTOTAL = Money::fromRaw(q.money(QStringLiteral("VALOR_CARTAO")).raw() / 100 * 100);
         return m;
     }
     return std::nullopt;

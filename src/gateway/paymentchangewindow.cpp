@@ -47,8 +47,8 @@ TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* paren
             return nullptr;
         }
         const memberstatus::StatusValues& v = memberstatus::statusValues();
-        const std::optional<GatewayMonth> month = gatewayMonth(c, v.receb.MATRICULA, v.receb.PDR, v.receb.NumeroSequencial, v.ID_GALAX,
-                                                               v.MES_GALAX.toInt(), v.ANO_GALAX.toInt());
+        const std::optional<GatewayMonth> month = TBLFORMARECEBESEEK(c, v.receb.MATRICULA, v.receb.PDR, v.receb.NumeroSequencial,
+                                                                     v.ID_GALAX, v.MES_GALAX.toInt(), v.ANO_GALAX.toInt());
         if (!month) {
             MENSAGEM(kInfo, kRiderUrar, QStringLiteral("Pagamento já compensado!"));
             return nullptr;
@@ -67,7 +67,7 @@ TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* paren
 
 TFRMTROCAFROMAGALAX::TFRMTROCAFROMAGALAX(db::Connection& c, const GatewayMonth& month, const QDate& cashDay,
                                          const receipts::PaymentOffer& offer, bool cashOnly, QWidget* parent)
-    : ChangeSplit(month.value, cashDay, offer.pendingLimit),
+    : ChangeSplit(month.MVTOTAL, cashDay, offer.pendingLimit),
       TFRMFORMARECEBIMENTOS(forms, offer, {QStringLiteral("TFRMTROCAFROMAGALAX"), QStringLiteral("Trocar forma de pagamento do Galax Pay"), false},
                             false, parent),
       db_(c), month_(month)

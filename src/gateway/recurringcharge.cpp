@@ -1,5 +1,6 @@
 #include "gateway/recurringcharge.h"
 
+#include "cashregister/paymentsplit.h"
 #include "core/cardmask.h"
 #include "core/clock.h"
 #include "core/globals.h"
@@ -177,8 +178,9 @@ std::optional<Money> RecurringCharge::amount(const QString& typed, std::optional
     QString t = typed.trimmed();
     if (t.isEmpty())
         t = QStringLiteral("0");
-    t.remove(u'.');
-    const std::optional<Money> value = Money::parse(t);
+    // Read as every money field is: the keypad's full stop in "12.5" is the
+    // decimal comma, not a thousands point.
+    const std::optional<Money> value = cashregister::typedAmount(t);
     if (!value) {
         told = incorrect(QStringLiteral("Valor!"));
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "gateway/recurringdialog.h"
 
+#include "cashregister/splitdialogs.h"
 #include "core/dates.h"
 #include "core/messages.h"
 #include "platform/db/dberror.h"
@@ -68,9 +69,7 @@ TFRMRECORRENTE::TFRMRECORRENTE(const receipts::RecurringRequest& request, net::g
     kind_ = named(new QComboBox(transaction_), "CBTIPOOPERACAO");
     operator_ = named(new QComboBox(transaction_), "CBOPERADORA");
     brand_ = named(new QComboBox(transaction_), "CBCARTAO");
-    amount_ = named(new QLineEdit(transaction_), "EDTVCARTAO_R");
-    amount_->setMaxLength(8);
-    amount_->setAlignment(Qt::AlignRight);
+    amount_ = cashregister::moneyEdit(transaction_, "EDTVCARTAO_R", 8, [] { return QStringLiteral("Valor!"); });
     instalments_ = named(new QLineEdit(transaction_), "EDTNPARCELAS_R");
     instalments_->setMaxLength(2);
     indeterminate_ = named(new QCheckBox(QStringLiteral("Indeterminada"), transaction_), "CBINDETERMINADA");
@@ -430,8 +429,6 @@ bool TFRMRECORRENTE::eventFilter(QObject* watched, QEvent* event)
         return QDialog::eventFilter(watched, event);
     if (qobject_cast<QComboBox*>(watched))
         return true; // the lists are picked, not typed into
-    if (watched == amount_)
-        return ui::moneyKey(*amount_, *key);
     if (watched == instalments_)
         return !ui::codeKeyAllowed(*key);
     if (watched == firstCharge_ || watched == number_ || watched == cvv_)

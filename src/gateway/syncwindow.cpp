@@ -2,6 +2,8 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "platform/db/dberror.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 #include "settings/gatewayaccount.h"
@@ -20,6 +22,25 @@
 #include <QVBoxLayout>
 
 namespace qv::gateway {
+namespace {
+
+// The stamp of the run from the workstation's register; none, told as a
+// table that cannot be opened, when the register is gone or cannot be read.
+std::optional<SyncStamp> stampOrTold(db::Connection& c, const QString& receptionist)
+{
+    try {
+        if (std::optional<SyncStamp> stamp = syncStamp(c, receptionist))
+            return stamp;
+        // No register on this workstation: nothing to date the rows by.
+        MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Caixa"));
+    } catch (const db::DbError& e) {
+        ui::tableFailed(e, QStringLiteral("Caixa"));
+    }
+    MENSAGEM(kInfo, MENSAGENS(0));
+    return std::nullopt;
+}
+
+} // namespace
 
 TFRMINTREGRACAOGALAXPAY::TFRMINTREGRACAOGALAXPAY(db::Connection& db)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint), db_(db)
@@ -88,19 +109,14 @@ TFRMINTREGRACAOGALAXPAY::TFRMINTREGRACAOGALAXPAY(db::Connection& db)
               {QStringLiteral("RecorrenteDependentes"), QStringLiteral("Recorrente Dependentes")},
               {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
               {QStringLiteral("Operadores"), QStringLiteral("Operadores")}});
-    std::optional<SyncStamp> stamp;
-    if (opened_) {
-        stamp = syncStamp(db_, QString());
-        if (!stamp) {
-            // No register on this workstation: nothing to date the rows by.
-            MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Caixa"));
-            opened_ = false;
-        }
-    }
     if (!opened_) {
-        MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
+        MENSAGEM(kInfo, MENSAGENS(0));
         return;
     }
+    const std::optional<SyncStamp> stamp = stampOrTold(db_, QString());
+    opened_ = stamp.has_value();
+    if (!opened_)
+        return;
     period_->setDates(stamp->businessDay.addDays(-3), stamp->businessDay);
 
     LoginGlobals& g = globals();
@@ -140,17 +156,18 @@ void TFRMINTREGRACAOGALAXPAY::confirm()
         return;
     confirm_->setEnabled(false);
     QPointer<TFRMINTREGRACAOGALAXPAY> self(this);
+    // The register may have gone since the window opened: told, nothing run.
+    std::optional<SyncStamp> stamp = stampOrTold(db_, receptionist_.code);
+    if (!self)
+        return;
     SyncEnd end = SyncEnd::Failed;
-    {
+    if (stamp) {
         ui::WaitCursor hourglass;
-        std::optional<SyncStamp> stamp = syncStamp(db_, receptionist_.code);
-        if (stamp) {
-            const net::galaxpay::Client client(settings::gatewayAccount(db_));
-            SyncProgress progress;
-            progress.started = [this](int bills) { progress_->setRange(0, bills); };
-            progress.moved = [this](int position) { progress_->setValue(std::min(position, progress_->maximum())); };
-            end = Pgto_GalaxPay(db_, client, period_->first(), period_->last(), *stamp, progress);
-        }
+        const net::galaxpay::Client client(settings::gatewayAccount(db_));
+        SyncProgress progress;
+        progress.started = [this](int bills) { progress_->setRange(0, bills); };
+        progress.moved = [this](int position) { progress_->setValue(std::min(position, progress_->maximum())); };
+        end = Pgto_GalaxPay(db_, client, period_->first(), period_->last(), *stamp, progress);
     }
     if (!self)
         return;

@@ -10,7 +10,7 @@ const QStringList kColumns = {QStringLiteral("CODIGO"),  QStringLiteral("DESCRIC
 
 } // namespace
 
-std::unique_ptr<report::Report> classListReport()
+std::unique_ptr<report::Report> TFRMIMPCONSULTATURMAS()
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Consulta de Turmas"));
     report::listingPage(*r, QString());

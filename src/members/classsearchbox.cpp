@@ -105,7 +105,7 @@ void ClassSearchBox::search()
         MENSAGEM(kInfo, MENSAGENS(25), QStringLiteral("Turmas"));
     } else {
         report::ListRows source = classListRows(rows);
-        report::previewOrPrint(*classListReport(), source, QStringLiteral("V"), this);
+        report::previewOrPrint(*TFRMIMPCONSULTATURMAS(), source, QStringLiteral("V"), this);
     }
     accept();
 }

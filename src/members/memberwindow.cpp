@@ -152,6 +152,8 @@ TFRMALUNOS::TFRMALUNOS(shell::WindowContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("TFRMALUNOS"));
     setWindowTitle(kIdle);
+    // Its close box closes it as Sair does.
+    setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // The grid shows number and name; the member it stands on is read whole.
     list_.setColumns({QStringLiteral("MATRICULA"), QStringLiteral("NOME")});
     buildWindow();
@@ -165,6 +167,10 @@ TFRMALUNOS::~TFRMALUNOS() = default;
 QToolButton* TFRMALUNOS::toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
 {
     QToolButton* b = ui::glyphButton(toolbar_, name, hint, glyph);
+    // A long caption in two lines, so that two rows of buttons fit the
+    // smallest desk's screen with every caption whole.
+    if (const qsizetype blank = hint.indexOf(u' ', hint.size() / 2 - 1); blank > 0 && hint.size() > 12)
+        b->setText(hint.left(blank) + u'\n' + hint.mid(blank + 1));
     // Two rows, so that the window keeps the width of the desk's screens.
     auto* grid = static_cast<QGridLayout*>(toolbar_->layout());
     const int n = int(buttons_.size());
@@ -369,7 +375,6 @@ void TFRMALUNOS::buildWindow()
                                      {QStringLiteral("Nome"), QStringLiteral("NOME")},
                                      {QStringLiteral("Cadastro"), QStringLiteral("DATA_CADASTRADO")}},
                                     homonymModel_);
-    homonymGrid_->setGeometry(0, 280, 600, 120);
     homonymGrid_->hide();
 
     search_ = new MemberSearchPanel(db_, this);
@@ -541,6 +546,8 @@ bool TFRMALUNOS::ABRE_TABELAS()
     } else {
         DESATIVA_BOTOES();
         buttons_.value(QStringLiteral("SBPROCURA"))->setEnabled(false);
+        // Until a receptionist is known the window can only be left.
+        buttons_.value(QStringLiteral("SBSAIR"))->setEnabled(true);
         recepcionista_->setFocus();
     }
     return true;
@@ -580,7 +587,7 @@ void TFRMALUNOS::ATIVA_BOTOES()
 void TFRMALUNOS::DESATIVA_BOTOES()
 {
     for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
-        if (it.key() != QLatin1String("SBSAIR") && (it.key() != QLatin1String("SBPROCURA") || !CONSULTA_INATIVOS))
+        if (it.key() != QLatin1String("SBPROCURA") || !CONSULTA_INATIVOS)
             it.value()->setEnabled(false);
 }
 
@@ -963,8 +970,7 @@ void TFRMALUNOS::SBINCLUIRClick()
         row_.insert(QStringLiteral("USUARIO"), globals().USUARIO_ATUAL.str());
     row_.insert(QStringLiteral("CONVENIO"), QStringLiteral("99"));
     showAgreement();
-    homonymGrid_->show();
-    homonymGrid_->raise();
+    showHomonymList();
     photoArea_->beginEdit();
     photoArea_->takePhoto(visitor_ ? visitor_->photo : QByteArray());
     if (visitor_)
@@ -1475,6 +1481,14 @@ void TFRMALUNOS::showHomonyms()
         homonymModel_->appendRow(ui::gridRow(columns, [&r](const QString& c) {
             return c == QLatin1String("DATA_CADASTRADO") ? QVariant(dateText(r.value(c))) : r.value(c);
         }));
+    showHomonymList();
+}
+
+// In the place of the member list, which an insert does not use: over no
+// field that is being typed in.
+void TFRMALUNOS::showHomonymList()
+{
+    homonymGrid_->setGeometry(grid_->geometry());
     homonymGrid_->show();
     homonymGrid_->raise();
 }

@@ -112,6 +112,7 @@ private:
     void postalCodeEnter();
     void showHomonyms();
     void hideHomonyms();
+    void showHomonymList();
     void writeAddress(const PostalAddress& a);
     bool dateEnter(QLineEdit* edit);
     bool openModal(const QString& windowClass);

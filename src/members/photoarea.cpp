@@ -105,14 +105,14 @@ void MemberPhotoArea::MOSTRA_FOTO(const QString& matricula)
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
-    picture_->setVisible(showPhoto(picture_, stored));
+    picture_->setVisible(LoadJpgFromTable(picture_, stored));
 }
 
 void MemberPhotoArea::takePhoto(const QByteArray& jpeg)
 {
     photo_ = jpeg;
     removed_ = false;
-    picture_->setVisible(showPhoto(picture_, jpeg));
+    picture_->setVisible(LoadJpgFromTable(picture_, jpeg));
 }
 
 void MemberPhotoArea::removePhoto()

@@ -22,7 +22,7 @@ PhotoCaptureConfig config(const char* windowClass, QSize client, const QString& 
     c.client = client;
     c.code = code;
     c.picture = picture;
-    c.store = std::move(store);
+    c.AddJpgToTable = std::move(store);
     return c;
 }
 
@@ -117,10 +117,10 @@ void PhotoCaptureWindow::BBNCONFIRMAClick()
             // The opener keeps the file's bytes, and shows them as stored.
             QFile back(scratch);
             const QByteArray bytes = back.open(QIODevice::ReadOnly) ? back.readAll() : QByteArray();
-            if (!bytes.isEmpty() && !media::decodeJpeg(bytes).isNull() && config_.store && config_.store(bytes)) {
+            if (!bytes.isEmpty() && !media::decodeJpeg(bytes).isNull() && config_.AddJpgToTable && config_.AddJpgToTable(bytes)) {
                 stored = true;
                 if (config_.picture)
-                    showPhoto(config_.picture, bytes);
+                    LoadJpgFromTable(config_.picture, bytes);
             }
         } else {
             exceptionlog::append(QStringLiteral("Captura Foto: ") + scratch + QStringLiteral(": ") + file.errorString());

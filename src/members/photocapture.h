@@ -24,7 +24,7 @@ struct PhotoCaptureConfig {
     QLabel* picture = nullptr; // the opener's picture box: shows the photo as stored
     // Writes the JPEG bytes into the opener's photo field; false when the
     // field cannot take them.
-    std::function<bool(const QByteArray&)> store;
+    std::function<bool(const QByteArray&)> AddJpgToTable;
 };
 
 // The member window's (TFRMCAPTURA), the visitor window's

@@ -37,7 +37,7 @@ std::optional<QByteArray> photoFromFile(const QString& path)
     return bytes;
 }
 
-bool showPhoto(QLabel* picture, const QByteArray& jpeg)
+bool LoadJpgFromTable(QLabel* picture, const QByteArray& jpeg)
 {
     const QImage image = jpeg.isEmpty() ? QImage() : media::decodeJpeg(jpeg);
     if (image.isNull()) {

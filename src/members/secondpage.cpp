@@ -804,7 +804,7 @@ void TFRMALUNOSPROXIMO::BBNREL_TURMAClick()
     const QList<MemberRow> rows = Consulta_Turmas();
     if (rows.isEmpty())
         return;
-    const auto report = classListReport();
+    const auto report = TFRMIMPCONSULTATURMAS();
     report::ListRows source = classListRows(rows);
     report::previewOrPrint(*report, source, QStringLiteral("V"), this);
 }

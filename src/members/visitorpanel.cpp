@@ -67,7 +67,7 @@ VisitorImportPanel::VisitorImportPanel(db::Connection& c, QWidget* parent) : QFr
     });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         try {
-            showPhoto(picture_, visitorPhoto(db_, grid_->currentNumber()));
+            LoadJpgFromTable(picture_, visitorPhoto(db_, grid_->currentNumber()));
         } catch (const db::DbError& e) {
             exceptionlog::append(e.message());
         }

@@ -52,7 +52,7 @@ db::BuiltQuery activityQuery(const db::Dialect& d, const MemberQueryOptions& opt
     return q;
 }
 
-std::unique_ptr<report::Report> activityLayout(const QString& first, const QString& last, bool phones)
+std::unique_ptr<report::Report> TFRMIMPPORATIV(const QString& first, const QString& last, bool phones)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Consulta de Atividades por Alunos"));
     r->landscape();
@@ -196,7 +196,7 @@ db::BuiltQuery dueDayQuery(const MemberQueryOptions& options, const QString& day
     return q;
 }
 
-std::unique_ptr<report::Report> dueDayLayout(const QString& day)
+std::unique_ptr<report::Report> TFRMIMPPORDIA(const QString& day)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Consulta por Dia de Vencimento Mensal"));
     report::listingPage(*r, QStringLiteral("Dia : ") + (day == QLatin1String("99") ? QStringLiteral("Todos") : day));
@@ -236,7 +236,7 @@ db::BuiltQuery publicityQuery(const MemberQueryOptions& options, bool byPublicit
     return q;
 }
 
-std::unique_ptr<report::Report> publicityLayout(bool byPublicity, const QString& text)
+std::unique_ptr<report::Report> TFRMIMPPORPUBLICIDADE(bool byPublicity, const QString& text)
 {
     const QString column = byPublicity ? QStringLiteral("PUBLICIDADE") : QStringLiteral("PROFISSAO");
     auto r = std::make_unique<report::Report>(byPublicity ? QStringLiteral("Consulta por Publicidade") : QStringLiteral("Consulta por Profissão"));
@@ -300,7 +300,7 @@ db::BuiltQuery planQuery(const db::Dialect& d, const MemberQueryOptions& options
     return q;
 }
 
-db::BuiltQuery newMembersQuery(const db::Dialect& d, const MemberQueryOptions& options, const PlanChoice& choice, bool emailList)
+db::BuiltQuery CONSULTA_NOVOS(const db::Dialect& d, const MemberQueryOptions& options, const PlanChoice& choice, bool emailList)
 {
     db::BuiltQuery q;
     db::Conditions where;
@@ -325,7 +325,7 @@ db::BuiltQuery newMembersQuery(const db::Dialect& d, const MemberQueryOptions& o
     return q;
 }
 
-std::unique_ptr<report::Report> planLayout(db::Connection& c, const MemberQueryOptions& options, const PlanChoice& choice)
+std::unique_ptr<report::Report> TFRMIMPPORPLAN(db::Connection& c, const MemberQueryOptions& options, const PlanChoice& choice)
 {
     const bool news = newMembersListing(options);
     const QString kind = choice.plans ? QStringLiteral("Planos") : QStringLiteral("Mensalidades");

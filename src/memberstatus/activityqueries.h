@@ -11,10 +11,10 @@ namespace qv::memberstatus {
 db::BuiltQuery activityQuery(const db::Dialect& d, const MemberQueryOptions& options, const QString& first, const QString& last,
                              bool emailList, const QDate& exitFrom = {}, const QDate& exitTo = {});
 // Landscape, per activity; the phones only for "Marketing".
-std::unique_ptr<report::Report> activityLayout(const QString& first, const QString& last, bool phones);
+std::unique_ptr<report::Report> TFRMIMPPORATIV(const QString& first, const QString& last, bool phones);
 
-// The member-data lists: the activities of each member of the range, or one
-// of the four kinds of member.
+// The member-data lists: the activities of each member of the range
+// (TFRMIMPPORALUN), or one of the four kinds of member (TFRMCONSULTAPORBOLSISTA).
 enum class MemberList { Atividades, Bolsistas, Trancados, Repasses, Gympass };
 db::BuiltQuery memberDataQuery(const db::Dialect& d, const MemberQueryOptions& options, MemberList list, const QString& first,
                                const QString& last, bool emailList, const QDate& exitFrom = {}, const QDate& exitTo = {});
@@ -22,12 +22,12 @@ std::unique_ptr<report::Report> memberDataLayout(MemberList list, const QString&
 
 // Members by due day ("99": every day), of a fee, a plan or either.
 db::BuiltQuery dueDayQuery(const MemberQueryOptions& options, const QString& day, bool emailList);
-std::unique_ptr<report::Report> dueDayLayout(const QString& day);
+std::unique_ptr<report::Report> TFRMIMPPORDIA(const QString& day);
 
 // Members by publicity (or by profession): the typed text, with or without
 // the blank ones; no text: every filled one, or everybody with the blanks.
 db::BuiltQuery publicityQuery(const MemberQueryOptions& options, bool byPublicity, const QString& text, bool withBlanks, bool emailList);
-std::unique_ptr<report::Report> publicityLayout(bool byPublicity, const QString& text);
+std::unique_ptr<report::Report> TFRMIMPPORPUBLICIDADE(bool byPublicity, const QString& text);
 
 } // namespace qv::memberstatus
 
@@ -46,8 +46,8 @@ struct PlanChoice {
 // The plan listing (no registration period, or "Inativo(s)").
 bool newMembersListing(const MemberQueryOptions& options);
 db::BuiltQuery planQuery(const db::Dialect& d, const MemberQueryOptions& options, const PlanChoice& choice, bool emailList);
-db::BuiltQuery newMembersQuery(const db::Dialect& d, const MemberQueryOptions& options, const PlanChoice& choice, bool emailList);
+db::BuiltQuery CONSULTA_NOVOS(const db::Dialect& d, const MemberQueryOptions& options, const PlanChoice& choice, bool emailList);
 // The names of the outer groups are read on c as the layout is made.
-std::unique_ptr<report::Report> planLayout(db::Connection& c, const MemberQueryOptions& options, const PlanChoice& choice);
+std::unique_ptr<report::Report> TFRMIMPPORPLAN(db::Connection& c, const MemberQueryOptions& options, const PlanChoice& choice);
 
 } // namespace qv::memberstatus

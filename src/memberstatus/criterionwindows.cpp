@@ -168,7 +168,7 @@ bool TFRMCONSULTAPORDIA::eventFilter(QObject* watched, QEvent* event)
 }
 
 db::BuiltQuery TFRMCONSULTAPORDIA::query(bool emailList) const { return dueDayQuery(options_, day(), emailList); }
-std::unique_ptr<report::Report> TFRMCONSULTAPORDIA::layout() const { return dueDayLayout(day()); }
+std::unique_ptr<report::Report> TFRMCONSULTAPORDIA::layout() const { return TFRMIMPPORDIA(day()); }
 void TFRMCONSULTAPORDIA::afterRun() { day_->setFocus(); }
 
 // ---------------------------------------------------------------- publicity
@@ -240,7 +240,7 @@ db::BuiltQuery TFRMCONSULTAPORPUBL::query(bool emailList) const
     return publicityQuery(options_, byPublicity(), text_->text(), blanks_->isChecked(), emailList);
 }
 
-std::unique_ptr<report::Report> TFRMCONSULTAPORPUBL::layout() const { return publicityLayout(byPublicity(), text_->text()); }
+std::unique_ptr<report::Report> TFRMCONSULTAPORPUBL::layout() const { return TFRMIMPPORPUBLICIDADE(byPublicity(), text_->text()); }
 
 void TFRMCONSULTAPORPUBL::afterRun()
 {

@@ -110,7 +110,7 @@ std::optional<report::Document> defaulterDocument(db::Connection& c, const Defau
 {
     const auto layout = defaulterLayout(choice, dynamicFees);
     std::optional<report::Document> document;
-    if (!readDefaulters(c, choice, [&](db::Query& q) { document = report::layoutRows(*layout, q, true); }, stampError))
+    if (!RELATORIO_INADIMPLENTES(c, choice, [&](db::Query& q) { document = report::layoutRows(*layout, q, true); }, stampError))
         return std::nullopt;
     return document;
 }

@@ -18,9 +18,10 @@ QString dueDayText(const DefaulterChoice& choice);
 // month and year on the line under it, from x = 0 to 52 mm.
 report::Band& defaulterPageHeader(report::Report& r, const DefaulterChoice& choice);
 
-// The layout of a choice's list. dynamicFees: fees priced by activities
-// (MODALIDADE_DINAMICA), when the fee and activity lists print no values
-// but the per-fee sum.
+// The layout of a choice's list: TFRMREIMPINADIMPLENTES by fee, plan or
+// locker, TFRMREIMPINADIMPLENTESATIVIDADES by activity. dynamicFees: fees
+// priced by activities (MODALIDADE_DINAMICA), when the fee and activity
+// lists print no values but the per-fee sum.
 std::unique_ptr<report::Report> defaulterLayout(const DefaulterChoice& choice, bool dynamicFees);
 
 // Stamps the month, reads and lays out the list in one transaction. An empty

@@ -21,10 +21,10 @@ void checkMonth(int month, int year)
 }
 
 // The conditions every kind shares, on the member A: his latest period is
-// open, no scholarship, begun by the month; no freeze holding him at the
-// month's last day; no free-access fee. Correlated, so each is a look-up by
-// member number; the open periods come first, so that only their members are
-// looked at, not every member the academy ever had.
+// open, no scholarship, begun by the month; no freeze holding him on the lock
+// day; no free-access fee. Correlated, so each is a look-up by member number;
+// the open periods come first, so that only their members are looked at, not
+// every member the academy ever had.
 const QString kOpenPeriods = QStringLiteral(" AND A.MATRICULA IN (SELECT O.MATRICULA FROM ENTRADASAIDA O WHERE O.FINAL IS NULL)");
 // The rows D of A's latest period (greatest INICIAL) while it is open and no scholarship.
 const QString kLatestOpenPeriod = QStringLiteral(
@@ -40,8 +40,8 @@ const QString kNoFreeAccess =
 // Counted whatever the kind of fee or plan.
 const QString kPayingMember = QStringLiteral("A.DATA_TRANCAMENTO IS NULL AND A.REPASSE IS NULL AND A.BOLSISTA = 0");
 
-// The member's latest freeze (by PRAZO, given as latest) holds him at the
-// month's last day (the same day twice: day and sameDay).
+// The member's latest freeze (by PRAZO, given as latest) holds him on the
+// day (the same day twice: day and sameDay).
 QString freezeHolds(const db::Dialect& d, const QString& member, const QString& latest, const QString& day, const QString& sameDay)
 {
     return QStringLiteral("EXISTS (SELECT 1 FROM HISTORICOTRANCAMENTO J WHERE J.MATRICULA = %1.MATRICULA AND J.PRAZO = %2"
@@ -112,12 +112,13 @@ db::BuiltQuery defaulterQuery(db::Connection& c, const DefaulterChoice& choice)
 {
     checkMonth(choice.month, choice.year);
     const QDate first = monthFirstDay(choice.month, choice.year);
-    const QDate last = monthLastDay(choice.month, choice.year);
+    const QDate lockDay = choice.lockDay.isValid() ? choice.lockDay : monthLastDay(choice.month, choice.year);
+    const QDate begunBy = choice.begunBy.isValid() ? choice.begunBy : first;
     db::BuiltQuery q;
-    q.params = {{QStringLiteral(":JMDATA_INICIAL"), yearMonthText(choice.month, choice.year)},
+    q.params = {{QStringLiteral(":JMDATA_INICIAL"), yearMonthText(begunBy.month(), begunBy.year())},
                 {QStringLiteral(":JMDATA_FINAL"), yearMonthText(choice.month, choice.year)},
-                {QStringLiteral(":JDATAFIM1"), last},
-                {QStringLiteral(":JDATAFIM2"), last}};
+                {QStringLiteral(":JDATAFIM1"), lockDay},
+                {QStringLiteral(":JDATAFIM2"), lockDay}};
     if (choice.days != DueDays::Todos)
         q.params.append({QStringLiteral(":JMDIAI"), choice.firstDay});
     if (choice.days == DueDays::Periodo)
@@ -237,8 +238,8 @@ MonthHeadCounts countMonth(db::Connection& c, int month, int year)
     return out;
 }
 
-bool readDefaulters(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
-                    QString* stampError)
+bool RELATORIO_INADIMPLENTES(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
+                             QString* stampError)
 {
     db::Transaction t(c);
     try {

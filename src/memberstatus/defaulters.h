@@ -17,7 +17,7 @@
 //   ... read q ...
 //   t.commit();
 //
-// or readDefaulters(c, choice, read), which does just that.
+// or RELATORIO_INADIMPLENTES(c, choice, read), which does just that.
 
 namespace qv::memberstatus {
 
@@ -42,6 +42,12 @@ struct DefaulterChoice {
     bool perMember = false;
     // Only who takes e-mail: an address and RECEBER_EMAIL 'Sim'.
     bool emailOnly = false;
+    // The follow-up lists judge by days of their own (none: the month's):
+    // the day a lock must cover to keep the member off (else the month's
+    // last day), and the month his open period must have begun by (only its
+    // month and year count; else the month itself).
+    QDate lockDay;
+    QDate begunBy;
 };
 
 // The first and last day of the month (29/02 in a leap year).
@@ -82,7 +88,7 @@ QHash<int, int> countDefaulters(db::Connection& c, const QDate& first, int month
 // two desks asking for different months at once each read their own month.
 // Returns false, with everything rolled back, when the stamp failed (its
 // database text in stampError); a failure of the read throws db::DbError.
-bool readDefaulters(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
-                    QString* stampError = nullptr);
+bool RELATORIO_INADIMPLENTES(db::Connection& c, const DefaulterChoice& choice, const std::function<void(db::Query&)>& read,
+                             QString* stampError = nullptr);
 
 } // namespace qv::memberstatus

@@ -91,7 +91,7 @@ db::BuiltQuery goodStandingQuery(const MemberQueryOptions& options, const QDate&
     return q;
 }
 
-std::unique_ptr<report::Report> goodStandingLayout()
+std::unique_ptr<report::Report> TFRMCONSULTAADIMPLENTES()
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Consulta de Adimplentes"));
     report::listingPage(*r, QString());
@@ -105,7 +105,7 @@ std::unique_ptr<report::Report> goodStandingLayout()
 std::optional<report::Document> goodStandingDocument(db::Connection& c, const MemberQueryOptions& options, const QDate& cashDate)
 {
     db::Query q = goodStandingQuery(options, cashDate).query(c);
-    return report::layoutRows(*goodStandingLayout(), q);
+    return report::layoutRows(*TFRMCONSULTAADIMPLENTES(), q);
 }
 
 // ---------------------------------------------------------------- holders and dependants
@@ -128,7 +128,7 @@ db::BuiltQuery holderQuery(const db::Dialect& d, const MemberQueryOptions& optio
     return q;
 }
 
-std::unique_ptr<report::Report> holderLayout(const QString& first, const QString& last)
+std::unique_ptr<report::Report> TFRMCONSULTAPORDEPENDENTE(const QString& first, const QString& last)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Consulta de Titular / Dependente(s)"));
     report::listingPage(*r, first, last);
@@ -144,8 +144,8 @@ std::unique_ptr<report::Report> holderLayout(const QString& first, const QString
 
 // ---------------------------------------------------------------- agreements
 
-db::BuiltQuery agreementQuery(const db::Dialect& d, const MemberQueryOptions& options, const QString& first, const QString& last,
-                              bool emailList, const QDate& exitFrom, const QDate& exitTo)
+db::BuiltQuery CONSULTA_CONV(const db::Dialect& d, const MemberQueryOptions& options, const QString& first, const QString& last,
+                             bool emailList, const QDate& exitFrom, const QDate& exitTo)
 {
     db::BuiltQuery q;
     db::Conditions where;
@@ -160,7 +160,7 @@ db::BuiltQuery agreementQuery(const db::Dialect& d, const MemberQueryOptions& op
     return q;
 }
 
-std::unique_ptr<report::Report> agreementLayout(const QString& first, const QString& last, bool phones)
+std::unique_ptr<report::Report> TFRMIMPPORCONV(const QString& first, const QString& last, bool phones)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Consulta de Convênio por Alunos"));
     report::listingPage(*r, first, last);

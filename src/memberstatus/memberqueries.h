@@ -42,7 +42,7 @@ QString memberOrder(const MemberQueryOptions& options, const QString& alias, con
 // Members in good standing on the cash date: active, with a month paid
 // around it or exempt, less those whose month is overdue.
 db::BuiltQuery goodStandingQuery(const MemberQueryOptions& options, const QDate& cashDate);
-std::unique_ptr<report::Report> goodStandingLayout();
+std::unique_ptr<report::Report> TFRMCONSULTAADIMPLENTES();
 // None when nobody is listed. Throws db::DbError.
 std::optional<report::Document> goodStandingDocument(db::Connection& c, const MemberQueryOptions& options, const QDate& cashDate);
 
@@ -52,11 +52,11 @@ std::optional<report::Document> goodStandingDocument(db::Connection& c, const Me
 // Holders of the member-number range with their dependants.
 db::BuiltQuery holderQuery(const db::Dialect& d, const MemberQueryOptions& options, const QString& first, const QString& last,
                            const QDate& exitFrom = {}, const QDate& exitTo = {});
-std::unique_ptr<report::Report> holderLayout(const QString& first, const QString& last);
+std::unique_ptr<report::Report> TFRMCONSULTAPORDEPENDENTE(const QString& first, const QString& last);
 
 // Members of the agreements of the code range.
-db::BuiltQuery agreementQuery(const db::Dialect& d, const MemberQueryOptions& options, const QString& first, const QString& last, bool emailList,
-                              const QDate& exitFrom = {}, const QDate& exitTo = {});
-std::unique_ptr<report::Report> agreementLayout(const QString& first, const QString& last, bool phones);
+db::BuiltQuery CONSULTA_CONV(const db::Dialect& d, const MemberQueryOptions& options, const QString& first, const QString& last, bool emailList,
+                             const QDate& exitFrom = {}, const QDate& exitTo = {});
+std::unique_ptr<report::Report> TFRMIMPPORCONV(const QString& first, const QString& last, bool phones);
 
 } // namespace qv::memberstatus

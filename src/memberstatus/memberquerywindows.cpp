@@ -118,7 +118,7 @@ ui::QueryWindow* TFRMCONSULTAPORCONVENIO(db::Connection& c, const MemberQueryOpt
 {
     ui::QueryConfig q = codeQuery(c, options, {"TFRMCONSULTAPORCONVENIO", "Consulta de Convênio ", "CONVENIO", "Convenio", "Convenios",
                                                " Intervalo de Convênio "});
-    listedWithPhones(q, c, options, QStringLiteral("Telefone"), &agreementQuery, &agreementLayout);
+    listedWithPhones(q, c, options, QStringLiteral("Telefone"), &CONSULTA_CONV, &TFRMIMPPORCONV);
     return new ui::QueryWindow(c, std::move(q), parent);
 }
 
@@ -144,7 +144,7 @@ ui::QueryWindow* TFRMCONSULTAPORTITULAR(db::Connection& c, const MemberQueryOpti
     q.queryFor = [options, dialect = c.dialect()](const ui::QueryWindow& w) {
         return holderQuery(dialect, options, w.firstEdit()->text(), w.lastEdit()->text(), w.exitFrom(), w.exitTo());
     };
-    q.reportFor = [](const ui::QueryWindow& w) { return holderLayout(w.firstEdit()->text(), w.lastEdit()->text()); };
+    q.reportFor = [](const ui::QueryWindow& w) { return TFRMCONSULTAPORDEPENDENTE(w.firstEdit()->text(), w.lastEdit()->text()); };
     return new ui::QueryWindow(c, std::move(q), parent);
 }
 
@@ -153,7 +153,7 @@ ui::QueryWindow* TFRMCONSULTAPORATIVIDADES(db::Connection& c, const MemberQueryO
     ui::QueryConfig q = codeQuery(c, options, {"TFRMCONSULTAPORATIVIDADES", "Consulta de Atividades por Alunos", "ATIVIDADES", "Atividades",
                                                "Atividades", " Intervalo de Atividades "});
     q.exitOrderDetail = QStringLiteral("Data final Menor que Data inicial");
-    listedWithPhones(q, c, options, QStringLiteral("Marketing"), &activityQuery, &activityLayout);
+    listedWithPhones(q, c, options, QStringLiteral("Marketing"), &activityQuery, &TFRMIMPPORATIV);
     return new ui::QueryWindow(c, std::move(q), parent);
 }
 
@@ -245,10 +245,10 @@ ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptio
         return p;
     };
     q.queryFor = [options, choice, dialect = c.dialect()](const ui::QueryWindow& w) {
-        return newMembersListing(options) ? newMembersQuery(dialect, options, choice(w), w.emailTag())
+        return newMembersListing(options) ? CONSULTA_NOVOS(dialect, options, choice(w), w.emailTag())
                                           : planQuery(dialect, options, choice(w), w.emailTag());
     };
-    q.reportFor = [&c, options, choice](const ui::QueryWindow& w) { return planLayout(c, options, choice(w)); };
+    q.reportFor = [&c, options, choice](const ui::QueryWindow& w) { return TFRMIMPPORPLAN(c, options, choice(w)); };
     auto* w = new ui::QueryWindow(c, std::move(q), parent);
     auto* plans = w->findChild<QCheckBox*>(QStringLiteral("CBPLANOS"));
     QObject::connect(plans, &QCheckBox::toggled, w, [w](bool on) {

@@ -127,8 +127,10 @@ std::optional<QStringList> receiptDetail(db::Connection& c, const QString& matri
     while (more) {
         const int number = ledger.integer(QStringLiteral("NumeroSequencial"));
         const int pdr = ledger.integer(QStringLiteral("PDR"));
+        // Numbers wrap after 1,000,000: a receipt is its number and workstation on its day.
+        const QDate day = ledger.date(QStringLiteral("DATA_PAGTO"));
         lines << QString(52, u'-');
-        lines << ledger.date(QStringLiteral("DATA_PAGTO")).toString(QStringLiteral("dd/MM/yyyy")) + QString(37, u' ')
+        lines << day.toString(QStringLiteral("dd/MM/yyyy")) + QString(37, u' ')
                      + ledger.dateTime(QStringLiteral("HORA")).time().toString(QStringLiteral("HH:mm"));
         lines << QStringLiteral("Nº Seq.: ") + QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0')) + QString(30, u' ')
                      + QStringLiteral("PDR: ") + QStringLiteral("%1").arg(pdr, 2, 10, QLatin1Char('0'));
@@ -152,12 +154,16 @@ std::optional<QStringList> receiptDetail(db::Connection& c, const QString& matri
             lines << amountLine(ledger.text(QStringLiteral("OPERACAO")), value);
             sum += value;
             more = ledger.next();
-        } while (more && ledger.integer(QStringLiteral("NumeroSequencial")) == number && ledger.integer(QStringLiteral("PDR")) == pdr);
+        } while (more && ledger.integer(QStringLiteral("NumeroSequencial")) == number && ledger.integer(QStringLiteral("PDR")) == pdr
+                 && ledger.date(QStringLiteral("DATA_PAGTO")) == day);
         lines << totalLine(sum) << QString();
 
         db::Query paid(c, QStringLiteral("SELECT TIPORECEBIMENTO, VALOR FROM RECEBIMENTODIARIO "
-                                         "WHERE NUMEROSEQUENCIAL = :MNumeroSequencial AND PDR = :MPDR ORDER BY TIPORECEBIMENTO, ID"));
-        paid.bind(QStringLiteral(":MNumeroSequencial"), number).bind(QStringLiteral(":MPDR"), pdr).exec();
+                                         "WHERE NUMEROSEQUENCIAL = :MNumeroSequencial AND PDR = :MPDR AND %1 ORDER BY TIPORECEBIMENTO, ID")
+                              .arg(c.dialect().dayRange(QStringLiteral("DATA_PAGTO"), QStringLiteral(":MDIA"), QStringLiteral(":MDIASEGUINTE"))));
+        paid.bind({{QStringLiteral(":MNumeroSequencial"), number}, {QStringLiteral(":MPDR"), pdr}, {QStringLiteral(":MDIA"), day},
+                   {QStringLiteral(":MDIASEGUINTE"), day.addDays(1)}});
+        paid.exec();
         Money received;
         while (paid.next()) {
             const Money value = paid.money(QStringLiteral("VALOR"));

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -48,9 +49,18 @@ QFrame* overlay(QWidget* window, const QString& name, const QString& title)
     return f;
 }
 
+// Over the month panels, below the member's header, and never smaller
+// than its lines and buttons need.
 void showOver(QWidget* w)
 {
-    w->setGeometry(kOverlay);
+    QRect at = kOverlay;
+    // The window as it stands now, the search just gone.
+    if (QLayout* l = w->parentWidget()->layout())
+        l->activate();
+    if (const QWidget* months = w->parentWidget()->findChild<QWidget*>(QStringLiteral("PNLMESES")))
+        at.moveTop(qMax(at.top(), months->y()));
+    at.setSize(at.size().expandedTo(w->minimumSizeHint()));
+    w->setGeometry(at);
     w->show();
     w->raise();
 }

@@ -447,7 +447,7 @@ bool TFRMALUNOSONLINE::ALUNOONLINE()
         dueDay_->setText(QString::number(member_.value(QStringLiteral("DIA_VENCIMENTO")).toInt()));
         locker_->setText(member_.value(QStringLiteral("ARMARIO")).toString());
         // The photo is the member's even in a year he has no row for.
-        if (!members::showPhoto(photo_, members::memberPhoto(db_, v.MATRICULA_SELECIONADA)))
+        if (!members::LoadJpgFromTable(photo_, members::memberPhoto(db_, v.MATRICULA_SELECIONADA)))
             photo_->clear();
         kind_->setEnabled(hasYear_);
         if (hasYear_) {

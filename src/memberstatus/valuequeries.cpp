@@ -217,6 +217,7 @@ db::BuiltQuery ageListing(const MemberQueryOptions& options)
 std::unique_ptr<report::Report> ageLayout(const AgeRange& range, bool marketing)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Relatório  de Alunos por Idade"));
+    r->heading(QStringLiteral("Consulta Alunos por Idade"));
     report::listingPage(*r, QString::number(range.first), QString::number(range.last));
     const auto phone = [marketing](const char* caption, const char* field) {
         report::Column c{marketing ? QString::fromUtf8(caption) : QStringLiteral(" "), QString::fromLatin1(field), 26};

@@ -28,6 +28,7 @@ std::variant<db::BuiltQuery, BadCriterion> valueQuery(MemberValue value, const M
                                                       bool withBlank, bool emailList = false);
 // The page title of the listing of that value ("Consulta por Mensagem(ns)"...).
 QString valueTitle(MemberValue value);
+// TFRMIMPPORMENSAGEM, TFRMIMPPOROBS (note or discount) or TFRMIMPPOREMAIL.
 std::unique_ptr<report::Report> valueLayout(MemberValue value, const QString& criterion);
 
 // ---- by age

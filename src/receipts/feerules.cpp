@@ -171,11 +171,11 @@ ActivitiesValue CALCULA_ATIVIDADES(const FeeSettings& s, Money activitiesTotal, 
     return r;
 }
 
-ActivityShare DESCONTO_ACRESIMO_POR_ATIVIDADE_EXTRA(const FeeSettings& s, Money activity, const MonthAdjustment& automatic,
+ActivityShare DESCONTO_ACRESIMO_POR_ATIVIDADE_EXTRA(const FeeSettings& s, Money PCUR_ATIVIDADE, const MonthAdjustment& automatic,
                                                     const MonthAdjustment& manual, const QDate& today, const QDate& registered,
                                                     int dueDay, int monthValued)
 {
-    ActivityShare r{activity, Money(), Money()};
+    ActivityShare r{PCUR_ATIVIDADE, Money(), Money()};
     const auto step = [&r](double p, bool discount) {
         if (p <= 0)
             return;

@@ -82,7 +82,7 @@ struct ActivityShare {
     Money discount;
     Money surcharge;
 };
-ActivityShare DESCONTO_ACRESIMO_POR_ATIVIDADE_EXTRA(const FeeSettings& s, Money activity, const MonthAdjustment& automatic,
+ActivityShare DESCONTO_ACRESIMO_POR_ATIVIDADE_EXTRA(const FeeSettings& s, Money PCUR_ATIVIDADE, const MonthAdjustment& automatic,
                                                     const MonthAdjustment& manual, const QDate& today, const QDate& registered,
                                                     int dueDay, int monthValued /* yyyymm */);
 

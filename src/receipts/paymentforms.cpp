@@ -9,12 +9,6 @@
 #include "settings/parameterrow.h"
 
 namespace qv::receipts {
-namespace {
-
-// The cheque number field's width: a number that outgrows it is not proposed.
-constexpr int kChequeNumberChars = 10;
-
-} // namespace
 
 PaymentForms::PaymentForms()
     : PaymentSplit({QStringLiteral("Valor!"),
@@ -126,11 +120,7 @@ PaymentForms::ChequeEntry PaymentForms::nextCheque() const
     next.dueDate = last.dueDate.addDays(30).toString(kDateFormat);
     next.bank = last.bank;
     next.agency = last.agency;
-    bool isNumber = false;
-    const qulonglong number = last.number.trimmed().toULongLong(&isNumber);
-    const QString following = QString::number(number + 1);
-    if (isNumber && following.size() <= kChequeNumberChars)
-        next.number = following;
+    next.number = cashregister::nextChequeNumber(last.number);
     return next;
 }
 

@@ -95,7 +95,7 @@ std::optional<QString> instalmentsRefusal(const ReceiptInProgress& r)
         return QStringLiteral("Parcelas Cartão Crédito");
     if (ticked(r, Means::DebitCard) && r.VALOR_CARTAO_DEBITO > Money() && r.PARCELAS_CARTAO_DEBITO < 1)
         return QStringLiteral("Parcelas Cartão Débito");
-    if (r.VALOR_RECORRENTE > Money() && !r.ID_GALAX.isEmpty() && r.PARCELAS_RECORRENTE < 1)
+    if (r.recurringBooked() && r.PARCELAS_RECORRENTE < 1)
         return QStringLiteral("Parcelas Cartão Recorrente");
     return std::nullopt;
 }
@@ -146,7 +146,12 @@ db::PostingResult ReceiptPosting::post()
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
     const db::PostingResult result = db::post(desk_.db(), [this](db::Posting& p) { return posting(p); });
     if (result != db::PostingResult::Committed) {
+        // What the service calls learnt of an unanswered bill outlives the try.
+        const QString unanswered = r_.unansweredBill;
+        const QByteArray unansweredRequest = r_.unansweredRequest;
         r_ = before;
+        r_.unansweredBill = unanswered;
+        r_.unansweredRequest = unansweredRequest;
         g.NUMERO_CUPOM_ATUAL = numberBefore;
         contractWanted_ = false;
         toldAfterCommit_.clear();
@@ -159,6 +164,8 @@ db::PostingResult ReceiptPosting::post()
 bool ReceiptPosting::posting(db::Posting& p)
 {
     db::Connection& c = p.db();
+    if (!settleUnansweredBill(p))
+        return false;
     p.step(QStringLiteral("Caixa"), [&] { reg_ = *cashregister::requireRegister(c); });
     today_ = reg_.dataAbertura;
     stamp_ = cashregister::stampFor(desk_.sacvar2().isOn(QStringLiteral("CONTROLEPORRECEPCIONISTA")), r_.CODIGO_RECEPCIONISTA);
@@ -560,7 +567,7 @@ bool ReceiptPosting::TIPO_PAGAMENTO(db::Posting& p, int payer)
     if (ticked(r, Means::Card) && r.VALOR_CARTAO_CREDITO > Money())
         cardRows(p, "CARTAO C", r.VALOR_CARTAO_CREDITO, r.PARCELAS_CARTAO_CREDITO, r.CODIGO_CARTAO_CREDITO, r.creditCardNumber,
                  false, rpsOnDue, false);
-    if (r.VALOR_RECORRENTE > Money() && !r.ID_GALAX.isEmpty())
+    if (r.recurringBooked())
         cardRows(p, "CARTAO R", r.VALOR_RECORRENTE, r.PARCELAS_RECORRENTE, r.CODIGO_CARTAO_RECORRENTE, r.NUMERO_CARTAO_RECORRENTE,
                  true, rpsOnDue, false);
     if (ticked(r, Means::Cash) && r.VALOR_DINHEIRO > Money()) {
@@ -692,7 +699,7 @@ bool ReceiptPosting::printAfterCommit()
         r_.LINHAS_DEPENDENTES.clear();
         if (desk_.PBOO_TITULAR && desk_.sacvar().isOn(QStringLiteral("IMPRIMEDEPENDENTE")))
             r_.LINHAS_DEPENDENTES = desk_.IMPRIMEDEPENDENTE();
-        printed = (!(r_.VALOR_RECEBIDO > Money()) || print(receiptDocument())) && printDependantsAfterCommit()
+        printed = (!(r_.VALOR_RECEBIDO > Money()) || print(receiptDocument())) && IMPRIMEDEPENDENTEPORCUPOM()
                   && printDocumentsAfterCommit();
     } catch (const std::exception&) {
         printed = false;

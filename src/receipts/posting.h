@@ -1,6 +1,7 @@
 #pragma once
 #include "cashregister/cashdesk.h"
 #include "platform/db/posting.h"
+#include "platform/net/galaxpay.h"
 #include "printing/receiptdocuments.h"
 #include "receipts/receiptdesk.h"
 
@@ -97,6 +98,9 @@ public:
     // The recurring card's bill was refused by the payment service: nothing
     // was kept and the receipt stays on the window to be paid otherwise.
     bool gatewayRefused() const { return gatewayRefused_; }
+    // A bill may be live at the service though its creation went unanswered:
+    // the receipt stays on the window, and the next confirmation asks first.
+    bool billUnanswered() const { return !r_.unansweredBill.isEmpty(); }
     // The contract e-mail of a recurring bill: the member alone as a blind
     // copy, the academy's lines and the contract text. Tells its own failures.
     void EnvioContrato();
@@ -114,6 +118,13 @@ private:
     // The bill created at the payment service and its first charge checked,
     // inside the transaction (ContratoVenda_GalaxPay, ValidarContratoVenda_GalaxPay).
     bool recurringBill(db::Posting& p);
+    // A bill whose creation went unanswered, asked for before the receipt's
+    // rows are written: this receipt's own booking takes it as its bill, any
+    // other bill found is cancelled.
+    bool settleUnansweredBill(db::Posting& p);
+    // The bill the service holds for this receipt is cancelled if the
+    // receipt is not kept.
+    void cancelBillOnRollback(db::Posting& p);
     // What the service said of an accepted bill, and the contract e-mail, once committed.
     void afterRecurringBill();
     bool CONFIRMA_RECEBE(db::Posting& p);
@@ -148,7 +159,7 @@ private:
     bool dependantCoupons(db::Posting& p);
     printing::DependantReceipt dependantCoupon(const QString& matricula, const QString& number, int months, const Money& charged,
                                                const Money& discount, const Money& surcharge, const Money& listed) const;
-    bool printDependantsAfterCommit();
+    bool IMPRIMEDEPENDENTEPORCUPOM();
     // The RECEB row's plan or fee columns and the month's activity rows.
     bool GRAVA_PLANO_MODALIDADE_ATIVIDADE_MES_ANO(db::Posting& p, int position, const Money& planShare, db::Values& receb);
     // The month's value as the grid charged it; in a lock, the lock fee.
@@ -183,6 +194,7 @@ private:
     bool lockCharged_ = false; // the receipt prints the lock it charged
     Check refusedBefore_ = Check::None;
     bool gatewayRefused_ = false;
+    std::optional<net::galaxpay::Outcome> unansweredFound_; // the answer on the bill taken over
     bool contractWanted_ = false;
     QStringList toldAfterCommit_;
     std::array<int, std::size_t(ReceiptDocument::kCount)> documentNumbers_{};

@@ -63,7 +63,7 @@ bool ReceiptPosting::dependantMonths(db::Posting& p)
     const LoginGlobals& g = globals();
     db::Connection& c = p.db();
     const FeeSettings s = desk_.feeSettings();
-    const bool recurring = r.VALOR_RECORRENTE > Money() && !r.ID_GALAX.isEmpty();
+    const bool recurring = r.recurringBooked();
     const bool pilatesPaid = desk_.sacvar2().isOn(QStringLiteral("VALOR_PILATES"));
     QHash<QString, DeskMember> dependants;
     QHash<QString, std::optional<CatalogueRow>> fees;
@@ -213,7 +213,7 @@ printing::DependantReceipt ReceiptPosting::dependantCoupon(const QString& matric
 }
 
 // One coupon per dependant after the receipt; the first that fails ends them.
-bool ReceiptPosting::printDependantsAfterCommit()
+bool ReceiptPosting::IMPRIMEDEPENDENTEPORCUPOM()
 {
     const ReceiptInProgress& r = r_;
     if (!couponPerDependant(desk_, r))

@@ -163,6 +163,8 @@ void ReceiptInProgress::INICIALIZAR(const QDate& computerToday)
     fresh.HORA_CHEQUE = HORA_CHEQUE;
     fresh.VIRGULA_DIGITADA = VIRGULA_DIGITADA;
     fresh.REQUISICAO_RECORRENTE = REQUISICAO_RECORRENTE;
+    fresh.unansweredBill = unansweredBill;
+    fresh.unansweredRequest = unansweredRequest;
     fresh.DESCONTO_ACRESCIMO_DIGITADO = DESCONTO_ACRESCIMO_DIGITADO;
     fresh.TEXTO_DESCONTO_MATRICULA = TEXTO_DESCONTO_MATRICULA;
     fresh.TEXTO_DESCONTO_MEDICA = TEXTO_DESCONTO_MEDICA;

@@ -190,6 +190,13 @@ struct ReceiptInProgress {
     QString NUMERO_CARTAO_RECORRENTE;
     QString TIPO_COBRANCA_RECORRENTE;
     QString TIPO_PARCELAMENTO_RECORRENTE;
+    // A recurring part booked: the posting creates its bill at the service.
+    bool recurringBooked() const { return VALOR_RECORRENTE > Money() && !ID_GALAX.isEmpty(); }
+    // A bill whose creation was sent and never answered, with the body sent:
+    // it may be live at the service. Kept by a fresh receipt, so that the next
+    // confirmation on this desk asks for it before a bill is created.
+    QString unansweredBill;
+    QByteArray unansweredRequest;
 
     // Dependants charged: payer 0 is the holder, n the n-th dependant, in the
     // order of his dependants; the member of each payer, what each pays and,

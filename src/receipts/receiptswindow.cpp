@@ -206,6 +206,8 @@ TFRMRECEBIMENTOS::TFRMRECEBIMENTOS(db::Connection& db, QWidget* parent)
 {
     setObjectName(QStringLiteral("TFRMRECEBIMENTOS"));
     setWindowTitle(QStringLiteral("Recebimentos"));
+    // Its close box closes it as Sair does.
+    setWindowFlags(Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     build();
 }
 
@@ -301,9 +303,12 @@ void TFRMRECEBIMENTOS::build()
 
     // The options of the receipt.
     GBOPCOES = named(new QGroupBox(QStringLiteral("Opções"), this), "GBOPCOES");
-    GBOPCOES->setGeometry(10, 320, 450, 58);
+    // Both rows and every caption whole above the buttons.
+    GBOPCOES->setGeometry(10, 318, 456, 63);
     auto* options = new QGridLayout(GBOPCOES);
-    options->setContentsMargins(4, 2, 4, 2);
+    options->setContentsMargins(4, 0, 4, 0);
+    options->setHorizontalSpacing(2);
+    options->setVerticalSpacing(0);
     auto box = [&](const char* name, const char* caption, int row, int col) {
         auto* b = named(new QCheckBox(QString::fromUtf8(caption), GBOPCOES), name);
         options->addWidget(b, row, col);
@@ -329,9 +334,10 @@ void TFRMRECEBIMENTOS::build()
     connect(CBMENSAL, &QCheckBox::toggled, this, &TFRMRECEBIMENTOS::CBMENSALClick);
 
     RGMUDANCA = named(new QGroupBox(QStringLiteral("Mudança"), this), "RGMUDANCA");
-    RGMUDANCA->setGeometry(465, 320, 130, 58);
+    RGMUDANCA->setGeometry(470, 318, 124, 63);
     auto* change = new QVBoxLayout(RGMUDANCA);
-    change->setContentsMargins(4, 2, 4, 2);
+    change->setContentsMargins(4, 0, 4, 0);
+    change->setSpacing(0);
     mudancaPlano_ = new QRadioButton(QStringLiteral("Plano"), RGMUDANCA);
     mudancaMensalidade_ = new QRadioButton(QStringLiteral("Mensalidade"), RGMUDANCA);
     change->addWidget(mudancaPlano_);
@@ -487,7 +493,7 @@ void TFRMRECEBIMENTOS::build()
 
     // The lists of the change of plan or fee type.
     PNLPLANOMODALIDADE = named(new QWidget(this), "PNLPLANOMODALIDADE");
-    PNLPLANOMODALIDADE->setGeometry(10, 90, 470, 230);
+    PNLPLANOMODALIDADE->setGeometry(10, 90, 470, 228);
     PNLPLANOMODALIDADE->setAutoFillBackground(true);
     Label13 = named(new QLabel(PNLPLANOMODALIDADE), "Label13");
     Label13->setGeometry(4, 4, 460, 22);
@@ -507,7 +513,7 @@ void TFRMRECEBIMENTOS::build()
     PNLATIVIDADES = named(new QPushButton(QStringLiteral("Atividades"), this), "PNLATIVIDADES");
     PNLATIVIDADES->setGeometry(488, 145, 106, 26);
     LBATIVIDADES = named(new QListWidget(this), "LBATIVIDADES");
-    LBATIVIDADES->setGeometry(10, 92, 584, 228);
+    LBATIVIDADES->setGeometry(10, 92, 584, 226);
     LBATIVIDADES->setToolTip(QStringLiteral("Clique para retornar"));
     connect(PNLATIVIDADES, &QPushButton::clicked, this, &TFRMRECEBIMENTOS::PNLATIVIDADESClick);
     // A click anywhere on the list takes it away.

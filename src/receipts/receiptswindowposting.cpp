@@ -142,8 +142,10 @@ void TFRMRECEBIMENTOS::BBNCONFIRMAClick()
         BBNCONFIRMA->setEnabled(true);
         // Refused before anything began: the receipt stays as typed.
         const ReceiptPosting::Check fault = posting.refusedBeforeTransaction();
-        // A bill the payment service refused: paid otherwise, the receipt posts again.
-        if (fault != ReceiptPosting::Check::None || posting.gatewayRefused()) {
+        // A bill the payment service refused: paid otherwise, the receipt posts
+        // again. A bill whose creation went unanswered: the next confirmation
+        // asks the service for it, so the receipt stays to be confirmed.
+        if (fault != ReceiptPosting::Check::None || posting.gatewayRefused() || posting.billUnanswered()) {
             keepReceipt();
             QWidget* field = BBNCONFIRMA;
             if (fault == ReceiptPosting::Check::PlanOrFee)

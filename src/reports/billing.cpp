@@ -9,6 +9,7 @@
 #include "memberstatus/defaulters.h"
 #include "platform/db/transaction.h"
 #include "platform/report/report.h"
+#include "reports/cashmovement.h"
 
 namespace qv::reports {
 
@@ -151,7 +152,7 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
 
     f.suprimento = sumOf(c, QStringLiteral("VALOR"), QStringLiteral("SUPRIMENTO"), QStringLiteral("DATASUPRIMENTO"), first, last);
     f.sangria = sumOf(c, QStringLiteral("VALOR"), QStringLiteral("SANGRIA"), QStringLiteral("DATASANGRIA"), first, last,
-                      QStringLiteral(" AND DESCRICAO <> 'ESCRITÓRIO' AND DESCRICAO <> 'FECHAMENTO DE OPERADOR'"));
+                      deskWithdrawals());
     f.shop = sumOf(c, QStringLiteral("(QUANTIDADE * VALOR_UNITARIO) - DESCONTO"), QStringLiteral("VENDAS"), QStringLiteral("DATA_VENDA"),
                    first, last);
     f.trancamento = sumOf(c, QStringLiteral("VALOR_TRANCAMENTO"), QStringLiteral("TRANCAMENTO"), QStringLiteral("DATA_PAGTO"), first, last);
@@ -168,7 +169,7 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
     f.armario = Money::fromVariant(
         c.scalar(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM RECEBARMARIO WHERE ") + ref.sql, ref.params));
     // Fees count their paid months, plans their members.
-    auto receb = [&](const QString& code, const QString& counted, Money& sum, int& payers) {
+    auto QRYMENSALPLANO = [&](const QString& code, const QString& counted, Money& sum, int& payers) {
         db::Query q(c, QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) AS VALOR, %1 AS PAGANTES FROM RECEB WHERE %2 <> '' AND %3")
                            .arg(counted, code, ref.sql));
         if (q.bind(ref.params).first()) {
@@ -176,8 +177,8 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
             payers = q.integer(QStringLiteral("PAGANTES"));
         }
     };
-    receb(QStringLiteral("MODALIDADE"), QStringLiteral("COUNT(MATRICULA)"), f.mensal, f.pagantesMensal);
-    receb(QStringLiteral("PLANO"), QStringLiteral("COUNT(DISTINCT MATRICULA)"), f.plano, f.pagantesPlano);
+    QRYMENSALPLANO(QStringLiteral("MODALIDADE"), QStringLiteral("COUNT(MATRICULA)"), f.mensal, f.pagantesMensal);
+    QRYMENSALPLANO(QStringLiteral("PLANO"), QStringLiteral("COUNT(DISTINCT MATRICULA)"), f.plano, f.pagantesPlano);
 
     f.apagar = Money::fromVariant(c.scalar(
         QStringLiteral("SELECT COALESCE(SUM(A.VALOR_PAGO), 0) FROM APAGAR A JOIN TIPOAPAGAR B ON B.TIPO = A.TIPO"
@@ -203,6 +204,8 @@ std::optional<BillingFigures> RELATORIO_MENSAL(db::Connection& c, const BillingC
             return std::nullopt;
         }
         if (choice.kind == BillingKind::Competencia && !choice.byPeriod && choice.singleMonth()) {
+            // The month's defaulters and free-access members (QRYINADIMPENTES,
+            // QRYACESSOLIVRE), then its scholarship holders (QRYBOLSITA).
             const memberstatus::MonthHeadCounts counts = memberstatus::countMonth(c, first.month(), first.year());
             f.inadimplentes = counts.defaulters;
             f.acessoLivre = counts.freeAccess;
@@ -304,7 +307,7 @@ QString statementTitle(const BillingChoice& choice)
 
 } // namespace
 
-report::Document billingDocument(const BillingChoice& choice, const BillingFigures& f)
+report::Document TFRMREIMPMENSAL(const BillingChoice& choice, const BillingFigures& f)
 {
     const bool month = choice.singleMonth();
     const bool competencia = choice.kind == BillingKind::Competencia;

@@ -81,6 +81,6 @@ std::vector<QHash<int, int>> byMonth(db::Connection& c, const QString& sql, cons
 
 // "Relatório Descriminado": the statement, then for one month the payers per
 // fee and per plan.
-report::Document billingDocument(const BillingChoice& choice, const BillingFigures& figures);
+report::Document TFRMREIMPMENSAL(const BillingChoice& choice, const BillingFigures& figures);
 
 } // namespace qv::reports

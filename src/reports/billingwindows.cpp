@@ -52,6 +52,8 @@ TFRMREFATURAMENTO::TFRMREFATURAMENTO(db::Connection& c, QWidget* parent) : QWidg
     monthEdits_->setDefaults();
 
     ui::PeriodRules rules = ui::PeriodRules::titledAndCleared();
+    rules.orderAtEnter = true;
+    rules.keptAtEnter = true;
     dates_ = ui::periodGroup(this, period_, rules);
     // The dates lie over the months.
     auto* stack = new QGridLayout;
@@ -125,7 +127,7 @@ void TFRMREFATURAMENTO::VIDEO_IMPRESSORA(const QString& kind)
             exceptionlog::append(stampError);
             throw report::RunRefused{};
         }
-        return std::optional(billingDocument(c, *figures));
+        return std::optional(TFRMREIMPMENSAL(c, *figures));
     });
     if (outcome == report::RunOutcome::Refused && self) {
         MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("EntradaSaida"));
@@ -218,7 +220,7 @@ void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
         return;
     }
     report::runReport(this, kind, {buttons_.runButtons(), windowTitle()},
-                      [&] { return std::optional(processesDocument(db_, totals_, firstText, lastText)); });
+                      [&] { return std::optional(TFRMREIMPPROCESSOS(db_, totals_, firstText, lastText)); });
     if (self)
         buttons_.video->setFocus();
 }

@@ -45,18 +45,19 @@ db::Params periodParams(const MovementChoice& c, const QString& suffix = QString
 }
 
 BuiltQuery cashKind(const MovementChoice& c, const db::Dialect& d, const QString& table, const QString& dateColumn,
-                    const QString& extra = QString(), db::Params extraParams = {})
+                    const QString& extra = QString())
 {
     BuiltQuery q;
     q.sql = QStringLiteral("SELECT * FROM %1 WHERE %2%3 ORDER BY PDR,%4,OPERADOR")
                 .arg(table, d.dayRange(dateColumn, QStringLiteral(":MINICIAL"), QStringLiteral(":MFINAL")), extra,
                      d.dateOf(dateColumn));
-    q.params = periodParams(c) + extraParams;
+    q.params = periodParams(c);
     return q;
 }
 
 // A member kind: the movement table M joined with the member A. The orders
-// are those of "Matrícula", "Nome" and "Recebimento"; %D stands for the day.
+// are those of "Matrícula", "Nome" and "Recebimento"; %D stands for the day,
+// %N for the member's name as lists order names.
 struct MemberKind {
     QString columns;
     QString table;
@@ -82,7 +83,7 @@ BuiltQuery memberKind(const MovementChoice& c, const db::Dialect& d, const Membe
     if (!k.groupBy.isEmpty())
         sql += QStringLiteral(" GROUP BY ") + k.groupBy;
     QString order = k.orders[size_t(c.order)];
-    order.replace(QStringLiteral("%D"), d.dateOf(date));
+    order.replace(QStringLiteral("%D"), d.dateOf(date)).replace(QStringLiteral("%N"), d.nameOrder(QStringLiteral("A.NOME")));
     q.sql = sql + QStringLiteral(" ORDER BY ") + order;
     return q;
 }
@@ -91,7 +92,7 @@ BuiltQuery memberKind(const MovementChoice& c, const db::Dialect& d, const Membe
 std::array<QString, 3> dayOrders(const QString& item = QString())
 {
     const QString prefix = QStringLiteral("M.PDR,") + (item.isEmpty() ? QString() : QStringLiteral("M.%1,M.DESCRICAO,").arg(item)) + QStringLiteral("%D,");
-    return {prefix + QStringLiteral("A.MATRICULA"), prefix + QStringLiteral("A.NOME"), prefix + QStringLiteral("M.NumeroSequencial")};
+    return {prefix + QStringLiteral("A.MATRICULA"), prefix + QStringLiteral("%N"), prefix + QStringLiteral("M.NumeroSequencial")};
 }
 
 // Enrolment and the evaluations: the stored value is what was received; TOTAL
@@ -112,7 +113,7 @@ BuiltQuery paidItem(const MovementChoice& c, const db::Dialect& d, const QString
 // The orders of the kinds listed by day and member, with months.
 std::array<QString, 3> byDayOrders()
 {
-    return {QStringLiteral("M.PDR,%D,M.MATRICULA,M.MES,M.ANO"), QStringLiteral("M.PDR,%D,A.NOME,M.MES,M.ANO"),
+    return {QStringLiteral("M.PDR,%D,M.MATRICULA,M.MES,M.ANO"), QStringLiteral("M.PDR,%D,%N,M.MES,M.ANO"),
             QStringLiteral("M.PDR,%D,M.NumeroSequencial")};
 }
 
@@ -142,13 +143,11 @@ BuiltQuery RELATORIO_SUPRIMENTODECAIXA(const MovementChoice& c, const db::Dialec
     return cashKind(c, d, QStringLiteral("SUPRIMENTO"), QStringLiteral("DATASUPRIMENTO"));
 }
 
+QString deskWithdrawals() { return QStringLiteral(" AND COALESCE(DESCRICAO, '') NOT IN ('FECHAMENTO DE OPERADOR', 'ESCRITÓRIO')"); }
+
 BuiltQuery RELATORIO_SANGRIADECAIXA(const MovementChoice& c, const db::Dialect& d)
 {
-    // The operator closing's withdrawal and those to the office are not cash-desk movements.
-    return cashKind(c, d, QStringLiteral("SANGRIA"), QStringLiteral("DATASANGRIA"),
-                    QStringLiteral(" AND COALESCE(DESCRICAO, '') NOT IN (:MFECHAMENTO, :MESCRITORIO)"),
-                    {{QStringLiteral(":MFECHAMENTO"), QStringLiteral("FECHAMENTO DE OPERADOR")},
-                     {QStringLiteral(":MESCRITORIO"), QStringLiteral("ESCRITÓRIO")}});
+    return cashKind(c, d, QStringLiteral("SANGRIA"), QStringLiteral("DATASANGRIA"), deskWithdrawals());
 }
 
 BuiltQuery RELATORIO_MATRICULA(const MovementChoice& c, const db::Dialect& d)
@@ -187,7 +186,7 @@ BuiltQuery RELATORIO_MENSALIDADE(const MovementChoice& c, const db::Dialect& d)
     k.dateColumn = QStringLiteral("DATA");
     k.extra = QStringLiteral(" AND NULLIF(M.PLANO, '') IS NULL");
     k.orders = {QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,A.MATRICULA,M.ANO,M.MES"),
-                QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,A.NOME,M.ANO,M.MES"),
+                QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,%N,M.ANO,M.MES"),
                 QStringLiteral("M.PDR,M.MODALIDADE,M.DESCRICAO,%D,M.NumeroSequencial")};
     return memberKind(c, d, k);
 }
@@ -330,6 +329,7 @@ const MovementColumn kSeq{"Sequêncial", "NumeroSequencial", 20, Cell::Sequence}
 const MovementColumn kNoSeq{"Sequêncial", "NumeroSequencial", 20, Cell::NoSequence};
 const MovementColumn kOpUs{"Op/Us", "", 14, Cell::OpUs};
 const MovementColumn kMember{"Matrícula", "MATRICULA", 22};
+// Wide enough for a name of 35 characters.
 const MovementColumn kName{"Nome do Aluno", "NOME", 70};
 
 std::vector<MovementColumn> paidItemColumns(const char* value)
@@ -369,7 +369,7 @@ const CashMovementLayout& layoutOf(MovementKind kind)
         const MovementColumn mes{"Mês", "MES", 9};
         const MovementColumn ano{"Ano", "ANO", 10};
         l.push_back({"Relatório de Mensalidade", true, "DATA", {"Mensalidade", "MODALIDADE", "Total de Mensalidade : "}, false,
-                     {kSeq, kMember, {"Nome do Aluno", "NOME", 56}, venc, mes, ano, valor, acrescimo, desconto, recebido, kOpUs},
+                     {kSeq, kMember, kName, venc, mes, ano, valor, acrescimo, desconto, recebido, kOpUs},
                      "Total de Mensalidade(s) por Data : ", "Total de Mensalidade(s) por PDR : ", "Total Geral de Mensalidades : "});
         l.push_back({"Relatório de Planos", true, "DATA", {"Plano", "PLANO", "Total de Plano : "}, false,
                      {kSeq, kMember, kName, venc, valor, acrescimo, desconto, recebido, kOpUs}, "Total de Plano(s) por Data : ",
@@ -388,8 +388,9 @@ const CashMovementLayout& layoutOf(MovementKind kind)
                      {kSeq, kMember, kName, {"Valor", "VALOR", 28, Cell::Money}, kOpUs}, "Total de Baixa de Pendência por Data : ",
                      "Total de Baixa de Pendência por PDR : ", "Total Geral de Baixa de Pendência : "});
         l.push_back({"Relatório de Armário", true, "DATA", {}, false,
-                     {kSeq, kMember, {"Nome do Aluno", "NOME", 54}, {"Armário", "ARMARIO", 14}, mes, ano,
-                      {"Valor", "VALOR", 24, Cell::Money}, acrescimo, desconto, {"Valor Recebido", "VALOR_PAGO", 30, Cell::Money}, kOpUs},
+                     {kSeq, kMember, kName, {"Armário", "ARMARIO", 16}, mes, ano, {"Valor", "VALOR", 24, Cell::Money},
+                      {"Acrescimo", "ACRESCIMO", 22, Cell::Money}, {"Desconto", "DESCONTO", 22, Cell::Money},
+                      {"Valor Recebido", "VALOR_PAGO", 28, Cell::Money}, {"Op/Us", "", 12, Cell::OpUs}},
                      "Total de Mensalidade(s) por Data : ", "Total de Mensalidade(s) por PDR : ", "Total Geral de Mensalidades : "});
         CashMovementLayout dynamic{"Relatório de Atividades Dinamicas", false, "DATA", {}, true,
                                {kSeq, {"Atividade", "DESCRICAO", 50}, mes, ano, {"Valor", "VALOR", 28, Cell::Money}, kOpUs},

@@ -61,6 +61,10 @@ struct MovementChoice {
 
 BuiltQuery RELATORIO_SUPRIMENTODECAIXA(const MovementChoice& c, const db::Dialect& d);
 BuiltQuery RELATORIO_SANGRIADECAIXA(const MovementChoice& c, const db::Dialect& d);
+// The condition (" AND ...") on SANGRIA that keeps the cash desk's own
+// withdrawals: neither the operator closing's nor those to the office; one
+// without a description is one of them.
+QString deskWithdrawals();
 BuiltQuery RELATORIO_MATRICULA(const MovementChoice& c, const db::Dialect& d);
 BuiltQuery RELATORIO_MEDICA(const MovementChoice& c, const db::Dialect& d);
 BuiltQuery RELATORIO_FUNCIONAL(const MovementChoice& c, const db::Dialect& d);

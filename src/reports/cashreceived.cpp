@@ -23,12 +23,12 @@ BuiltQuery RELATORIO_DINHEIRO(const QDate& first, const QDate& last, CashOrder o
         " AND NULLIF(A.MATRICULA, '') IS NULL"
         " GROUP BY %1, A.MATRICULA, A.OPERACAO, A.RECEPCIONISTA, A.OPERADOR, A.USUARIO")
                                .arg(day, d.dayRange(QStringLiteral("A.DATA_PAGTO"), QStringLiteral(":JINICIAL"), QStringLiteral(":JFINAL")));
-    // A union is ordered by its output columns.
+    // Ordered from outside the union, where its output columns can be taken into expressions.
     const QString orderBy = order == CashOrder::Matricula ? QStringLiteral(" ORDER BY DATA_PAGTO, MATRICULA")
-                            : order == CashOrder::Nome    ? QStringLiteral(" ORDER BY DATA_PAGTO, NOME")
+                            : order == CashOrder::Nome    ? QStringLiteral(" ORDER BY DATA_PAGTO, ") + d.nameOrder(QStringLiteral("NOME"))
                                                           : QStringLiteral(" ORDER BY DATA_PAGTO");
     BuiltQuery q;
-    q.sql = members + QStringLiteral(" UNION ") + others + orderBy;
+    q.sql = QStringLiteral("SELECT * FROM (") + members + QStringLiteral(" UNION ") + others + QStringLiteral(") U") + orderBy;
     q.params = {{QStringLiteral(":MINICIAL"), first},
                 {QStringLiteral(":MFINAL"), last.addDays(1)},
                 {QStringLiteral(":JINICIAL"), first},
@@ -37,7 +37,7 @@ BuiltQuery RELATORIO_DINHEIRO(const QDate& first, const QDate& last, CashOrder o
     return q;
 }
 
-std::unique_ptr<report::Report> cashReceivedLayout(const QString& firstText, const QString& lastText)
+std::unique_ptr<report::Report> TFRMIMPDINHEIRORECEBIDO(const QString& firstText, const QString& lastText)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Relatório de Dinheiro Recebido"));
     report::listingPage(*r, firstText, lastText);
@@ -66,9 +66,9 @@ std::unique_ptr<report::Report> cashReceivedLayout(const QString& firstText, con
 std::optional<report::Document> cashReceivedDocument(db::Connection& c, const QDate& first, const QDate& last, CashOrder order,
                                                      const QString& firstText, const QString& lastText)
 {
-    db::Query q = RELATORIO_DINHEIRO(first, last, order, c.dialect()).query(c);
-    const auto layout = cashReceivedLayout(firstText, lastText);
-    return report::layoutRows(*layout, q);
+    db::Query QRYDINHEIRO = RELATORIO_DINHEIRO(first, last, order, c.dialect()).query(c);
+    const auto layout = TFRMIMPDINHEIRORECEBIDO(firstText, lastText);
+    return report::layoutRows(*layout, QRYDINHEIRO);
 }
 
 } // namespace qv::reports

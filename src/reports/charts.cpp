@@ -1,6 +1,7 @@
 #include "reports/charts.h"
 
 #include "core/dates.h"
+#include "core/numbers.h"
 #include "core/routines.h"
 #include "platform/db/schema.h"
 
@@ -47,6 +48,20 @@ const QStringList kMonthLabels{QStringLiteral("Jan"), QStringLiteral("Fev"), QSt
                                QStringLiteral("Mai"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Ago"),
                                QStringLiteral("Set"), QStringLiteral("Out"), QStringLiteral("Nov"), QStringLiteral("Dez")};
 
+const QString kRevenueAxisMask = QStringLiteral("R$#,###,##0.00");
+
+// Each month's share of its year's total, as the bars' marks show it ("12,5 %").
+QStringList yearShares(const std::array<Money, 12>& months)
+{
+    Money total;
+    for (const Money& m : months)
+        total += m;
+    QStringList out;
+    for (const Money& m : months)
+        out << formatFloat(QStringLiteral("##0.## %"), total.isZero() ? 0.0 : m.toDouble() * 100 / total.toDouble());
+    return out;
+}
+
 QList<double> moneyValues(const std::array<Money, 12>& months)
 {
     QList<double> out;
@@ -89,7 +104,7 @@ report::ChartSpec monthlyRevenueChart(const QList<RevenueKind>& kinds, const QSt
     for (int i = 0; i < kinds.size(); ++i)
         s.series.append({kinds.at(i).title, kindSources().at(size_t(i)).color,
                          {kinds.at(i).value ? kinds.at(i).value->toDouble() : qQNaN()}});
-    s.axisFormat = QStringLiteral("R$ %.2f");
+    s.axisMask = kRevenueAxisMask;
     return s;
 }
 
@@ -122,10 +137,10 @@ report::ChartSpec yearlyRevenueChart(const std::array<Money, 12>& before, const 
     s.kind = report::ChartSpec::Kind::Bars;
     s.title = {QStringLiteral("Faturamento %1 e %2").arg(year - 1).arg(year)};
     s.categories = kMonthLabels;
-    s.series = {{QStringLiteral("Series1"), Qt::red, moneyValues(before)}, {QStringLiteral("Series2"), Qt::green, moneyValues(chosen)}};
+    s.series = {{QStringLiteral("Series1"), Qt::red, moneyValues(before), yearShares(before)},
+                {QStringLiteral("Series2"), Qt::green, moneyValues(chosen), yearShares(chosen)}};
     s.legend = false;
-    s.axisFormat = QStringLiteral("R$ %.2f");
-    s.valueMask = QStringLiteral("#,##0.00");
+    s.axisMask = kRevenueAxisMask;
     return s;
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 // What the management charts count, read without a widget and laid out as
-// chart specifications.
+// chart set-ups.
 
 namespace qv::reports {
 

@@ -33,26 +33,29 @@ ChartWindow::ChartWindow(db::Connection& c, const QString& name, const QString& 
 {
     setObjectName(name);
     setWindowTitle(caption);
-    auto* main = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    inputs_ = new QVBoxLayout;
-    left->addLayout(inputs_);
+    // The inputs over the chart, which takes the window's whole width; the
+    // buttons under it. The window fits a frame of 1024 x 768 with room to spare.
+    auto* main = new QVBoxLayout(this);
+    inputs_ = new QHBoxLayout;
+    auto* top = new QHBoxLayout;
+    top->addLayout(inputs_);
+    top->addStretch(1);
+    main->addLayout(top);
+    charts_ = new QVBoxLayout;
+    main->addLayout(charts_, 1);
     gerar_ = ui::glyphButton(this, QStringLiteral("BBNGRAFICO"), QStringLiteral("Gerar Gráfico"), QStyle::SP_FileDialogContentsView);
     imprime_ = ui::glyphButton(this, QStringLiteral("BBNIMPRIME"), QStringLiteral("Impressora"), QStyle::SP_DialogSaveButton);
     retorna_ = ui::glyphButton(this, QStringLiteral("BBNRETORNA"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
     imprime_->setEnabled(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
     for (QToolButton* b : {gerar_, imprime_, retorna_})
         buttons->addWidget(b);
-    left->addStretch();
-    left->addLayout(buttons);
-    main->addLayout(left);
-    charts_ = new QVBoxLayout;
-    main->addLayout(charts_, 1);
+    main->addLayout(buttons);
     connect(gerar_, &QToolButton::clicked, this, [this] { GERAR_GRAFICO(); });
     connect(imprime_, &QToolButton::clicked, this, &ChartWindow::IMPRIME);
     connect(retorna_, &QToolButton::clicked, this, &QWidget::close);
-    resize(900, 520);
+    resize(860, 540);
 }
 
 report::ChartPanel* ChartWindow::addChart(const QString& name, const QString& initialTitle)
@@ -143,7 +146,6 @@ TFRMREGANUAL::TFRMREGANUAL(db::Connection& c, QWidget* parent)
     year_ = ui::yearEdit(this);
     row->addWidget(new QLabel(QStringLiteral("Ano"), this));
     row->addWidget(year_);
-    row->addStretch();
     inputs_->addLayout(row);
     year_->installEventFilter(this);
     addChart(QStringLiteral("DBChart1"), QStringLiteral("Faturamento Anual"));
@@ -206,6 +208,7 @@ TFRMREGMENSALPLANO::TFRMREGMENSALPLANO(db::Connection& c, QWidget* parent)
     rules.firstDetail = QStringLiteral("Inicial");
     rules.lastDetail = QStringLiteral("Final");
     rules.orderDetail = QStringLiteral("Final menor que inicial");
+    rules.orderAtEnter = true;
     QLineEdit* first = ui::periodEdit(this, QStringLiteral("EDTDATAINICIAL"), ui::PeriodUnit::Month);
     QLineEdit* last = ui::periodEdit(this, QStringLiteral("EDTDATAFINAL"), ui::PeriodUnit::Month);
     period_ = new ui::PeriodEdits(first, last, rules, this);
@@ -258,7 +261,7 @@ TFRMREGFREQUENCIA::TFRMREGFREQUENCIA(db::Connection& c, bool weekday, QWidget* p
                                 {QStringLiteral("Default"), QStringLiteral("Crescente"), QStringLiteral("Decrescente")}, 0, 1);
     inputs_->addWidget(order_);
     if (weekday_) {
-        days_ = new ui::RadioGroup(this, QStringLiteral("RGDIASEMANA"), QStringLiteral("Dias da Semana"), kDays, 0, 1);
+        days_ = new ui::RadioGroup(this, QStringLiteral("RGDIASEMANA"), QStringLiteral("Dias da Semana"), kDays, 0, 4);
         inputs_->addWidget(days_);
         connect(days_, &ui::RadioGroup::chosen, this, [this] {
             if (!panels_[0]->hasChart())

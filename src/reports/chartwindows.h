@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -44,7 +45,7 @@ protected:
     void databaseFailed(const QString& error);
 
     db::Connection& db_;
-    QVBoxLayout* inputs_;
+    QHBoxLayout* inputs_;
     QVBoxLayout* charts_;
     QToolButton* gerar_;
     QToolButton* imprime_;

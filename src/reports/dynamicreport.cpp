@@ -1,5 +1,6 @@
 #include "reports/dynamicreport.h"
 
+#include "core/dates.h"
 #include "platform/report/listing.h"
 #include "platform/report/output.h"
 #include "platform/report/report.h"
@@ -162,6 +163,15 @@ int readOnlyAuthorizer(void*, int action, const char* a, const char*, const char
 }
 
 constexpr int kDateWidth = 10;
+
+// A date as the workstation shows one: the day, and the time when it is not midnight.
+QString dateText(const QVariant& value)
+{
+    const QDateTime t = db::dateTimeFromDatabase(value);
+    if (!t.isValid())
+        return value.toString();
+    return t.time() == QTime(0, 0) ? formatDate(t.date()) : formatDateTime(t);
+}
 constexpr int kNumberWidth = 15;
 
 // The declared length of a text column ("nvarchar(35)" gives 35); 0 when none.
@@ -183,14 +193,18 @@ QList<DynamicColumn> columnsOf(db::Query& q)
         DynamicColumn c{f.name(), 0};
         const QString decl = sqlite ? QString::fromUtf8(sqlite3_column_decltype(sqlite, i)) : QString();
         const int typeId = f.metaType().id();
-        if (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime || decl.contains(QStringLiteral("date"), Qt::CaseInsensitive))
-            c.width = kDateWidth;
+        // SQLite gives its declared type only: the schema's date-times are TIMESTAMP there.
+        if (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime || decl.contains(QStringLiteral("date"), Qt::CaseInsensitive)
+            || decl.contains(QStringLiteral("timestamp"), Qt::CaseInsensitive)) {
+            c.pIntLargura = kDateWidth;
+            c.date = true;
+        }
         else if (typeId == QMetaType::QString && (f.length() > 0 || declaredLength(decl) > 0))
-            c.width = f.length() > 0 ? f.length() : declaredLength(decl);
+            c.pIntLargura = f.length() > 0 ? f.length() : declaredLength(decl);
         else if (typeId == QMetaType::QString && decl.isEmpty() && !sqlite)
-            c.width = kNumberWidth; // a text of no declared length
+            c.pIntLargura = kNumberWidth; // a text of no declared length
         else
-            c.width = kNumberWidth;
+            c.pIntLargura = kNumberWidth;
         out << c;
     }
     return out;
@@ -228,7 +242,7 @@ std::unique_ptr<db::Connection> openReportConnection(const db::DataLink& link)
     return c;
 }
 
-QList<QPair<QString, QString>> tableColumns(db::Connection& c, const QString& table)
+QList<QPair<QString, QString>> QRYCAMPOS(db::Connection& c, const QString& table)
 {
     db::Query q(c, c.engine() == db::Engine::SQLite
                        ? QStringLiteral("SELECT name, type FROM pragma_table_info(:T)")
@@ -256,13 +270,16 @@ std::unique_ptr<report::Report> dynamicLayout(const QList<DynamicColumn>& column
     heads.line(0, 7.5, r->width(), 7.5);
     double left = 5;
     for (const DynamicColumn& c : columns) {
-        int w = c.width + 2;
+        int w = c.pIntLargura + 2;
         if (c.name.size() > w)
             w = int(c.name.size()) + 2;
         const double x = left * unit;
         const double width = qMin(5.0 * w * unit, r->width() - x);
         heads.label(x, 1.5, width, 5, c.name).size(8);
-        detail.field(x, 0, width, 4.5, c.name).size(8);
+        if (c.date)
+            detail.expr(x, 0, width, 4.5, [name = c.name](const report::Context& row) { return dateText(row.value(name)); }).size(8);
+        else
+            detail.field(x, 0, width, 4.5, c.name).size(8);
         left += 5.0 * w;
     }
     return r;
@@ -283,7 +300,7 @@ DynamicRun runDynamic(db::Connection& reading, const QString& statement)
         run.columns = columnsOf(q);
         int total = 0;
         for (const DynamicColumn& c : run.columns)
-            total += c.width;
+            total += c.pIntLargura;
         if (!any) {
             run.outcome = DynamicRun::Outcome::Empty;
         } else if (total > kDynamicMaxWidth) {
@@ -307,7 +324,7 @@ DynamicRun runDynamic(db::Connection& reading, const QString& statement)
     return run;
 }
 
-QStringList dynamicTables(db::Connection& c)
+QStringList QRYTABELAS(db::Connection& c)
 {
     QStringList out;
     for (const QString& t : c.dialect().tables(c)) {

@@ -32,7 +32,8 @@ std::unique_ptr<db::Connection> openReportConnection(const db::DataLink& link);
 
 struct DynamicColumn {
     QString name;
-    int width = 0; // characters: a text's declared length; 10 for a date, 15 for a number
+    int pIntLargura = 0; // characters: a text's declared length; 10 for a date, 15 for a number
+    bool date = false;
 };
 
 // The most characters the eight columns may take together.
@@ -54,10 +55,10 @@ struct DynamicRun {
 DynamicRun runDynamic(db::Connection& reading, const QString& statement);
 
 // The columns of a table (its name compared without case) with their declared types, in order.
-QList<QPair<QString, QString>> tableColumns(db::Connection& c, const QString& table);
+QList<QPair<QString, QString>> QRYCAMPOS(db::Connection& c, const QString& table);
 
 // The tables a user may start from: all but the users, the settings, the
 // scratch tables and the workstations' receipt numbers.
-QStringList dynamicTables(db::Connection& c);
+QStringList QRYTABELAS(db::Connection& c);
 
 } // namespace qv::reports

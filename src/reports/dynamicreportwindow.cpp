@@ -70,7 +70,7 @@ void TFRMRELATORIODINAMICO::showEvent(QShowEvent* event)
         return;
     opened_ = true;
     try {
-        for (const QString& t : dynamicTables(db_))
+        for (const QString& t : QRYTABELAS(db_))
             tablesModel_->appendRow(ui::gridRow(kTableColumns, [&t](const QString&) { return QVariant(t); }));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
@@ -95,7 +95,7 @@ void TFRMRELATORIODINAMICO::showColumns()
     if (table.isEmpty())
         return;
     try {
-        for (const auto& [name, type] : tableColumns(db_, table)) {
+        for (const auto& [name, type] : QRYCAMPOS(db_, table)) {
             const QHash<QString, QVariant> row{{QStringLiteral("column_name"), name}, {QStringLiteral("data_type"), type}};
             columnsModel_->appendRow(ui::gridRow(kFieldColumns, [&row](const QString& c) { return row.value(c); }));
         }
@@ -133,6 +133,9 @@ void TFRMRELATORIODINAMICO::BBNRELATORIOClick()
             run.error = e.message();
         }
     }
+    // Shown as "Comando Inválido" whatever it was; what the database said goes to the log.
+    if (!run.error.isEmpty())
+        exceptionlog::append(run.error);
     switch (run.outcome) {
     case DynamicRun::Outcome::Invalid:
         return refuse(QStringLiteral("Comando Inválido"));

@@ -82,7 +82,7 @@ void TFRMREAVALIACAOFEITA::unreachable(const QString& why)
 bool TFRMREAVALIACAOFEITA::ABRE_TABELAS()
 {
     QString why;
-    evaluations_ = db::openSideDatabase(kEvaluationLink, QStringLiteral("evaluations"), &why);
+    evaluations_ = db::openSideDatabase(kEvaluationLink, QStringLiteral("ADOConnectionBrastavel"), &why);
     if (!evaluations_) {
         unreachable(why);
         return false;
@@ -109,8 +109,9 @@ void TFRMREAVALIACAOFEITA::VIDEO_IMPRESSORA(const QString& kind)
     const QPointer<TFRMREAVALIACAOFEITA> self(this);
     report::runReport(this, kind, {buttons_.runButtons(), QString()}, [&]() -> std::optional<report::Document> {
         try {
-            db::Query q = RELATORIO_AVALIACAO(period_->first(), period_->last(), evaluator, evaluations_->dialect()).query(*evaluations_);
-            return doneDocument(q, names, period_->firstText(), period_->lastText());
+            db::Query QRYAVALIACAOFEITA =
+                RELATORIO_AVALIACAO(period_->first(), period_->last(), evaluator, evaluations_->dialect()).query(*evaluations_);
+            return doneDocument(QRYAVALIACAOFEITA, names, period_->firstText(), period_->lastText());
         } catch (const db::DbError& e) {
             // A failing main database is the exception log's, not this message's.
             if (names.failed())

@@ -25,21 +25,22 @@ Money forecastValue(const Money& fee, double discount, bool percentDiscount)
     return fee - Money::fromDouble(discount);
 }
 
-BuiltQuery PREVISAO_FATURAMENTO_MENSAL(int firstDay, int lastDay, bool byName)
+BuiltQuery PREVISAO_FATURAMENTO_MENSAL(int firstDay, int lastDay, bool byName, const db::Dialect& d)
 {
     BuiltQuery q;
+    // A fee whose flag was never set is not a free-access fee.
     q.sql = QStringLiteral("SELECT A.DIA_VENCIMENTO, A.DESCONTO, A.MATRICULA, A.NOME, A.MODALIDADE, B.VALOR, B.CODIGO,"
                            " C.DESCONTOCADASTRO"
                            " FROM ALUNOS A JOIN MENSALIDADES B ON B.CODIGO = A.MODALIDADE CROSS JOIN SACVAR C"
                            " WHERE A.DIA_VENCIMENTO >= :MINICIAL AND A.DIA_VENCIMENTO <= :MFINAL AND A.BOLSISTA = 0"
                            " AND A.SAIDA IS NULL AND NULLIF(A.PLANOS, '') IS NULL AND A.DATA_TRANCAMENTO IS NULL"
-                           " AND B.ACESSOLIVRE = 0")
-            + (byName ? QStringLiteral(" ORDER BY A.DIA_VENCIMENTO, A.NOME") : QStringLiteral(" ORDER BY A.DIA_VENCIMENTO, A.MATRICULA"));
+                           " AND COALESCE(B.ACESSOLIVRE, 0) <> 1 ORDER BY A.DIA_VENCIMENTO, ")
+            + (byName ? d.nameOrder(QStringLiteral("A.NOME")) + QStringLiteral(", A.MATRICULA") : QStringLiteral("A.MATRICULA"));
     q.params = {{QStringLiteral(":MINICIAL"), firstDay}, {QStringLiteral(":MFINAL"), lastDay}};
     return q;
 }
 
-std::unique_ptr<report::Report> forecastLayout(const QString& firstText, const QString& lastText)
+std::unique_ptr<report::Report> TFRMREIMPPREVISAOMENSAL(const QString& firstText, const QString& lastText)
 {
     auto r = std::make_unique<report::Report>(QStringLiteral("Relatório de Previsão de Faturamento Mensal"));
     report::listingPage(*r, QStringLiteral("Período : ") + firstText, lastText);
@@ -65,8 +66,8 @@ std::unique_ptr<report::Report> forecastLayout(const QString& firstText, const Q
 std::optional<report::Document> forecastDocument(db::Connection& c, int firstDay, int lastDay, bool byName,
                                                  const QString& firstText, const QString& lastText)
 {
-    db::Query q = PREVISAO_FATURAMENTO_MENSAL(firstDay, lastDay, byName).query(c);
-    const auto layout = forecastLayout(firstText, lastText);
+    db::Query q = PREVISAO_FATURAMENTO_MENSAL(firstDay, lastDay, byName, c.dialect()).query(c);
+    const auto layout = TFRMREIMPPREVISAOMENSAL(firstText, lastText);
     return report::layoutRows(*layout, q);
 }
 

@@ -1,6 +1,5 @@
 #include "reports/memberchangewindows.h"
 
-#include "core/exceptionlog.h"
 #include "core/messages.h"
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
@@ -10,7 +9,6 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "reports/memberchanges.h"
-#include "settings/parameterrow.h"
 #include "reports/reportwindowkit.h"
 #include "shell/functionwindows.h"
 
@@ -140,11 +138,23 @@ TFRMHISTORICOTRACAMENTO::TFRMHISTORICOTRACAMENTO(db::Connection& c, QWidget* par
     rules.firstDetail = QStringLiteral("Data inicial!");
     rules.lastDetail = QStringLiteral("Data final!");
     rules.orderDetail = QStringLiteral("Data final Menor que Data inicial!");
+    rules.orderAtEnter = true;
     delete period_;
     period_ = new ui::PeriodEdits(findChild<QLineEdit*>(QStringLiteral("EDTDATAINICIAL")), findChild<QLineEdit*>(QStringLiteral("EDTDATAFINAL")),
                                   rules, this);
     period_->next = [this] { return buttons_.video; };
     period_->setDefaults();
+}
+
+bool TFRMHISTORICOTRACAMENTO::ABRE_TABELAS()
+{
+    if (!MemberRangeReport::ABRE_TABELAS())
+        return false;
+    const auto on = controlSetting(db_, "CONTROLEPORRECEPCIONISTA");
+    if (!on)
+        return false;
+    receptionists_ = *on;
+    return true;
 }
 
 void TFRMHISTORICOTRACAMENTO::VIDEO_IMPRESSORA(const QString&)
@@ -169,12 +179,7 @@ void TFRMHISTORICOTRACAMENTO::VIDEO_IMPRESSORA(const QString&)
         return;
     }
     LockChoice c{period_->first(), period_->last(), range_->first->text(), range_->last->text()};
-    try {
-        c.receptionists = settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-        return;
-    }
+    c.receptionists = receptionists_;
     const QPointer<TFRMHISTORICOTRACAMENTO> self(this);
     report::runReport(this, QStringLiteral("V"), {buttons_.runButtons(), QString()},
                       [&] { return locksDocument(db_, c, period_->firstText(), period_->lastText()); });
@@ -210,6 +215,7 @@ TFRMMIGRACAO::TFRMMIGRACAO(db::Connection& c, QWidget* parent) : QWidget(parent,
     ui::PeriodRules rules;
     rules.orderText = QStringLiteral("Intervalo Inválido !");
     rules.clearRefused = true;
+    rules.orderAtEnter = true;
     auto* row = new QHBoxLayout;
     row->addWidget(ui::periodGroup(this, period_, rules, QStringLiteral(" Período ")));
     ordenado_ = new ui::RadioGroup(this, QStringLiteral("RGORDENADO"), QStringLiteral("Ordenado por"),

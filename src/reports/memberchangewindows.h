@@ -67,8 +67,13 @@ class TFRMHISTORICOTRACAMENTO : public MemberRangeReport {
     Q_OBJECT
 public:
     explicit TFRMHISTORICOTRACAMENTO(db::Connection& c, QWidget* parent = nullptr);
+    // The list, then the setting CONTROLEPORRECEPCIONISTA; false (told) when either cannot be read.
+    bool ABRE_TABELAS();
     // Previews whatever the kind; printing is done from the preview.
     void VIDEO_IMPRESSORA(const QString& kind) override;
+
+private:
+    bool receptionists_ = false;
 };
 
 // "Migração Mensal / Plano / Mensal".

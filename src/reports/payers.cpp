@@ -105,8 +105,8 @@ BuiltQuery payersQuery(const PayersChoice& c, const db::Dialect& d)
             q.params << db::Param{QStringLiteral(":JMDIAI"), c.firstDay};
         }
     }
-    q.sql += QStringLiteral(" ORDER BY %1, A.DESCRICAO, %2, A.ANO, A.MES").arg(code, c.byName ? QStringLiteral("B.NOME, B.MATRICULA")
-                                                                                             : QStringLiteral("B.MATRICULA"));
+    q.sql += QStringLiteral(" ORDER BY %1, A.DESCRICAO, %2, A.ANO, A.MES")
+                 .arg(code, c.byName ? d.nameOrder(QStringLiteral("B.NOME")) + QStringLiteral(", B.MATRICULA") : QStringLiteral("B.MATRICULA"));
     return q;
 }
 

@@ -224,7 +224,7 @@ ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, cons
     return failure;
 }
 
-report::Document processesDocument(db::Connection& c, const ProcessTotals& totals, const QString& firstText, const QString& lastText)
+report::Document TFRMREIMPPROCESSOS(db::Connection& c, const ProcessTotals& totals, const QString& firstText, const QString& lastText)
 {
     report::Report r(QStringLiteral("Relatório de Processos por Período"));
     r.landscape();

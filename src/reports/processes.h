@@ -40,6 +40,6 @@ ProcessesFailure RELATORIO_PROCESSOS(db::Connection& c, const QDate& first, cons
                                      ProcessTotals& totals);
 
 // "Relatório de Processos por Período", landscape, also without rows.
-report::Document processesDocument(db::Connection& c, const ProcessTotals& totals, const QString& firstText, const QString& lastText);
+report::Document TFRMREIMPPROCESSOS(db::Connection& c, const ProcessTotals& totals, const QString& firstText, const QString& lastText);
 
 } // namespace qv::reports

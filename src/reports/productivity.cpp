@@ -91,8 +91,8 @@ BuiltQuery RELATORIO_PRODUTIVIDADE(const ReceiptProductivityChoice& c, const db:
     }
     // Ordered by the union's output columns, which both engines name alike
     // only from outside it.
-    static const QString orders[] = {QStringLiteral(" ORDER BY CODIGO, DATA, NUMEROSEQUENCIAL"),
-                                     QStringLiteral(" ORDER BY CODIGO, MATRICULA, DATA"), QStringLiteral(" ORDER BY CODIGO, NOME, DATA")};
+    const QString orders[] = {QStringLiteral(" ORDER BY CODIGO, DATA, NUMEROSEQUENCIAL"), QStringLiteral(" ORDER BY CODIGO, MATRICULA, DATA"),
+                              QStringLiteral(" ORDER BY CODIGO, %1, DATA").arg(d.nameOrder(QStringLiteral("NOME")))};
     q.sql = QStringLiteral("SELECT * FROM (") + selects.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") U") + orders[qBound(0, c.order, 2)];
     return q;
 }

@@ -8,7 +8,6 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "reports/reportwindowkit.h"
-#include "settings/parameterrow.h"
 #include "staff/stafflist.h"
 
 #include <QCheckBox>
@@ -26,22 +25,14 @@
 namespace qv::reports {
 namespace {
 
-// A "Sim" setting of Sacvar2; none (told) when the table cannot be read.
-std::optional<bool> controlSetting(db::Connection& c, const char* column)
-{
-    try {
-        return settings::setting(c, settings::ParameterTable::Sacvar2, QString::fromLatin1(column)).isOn();
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("Controle2"));
-        return std::nullopt;
-    }
-}
-
 ui::PeriodRules receiptRules()
 {
     ui::PeriodRules r = intervalRules();
     r.firstDetail = QStringLiteral("Data Inicial");
     r.lastDetail = QStringLiteral("Data Final");
+    // Enter refuses an end before the start as a bad date; the run as a bad interval.
+    r.orderAtEnter = true;
+    r.enterOrderText = MENSAGENS(12);
     return r;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
+#include "settings/parameterrow.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -42,6 +43,16 @@ void ReportFrame::addPeriod(QWidget* window, ui::PeriodEdits*& period, const ui:
 }
 
 bool tableFailed(const db::DbError& e, const QString& table) { return ui::tableFailed(e, table, true); }
+
+std::optional<bool> controlSetting(db::Connection& c, const char* column)
+{
+    try {
+        return settings::setting(c, settings::ParameterTable::Sacvar2, QString::fromLatin1(column)).isOn();
+    } catch (const db::DbError& e) {
+        ui::tableFailed(e, QStringLiteral("Controle2"));
+        return std::nullopt;
+    }
+}
 
 MemberRangeGrid::MemberRangeGrid(QWidget* window, db::Connection& c, QWidget* box, QGridLayout* rangeGrid, int nameWidth,
                                  const QString& gridName, const QString& nameCaption, const report::ReportButtons& buttons)

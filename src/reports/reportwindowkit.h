@@ -65,6 +65,10 @@ ReportFrame reportFrame(QWidget* window, const QString& name, const QString& cap
 // tabela !" with the table, then "Registro já alocado". Always false.
 bool tableFailed(const db::DbError& e, const QString& table);
 
+// A "Sim" setting of Sacvar2 read as a window opens; none when the table
+// cannot be read, after "Abertura de tabela !" "Controle2".
+std::optional<bool> controlSetting(db::Connection& c, const char* column);
+
 using ui::WindowScratchTable;
 
 // The range of members of a report window: the first and last numbers with

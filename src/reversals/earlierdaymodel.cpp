@@ -69,6 +69,7 @@ bool EarlierDayModel::choose(const EarlierReceipt& chosen)
     plansButton = false;
     if (!PROCURA_RECEBIMENTOS(c_, chosen, r))
         return false;
+    r.memberList = memberList;
     const Money shown[kReceiptKinds] = {r.VALOR_MATRICULA, r.VALOR_MEDICA, r.VALOR_FUNCIONAL, r.VALOR_REAVALIACAO, r.VALOR_NUTRICIONISTA,
                                         r.VALOR_MENSAL + r.VALOR_PLANO + r.VALOR_DEPENDENTES_RECEB, r.VALOR_OUTROS, r.VALOR_ARMARIO};
     for (int i = 0; i < kReceiptKinds; ++i)
@@ -126,15 +127,20 @@ void EarlierDayModel::showTotal() { panels[kTotalPanel] = handlerPanel(r.VALOR_T
 
 void EarlierDayModel::handler(ReceiptKind kind)
 {
+    if (kind == ReceiptKind::MensalPlano)
+        return CBXMENSALPLANOClick();
     const int i = int(kind);
     const bool on = ticked[i];
-    if (kind != ReceiptKind::MensalPlano) {
-        const Money value = amount(kind);
-        r.VALOR_TOTAL += on ? value : -value;
-        panels[i] = handlerPanel(on ? value : Money());
-        showTotal();
-        return;
-    }
+    const Money value = amount(kind);
+    r.VALOR_TOTAL += on ? value : -value;
+    panels[i] = handlerPanel(on ? value : Money());
+    showTotal();
+}
+
+void EarlierDayModel::CBXMENSALPLANOClick()
+{
+    const int i = int(ReceiptKind::MensalPlano);
+    const bool on = ticked[i];
     if (!planReceipt()) {
         plansButton = false;
         r.VALOR_TOTAL += on ? r.VALOR_MENSAL : -r.VALOR_MENSAL;

@@ -74,6 +74,9 @@ public:
     Money amount(ReceiptKind kind) const;
 
     EarlierDayReversal r;
+    // The window's member list (TBLALUNOS): AlunosInativos while "Inativos"
+    // is ticked. The receipt chosen is of a member of that list.
+    QString memberList = QStringLiteral("AlunosAtivos");
     ReceiptDependants dependants;
     Money DIFERENCA_PLANO;
     bool MARCAR_MESES_PLANO = true;
@@ -94,6 +97,7 @@ public:
 
 private:
     void handler(ReceiptKind kind);
+    void CBXMENSALPLANOClick();
     void showTotal();
     void notify()
     {

@@ -136,30 +136,42 @@ EarlierDayReversalPosting::EarlierDayReversalPosting(db::Connection& c, EarlierD
     desk_.backOffice = true;
 }
 
-bool EarlierDayReversalPosting::somethingLeft(db::Connection& c)
+bool EarlierDayReversalPosting::unchanged(db::Connection& c)
 {
-    // What another desk reversed meanwhile is gone: read the receipt again.
-    SameDayReversal now;
-    static_cast<SameDayReversal&>(now) = m_.r;
-    now.VALOR_MATRICULA = now.VALOR_MEDICA = now.VALOR_FUNCIONAL = now.VALOR_REAVALIACAO = now.VALOR_NUTRICIONISTA = Money();
-    now.VALOR_ARMARIO = now.VALOR_OUTROS = now.VALOR_MENSAL = Money();
-    now.MESES_ESTORNO = 0;
-    readReceiptAmounts(c, now);
-    const Money amounts[kReceiptKinds] = {now.VALOR_MATRICULA, now.VALOR_MEDICA,  now.VALOR_FUNCIONAL, now.VALOR_REAVALIACAO,
-                                          now.VALOR_NUTRICIONISTA, now.VALOR_MENSAL, now.VALOR_OUTROS,   now.VALOR_ARMARIO};
-    for (int i = 0; i < kReceiptKinds; ++i)
-        if (m_.ticked[i] && i != int(ReceiptKind::MensalPlano) && !amounts[i].isZero())
-            return true;
-    if (!m_.ticked[int(ReceiptKind::MensalPlano)])
+    // Held for this desk and read again: what another desk reversed
+    // meanwhile is gone or smaller.
+    const EarlierDayReversal& r = m_.r;
+    const std::optional<SameDayReversal> now = holdReceipt(c, r);
+    if (!now)
         return false;
-    if (!(m_.r.VALOR_PLANO > Money()))
-        return !now.VALOR_MENSAL.isZero();
-    // A plan: its marked months still paid.
-    const ReceiptKey key = m_.r.key();
-    const ReceiptRows rows{key, m_.r.SEQUENCIAL_ESTORNADO, c};
+    const Money amounts[kReceiptKinds] = {now->VALOR_MATRICULA, now->VALOR_MEDICA,  now->VALOR_FUNCIONAL, now->VALOR_REAVALIACAO,
+                                          now->VALOR_NUTRICIONISTA, Money(), now->VALOR_OUTROS, now->VALOR_ARMARIO};
+    for (int i = 0; i < kReceiptKinds; ++i)
+        if (m_.ticked[i] && i != int(ReceiptKind::MensalPlano) && amounts[i] != m_.amount(ReceiptKind(i)))
+            return false;
+    // The dependants' months go with any reversal of the receipt.
+    if (now->VALOR_DEPENDENTES_RECEB != m_.dependants.PCurTotalPlanos + m_.dependants.PCurTotalMensal)
+        return false;
+    if (!m_.ticked[int(ReceiptKind::MensalPlano)])
+        return true;
+    if (!m_.planReceipt())
+        return (now->VALOR_MENSAL + now->VALOR_PLANO).rounded(2, Rounding::HalfAwayFromZero) == r.VALOR_MENSAL;
+    // A plan: its marked months still paid as they were (a gateway
+    // receipt's months are its charge's).
+    const ReceiptKey key = r.key();
+    const ReceiptRows rows{key, r.SEQUENCIAL_ESTORNADO, c};
     db::Params params = rows.params();
-    const QString marked = markedMonths(m_, params);
-    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params).toInt() > 0;
+    QString marked = markedMonths(m_, params);
+    if (m_.gatewayMonths()) {
+        marked += QStringLiteral(" AND IdGalax = :G");
+        params.append({QStringLiteral(":G"), r.IDGALAX_ESTORNO});
+    }
+    Money markedValue;
+    for (const PlanMonth& month : m_.months)
+        if (month.marked())
+            markedValue += month.VALOR;
+    return Money::fromVariant(c.scalar(QStringLiteral("SELECT SUM(VALOR) FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params))
+           == markedValue;
 }
 
 ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
@@ -187,16 +199,18 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
 
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
     gateway::ChargeTakeBackNotice gatewayNotice;
-    bool nothingLeft = false, notLastCoupon = false;
+    bool notLastCoupon = false;
+    gone_ = false;
     const db::PostingResult result = db::post(c_, [&](db::Posting& p) {
+        // Before anything is written or sent to the gateway.
+        p.step(QStringLiteral("Formarecebe"), [&] { gone_ = !unchanged(p.db()); });
+        if (gone_)
+            return p.refuse(MENSAGENS(32));
         if (!cashregister::takeReceiptNumber(p))
             return false;
-        notLastCoupon = g.CONTROLE_TIPO_IMPRESSORA != 0 && g.NUMERO_CUPOM_ATUAL.toLongLong() - 1 != r.SEQUENCIAL_ESTORNADO;
+        notLastCoupon = !printersLastCoupon(p, r.SEQUENCIAL_ESTORNADO);
         if (notLastCoupon)
-            return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
-        p.step(QStringLiteral("Formarecebe"), [&] { nothingLeft = !somethingLeft(p.db()); });
-        if (nothingLeft)
-            return p.refuse(MENSAGENS(32));
+            return false;
         std::optional<cashregister::CashRow> newest;
         p.step(QStringLiteral("Caixa"), [&] {
             newest = cashregister::newestRegister(p.db());
@@ -254,8 +268,8 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
         g.NUMERO_CUPOM_ATUAL = numberBefore;
         if (gatewayNotice.refused)
             return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
-        // Nothing left after another desk: back to the search; a coupon not the last closes.
-        if (nothingLeft || notLastCoupon)
+        // Changed elsewhere meanwhile, or a coupon not the last (which closes the window): told.
+        if (gone_ || notLastCoupon)
             return {ReversalEnd::Refused, notLastCoupon};
         return {ReversalEnd::Failed, true};
     }
@@ -369,10 +383,10 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
     }
     // 4. The functional evaluation is due again, ticked or not.
     if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
-        updateMember(p, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
     const bool months = ticked(ReceiptKind::MensalPlano);
     if (months)
-        undoReceiptLock(p, key, number);
+        undoReceiptLock(p, r.memberList, key, number);
     if (ticked(ReceiptKind::Armario))
         p.step(QStringLiteral("RecebArmario"), [&] {
             c.exec(QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
@@ -394,6 +408,8 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
         } else {
             emptyReceiptMonths(p, key.matricula, key, number);
         }
+        // The receipt's activity rows, of a plan those of the marked months
+        // (ESTORNO_RECEBATIVIDADE, ESTORNO_RECEBATIVIDADE_PLANO).
         p.step(QStringLiteral("RecebAtividade"),
                [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")) + marked, params); });
         p.step(QStringLiteral("Receb"), [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")) + marked, params); });
@@ -432,23 +448,29 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
                     instalments << *row.parcela;
         back_ = takeBackPayments(payments, r.VALOR_TOTAL.rounded(2), registerDay, r.IDGALAX_ESTORNO, instalments);
         for (qint64 id : back_.deleted)
-            c.exec(QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"), {{QStringLiteral(":ID"), id}});
+            if (c.exec(QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"), {{QStringLiteral(":ID"), id}}) == 0)
+                gone_ = true;
         for (const auto& [id, value] : back_.newValues)
             if (c.exec(QStringLiteral("UPDATE Formarecebe SET VALOR = :V WHERE ID = :ID"), {{QStringLiteral(":V"), value.toVariant()}, {QStringLiteral(":ID"), id}})
                 == 0)
                 throw db::DbError(QStringLiteral("Formarecebe: linha não encontrada"));
     });
+    // A payment row already gone: the receipt was reversed elsewhere.
+    if (gone_)
+        return p.refuse(MENSAGENS(32));
 
     const QString serving = desk_.serving();
     // 11. The pending debt taken back: the member owes that much less, when he owes it.
     if (back_.LCur_Pendencia > Money()) {
         Money owed;
         p.step(QStringLiteral("Alunos Ativos"), [&] {
-            owed = Money::fromVariant(c.scalar(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = :M"),
+            // Held until the commit: the new debt is written from this one.
+            owed = Money::fromVariant(c.scalar(QStringLiteral("SELECT PENDENCIA FROM %1 WHERE MATRICULA = :M").arg(r.memberList)
+                                                   + c.dialect().forUpdate(),
                                                {{QStringLiteral(":M"), key.matricula}}));
         });
         if (!(back_.LCur_Pendencia > owed))
-            updateMember(p, key.matricula, QStringLiteral("PENDENCIA = :P, DATA_PENDENCIA = :D"),
+            updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = :P, DATA_PENDENCIA = :D"),
                          {{QStringLiteral(":P"), (owed - back_.LCur_Pendencia).rounded(2, Rounding::TowardZero).toVariant()},
                           {QStringLiteral(":D"), key.day}});
         p.step(QStringLiteral("Pendência"), [&] {
@@ -491,7 +513,7 @@ bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate
                            {QStringLiteral("DESCRICAO"), QStringLiteral("Estorno na retaguarda - ") + QString::number(number)},
                            {QStringLiteral("NumeroSequencial"), newNumber}});
         });
-        updateMember(p, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) + :X, DATA_PENDENCIA = :D"),
                      {{QStringLiteral(":X"), x.toVariant()}, {QStringLiteral(":D"), key.day}});
         p.step(QStringLiteral("Formarecebe"), [&] {
             const QVariant pending = c.scalar(QStringLiteral("SELECT MIN(ID) FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO"))

@@ -64,7 +64,8 @@ public:
 
 private:
     bool ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate& registerDay);
-    bool somethingLeft(db::Connection& c);
+    // The receipt, held for this desk, still holds what is to be reversed.
+    bool unchanged(db::Connection& c);
     printing::ReversalReceipt voucher(const Money& monthsOrPlan, const Money& discount, const Money& surcharge, const Money& unitPrice);
 
     db::Connection& c_;
@@ -72,6 +73,7 @@ private:
     ReversalDesk desk_;
     TakeBack back_;
     Money pendenciaAluno_;
+    bool gone_ = false; // reversed elsewhere since the choice: refused
 };
 
 } // namespace qv::reversals

@@ -273,6 +273,7 @@ void TFRMREESTORNO::acceptReceptionist()
 void TFRMREESTORNO::CBXINATIVOSClick()
 {
     const QString table = inactive_->isChecked() ? QStringLiteral("AlunosInativos") : QStringLiteral("AlunosAtivos");
+    model_.memberList = table;
     panel_->setTable(table);
     grid_->list().setTable(table);
     try {

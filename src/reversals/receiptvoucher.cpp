@@ -45,7 +45,7 @@ printing::FeeReceipt receiptVoucher(db::Connection& c, const SameDayReversal& r,
     printing::FeeReceipt d;
     QString fee, plan;
     {
-        db::Query m(c, QStringLiteral("SELECT NOME, DIA_VENCIMENTO, MODALIDADE, PLANOS FROM AlunosAtivos WHERE MATRICULA = :M"));
+        db::Query m(c, QStringLiteral("SELECT NOME, DIA_VENCIMENTO, MODALIDADE, PLANOS FROM %1 WHERE MATRICULA = :M").arg(r.memberList));
         m.bind(QStringLiteral(":M"), r.MATRICULA_ESTORNO);
         if (m.first()) {
             d.memberName = RETIRA_ACENTOS(m.text(QStringLiteral("NOME")));

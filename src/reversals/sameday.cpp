@@ -29,6 +29,24 @@ void clearAmounts(SameDayReversal& r)
     r = cleared;
 }
 
+// VALOR_TOTAL of the receipt's kinds, and a plan's months taken off the
+// register's plan total; false when there is nothing to reverse.
+bool addUp(SameDayReversal& r)
+{
+    const Money items[] = {r.VALOR_MATRICULA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_MEDICA,
+                           r.VALOR_NUTRICIONISTA, r.VALOR_MENSAL, r.VALOR_OUTROS, r.VALOR_ARMARIO};
+    bool found = false;
+    for (const Money& m : items) {
+        found = found || !m.isZero();
+        r.VALOR_TOTAL += m;
+    }
+    if (r.plan) {
+        r.VALOR_PLANO = r.VALOR_MENSAL;
+        r.VALOR_MENSAL = Money();
+    }
+    return found;
+}
+
 } // namespace
 
 void memberFeeDescription(db::Connection& c, SameDayReversal& r)
@@ -126,23 +144,33 @@ bool PROCURA_RECEBIMENTOS(db::Connection& c, SameDayReversal& r)
         r.IDGALAX_ESTORNO = pay.text(QStringLiteral("IdGalax"));
         readReceiptAmounts(c, r);
     }
-    const Money items[] = {r.VALOR_MATRICULA, r.VALOR_REAVALIACAO, r.VALOR_FUNCIONAL, r.VALOR_MEDICA,
-                           r.VALOR_NUTRICIONISTA, r.VALOR_MENSAL, r.VALOR_OUTROS, r.VALOR_ARMARIO};
-    bool found = false;
-    for (const Money& m : items) {
-        found = found || !m.isZero();
-        r.VALOR_TOTAL += m;
-    }
+    const bool found = addUp(r);
     if (!found) {
         MENSAGEM(kInfo, QStringLiteral("Nenhum valor a ser ESTORNADO !"));
         clearAmounts(r);
     }
-    // A plan's months come off the register's plan total.
-    if (r.plan) {
-        r.VALOR_PLANO = r.VALOR_MENSAL;
-        r.VALOR_MENSAL = Money();
-    }
     return found;
+}
+
+std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayReversal& found)
+{
+    const ReceiptKey key = found.key();
+    const ReceiptRows rows{key, found.SEQUENCIAL_ESTORNADO, c};
+    db::Query held(c, QStringLiteral("SELECT ID FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")) + c.dialect().forUpdate());
+    held.bind(rows.params());
+    held.exec();
+    bool any = false;
+    while (held.next())
+        any = true;
+    if (!any)
+        return std::nullopt;
+    SameDayReversal now = found;
+    clearAmounts(now);
+    now.SEQUENCIAL_ESTORNADO = found.SEQUENCIAL_ESTORNADO;
+    now.IDGALAX_ESTORNO = found.IDGALAX_ESTORNO;
+    readReceiptAmounts(c, now);
+    addUp(now);
+    return now;
 }
 
 bool VERIFICA_DEPENDENTES(db::Connection& c, const ReceiptKey& key, int receipt, const Money& holderMonths, ReceiptDependants& d)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // The same-day reversal and re-issue of a receipt: the receipt a member paid
 // on the open cash day, found with what it holds per kind, and the
@@ -44,6 +45,8 @@ struct SameDayReversal {
     Money VALOR_TOTAL;
     QString DESCRICAO_PLANO;
     bool plan = false; // the member has a plan: the sixth caption reads "  Plano"
+    // The member list he was found in: the back office finds those who left in AlunosInativos.
+    QString memberList = QStringLiteral("AlunosAtivos");
 
     ReceiptKey key() const { return {MATRICULA_ESTORNO, DATA_CAIXA, OPERADOR_ATUAL}; }
     // What the months panel and the total show: the dependants' months too.
@@ -60,6 +63,15 @@ void memberFeeDescription(db::Connection& c, SameDayReversal& r);
 // operator and SEQUENCIAL_ESTORNADO); DESCRICAO_PLANO from its first month
 // row when it has one. Throws db::DbError.
 void readReceiptAmounts(db::Connection& c, SameDayReversal& r);
+
+// Inside a reversal's transaction, before it writes or calls the gateway:
+// the receipt's payment rows held for this desk until its commit (a desk
+// reversing the same receipt meanwhile waits and then finds them gone; on
+// SQLite the writer's lock holds them already), and the receipt read again
+// as it stands now: its amounts, the kinds' total in VALOR_TOTAL and a
+// plan's months in VALOR_PLANO, as the search leaves them. nullopt when the
+// receipt has no payment row left. Throws db::DbError.
+std::optional<SameDayReversal> holdReceipt(db::Connection& c, const SameDayReversal& found);
 
 // PROCURA_RECEBIMENTOS: the member's last receipt of the day by that
 // operator (not a shop sale nor a debt settlement) and its amounts. False,

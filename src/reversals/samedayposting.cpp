@@ -24,17 +24,17 @@ void deleteFirst(db::Posting& p, const QString& step, const QString& table, cons
     });
 }
 
-void updateMember(db::Posting& p, const QString& matricula, const QString& set, db::Params params)
+void updateMember(db::Posting& p, const QString& list, const QString& matricula, const QString& set, db::Params params)
 {
     params.append({QStringLiteral(":MEMBER"), matricula});
     p.step(QStringLiteral("Alunos Ativos"), [&] {
-        if (p.db().exec(QStringLiteral("UPDATE AlunosAtivos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params) == 0)
-            throw db::DbError(QStringLiteral("AlunosAtivos: membro não encontrado"));
+        if (p.db().exec(QStringLiteral("UPDATE %1 SET %2 WHERE MATRICULA = :MEMBER").arg(list, set), params) == 0)
+            throw db::DbError(list + QStringLiteral(": membro não encontrado"));
     });
     p.step(QStringLiteral("Alunos"), [&] { p.db().exec(QStringLiteral("UPDATE Alunos SET %1 WHERE MATRICULA = :MEMBER").arg(set), params); });
 }
 
-void undoReceiptLock(db::Posting& p, const ReceiptKey& key, int number)
+void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key, int number)
 {
     db::Connection& c = p.db();
     // The lock of the receipt: its row only when this operator took it.
@@ -56,9 +56,16 @@ void undoReceiptLock(db::Posting& p, const ReceiptKey& key, int number)
                     QStringLiteral(" WHERE MATRICULA = :M AND ")
                         + c.dialect().dayRange(QStringLiteral("TRANCAMENTO"), QStringLiteral(":D0"), QStringLiteral(":D1")),
                     {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":D0"), key.day}, {QStringLiteral(":D1"), key.day.addDays(1)}});
-        updateMember(p, key.matricula,
+        updateMember(p, list, key.matricula,
                      QStringLiteral("DATA_TRANCAMENTO = NULL, PRAZO_TRANCAMENTO = NULL, LIBERADO_TRANCAMENTO = NULL, DIAS_TRANCAMENTO = 0"), {});
     }
+}
+
+bool printersLastCoupon(db::Posting& p, int receipt)
+{
+    if (!cashregister::fiscalNumbering() || globals().NUMERO_CUPOM_ATUAL.toLongLong() - 1 == receipt)
+        return true;
+    return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
 }
 
 SameDayReversalPosting::SameDayReversalPosting(db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, ReversalDesk desk)
@@ -66,17 +73,38 @@ SameDayReversalPosting::SameDayReversalPosting(db::Connection& c, SameDayReversa
 {
 }
 
+bool SameDayReversalPosting::sameReceipt(const SameDayReversal& now) const
+{
+    const SameDayReversal& r = r_;
+    return now.VALOR_MATRICULA == r.VALOR_MATRICULA && now.VALOR_MEDICA == r.VALOR_MEDICA && now.VALOR_FUNCIONAL == r.VALOR_FUNCIONAL
+           && now.VALOR_REAVALIACAO == r.VALOR_REAVALIACAO && now.VALOR_NUTRICIONISTA == r.VALOR_NUTRICIONISTA
+           && now.VALOR_ARMARIO == r.VALOR_ARMARIO && now.VALOR_OUTROS == r.VALOR_OUTROS && now.VALOR_MENSAL == r.VALOR_MENSAL
+           && now.VALOR_PLANO == r.VALOR_PLANO && now.MESES_ESTORNO == r.MESES_ESTORNO
+           && now.VALOR_DEPENDENTES_RECEB == d_.PCurTotalMensal + d_.PCurTotalPlanos;
+}
+
 ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
 {
     LoginGlobals& g = globals();
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
     gateway::ChargeTakeBackNotice gatewayNotice;
+    gone_ = false;
     const db::PostingResult result = db::post(c_, [&](db::Posting& p) {
+        // The receipt held for this desk and read again: another desk may
+        // have reversed it since the search. Nothing is written nor sent to
+        // the gateway before.
+        std::optional<SameDayReversal> now;
+        p.step(QStringLiteral("Formarecebe"), [&] { now = holdReceipt(p.db(), r_); });
+        gone_ = !now || !sameReceipt(*now);
+        if (gone_)
+            return p.refuse(MENSAGENS(32));
+        // What comes off the register is what the receipt holds now.
+        now->VALOR_TOTAL += d_.PCurTotalMensal + d_.PCurTotalPlanos;
+        r_ = *now;
         if (!cashregister::takeReceiptNumber(p))
             return false;
-        // A fiscal printer cancels only its last coupon.
-        if (g.CONTROLE_TIPO_IMPRESSORA == 1 && g.NUMERO_CUPOM_ATUAL.toLongLong() - 1 != r_.SEQUENCIAL_ESTORNADO)
-            return p.refuse(QStringLiteral("Cupom não pode ser Estornado"), QStringLiteral("Somente o último cupom"));
+        if (!printersLastCoupon(p, r_.SEQUENCIAL_ESTORNADO))
+            return false;
         if (!ESTORNO_RECEBIMENTOS(p))
             return false;
         const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(p.db(), g.NUMERO_PDR);
@@ -104,6 +132,8 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
         if (gatewayNotice.refused)
             // A refused charge-back leaves the window open on the receipt.
             return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
+        if (gone_)
+            return {ReversalEnd::Refused, false};
         return {ReversalEnd::Failed, true};
     }
     if (g.CONTROLE_TIPO_IMPRESSORA != 0)
@@ -151,9 +181,9 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
                     {{QStringLiteral(":M"), key.matricula}, {QStringLiteral(":N"), number}});
     // The functional evaluation is due again.
     if (!r.VALOR_FUNCIONAL.isZero() || !r.VALOR_REAVALIACAO.isZero())
-        updateMember(p, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
+        updateMember(p, r.memberList, key.matricula, QStringLiteral("DATA_FUNCIONAL = :F"), {{QStringLiteral(":F"), key.day.addDays(-30)}});
 
-    undoReceiptLock(p, key, number);
+    undoReceiptLock(p, r.memberList, key, number);
 
     p.step(QStringLiteral("RecebArmario"), [&] {
         c.exec(QStringLiteral("DELETE FROM RecebArmario") + rows.where(QStringLiteral("DATA"), true, QStringLiteral("NUMEROSEQUENCIAL")),
@@ -162,18 +192,24 @@ bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)
     p.step(QStringLiteral("OutrosReceb"),
            [&] { c.exec(QStringLiteral("DELETE FROM OutrosReceb") + rows.where(QStringLiteral("DATA")), rows.params()); });
     emptyReceiptMonths(p, key.matricula, key, number);
+    // The receipt's activity rows (ESTORNO_RECEBATIVIDADE).
     p.step(QStringLiteral("RecebAtividade"),
            [&] { c.exec(QStringLiteral("DELETE FROM RecebAtividade") + rows.where(QStringLiteral("DATA")), rows.params()); });
     p.step(QStringLiteral("Receb"), [&] { c.exec(QStringLiteral("DELETE FROM RECEB") + rows.where(QStringLiteral("DATA")), rows.params()); });
     Exclusao_Pendentes(p, d_, key, number);
 
     // What the receipt took per means, then its payment rows gone.
+    int paymentRows = 0;
     p.step(QStringLiteral("Formarecebe"), [&] {
         pay_ = receiptPayments(c, key, number);
-        c.exec(QStringLiteral("DELETE FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
+        paymentRows = c.exec(QStringLiteral("DELETE FROM Formarecebe") + rows.where(QStringLiteral("DATA_PAGTO")), rows.params());
     });
+    // None left to delete: the receipt was reversed elsewhere.
+    gone_ = paymentRows == 0;
+    if (gone_)
+        return p.refuse(MENSAGENS(32));
     deleteFirst(p, QStringLiteral("Pendencia"), QStringLiteral("Pendencia"), rows.where(QStringLiteral("DATA")), rows.params());
-    updateMember(p, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) - :P"),
+    updateMember(p, r.memberList, key.matricula, QStringLiteral("PENDENCIA = COALESCE(PENDENCIA, 0) - :P"),
                  {{QStringLiteral(":P"), pay_.TOTAL_PENDENCIA.toVariant()}});
 
     // The open register, re-read now, loses what the receipt brought.

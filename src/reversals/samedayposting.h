@@ -20,11 +20,17 @@ namespace qv::reversals {
 // Posting steps the reversals of both days share.
 // The first row (lowest ID) of a table that meets the condition, deleted.
 void deleteFirst(db::Posting& p, const QString& step, const QString& table, const QString& where, const db::Params& params);
-// The member's own row must change; his row of all members when he has one.
-void updateMember(db::Posting& p, const QString& matricula, const QString& set, db::Params params);
+// The member's row of the list he was found in must change; his row of all
+// members when he has one.
+void updateMember(db::Posting& p, const QString& list, const QString& matricula, const QString& set, db::Params params);
 // The lock paid on the receipt undone: its row (when the receipt's operator
-// took it), its history row and the member's lock columns.
-void undoReceiptLock(db::Posting& p, const ReceiptKey& key, int number);
+// took it), its history row and the member's lock columns in his list and in
+// all members.
+void undoReceiptLock(db::Posting& p, const QString& list, const ReceiptKey& key, int number);
+// With a fiscal printer only its last coupon is reversed: the receipt must
+// be the one before the number just drawn. False, the posting refused with
+// "Cupom não pode ser Estornado", when it is not.
+bool printersLastCoupon(db::Posting& p, int receipt);
 
 enum class ReversalEnd {
     Reversed,       // kept, its voucher printed
@@ -56,12 +62,15 @@ public:
 
 private:
     bool ESTORNO_RECEBIMENTOS(db::Posting& p);
+    // The receipt read again holds what the search found, the dependants' months too.
+    bool sameReceipt(const SameDayReversal& now) const;
 
     db::Connection& c_;
     SameDayReversal& r_;
     const ReceiptDependants& d_;
     ReversalDesk desk_;
     ReversalPayments pay_;
+    bool gone_ = false; // reversed elsewhere since the search: refused
 };
 
 } // namespace qv::reversals

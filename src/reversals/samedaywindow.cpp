@@ -182,6 +182,8 @@ void TFRMESTORNO::showEvent(QShowEvent* event)
         }))
         return;
     startSearching();
+    // No smaller than its controls once the search shows: its edit stays inside its box.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
 }
 
 bool TFRMESTORNO::eventFilter(QObject* watched, QEvent* event)
@@ -322,7 +324,8 @@ void TFRMESTORNO::BBNCONFIRMAClick()
         close();
         return;
     }
-    if (out.kept())
+    // Kept, or reversed elsewhere meanwhile: back to the member search.
+    if (out.kept() || out.end == ReversalEnd::Refused)
         BBNCANCELAClick();
     else
         keep();

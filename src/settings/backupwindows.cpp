@@ -11,6 +11,7 @@
 #include "shell/functionwindows.h"
 #include "shell/mainwindow.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -71,9 +72,13 @@ void MaintenanceDialog::closeWindow()
 
 void MaintenanceDialog::keyPressEvent(QKeyEvent* event)
 {
-    // No Esc either: the window's own "Sair" is the only way out.
-    if (event->key() == Qt::Key_Escape) {
-        event->ignore();
+    // Esc is the window's own "Sair": it leaves when nothing is under way and
+    // does nothing while the work runs; it never stays for the next keys to
+    // land in the window's fields unseen.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (QAbstractButton* sair = ui::exitButton(this); sair && sair->isEnabled())
+            sair->click();
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -26,7 +26,7 @@ namespace qv::settings {
 void registerBackupWindows(shell::FunctionWindows& windows);
 
 // What the three windows share: a fixed modal window without system buttons
-// that only its own "Sair" closes.
+// that only its own "Sair" closes, or Esc as Sair.
 class MaintenanceDialog : public QDialog {
 public:
     MaintenanceDialog(QWidget* parent, const QString& name, const QString& title, QSize size);

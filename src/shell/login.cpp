@@ -23,6 +23,7 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +136,10 @@ TPDLGACESSO::TPDLGACESSO(TFRMSAPRINCIPAL& main)
         panel->setFixedSize(40, 18);
         auto* ok = new QLabel(QStringLiteral("OK"), panel);
         ok->setObjectName(QString::fromLatin1(okNames[i]));
+        ok->setAlignment(Qt::AlignCenter);
+        auto* inPanel = new QHBoxLayout(panel);
+        inPanel->setContentsMargins(0, 0, 0, 0);
+        inPanel->addWidget(ok);
         ok->setVisible(false);
         ok->setEnabled(false);
         sg->addWidget(panel, i, 1);
@@ -481,7 +486,8 @@ void applyStockCountMenus(TFRMSAPRINCIPAL& main, db::Connection& c)
 bool TPDLGACESSO::fiscalChecks()
 {
     LoginGlobals& g = globals();
-    status_->setGeometry(1, 1, 293, 150);
+    // Over the whole dialog: nothing of the login below shows through cut.
+    status_->setGeometry(rect());
     status_->setVisible(true);
     status_->raise();
     auto pass = [this](int i) {

@@ -16,6 +16,7 @@
 #include "platform/db/sidedatabase.h"
 #include "platform/db/timelimits.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,12 +24,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QPixmap>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -51,6 +56,9 @@ constexpr int kProbeLimitMs = 10000;
 
 // Function windows the heartbeat has to close once no nested loop runs.
 bool closePending = false;
+// True while the frame itself closes every window (the database lost, the
+// program ending): no window's own "Sair" is asked then.
+bool closingEveryWindow = false;
 
 // A handler below a nested event loop (a message box, a modal dialog)
 // resumes on its window when the loop returns: the windows close only once
@@ -62,6 +70,7 @@ void closeSubWindows(QMdiArea* area)
         return;
     }
     closePending = false;
+    const QScopedValueRollback forced(closingEveryWindow, true);
     area->closeAllSubWindows();
 }
 
@@ -71,17 +80,8 @@ std::function<void(TFRMSAPRINCIPAL&)>& loginRunner()
     return runner;
 }
 
-const char* const kFrontTop[] = {"Cadastro", "Movimentação", "Utilitários", "@MnRetaguardaP", "@MnMarketing", "@Pellucor1",
-                                 "Sobre", "@Sair1"};
-const char* const kBackTop[] = {"Cadastro", "Controle de Estoque", "Financeiro", "Estabelecimento", "Relatórios",
-                                "Gráficos", "Marketing", "Utilitários", "@Principal1"};
-
-struct TopAction {
-    const char* name;
-    const char* caption;
-};
-const TopAction kTopActions[] = {{"MnRetaguardaP", "Retaguarda"}, {"MnMarketing", "Ostrevane"}, {"Pellucor1", "Pellucor"},
-                                 {"Sair1", "Sair"},               {"Principal1", "Principal"}};
+// The actions of the bars themselves, which every bar's table of entries leaves out.
+const char* const kTopActions[] = {"MnRetaguardaP", "MnMarketing", "Pellucor1", "Sair1", "Principal1"};
 
 // Items that only show once the parameter tables have been read.
 const char* const kHiddenUntilLoaded[] = {"MNREAGENDA", "MNREAVALIACAOAGENDADA", "MnAvaliaoFeita"};
@@ -89,6 +89,23 @@ const char* const kHiddenUntilLoaded[] = {"MNREAGENDA", "MNREAVALIACAOAGENDADA",
 QStringList commaList(const char* text)
 {
     return QString::fromLatin1(text).split(u',', Qt::SkipEmptyParts);
+}
+
+// One frame for every child window: its caption, and a close box only for a
+// window that asks for one; no minimise or maximise button.
+Qt::WindowFlags childFrameFlags(const QWidget* window)
+{
+    Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if ((window->windowFlags() & Qt::CustomizeWindowHint) && (window->windowFlags() & Qt::WindowCloseButtonHint))
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return flags;
+}
+
+QIcon blankIcon()
+{
+    QPixmap none(16, 16);
+    none.fill(Qt::transparent);
+    return QIcon(none);
 }
 
 // Submenus that other windows switch, by the names they know them by.
@@ -135,6 +152,9 @@ TFRMSAPRINCIPAL::TFRMSAPRINCIPAL(QWidget* parent)
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MDIFrame"));
     mdi_->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A window opened or brought forward keeps its own size: a maximised one
+    // behind it stays as it is.
+    mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     connect(mdi_, &QWidget::customContextMenuRequested, this, &TFRMSAPRINCIPAL::showContextMenu);
     setCentralWidget(mdi_);
 
@@ -215,29 +235,22 @@ void TFRMSAPRINCIPAL::buildMenus()
 
     QHash<QString, QMenu*> frontMenus, backMenus;
     QHash<QString, QAction*> topActions;
-    auto makeTop = [&](QMenuBar* bar, const char* const* list, int n, QHash<QString, QMenu*>& menus) {
-        for (int i = 0; i < n; ++i) {
-            const QString t = QString::fromUtf8(list[i]);
-            if (t.startsWith(u'@')) {
-                for (const TopAction& a : kTopActions) {
-                    if (t.mid(1) == QLatin1String(a.name)) {
-                        QAction* act = bar->addAction(QString::fromUtf8(a.caption));
-                        act->setObjectName(QString::fromLatin1(a.name));
-                        items_.insert(act->objectName(), act);
-                    }
-                }
-            } else if (t == QLatin1String("Sobre")) {
-                QAction* act = bar->addAction(t);
-                act->setObjectName(QStringLiteral("MnSobre"));
-                act->setCheckable(true);
-                items_.insert(act->objectName(), act);
-            } else {
-                menuFor(bar, {t}, menus);
+    auto makeTop = [&](QMenuBar* bar, MenuEntry::Bar which, QHash<QString, QMenu*>& menus) {
+        for (const TopTitle& t : topTitles(which)) {
+            const QString caption = QString::fromUtf8(t.caption);
+            if (!*t.action) {
+                menuFor(bar, {caption}, menus);
+                continue;
             }
+            QAction* act = bar->addAction(menuCaption(which, caption));
+            act->setObjectName(QString::fromLatin1(t.action));
+            // "Sobre" is ticked while its window is open, as the entries are.
+            act->setCheckable(findMenuEntry(act->objectName()) != nullptr);
+            items_.insert(act->objectName(), act);
         }
     };
-    makeTop(principal_, kFrontTop, int(std::size(kFrontTop)), frontMenus);
-    makeTop(retaguarda_, kBackTop, int(std::size(kBackTop)), backMenus);
+    makeTop(principal_, MenuEntry::Bar::Principal, frontMenus);
+    makeTop(retaguarda_, MenuEntry::Bar::Retaguarda, backMenus);
 
     for (const MenuEntry& e : menuEntries()) {
         if (e.bar == MenuEntry::Bar::Atalho)
@@ -278,15 +291,18 @@ void TFRMSAPRINCIPAL::buildMenus()
     items_.value(QStringLiteral("MnRetaguardaP"))->setVisible(false);
 
     menuStack_->setFixedHeight(qMax(principal_->sizeHint().height(), retaguarda_->sizeHint().height()));
+    // F10 reaches the bar as Alt alone does.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, &TFRMSAPRINCIPAL::focusMenuBar);
 
     popup1_ = new QMenu(this);
     popup1_->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* toBack = popup1_->addAction(QStringLiteral("Retaguarda"));
+    QAction* toBack = popup1_->addAction(QStringLiteral("&Retaguarda"));
     toBack->setObjectName(QStringLiteral("Retaguarda"));
     connect(toBack, &QAction::triggered, this, &TFRMSAPRINCIPAL::RetaguardaClick);
     popup2_ = new QMenu(this);
     popup2_->setObjectName(QStringLiteral("PopupMenu2"));
-    QAction* toFront = popup2_->addAction(QStringLiteral("Retorna ao Menu Principal"));
+    QAction* toFront = popup2_->addAction(QStringLiteral("&Retorna ao Menu Principal"));
     toFront->setObjectName(QStringLiteral("Retornaaomeupricipal"));
     connect(toFront, &QAction::triggered, this, &TFRMSAPRINCIPAL::RetornaaomeupricipalClick);
 }
@@ -430,7 +446,9 @@ QMenu* TFRMSAPRINCIPAL::submenu(const QString& name) const { return submenus_.va
 void TFRMSAPRINCIPAL::setProductivityCaption(bool perReceptionist)
 {
     if (QMenu* m = submenu(QStringLiteral("MNREProdutividade")))
-        m->setTitle(perReceptionist ? QStringLiteral("Produtividade Recepcionista") : QStringLiteral("Produtividade Usuário"));
+        m->setTitle(menuCaption(MenuEntry::Bar::Retaguarda, perReceptionist
+                                                                ? QStringLiteral("Relatórios|Gerenciais|Produtividade Recepcionista")
+                                                                : QStringLiteral("Relatórios|Gerenciais|Produtividade Usuário")));
 }
 
 bool TFRMSAPRINCIPAL::isItemAvailable(const QString& name) const { return available_.value(name, true); }
@@ -469,8 +487,8 @@ void TFRMSAPRINCIPAL::refreshAvailability()
     };
     for (const MenuEntry& e : menuEntries())
         available_.insert(QString::fromLatin1(e.item), built(e));
-    for (const TopAction& a : kTopActions)
-        available_.insert(QString::fromLatin1(a.name), true);
+    for (const char* a : kTopActions)
+        available_.insert(QString::fromLatin1(a), true);
     for (auto it = available_.cbegin(); it != available_.cend(); ++it)
         setItemEnabled(it.key(), true);
     // The reviser only works in the back office.
@@ -640,28 +658,33 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
     }
     if (created) {
         window->setAttribute(Qt::WA_DeleteOnClose);
-        // A window without border icons keeps them off in its frame too.
-        const bool bare = window->windowFlags() & Qt::CustomizeWindowHint;
-        // The size the window gave itself; the frame would otherwise shrink
-        // a window of fixed places to its title bar.
-        const std::optional<QSize> size = window->testAttribute(Qt::WA_Resized) ? std::optional(window->size()) : std::nullopt;
-        QMdiSubWindow* sub = mdi_->addSubWindow(window, bare ? Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                                             : Qt::WindowFlags());
+        // The size the window gave itself, or the one its controls need when
+        // that is more; the frame would otherwise shrink a window of fixed
+        // places to its title bar, or cut the controls of a laid-out one.
+        QSize size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+        if (window->layout())
+            size = size.expandedTo(window->minimumSizeHint());
+        QMdiSubWindow* sub = mdi_->addSubWindow(window, childFrameFlags(window));
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        if (size) {
-            // Nor does a window without a layout come back smaller than its
-            // controls when another one was maximised and closed.
-            if (!window->layout())
-                window->setMinimumSize(*size);
-            sub->resize(size->grownBy(sub->contentsMargins()));
+        // No toolkit icon in the title bar of a window with a close box.
+        sub->setWindowIcon(blankIcon());
+        // Nor does a window without a layout come back smaller than its
+        // controls when another one was maximised and closed.
+        if (!window->layout())
+            window->setMinimumSize(size);
+        sub->resize(size.grownBy(sub->contentsMargins()));
+        // Ctrl+F4 closes any child window, as its close box or its "Sair"
+        // would; the system menu's own key (a platform's choice) gives way.
+        for (QAction* a : sub->systemMenu() ? sub->systemMenu()->actions() : QList<QAction*>()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+                a->setShortcuts(keys);
         }
-        // Ctrl+F4 closes a window from the keyboard; a frame with its system
-        // menu has the key already.
-        if (bare) {
-            auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), sub);
-            closeKey->setContext(Qt::WidgetWithChildrenShortcut);
-            connect(closeKey, &QShortcut::activated, sub, &QMdiSubWindow::close);
-        }
+        // The close box and Ctrl+F4 close the window as its "Sair" would.
+        sub->installEventFilter(this);
+        auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), sub);
+        closeKey->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(closeKey, &QShortcut::activated, sub, &QMdiSubWindow::close);
         const MenuEntry* entry = &e;
         QPointer<QMdiSubWindow> frame(sub);
         connect(window, &QObject::destroyed, this, [this, entry, frame] {
@@ -671,8 +694,34 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
         });
     }
     window->show();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        // Every child window opens whole, centred in the frame, or
+        // maximised when it is larger than the frame.
+        if (created) {
+            const QSize area = mdi_->viewport()->size();
+            if (sub->width() > area.width() || sub->height() > area.height())
+                sub->showMaximized();
+            else
+                sub->move((area.width() - sub->width()) / 2, (area.height() - sub->height()) / 2);
+        }
         mdi_->setActiveSubWindow(sub);
+    }
+}
+
+bool TFRMSAPRINCIPAL::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    if (event->type() != QEvent::Close || !sub || closingEveryWindow || ui::closedByItsWindow(sub) || !sub->widget())
+        return QMainWindow::eventFilter(watched, event);
+    // The user's close: the window's own "Sair" decides, asking what it asks;
+    // while it is off (a change under way) the window stays as it is.
+    QAbstractButton* sair = ui::exitButton(sub->widget());
+    if (!sair)
+        return QMainWindow::eventFilter(watched, event);
+    event->ignore();
+    if (sair->isEnabled() && sair->isVisibleTo(sub->widget()))
+        QTimer::singleShot(0, sair, &QAbstractButton::click);
+    return true;
 }
 
 void TFRMSAPRINCIPAL::closeContract(const MenuEntry& e)
@@ -776,6 +825,19 @@ void TFRMSAPRINCIPAL::RetornaaomeupricipalClick()
     setItemEnabled(QStringLiteral("SBREVISOR"), false);
 }
 
+void TFRMSAPRINCIPAL::focusMenuBar()
+{
+    // The bar takes the keyboard the way it does for a lone Alt, pressed and
+    // released. A key event of Alt itself tells the modifiers as they were
+    // before it: none.
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(this);
+    QKeyEvent press(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+    press.ignore();
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
 void TFRMSAPRINCIPAL::showContextMenu(const QPoint& pos)
 {
     if (inBackOffice())
@@ -823,7 +885,10 @@ void TFRMSAPRINCIPAL::closeEvent(QCloseEvent* event)
     }
     hide();
     timer_->stop();
-    mdi_->closeAllSubWindows();
+    {
+        const QScopedValueRollback forced(closingEveryWindow, true);
+        mdi_->closeAllSubWindows();
+    }
     releaseConnections();
     event->accept();
     endProgram(0);

@@ -64,6 +64,8 @@ public:
     bool exitConfirmed();
     void RetaguardaClick();
     void RetornaaomeupricipalClick();
+    // The menu bar shown takes the keyboard, its first title highlighted (F10).
+    void focusMenuBar();
 
     // The handler of any menu entry or shortcut button, by its object name
     // (what MNATIVIDADESClick and SBNOVIDADESClick do).
@@ -113,6 +115,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();

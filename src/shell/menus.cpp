@@ -1,6 +1,7 @@
 #include "shell/menus.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace qv::shell {
 namespace {
@@ -150,15 +151,16 @@ const MenuEntry kEntries[] = {
     {Bar::Atalho, "Frequência de Turmas", "SBFRQUENCIATURMAS", "", "TFRMFREQUENCIATURMAS", Mode::Modal, false, "", MenuEntry::Invisible | MenuEntry::Hourglass, "", ""},
 };
 
-// Captions with the letter Alt reaches them by, keyed by bar ("P" front
-// desk, "R" back office) and path; the others show as the path names them.
+// Captions whose Alt letter was chosen, keyed by bar ("P" front desk, "R"
+// back office) and path; every other title and item gets the first free
+// letter of its words, then of the rest of its caption.
 const std::pair<const char*, const char*> kMnemonics[] = {
     {"P:Movimentação|Abertura de Caixa|Abertura de Operador", "Abertura de &Operador"},
     {"P:Movimentação|Abertura de Caixa|Fechamento de Operador", "F&echamento de Operador"},
     {"P:Movimentação|Baixa de Pendência", "&Baixa de Pendência"},
     {"P:Movimentação|Fechamento de Caixa", "&Fechamento de Caixa"},
     {"P:Movimentação|Recebimentos", "&Recebimentos"},
-    {"P:Movimentação|Reemissão / Estorno", "Reemissão / E&storno"},
+    {"P:Movimentação|Reemissão / Estorno", "Reemissão / &Estorno"},
     {"P:Movimentação|Reemissão / Estorno|Recebimentos", "&Recebimentos"},
     {"P:Movimentação|Reemissão / Estorno|Shop", "&Shop"},
     {"P:Movimentação|Sangria de Caixa", "Sangria de &Caixa"},
@@ -169,7 +171,7 @@ const std::pair<const char*, const char*> kMnemonics[] = {
     {"P:Utilitários|Restauração do Backup", "&Restauração do Backup"},
     {"R:Cadastro|Atividades", "&Atividades"},
     {"R:Cadastro|Cartões", "&Cartões"},
-    {"R:Cadastro|Contas Correntes", "Contas Co&rrentes"},
+    {"R:Cadastro|Contas Correntes", "Co&ntas Correntes"},
     {"R:Cadastro|Convênios", "Con&vênios"},
     {"R:Cadastro|Eventos", "&Eventos"},
     {"R:Cadastro|Fornecedores", "&Fornecedores"},
@@ -194,7 +196,7 @@ const std::pair<const char*, const char*> kMnemonics[] = {
     {"R:Financeiro|Contas a Receber|Baixa de Contas a Receber", "&Baixa de Contas a Receber"},
     {"R:Financeiro|Contas a Receber|Lançamentos de Contas a Receber", "&Lançamentos de Contas a Receber"},
     {"R:Financeiro|Contas a Receber|Plano de Contas a Receber", "&Plano de Contas a Receber"},
-    {"R:Financeiro|Controle de Cheques", "Controle &de Cheques"},
+    {"R:Financeiro|Controle de Cheques", "Controle de C&heques"},
     {"R:Financeiro|Controle de Cheques|Devolução de Cheques", "&Devolução de Cheques"},
     {"R:Financeiro|Controle de Cheques|Observação no Cheque / Factory", "&Observação no Cheque / Factory"},
     {"R:Financeiro|Depósitos Bancários", "&Depósitos Bancários"},
@@ -232,7 +234,7 @@ const std::pair<const char*, const char*> kMnemonics[] = {
     {"R:Relatórios|Administrativos|Financeiro|Cartão", "C&artão"},
     {"R:Relatórios|Administrativos|Financeiro|Cheques Recebidos", "&Cheques Recebidos"},
     {"R:Relatórios|Administrativos|Financeiro|Contas a Pagar / Receber", "Contas a &Pagar / Receber"},
-    {"R:Relatórios|Administrativos|Financeiro|Depósitos Bancários", "&Depósitos Bancários"},
+    {"R:Relatórios|Administrativos|Financeiro|Depósitos Bancários", "D&epósitos Bancários"},
     {"R:Relatórios|Administrativos|Financeiro|Devolução de Cheques", "&Devolução de Cheques"},
     {"R:Relatórios|Administrativos|Financeiro|Dinheiro", "D&inheiro"},
     {"R:Relatórios|Administrativos|Movimentação de Caixa", "&Movimentação de Caixa"},
@@ -260,7 +262,8 @@ const std::pair<const char*, const char*> kMnemonics[] = {
     {"R:Relatórios|Gerenciais|Inadimplentes|Mensalidades/Planos/Armários", "&Mensalidades/Planos/Armários"},
     {"R:Relatórios|Gerenciais|Migração Mensal / Plano / Mensal", "&Migração Mensal / Plano / Mensal"},
     {"R:Relatórios|Gerenciais|Processos por Período", "Pr&ocessos por Período"},
-    {"R:Relatórios|Gerenciais|Produtividade Recepcionista", "Produtividade &Recepcionista"},
+    {"R:Relatórios|Gerenciais|Produtividade Recepcionista", "&Produtividade Recepcionista"},
+    {"R:Relatórios|Gerenciais|Produtividade Usuário", "&Produtividade Usuário"},
     {"R:Relatórios|Gerenciais|Produtividade Recepcionista|Cadastro de Visitantes / Alunos", "&Cadastro de Visitantes / Alunos"},
     {"R:Relatórios|Gerenciais|Produtividade Recepcionista|Importação de Visitantes", "&Importação de Visitantes"},
     {"R:Relatórios|Gerenciais|Produtividade Recepcionista|Trancamento / Destrancamento", "&Trancamento / Destrancamento"},
@@ -269,18 +272,102 @@ const std::pair<const char*, const char*> kMnemonics[] = {
     {"R:Utilitários|Configuração do Sistema", "&Configuração do Sistema"},
 };
 
+const TopTitle kFrontTop[] = {{"Cadastro", ""},   {"Movimentação", ""},  {"Utilitários", ""}, {"Retaguarda", "MnRetaguardaP"},
+                               {"Ostrevane", "MnMarketing"}, {"Pellucor", "Pellucor1"}, {"Sobre", "MnSobre"}, {"Sair", "Sair1"}};
+const TopTitle kBackTop[] = {{"Cadastro", ""},   {"Controle de Estoque", ""}, {"Financeiro", ""}, {"Estabelecimento", ""},
+                              {"Relatórios", ""}, {"Gráficos", ""},            {"Marketing", ""},  {"Utilitários", ""},
+                              {"Principal", "Principal1"}};
+
+QString barKey(MenuEntry::Bar bar) { return bar == MenuEntry::Bar::Principal ? QStringLiteral("P:") : QStringLiteral("R:"); }
+
+// The letter a caption is reached by, upper case; none when it has no mark.
+QChar mnemonicOf(const QString& caption)
+{
+    for (qsizetype i = caption.indexOf(u'&'); i >= 0 && i + 1 < caption.size(); i = caption.indexOf(u'&', i + 2))
+        if (caption.at(i + 1) != u'&')
+            return caption.at(i + 1).toUpper();
+    return QChar();
+}
+
+// The caption with a mark on the first letter no sibling has taken: the
+// first letters of its words first, then the others; plain ASCII letters
+// only, which every keyboard types with Alt.
+QString markFreeLetter(const QString& name, QSet<QChar>& taken)
+{
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (i == 0 || name.at(i - 1) == u' ')
+            order << i;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (!order.contains(i))
+            order << i;
+    for (const qsizetype i : order) {
+        const QChar c = name.at(i);
+        if (c.unicode() >= 128 || !c.isLetter() || taken.contains(c.toUpper()))
+            continue;
+        taken.insert(c.toUpper());
+        return name.left(i) + u'&' + name.mid(i);
+    }
+    return name;
+}
+
+// Every caption of both bars by key ("P:Movimentação|Recebimentos"), each
+// menu's letters told apart: the chosen ones first, then the free ones in
+// the menu's order.
+const QHash<QString, QString>& captions()
+{
+    static const QHash<QString, QString> all = [] {
+        QHash<QString, QString> chosen;
+        for (const auto& [k, caption] : kMnemonics)
+            chosen.insert(QString::fromUtf8(k), QString::fromUtf8(caption));
+        // The children of each menu in the order they are built.
+        QHash<QString, QStringList> children;
+        auto add = [&](const QString& key) {
+            const QString parent = key.section(u'|', 0, -2);
+            QStringList& list = children[parent.isEmpty() ? key.left(2) : parent];
+            if (!list.contains(key))
+                list << key;
+        };
+        for (const MenuEntry::Bar bar : {MenuEntry::Bar::Principal, MenuEntry::Bar::Retaguarda})
+            for (const TopTitle& t : topTitles(bar))
+                add(barKey(bar) + QString::fromUtf8(t.caption));
+        for (const MenuEntry& e : menuEntries()) {
+            if (e.bar == MenuEntry::Bar::Atalho)
+                continue;
+            const QStringList path = QString::fromUtf8(e.path).split(u'|');
+            for (int i = 1; i <= path.size(); ++i)
+                add(barKey(e.bar) + path.mid(0, i).join(u'|'));
+        }
+        // The productivity submenu changes its name with the settings.
+        add(QStringLiteral("R:Relatórios|Gerenciais|Produtividade Usuário"));
+        QHash<QString, QString> result;
+        for (const QStringList& keys : std::as_const(children)) {
+            QSet<QChar> taken;
+            for (const QString& k : keys)
+                if (chosen.contains(k))
+                    taken.insert(mnemonicOf(chosen.value(k)));
+            for (const QString& k : keys)
+                result.insert(k, chosen.contains(k) ? chosen.value(k) : markFreeLetter(k.mid(2).section(u'|', -1), taken));
+        }
+        return result;
+    }();
+    return all;
+}
+
 } // namespace
+
+QList<TopTitle> topTitles(MenuEntry::Bar bar)
+{
+    if (bar == MenuEntry::Bar::Principal)
+        return QList<TopTitle>(std::begin(kFrontTop), std::end(kFrontTop));
+    if (bar == MenuEntry::Bar::Retaguarda)
+        return QList<TopTitle>(std::begin(kBackTop), std::end(kBackTop));
+    return {};
+}
 
 QString menuCaption(MenuEntry::Bar bar, const QString& path)
 {
-    const QString key = (bar == MenuEntry::Bar::Principal ? QStringLiteral("P:") : QStringLiteral("R:")) + path;
-    static const QHash<QString, QString> captions = [] {
-        QHash<QString, QString> h;
-        for (const auto& [k, caption] : kMnemonics)
-            h.insert(QString::fromUtf8(k), QString::fromUtf8(caption));
-        return h;
-    }();
-    return captions.value(key, path.section(u'|', -1));
+    return captions().value(barKey(bar) + path, path.section(u'|', -1));
 }
 
 const QList<MenuEntry>& menuEntries()

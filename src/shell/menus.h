@@ -44,10 +44,19 @@ struct MenuEntry {
     bool has(Flag f) const { return (flags & f) != 0; }
 };
 
+// A title of a menu bar: a menu, or an action of the bar itself named by its object name.
+struct TopTitle {
+    const char* caption;
+    const char* action; // "" for a menu
+};
+
 const QList<MenuEntry>& menuEntries();
+// The titles of a menu bar from left to right.
+QList<TopTitle> topTitles(MenuEntry::Bar bar);
 const MenuEntry* findMenuEntry(const QString& item);
-// The caption of the menu or item at this path ("Movimentação|Recebimentos"
-// shows as "&Recebimentos"): the last name of the path, with its Alt letter.
+// The caption of the title, menu or item at this path
+// ("Movimentação|Recebimentos" shows as "&Recebimentos"): the last name of
+// the path with its Alt letter, which no other caption of its menu has.
 QString menuCaption(MenuEntry::Bar bar, const QString& path);
 
 } // namespace qv::shell

@@ -304,6 +304,14 @@ QList<Step> buildSteps()
         .sql("UPDATE Sacvar SET PINPAD = 'Nenhum' WHERE PINPAD = 'Nenh'")
         .sql("UPDATE Sacvar SET PADRAOTEC12 = 'Tec12' WHERE PADRAOTEC12 = 'Tec'")
         .sql("UPDATE Sacvar SET PADRAOTEC12 = 'Mini Scan' WHERE PADRAOTEC12 = 'Min'");
+    // Two desks at once could release a member twice on one day before the
+    // day became a key of the releases; the first release of the day stays,
+    // so that the key can be made.
+    b.step(46, "LiberaGympass", "Matricula")
+        .pendingWhile("SELECT 1 FROM LiberaGympass WHERE Matricula IS NOT NULL AND Data IS NOT NULL "
+                      "GROUP BY date(Data), Matricula HAVING COUNT(*) > 1")
+        .sql("DELETE FROM LiberaGympass WHERE Matricula IS NOT NULL AND Data IS NOT NULL AND ID NOT IN "
+             "(SELECT MIN(ID) FROM LiberaGympass WHERE Matricula IS NOT NULL AND Data IS NOT NULL GROUP BY date(Data), Matricula)");
     return b.steps_;
 }
 

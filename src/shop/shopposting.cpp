@@ -4,6 +4,7 @@
 #include "cashregister/cashday.h"
 #include "cashregister/cashmovement.h"
 #include "core/clock.h"
+#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
@@ -40,6 +41,7 @@ db::PostingResult SalePosting::post()
 {
     LoginGlobals& g = globals();
     const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
+    stockShort_ = false;
     const db::PostingResult result = db::post(db_, [this](db::Posting& p) { return posting(p); });
     if (result != db::PostingResult::Committed)
         g.NUMERO_CUPOM_ATUAL = numberBefore;
@@ -51,8 +53,10 @@ bool SalePosting::posting(db::Posting& p)
     db::Connection& c = p.db();
     bool commissionPercent = false;
     double commissionRate = 0;
+    bool zeroStockRefused = false;
     p.step(QStringLiteral("Controle2"), [&] {
         perReceptionist_ = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("CONTROLEPORRECEPCIONISTA")).isOn();
+        zeroStockRefused = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("VENDA_SALDO_ZERADO")).isNao();
         commissionPercent = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("COMISSAO_PERC_VALOR")).isOn();
         commissionRate = settings::setting(c, ParameterTable::Sacvar2, QStringLiteral("COMISSAO_SHOP")).number();
     });
@@ -140,14 +144,28 @@ bool SalePosting::posting(db::Posting& p)
     for (const SaleLine& line : sale_.ITENS_SHOP) {
         ++item;
         // Counted in the write itself, so that two desks selling the same
-        // product both take their part of the stock.
+        // product both take their part of the stock. Without sales beyond
+        // the stock, the write takes only stock that is still there: another
+        // desk may have sold it since the line was typed.
+        bool soldOut = false;
         p.step(QStringLiteral("Produtos"), [&] {
-            if (c.exec(QStringLiteral("UPDATE Produtos SET SALDO = COALESCE(SALDO, 0) - :MQ, VENDAS = COALESCE(VENDAS, 0) + :MQ "
-                                      "WHERE CODIGO = :MCODIGO"),
-                       {{QStringLiteral(":MQ"), double(line.quantity)}, {QStringLiteral(":MCODIGO"), line.code()}})
-                == 0)
+            const db::Params params{{QStringLiteral(":MQ"), double(line.quantity)}, {QStringLiteral(":MCODIGO"), line.code()}};
+            QString sql = QStringLiteral("UPDATE Produtos SET SALDO = COALESCE(SALDO, 0) - :MQ, VENDAS = COALESCE(VENDAS, 0) + :MQ "
+                                         "WHERE CODIGO = :MCODIGO");
+            if (zeroStockRefused)
+                sql += QStringLiteral(" AND COALESCE(SALDO, 0) >= :MQ");
+            if (c.exec(sql, params) > 0)
+                return;
+            if (!zeroStockRefused || !c.scalar(QStringLiteral("SELECT CODIGO FROM Produtos WHERE CODIGO = :MCODIGO"),
+                                                   {{QStringLiteral(":MCODIGO"), line.code()}})
+                                              .isValid())
                 throw db::DbError(QStringLiteral("Produtos: produto não encontrado"));
+            soldOut = true;
         });
+        if (soldOut) {
+            stockShort_ = true;
+            return p.refuse(MENSAGENS(12), QStringLiteral("Quantidade superior ao Saldo"));
+        }
         p.insert(QStringLiteral("Vendas"), {{QStringLiteral("NUMEROSEQUENCIAL"), x.number},
                                             {QStringLiteral("ITEM"), item},
                                             {QStringLiteral("PRODUTO"), line.code()},
@@ -218,7 +236,8 @@ bool SalePosting::printAfterCommit()
     bool ok = false;
     try {
         ok = print(receipt());
-    } catch (const db::DbError&) {
+    } catch (const std::exception& e) {
+        exceptionlog::append(QString::fromUtf8(e.what()));
         ok = false;
     }
     if (ok)

@@ -37,6 +37,9 @@ public:
 
     // The transaction; Failed or Refused after telling the user.
     db::PostingResult post();
+    // Refused because a line's stock went below its quantity since the line
+    // was typed (sales without stock refused): the sale may be mended.
+    bool stockShort() const { return stockShort_; }
     // After the commit: the receipt. False after "Impressora com problema !";
     // the sale stays posted.
     bool printAfterCommit();
@@ -52,6 +55,7 @@ private:
     const ShopSale& sale_;
     const ShopPayment& pay_;
     bool perReceptionist_ = false;
+    bool stockShort_ = false;
     int number_ = 0;
 };
 

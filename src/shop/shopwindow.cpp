@@ -558,13 +558,14 @@ void TFRMSHOP::memberChosen(const QString& matricula)
     memberText_->setText(m->matricula + QStringLiteral(" - ") + m->nome);
     MOSTRA_FOTO(m->matricula);
     search_->hide();
-    BBNRETORNAALUNOClick();
+    // The panel shows him until "Retorna" ties him to the sale.
+    memberPanel_->findChild<QPushButton*>(QStringLiteral("BBNRETORNAALUNO"))->setFocus();
 }
 
 void TFRMSHOP::MOSTRA_FOTO(const QString& matricula)
 {
     try {
-        photo_->setVisible(members::showPhoto(photo_, members::memberPhoto(db_, matricula)));
+        photo_->setVisible(members::LoadJpgFromTable(photo_, members::memberPhoto(db_, matricula)));
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
         photo_->hide();
@@ -650,22 +651,23 @@ void TFRMSHOP::BBNCONFIRMAClick()
         ui::tableFailed(e, QStringLiteral("Cartao"));
         return;
     }
-    payment_.start(sale_.SUBTOTAL_SHOP, reg ? reg->dataAbertura : QDate(), sacvar2_->setting(QStringLiteral("LIMITE_PENDENCIA")).money());
+    PAGAMENTO_SHOP.start(sale_.SUBTOTAL_SHOP, reg ? reg->dataAbertura : QDate(), sacvar2_->setting(QStringLiteral("LIMITE_PENDENCIA")).money());
     setEnabled(false);
-    askPayment()(payment_, offer, this);
+    askPayment()(PAGAMENTO_SHOP, offer, this);
     if (!self)
         return;
     setEnabled(true);
     discountPanel_->hide();
-    if (!payment_.complete()) {
+    if (!PAGAMENTO_SHOP.complete()) {
         BBNCANCELAClick();
         return;
     }
     sale_.message = messageEdit_->text();
-    SalePosting posting(db_, sale_, payment_);
+    SalePosting posting(db_, sale_, PAGAMENTO_SHOP);
     posting.print = printReceipt();
     if (posting.post() != db::PostingResult::Committed) {
-        if (self)
+        // A line sold out by another desk meanwhile: the sale stays on screen.
+        if (self && !posting.stockShort())
             closeLater();
         return;
     }

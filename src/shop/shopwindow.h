@@ -48,7 +48,7 @@ public:
 
     bool FormShow();
     const ShopSale& sale() const { return sale_; }
-    const ShopPayment& payment() const { return payment_; }
+    const ShopPayment& payment() const { return PAGAMENTO_SHOP; }
 
     void EDTRECEPCIONISTAEnter();
     void EDTCODIGOEnter();
@@ -85,7 +85,7 @@ private:
     std::unique_ptr<settings::ParameterRow> sacvar_, sacvar2_;
     GroupFilter filter_;
     ShopSale sale_;
-    ShopPayment payment_;
+    ShopPayment PAGAMENTO_SHOP;
     cashregister::ReceptionistEntry receptionist_;
 
     QFrame* productBox_;

@@ -308,7 +308,8 @@ TFRMREGERACALCULO::TFRMREGERACALCULO(shell::WindowContext& context)
     grid_->setColumnWidth(0, 110);
     grid_->setColumnWidth(1, 180);
     for (int c = 2; c < 10; ++c)
-        grid_->setColumnWidth(c, 64);
+        grid_->setColumnWidth(c, qMax(64, grid_->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                              grid_->horizontalHeaderItem(c)->text()) + 12));
     layout->addWidget(grid_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -466,7 +466,7 @@ void TFRMREFUNCIONARIO::MOSTRA_FOTO()
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
-    image_->setVisible(members::showPhoto(image_, stored));
+    image_->setVisible(members::LoadJpgFromTable(image_, stored));
 }
 
 void TFRMREFUNCIONARIO::loadFields(const EmployeeRow& row)
@@ -840,6 +840,12 @@ void TFRMREFUNCIONARIO::BBNFOTOClick()
         capture.exec();
         return;
     }
+    CARREGA_FOTO();
+}
+
+// The photo imported from a JPEG file.
+void TFRMREFUNCIONARIO::CARREGA_FOTO()
+{
     const QString file = fileChooser() ? fileChooser()(this)
                                        : QFileDialog::getOpenFileName(this, QString(), QString(),
                                                                       QStringLiteral("All (*.jpg *.jpeg);;JPEG Image File (*.jpg);;"
@@ -852,7 +858,7 @@ void TFRMREFUNCIONARIO::BBNFOTOClick()
         return;
     }
     photo_ = *jpeg;
-    image_->setVisible(members::showPhoto(image_, *jpeg));
+    image_->setVisible(members::LoadJpgFromTable(image_, *jpeg));
 }
 
 void TFRMREFUNCIONARIO::PNLLIMPAClick()

@@ -54,6 +54,7 @@ public:
     void BBNCONFIRMAClick();
     void BBNCANCELAClick();
     void BBNFOTOClick();
+    void CARREGA_FOTO();
     void PNLLIMPAClick();
     void BBNCAPTURADIGITALClick();
     void PNLCEPClick();

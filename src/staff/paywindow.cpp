@@ -442,7 +442,7 @@ void TFRMREPAGFUNCIONARIO::MOSTRA_FOTO()
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
-    const bool shown = !stored.isEmpty() && members::showPhoto(image_, stored);
+    const bool shown = !stored.isEmpty() && members::LoadJpgFromTable(image_, stored);
     image_->setVisible(shown);
     noPhoto_->setVisible(!shown);
 }

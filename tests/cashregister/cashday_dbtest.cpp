@@ -214,11 +214,13 @@ TEST_F(CashDay, TheCashClosingAddsUpTheDayAndCountsTheWorkstationOut)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE TERMINO = 1")).toInt(), 2); // the last row only
     EXPECT_EQ(value(QStringLiteral("SELECT CONTADORPDR FROM CaixaControle")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT ABERTO FROM CaixaControle")).toInt(), 1);
-    db::Query l(db(), QStringLiteral("SELECT * FROM LancamentoDiario"));
-    ASSERT_TRUE(l.first());
-    EXPECT_EQ(l.text(QStringLiteral("OPERACAO")), QStringLiteral("FECHAMENTO DE CAIXA"));
-    EXPECT_EQ(l.text(QStringLiteral("OPERADOR")), QStringLiteral("03"));
-    EXPECT_EQ(l.money(QStringLiteral("VALOR")), Money::fromReais(150));
+    {
+        db::Query l(db(), QStringLiteral("SELECT * FROM LancamentoDiario"));
+        ASSERT_TRUE(l.first());
+        EXPECT_EQ(l.text(QStringLiteral("OPERACAO")), QStringLiteral("FECHAMENTO DE CAIXA"));
+        EXPECT_EQ(l.text(QStringLiteral("OPERADOR")), QStringLiteral("03"));
+        EXPECT_EQ(l.money(QStringLiteral("VALOR")), Money::fromReais(150));
+    }
 
     // The last workstation of the day closes it.
     db().exec(QStringLiteral("UPDATE Caixa SET TERMINO = 0"));

@@ -56,6 +56,32 @@ TEST_F(CashWindows, TheOpeningProposesTheDayAndOpensTheOperator)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE ATIVO = 1")).toInt(), 1);
 }
 
+// The arrows move within the operator list and choose nothing: the focus
+// stays there, Confirma stays off, until Enter chooses the operator shown.
+TEST_F(CashWindows, TheArrowsMoveWithinTheOperatorList)
+{
+    auto w = window<TFRMSUBABERTURADEOPERADOR>();
+    qv::test::activate(*w);
+    auto* list = w->findChild<QComboBox*>(QStringLiteral("CBOPERADORES"));
+    auto* confirm = w->findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"));
+    ASSERT_EQ(qv::test::focused(), QStringLiteral("CBOPERADORES"));
+    const struct {
+        Qt::Key key;
+        int index;
+    } steps[] = {{Qt::Key_Down, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, 2}, {Qt::Key_Home, 0}};
+    for (const auto& s : steps) {
+        qv::test::press(s.key);
+        EXPECT_EQ(list->currentIndex(), s.index);
+        EXPECT_EQ(qv::test::focused(), QStringLiteral("CBOPERADORES"));
+        EXPECT_FALSE(confirm->isEnabled());
+    }
+    qv::test::press(Qt::Key_Down);
+    qv::test::press(Qt::Key_Return);
+    EXPECT_EQ(list->currentText(), QStringLiteral("02 - BETO"));
+    EXPECT_TRUE(confirm->isEnabled());
+    EXPECT_EQ(qv::test::focused(), QStringLiteral("BBNCONFIRMA"));
+}
+
 TEST_F(CashWindows, ARefusedOpeningKeepsTheWindowAndWritesNothing)
 {
     addRegister(2, kDay, {{QStringLiteral("ATIVO"), 1}, {QStringLiteral("OPERADOR"), QStringLiteral("01")}});

@@ -138,12 +138,14 @@ TEST_F(Settlements, APartialSettlementLeavesTheRestInTheThreeMemberTables)
     for (const char* table : {"ALUNOS", "AlunosAtivos", "AlunosInativos"})
         EXPECT_EQ(debt(QString::fromLatin1(table)), reais(50)) << table;
     const int number = globals().NUMERO_CUPOM_ATUAL.toInt();
-    db::Query row(db(), QStringLiteral("SELECT * FROM BaixaPendencia"));
-    ASSERT_TRUE(row.first());
-    EXPECT_EQ(row.text(QStringLiteral("MATRICULA")), kAna);
-    EXPECT_EQ(row.money(QStringLiteral("VALOR")), reais(100));
-    EXPECT_EQ(row.date(QStringLiteral("DATA")), kThursday);
-    EXPECT_EQ(row.integer(QStringLiteral("NumeroSequencial")), number);
+    {
+        db::Query row(db(), QStringLiteral("SELECT * FROM BaixaPendencia"));
+        ASSERT_TRUE(row.first());
+        EXPECT_EQ(row.text(QStringLiteral("MATRICULA")), kAna);
+        EXPECT_EQ(row.money(QStringLiteral("VALOR")), reais(100));
+        EXPECT_EQ(row.date(QStringLiteral("DATA")), kThursday);
+        EXPECT_EQ(row.integer(QStringLiteral("NumeroSequencial")), number);
+    }
     const CashRow reg = *currentRegister(db(), 1);
     EXPECT_EQ(reg.baixaPendencia, reais(100));
     EXPECT_EQ(reg.dinheiro, reais(200)); // the opening's 100 and the settlement

@@ -79,13 +79,15 @@ TEST_F(Keyboard, CardOperatorFromIncluirToExcluir)
     EXPECT_EQ(focused(), QStringLiteral("BBNCONFIRMA"));
     press(Qt::Key_Return);
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
-    db::Query q(db(), QStringLiteral("SELECT * FROM Cartao WHERE CODIGO = '05'"));
-    ASSERT_TRUE(q.first());
-    EXPECT_EQ(q.text(QStringLiteral("DESCRICAO")), QStringLiteral("VISA"));
-    EXPECT_EQ(q.text(QStringLiteral("CREDITO_DEBITO")), QStringLiteral("C"));
-    EXPECT_EQ(q.value(QStringLiteral("DIAS_PRAZO")).toInt(), 7);
-    EXPECT_EQ(q.value(QStringLiteral("TAXA_ADM")).toDouble(), 2.5);
-    EXPECT_EQ(q.text(QStringLiteral("CONTA_CORRENTE")), QStringLiteral("111"));
+    {
+        db::Query q(db(), QStringLiteral("SELECT * FROM Cartao WHERE CODIGO = '05'"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.text(QStringLiteral("DESCRICAO")), QStringLiteral("VISA"));
+        EXPECT_EQ(q.text(QStringLiteral("CREDITO_DEBITO")), QStringLiteral("C"));
+        EXPECT_EQ(q.value(QStringLiteral("DIAS_PRAZO")).toInt(), 7);
+        EXPECT_EQ(q.value(QStringLiteral("TAXA_ADM")).toDouble(), 2.5);
+        EXPECT_EQ(q.text(QStringLiteral("CONTA_CORRENTE")), QStringLiteral("111"));
+    }
 
     // Back on the grid: the arrows choose the row, Tab reaches Excluir, Enter
     // presses it and Shift+Tab goes from Cancela to Confirma.

@@ -221,7 +221,7 @@ TEST_F(TeacherSheet, DigitsOfTheChosenTeachersClassesOnly)
     window_->VIDEO_IMPRESSORA(s("V"));
     ASSERT_EQ(out_->jobs.size(), 1u);
     const report::Document& d = out_->last();
-    EXPECT_EQ(named(d, "QRLBLDIAS"), QStringList({s("246")}));
+    EXPECT_EQ(named(d, "QRLBLPROFESSORDIAS"), QStringList({s("246")}));
     EXPECT_EQ(named(d, "QRLBLHORARIO"), QStringList({s("07:00 às 19:00")}));
     const QStringList texts = d.texts();
     EXPECT_TRUE(texts.contains(s("23")));

@@ -1,3 +1,4 @@
+#include "askeddesks.h"
 #include "classes/booking.h"
 #include "classes/bookingsreport.h"
 #include "classes/bookingwindow.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <optional>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace booking_dbtest {
@@ -112,6 +115,42 @@ TEST_F(ClassBookings, PlacesLeftNeverGoBelowZeroAndAFullClassIsRefused)
     EXPECT_EQ(theClass(db(), kDay.addDays(1)).left, 9);
 }
 
+// Two desks book the last place of a class, each past its places check
+// before either writes: one booking, the other desk told the class is full;
+// in the main database and in the portal's.
+TEST_F(ClassBookings, TheLastPlaceBookedFromTwoDesksAtOnce)
+{
+    addMember("0000000002", "BIA");
+    for (const bool onPortal : {false, true}) {
+        SCOPED_TRACE(onPortal ? "portal" : "main");
+        messages().clear();
+        std::optional<qv::test::SideDatabase> portal;
+        if (onPortal) {
+            portal.emplace(engine(), saDir(), s("Mirrowick"), members::portalSchema());
+            addClass(portal->db(), "01", "JUMP", 10, 123);
+        }
+        db::Connection& classData = onPortal ? portal->db() : db();
+        addBooking(classData, "01", kDay, s("0000000090"));
+        classData.exec(s("UPDATE AulasColetivas SET Maximo_Alunos = 2"));
+        classes::Booking done[2];
+        qv::test::twoDesksAsked(onPortal ? portal->link() : link(), s("Agendar Aluno(a) ?"), [&](int desk, db::Connection& c) {
+            std::unique_ptr<db::Connection> main;
+            if (onPortal)
+                main = db::Connection::open(link(), QStringLiteral("main%1").arg(desk));
+            classes::ClassBooking booking(main ? *main : c, c, {});
+            const classes::CollectiveClass jump = classes::Vagas(c, kDay).value(0);
+            EXPECT_EQ(jump.left, 1);
+            done[desk - 1] = booking.book(desk == 1 ? s("0000000001") : s("0000000002"), jump, kDay, QString());
+        });
+        EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Booking::Booked), 1);
+        EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Booking::Stopped), 1);
+        EXPECT_EQ(messages().count(s("Aula Coletiva sem vaga !")), 1);
+        EXPECT_EQ(classes::bookingsOf(classData, s("01"), kDay), 2);
+        // The portal's bookings stay out of the main database.
+        EXPECT_EQ(bookings(db(), "0000000001") + bookings(db(), "0000000002"), 1);
+    }
+}
+
 TEST_F(ClassBookings, TheWeekOfTheMembersGroupsLimitsTheBookings)
 {
     addMember("0000000002", "BIA", {{s("TURMA_A"), s("G1")}});
@@ -191,15 +230,17 @@ TEST_F(ClassBookings, AWarningDoesNotStopTheBookingAndGympassNeedsNoActivity)
     EXPECT_EQ(messages().shown()[0].text, s("Agendamento de Aula"));
     EXPECT_EQ(messages().shown()[0].detail, s("Aluno Inadimplente!"));
     EXPECT_EQ(messages().shown()[1].detail, s("DEVE"));
-    db::Query q(db(), s("SELECT * FROM FrequenciaAula WHERE Matricula = '0000000010'"));
-    ASSERT_TRUE(q.first());
-    EXPECT_EQ(q.date(s("Data")), day);
-    EXPECT_EQ(q.text(s("Aluno")), s("DEVE"));
-    EXPECT_EQ(q.text(s("Codigo_Aula")), s("01"));
-    EXPECT_EQ(q.integer(s("Maximo_Alunos")), 10);
-    EXPECT_EQ(q.text(s("Usuario")), s("07"));
-    EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty()); // not per receptionist
-    EXPECT_EQ(q.real(s("Cliente")), 123);
+    {
+        db::Query q(db(), s("SELECT * FROM FrequenciaAula WHERE Matricula = '0000000010'"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.date(s("Data")), day);
+        EXPECT_EQ(q.text(s("Aluno")), s("DEVE"));
+        EXPECT_EQ(q.text(s("Codigo_Aula")), s("01"));
+        EXPECT_EQ(q.integer(s("Maximo_Alunos")), 10);
+        EXPECT_EQ(q.text(s("Usuario")), s("07"));
+        EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty()); // not per receptionist
+        EXPECT_EQ(q.real(s("Cliente")), 123);
+    }
 
     // No activity row: refused, unless a Gympass member.
     db::insertRow(db(), s("AlunosAtivos"), {{s("MATRICULA"), s("0000000020")}, {s("NOME"), s("SEM")}});
@@ -281,7 +322,7 @@ TEST_F(ClassBookings, TheReportRefusesAnEndBeforeTheStart)
     auto* box = w.findChild<QComboBox*>(s("CBAULAS"));
     ASSERT_EQ(box->count(), 2);
     EXPECT_EQ(box->itemText(0), s("99 - TODAS"));
-    EXPECT_EQ(box->currentIndex(), 1);
+    EXPECT_EQ(box->currentIndex(), 0);
     w.findChild<QLineEdit*>(s("EDTDATAFINAL"))->setText(s("12/03/2024"));
     w.VIDEO_IMPRESSORA(s("V"));
     EXPECT_EQ(lastDetail(), s("Data final Menor que Data inicial"));
@@ -291,6 +332,63 @@ TEST_F(ClassBookings, TheReportRefusesAnEndBeforeTheStart)
     w.VIDEO_IMPRESSORA(s("V"));
     ASSERT_EQ(output->jobs.size(), 1u);
     EXPECT_TRUE(output->last().texts().contains(s("Relatório de Agenda de Aula(s) Coletiva(s)")));
+}
+
+TEST_F(ClassBookings, TheReportListsEveryClassUnlessOneIsChosen)
+{
+    addClass(db(), "02", "STEP", 10, 123);
+    addBooking(db(), "01", kDay, s("0000000001"), 123, "ANA");
+    addBooking(db(), "02", kDay, s("0000000002"), 123, "CAIO");
+    const QString total = s("Total de Aluno(s) por Aula Coletiva: ");
+    // Each group's total as the footer prints it, in the report's order.
+    const auto totals = [&total](const report::Document& d) {
+        const QStringList texts = d.texts();
+        QStringList counts;
+        for (qsizetype i = 0; i + 1 < texts.size(); ++i)
+            if (texts[i] == total)
+                counts << texts[i + 1];
+        return counts;
+    };
+    report::OutputOverride output;
+    const struct {
+        int chosen; // the list's entry, -1 untouched
+        QStringList members, totals;
+    } cases[] = {
+        {-1, {s("ANA"), s("CAIO")}, {s("1"), s("1")}},
+        {2, {s("CAIO")}, {s("1")}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.chosen);
+        classes::TFRMRELATORIOFREQUENCIAAULASCOLETIVAS w(db(), classes::Vagas(db(), kDay), kDay, false);
+        auto* box = w.findChild<QComboBox*>(s("CBAULAS"));
+        ASSERT_EQ(box->count(), 3);
+        EXPECT_EQ(box->currentText(), s("99 - TODAS"));
+        if (k.chosen >= 0)
+            box->setCurrentIndex(k.chosen);
+        const size_t before = output->jobs.size();
+        w.VIDEO_IMPRESSORA(s("V"));
+        ASSERT_EQ(output->jobs.size(), before + 1);
+        const report::Document& d = output->last();
+        EXPECT_EQ(d.title(), s("Relatório Frequência de Aula(s) Coletiva(s)"));
+        EXPECT_TRUE(d.texts().contains(s("Relatório de Agenda de Aula(s) Coletiva(s)")));
+        EXPECT_EQ(totals(d), k.totals);
+        for (const char* name : {"ANA", "CAIO"})
+            EXPECT_EQ(d.texts().contains(s(name)), k.members.contains(s(name))) << name;
+    }
+
+    // No class registered: only "99 - TODAS", nothing chosen, an empty report.
+    db().exec(s("DELETE FROM AulasColetivas"));
+    classes::TFRMRELATORIOFREQUENCIAAULASCOLETIVAS w(db(), classes::Vagas(db(), kDay), kDay, false);
+    auto* box = w.findChild<QComboBox*>(s("CBAULAS"));
+    EXPECT_EQ(box->count(), 1);
+    EXPECT_EQ(box->itemText(0), s("99 - TODAS"));
+    EXPECT_EQ(box->currentIndex(), -1);
+    w.VIDEO_IMPRESSORA(s("V"));
+    EXPECT_TRUE(totals(output->last()).isEmpty());
+    EXPECT_FALSE(output->last().texts().contains(s("ANA")));
+    const QByteArray folder = qgetenv("QV_SCREENS");
+    if (!folder.isEmpty())
+        report::writePdf(output->jobs.front().document, QDir(QString::fromLocal8Bit(folder)).filePath(s("bookings-all.pdf")));
 }
 
 TEST_F(ClassBookings, TheDeskStaysLockedUntilAReceptionistIsTyped)

@@ -1,3 +1,4 @@
+#include "askeddesks.h"
 #include "classes/attendancewindow.h"
 #include "classes/groupattendance.h"
 #include "core/clock.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <algorithm>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace groupattendance_dbtest {
@@ -96,13 +98,15 @@ TEST_F(GroupAttendanceTest, EnrolmentTeacherAndTheReceptionistStamp)
     messages().answer(IDYES);
     EXPECT_EQ(mark("0000000001", "G1"), classes::Attendance::Marked);
     EXPECT_EQ(messages().shown().last().detail, s("ANA"));
-    db::Query q(db(), s("SELECT * FROM FrequenciaTurma"));
-    ASSERT_TRUE(q.first());
-    EXPECT_EQ(q.date(s("Data")), kCashDay);
-    EXPECT_EQ(q.text(s("Codigo_Professor")), s("0000000100"));
-    EXPECT_EQ(q.integer(s("Maximo_Alunos")), 20);
-    EXPECT_EQ(q.text(s("Filial")), s("01"));
-    EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty());
+    {
+        db::Query q(db(), s("SELECT * FROM FrequenciaTurma"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.date(s("Data")), kCashDay);
+        EXPECT_EQ(q.text(s("Codigo_Professor")), s("0000000100"));
+        EXPECT_EQ(q.integer(s("Maximo_Alunos")), 20);
+        EXPECT_EQ(q.text(s("Filial")), s("01"));
+        EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty());
+    }
 
     EXPECT_EQ(mark("0000000002", "G1"), classes::Attendance::Stopped);
     EXPECT_EQ(lastText(), s("Aluno não pertence a essa Turma"));
@@ -136,6 +140,26 @@ TEST_F(GroupAttendanceTest, AFullGroupAndAMemberAlreadyPresent)
     messages().answer(IDYES);
     EXPECT_EQ(mark("0000000001", "G1"), classes::Attendance::Removed);
     EXPECT_EQ(present("0000000001"), 1); // the other day's stays
+}
+
+// Two desks mark the last place of a group's day, each past its places
+// check before either writes: one mark, the other desk told it is full.
+TEST_F(GroupAttendanceTest, TheLastPlaceOfTheDayMarkedFromTwoDesksAtOnce)
+{
+    addMember("0000000001", "ANA", s("TURMA_A"), "G1");
+    addMember("0000000002", "BIA", s("TURMA_B"), "G1");
+    for (int i = 0; i < 19; ++i)
+        addPresence("G1", kCashDay, QStringLiteral("9%1").arg(i, 9, 10, QChar(u'0')));
+    const classes::ClassGroup g1 = group("G1");
+    classes::Attendance done[2];
+    qv::test::twoDesksAsked(link(), s("Agendar Aluno(a) ?"), [&](int desk, db::Connection& c) {
+        classes::GroupAttendance a(c, false, kCashDay);
+        done[desk - 1] = a.mark(desk == 1 ? s("0000000001") : s("0000000002"), g1, QString());
+    });
+    EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Attendance::Marked), 1);
+    EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Attendance::Stopped), 1);
+    EXPECT_EQ(messages().count(s("Turma sem vaga !")), 1);
+    EXPECT_EQ(classes::presentIn(db(), s("G1"), kCashDay), 20);
 }
 
 TEST_F(GroupAttendanceTest, TheMonthReport)
@@ -197,7 +221,7 @@ TEST_F(GroupAttendanceTest, TheCalendarOfADay)
 
     ClockOverride clock(QDateTime(saturday, QTime(9, 0)));
     classes::TFRMAGENDATURMAS w(db());
-    ASSERT_TRUE(w.VERIFICA_DIA());
+    ASSERT_TRUE(w.ABRE_TABELAS());
     auto* grid = w.findChild<QTableWidget*>(s("SGAGENDA"));
     EXPECT_EQ(grid->rowCount(), 1 + 17);
     EXPECT_EQ(grid->item(0, 1)->text(), s("Sábado"));
@@ -211,6 +235,50 @@ TEST_F(GroupAttendanceTest, TheCalendarOfADay)
     if (!folder.isEmpty()) {
         qv::test::settle();
         w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(s("calendar.png")));
+    }
+}
+
+TEST_F(GroupAttendanceTest, TheCalendarsTodayIsTheBusinessDate)
+{
+    // The newest register of any workstation, a day behind the computer's clock.
+    const QDate business(2025, 3, 10);
+    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), QDate(2025, 3, 7)}, {s("PDR"), 1}});
+    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), business}, {s("PDR"), 2}});
+    ClockOverride clock(QDateTime(business.addDays(1), QTime(9, 0)));
+    classes::TFRMAGENDATURMAS w(db());
+    ASSERT_TRUE(w.ABRE_TABELAS());
+    auto* calendar = w.findChild<QCalendarWidget*>(s("MCCALENDARIO"));
+    auto* panel = w.findChild<QLabel*>(s("PNLDATA"));
+    auto* grid = w.findChild<QTableWidget*>(s("SGAGENDA"));
+    EXPECT_EQ(calendar->selectedDate(), business);
+    EXPECT_EQ(panel->text(), s("10 de março de 2025"));
+    EXPECT_EQ(grid->item(0, 1)->text(), s("Segunda"));
+
+    const struct {
+        QDate clicked;
+        bool refused;
+        QDate shown;
+        const char* weekday;
+    } cases[] = {
+        {business, false, business, "Segunda"},
+        {business.addDays(-1), true, business, "Segunda"},
+        {business.addDays(1), false, business.addDays(1), "Terça"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.clicked.toString(Qt::ISODate).toStdString());
+        messages().clear();
+        calendar->setSelectedDate(k.clicked);
+        w.dayClicked(k.clicked);
+        if (k.refused) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, s("Dado INCORRETO !"));
+            EXPECT_EQ(messages().shown()[0].detail, s("\rData de agendamento MENOR do que data ATUAL !"));
+        } else {
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(calendar->selectedDate(), k.shown);
+        EXPECT_EQ(panel->text(), classes::longDate(k.shown));
+        EXPECT_EQ(grid->item(0, 1)->text(), s(k.weekday));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "../members/refusewrites.h"
+#include "askeddesks.h"
 #include "classes/gympass.h"
 #include "classes/personal.h"
 #include "classes/personalwindow.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace personal_dbtest {
@@ -104,15 +106,17 @@ TEST_F(PersonalDesk, AWorkoutIsLoggedWhileThePaidMonthLasts)
     EXPECT_EQ(log(kMarch15), classes::Workout::Logged);
     EXPECT_EQ(lastText(), s("Professor Personal - PERSONAL JOAO"));
     EXPECT_EQ(lastDetail(), s("Aluno(a) - ANA"));
-    db::Query q(db(), s("SELECT * FROM ControlePersonal"));
-    ASSERT_TRUE(q.first());
-    EXPECT_EQ(q.text(s("Funcionario")), kTrainer);
-    EXPECT_EQ(q.text(s("Aluno")), s("0000000001"));
-    EXPECT_EQ(q.dateTime(s("Data")), QDateTime(kMarch15, QTime(0, 0)));
-    EXPECT_EQ(q.dateTime(s("Hora")), QDateTime(QDate(1899, 12, 30), QTime(10, 30, 15)));
-    EXPECT_EQ(q.money(s("Valor")), Money::fromReais(25));
-    EXPECT_EQ(q.text(s("Usuario")), s("07"));
-    EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty());
+    {
+        db::Query q(db(), s("SELECT * FROM ControlePersonal"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.text(s("Funcionario")), kTrainer);
+        EXPECT_EQ(q.text(s("Aluno")), s("0000000001"));
+        EXPECT_EQ(q.dateTime(s("Data")), QDateTime(kMarch15, QTime(0, 0)));
+        EXPECT_EQ(q.dateTime(s("Hora")), QDateTime(QDate(1899, 12, 30), QTime(10, 30, 15)));
+        EXPECT_EQ(q.money(s("Valor")), Money::fromReais(25));
+        EXPECT_EQ(q.text(s("Usuario")), s("07"));
+        EXPECT_TRUE(q.text(s("Recepcionista")).isEmpty());
+    }
     EXPECT_EQ(classes::personalState().COMPETENCIA_ATUAL, s("202403"));
     EXPECT_EQ(classes::personalState().PROFESSOR_ATUAL, kTrainer);
 
@@ -402,6 +406,32 @@ TEST_F(GympassRelease, ReleasedForTheBusinessDayAndTakenBack)
     messages().answer(IDYES);
     desk.DBGALUNOSDblClick(s("0000000004"));
     EXPECT_TRUE(releases().contains(s("0000000004|2024-03-14|05|07")));
+}
+
+// Two desks release one member on one day, each past its look-up before
+// either writes: one release row, the other desk told he is released.
+TEST_F(GympassRelease, OneMemberReleasedFromTwoDesksAtOnce)
+{
+    classes::Release done[2];
+    qv::test::twoDesksAsked(link(), s("Libera Aluno(a) ?"), [&](int desk, db::Connection& c) {
+        done[desk - 1] = classes::releaseOrTakeBack(c, s("0000000004"), s("DORA"), QDate(2024, 3, 14), QStringLiteral("0%1").arg(desk));
+    });
+    EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Release::Released), 1);
+    EXPECT_EQ(std::count(std::begin(done), std::end(done), classes::Release::AlreadyReleased), 1);
+    EXPECT_EQ(messages().count(s("Aluno já Liberado")), 1);
+    EXPECT_FALSE(messages().sawText(s("Gravando na tabela !")));
+    EXPECT_EQ(db().scalar(s("SELECT COUNT(*) FROM LiberaGympass WHERE Matricula = '0000000004'")).toInt(), 1);
+}
+
+// One release a member and day is a key: a second row of the day is refused
+// by the database itself, at whatever time of the day it is stamped.
+TEST_F(GympassRelease, TheDayIsAKeyOfTheReleases)
+{
+    const db::Values row{{s("Matricula"), s("0000000001")}, {s("Data"), QDateTime(QDate(2024, 3, 13), QTime(15, 30))}};
+    EXPECT_THROW(db::insertRow(db(), s("LiberaGympass"), row), db::DbError);
+    db::insertRow(db(), s("LiberaGympass"), {{s("Matricula"), s("0000000001")}, {s("Data"), QDate(2024, 3, 12)}});
+    db::insertRow(db(), s("LiberaGympass"), {{s("Matricula"), s("0000000004")}, {s("Data"), QDate(2024, 3, 13)}});
+    EXPECT_EQ(rows("LiberaGympass"), 3);
 }
 
 TEST_F(GympassRelease, AFailedWriteKeepsNothingAndClosesTheWindow)

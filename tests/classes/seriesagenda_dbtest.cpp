@@ -2,6 +2,7 @@
 #include "classes/seriesagendawindow.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
+#include "platform/db/statementobserver.h"
 #include "receipts/daygrid.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -10,11 +11,13 @@
 #include "core/clock.h"
 #include "cashregister/cashfixture.h"
 #include "shell/workstation.h"
+#include "support/twodesks.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <mutex>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace seriesagenda_dbtest {
@@ -111,14 +114,16 @@ TEST_F(SeriesAgenda, ConfirmBooksWritesTheZeroLedgerRowAndPrintsTheSlip)
     ASSERT_TRUE(number);
     EXPECT_EQ(test::tableRows(trainer(), {s("Agendado")}),
               QStringList({s("Agendado 1|0000000001|A|2024-03-20|08:00|0000000009|07|")}));
-    db::Query q(db(), s("SELECT OPERACAO, VALOR, NumeroSequencial, OPERADOR, USUARIO, MATRICULA, DATA_PAGTO FROM LancamentoDiario"));
-    ASSERT_TRUE(q.first());
-    EXPECT_EQ(q.text(s("OPERACAO")), s("MONTAGEM SERIE"));
-    EXPECT_EQ(q.value(s("VALOR")).toDouble(), 0.0);
-    EXPECT_EQ(q.text(s("OPERADOR")), s("05"));
-    EXPECT_EQ(q.text(s("USUARIO")), s("07"));
-    EXPECT_EQ(q.date(s("DATA_PAGTO")), kBusinessDay);
-    EXPECT_EQ(q.value(s("NumeroSequencial")).toInt(), number->toInt());
+    {
+        db::Query q(db(), s("SELECT OPERACAO, VALOR, NumeroSequencial, OPERADOR, USUARIO, MATRICULA, DATA_PAGTO FROM LancamentoDiario"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.text(s("OPERACAO")), s("MONTAGEM SERIE"));
+        EXPECT_EQ(q.value(s("VALOR")).toDouble(), 0.0);
+        EXPECT_EQ(q.text(s("OPERADOR")), s("05"));
+        EXPECT_EQ(q.text(s("USUARIO")), s("07"));
+        EXPECT_EQ(q.date(s("DATA_PAGTO")), kBusinessDay);
+        EXPECT_EQ(q.value(s("NumeroSequencial")).toInt(), number->toInt());
+    }
     EXPECT_EQ(slips_, QStringList({*number + s(" JOSE")}));
 
     // A fiscal printer prints no slip.
@@ -136,6 +141,7 @@ TEST_F(SeriesAgenda, ReceiptNumberRollsOverAfterOneMillion)
     };
     for (const Case c : {Case{999999, "1000000"}, Case{1000000, "000001"}}) {
         db().exec(s("DELETE FROM Sequencial1"));
+        trainer().exec(s("DELETE FROM Agendado"));
         db::insertRow(db(), s("Sequencial1"), {{s("NumeroSequencial"), c.stored}});
         const auto number = confirm(booking(QDate(2024, 3, 20), "08:00"));
         ASSERT_TRUE(number);
@@ -185,6 +191,34 @@ TEST_F(SeriesAgenda, AFailedLedgerRowKeepsTheBookingAndPrintsNothing)
     EXPECT_EQ(messages().shown().last().detail, s("LancamentoDiario"));
 }
 
+TEST_F(SeriesAgenda, OneHourBookedOnTwoDesksAtOnceIsBookedOnce)
+{
+    const QDate wednesday(2024, 3, 20);
+    db::insertRow(trainer(), s("Agenda"), {{s("HORA"), s("08:00")}, {s("AVALIADOR_QUARTA"), s("PEDRO")}});
+    std::mutex m;
+    QStringList booked;
+    test::twoDesks(trainer_->link(), [&](int desk, db::Connection& c, const std::function<void()>& meet) {
+        auto main = db::Connection::open(link(), s("main%1").arg(desk));
+        // Both calendars show the hour free.
+        const receipts::DayGrid day =
+            receipts::VERIFICA_DIA(wednesday, classes::trainerTimetable(c), classes::trainerBookingsOn(c, wednesday));
+        EXPECT_TRUE(receipts::chooseHour(day, 1, 1, 0).choose);
+        auto b = booking(wednesday, "08:00");
+        b.matricula = s("000000000%1").arg(desk);
+        meet();
+        if (classes::confirmBooking(c, *main, b, kBusinessDay, s("05"), [](const printing::AppointmentTicket&) {})) {
+            std::lock_guard lock(m);
+            booked << b.matricula;
+        }
+    });
+    ASSERT_EQ(booked.size(), 1);
+    EXPECT_EQ(test::queryRows(trainer(), s("SELECT MATRICULA, HORA FROM Agendado")), QStringList({booked.first() + s("|08:00")}));
+    EXPECT_EQ(ledgerRows(), 1);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().first().text, s("Registro já alocado"));
+    EXPECT_EQ(messages().shown().first().detail, s("Agendado"));
+}
+
 TEST_F(SeriesAgenda, DeletingAPendingBooking)
 {
     book("0000000001", QDate(2024, 3, 20), "08:00");
@@ -206,18 +240,26 @@ TEST_F(SeriesAgenda, WithoutTheTrainerDatabaseTheWindowCloses)
     EXPECT_TRUE(messages().shown().first().text.contains(s("(Problema na Rede ou não está Ativa) !")));
 }
 
-TEST_F(SeriesAgenda, BookingThroughTheWindowsAndNoToBothQuestions)
-{
-    ASSERT_TRUE(trainer_->link().write(saPath(s("Calderin.udl"))));
-    db::insertRow(trainer(), s("Secvar"), {{s("AlunosAtivos"), s("Sim")}});
-    db::insertRow(trainer(), s("Agenda"), {{s("HORA"), s("08:00")}, {s("AVALIADOR_QUARTA"), s("PEDRO")}});
-    db::insertRow(trainer(), s("Agenda"), {{s("HORA"), s("09:00")}, {s("AVALIADOR_QUARTA"), s("PEDRO")}});
-    db::insertRow(db(), s("AlunosAtivos"), {{s("MATRICULA"), s("0000000001")}, {s("NOME"), s("JOSÉ")}});
-    db::insertRow(db(), s("ALUNOS"), {{s("MATRICULA"), s("0000000001")}, {s("NOME"), s("JOSÉ")}});
-    db::insertRow(db(), s("Funcionarios"), {{s("MATRICULA"), s("0000000009")}, {s("NOME"), s("PEDRO")}, {s("CARGO"), s("PROFESSOR")}});
-    db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), kBusinessDay}, {s("OPERADOR"), s("03")}, {s("PDR"), 1}});
-    ClockOverride clock(QDateTime(kBusinessDay, QTime(9, 30)));
+// The desk's tables for the windows: a member, an evaluator, 08:00 and 09:00 on Wednesdays.
+class SeriesAgendaWindows : public SeriesAgenda {
+protected:
+    void SetUp() override
+    {
+        SeriesAgenda::SetUp();
+        ASSERT_TRUE(trainer_->link().write(saPath(s("Calderin.udl"))));
+        db::insertRow(trainer(), s("Secvar"), {{s("AlunosAtivos"), s("Sim")}});
+        db::insertRow(trainer(), s("Agenda"), {{s("HORA"), s("08:00")}, {s("AVALIADOR_QUARTA"), s("PEDRO")}});
+        db::insertRow(trainer(), s("Agenda"), {{s("HORA"), s("09:00")}, {s("AVALIADOR_QUARTA"), s("PEDRO")}});
+        db::insertRow(db(), s("AlunosAtivos"), {{s("MATRICULA"), s("0000000001")}, {s("NOME"), s("JOSÉ")}});
+        db::insertRow(db(), s("ALUNOS"), {{s("MATRICULA"), s("0000000001")}, {s("NOME"), s("JOSÉ")}});
+        db::insertRow(db(), s("Funcionarios"), {{s("MATRICULA"), s("0000000009")}, {s("NOME"), s("PEDRO")}, {s("CARGO"), s("PROFESSOR")}});
+        db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), kBusinessDay}, {s("OPERADOR"), s("03")}, {s("PDR"), 1}});
+    }
+    ClockOverride clock_{QDateTime(kBusinessDay, QTime(9, 30))};
+};
 
+TEST_F(SeriesAgendaWindows, BookingThroughTheWindowsAndNoToBothQuestions)
+{
     classes::TFRMAGENDARTREINOS w(db());
     ASSERT_TRUE(w.ABRE_TABELAS()) << messages().texts().join(u'|').toStdString();
     bool booked = false;
@@ -245,6 +287,64 @@ TEST_F(SeriesAgenda, BookingThroughTheWindowsAndNoToBothQuestions)
     EXPECT_TRUE(messages().shown().last().text.endsWith(s("Deseja excluir Data da Montagem de Serie ?")));
     EXPECT_EQ(trainer().scalar(s("SELECT COUNT(*) FROM Agendado")).toInt(), 1);
     EXPECT_EQ(ledgerRows(), 1);
+}
+
+TEST_F(SeriesAgendaWindows, AnHourTakenMeanwhileLeavesTheCalendarOpenForAnother)
+{
+    classes::TFRMAGENDARTREINOS w(db());
+    ASSERT_TRUE(w.ABRE_TABELAS()) << messages().texts().join(u'|').toStdString();
+    bool booked = false;
+    test::onModal([&] { w.DBGAVALIACOESDblClick(s("0000000001")); }, [&](QDialog& d) {
+        auto& cal = static_cast<classes::TFRMCALENDARIOAGENDAR&>(d);
+        cal.MonthCalendar1Click(QDate(2024, 3, 20));
+        cal.SGAGENDAClick(2, 1);
+        // Another desk books 09:00 while this one looks.
+        book("0000000002", QDate(2024, 3, 20), "09:00");
+        cal.BBNCONFIRMAClick();
+        EXPECT_EQ(messages().texts(), QStringList({s("Registro já alocado")}));
+        EXPECT_EQ(ledgerRows(), 0);
+        EXPECT_TRUE(d.isVisible());
+        // Another hour shows the other desk's booking and can be booked.
+        cal.SGAGENDAClick(1, 1);
+        EXPECT_EQ(cal.grid().cells.at(1), s(" MT 0000000002"));
+        cal.BBNCONFIRMAClick();
+        booked = !d.isVisible();
+    });
+    EXPECT_TRUE(booked);
+    EXPECT_EQ(test::queryRows(trainer(), s("SELECT MATRICULA, HORA FROM Agendado ORDER BY HORA")),
+              QStringList({s("0000000001|08:00"), s("0000000002|09:00")}));
+    EXPECT_EQ(ledgerRows(), 1);
+}
+
+TEST_F(SeriesAgendaWindows, TheBusinessDateAndTheCashOperatorAreOfOneRegister)
+{
+    // Another workstation opens a register right after the window read the newest one.
+    const QDate later(2024, 3, 19);
+    bool readRegister = false, opened = false;
+    db::setStatementObserver(db(), [&](const QString& sql, const db::Params&) {
+        if (opened)
+            return;
+        if (readRegister) {
+            opened = true;
+            db::insertRow(db(), s("Caixa"), {{s("DATAABERTURA"), later}, {s("OPERADOR"), s("04")}, {s("PDR"), 2}});
+            return;
+        }
+        readRegister = sql.contains(s("FROM Caixa ORDER BY ID DESC"));
+    });
+    classes::TFRMAGENDARTREINOS w(db());
+    const bool ready = w.ABRE_TABELAS();
+    db::setStatementObserver(db(), {});
+    ASSERT_TRUE(ready) << messages().texts().join(u'|').toStdString();
+    ASSERT_TRUE(opened);
+    test::onModal([&] { w.DBGAVALIACOESDblClick(s("0000000001")); }, [&](QDialog& d) {
+        auto& cal = static_cast<classes::TFRMCALENDARIOAGENDAR&>(d);
+        cal.MonthCalendar1Click(QDate(2024, 3, 20));
+        cal.SGAGENDAClick(2, 1);
+        cal.BBNCONFIRMAClick();
+    });
+    // The ledger row dated and stamped from the register the window read.
+    EXPECT_EQ(test::queryRows(db(), s("SELECT DATA_PAGTO, OPERADOR FROM LancamentoDiario")), QStringList{s("2024-03-18|03")});
+    EXPECT_EQ(globals().OPERADOR_ATUAL.str(), s("03"));
 }
 
 } // namespace

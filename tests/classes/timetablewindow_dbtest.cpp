@@ -110,7 +110,11 @@ TEST_F(Timetable, AFailedWriteKeepsTheTableAsItWas)
     DbTest::schemaChanged();
     classes::TimetableWindow w(db(), classes::TimetableWindow::medical());
     ASSERT_TRUE(w.ABRE_TABELAS());
+    // The change and the new row go together or not at all.
     w.grid()->item(0, 1)->setText(s("OUTRA"));
+    w.grid()->setCurrentCell(0, 6);
+    QTest::keyClick(w.grid(), Qt::Key_Return);
+    w.grid()->item(1, 0)->setText(s("10:00"));
     const QStringList before = rows("AgendaMedica");
     {
         test::RefusedWrites refused(db(), s("AgendaMedica"), s("INSERT"));
@@ -121,6 +125,73 @@ TEST_F(Timetable, AFailedWriteKeepsTheTableAsItWas)
     EXPECT_EQ(messages().shown().first().text, s("Gravando na tabela !"));
     EXPECT_EQ(messages().shown().first().detail, s("AgendaMedica"));
     EXPECT_EQ(db().transactionDepth(), 0);
+}
+
+TEST_F(Timetable, TwoDesksSavingOneTimetable)
+{
+    using Edit = std::function<void(QTableWidget*)>;
+    auto set = [](int row, int column, const char* text) { return [=](QTableWidget* g) { g->item(row, column)->setText(s(text)); }; };
+    auto remove = [](int row) { return [=](QTableWidget* g) { g->removeRow(row); }; };
+    auto both = [](Edit a, Edit b) { return [=](QTableWidget* g) { a(g); b(g); }; };
+    auto append = [](const char* hora, const char* monday) {
+        return [=](QTableWidget* g) {
+            g->setCurrentCell(g->rowCount() - 1, 6);
+            QTest::keyClick(g, Qt::Key_Return);
+            g->item(g->rowCount() - 1, 0)->setText(s(hora));
+            g->item(g->rowCount() - 1, 1)->setText(s(monday));
+        };
+    };
+    struct Case {
+        const char* what;
+        Edit first, second;
+        QStringList after;
+        bool secondTold;
+    };
+    // Rows as both desks read them: 08:00 ANA, 09:00 JOAO, 09:00 JOAO.
+    const Case cases[] = {
+        {"other rows", set(0, 1, "BIA"), both(set(1, 2, "CARLA"), append("10:00", "DIEGO")),
+         {s("AgendaMedica 08:00|BIA|||||"), s("AgendaMedica 09:00|JOAO|CARLA||||"), s("AgendaMedica 09:00|JOAO|||||"),
+          s("AgendaMedica 10:00|DIEGO|||||")},
+         false},
+        {"a row and one of two alike gone", set(0, 1, "BIA"), remove(2),
+         {s("AgendaMedica 08:00|BIA|||||"), s("AgendaMedica 09:00|JOAO|||||")}, false},
+        {"one row changed on both", set(0, 1, "BIA"), both(set(0, 1, "CARLA"), set(1, 1, "EVA")),
+         {s("AgendaMedica 08:00|BIA|||||"), s("AgendaMedica 09:00|JOAO|||||"), s("AgendaMedica 09:00|JOAO|||||")}, true},
+        {"a row changed after the other desk took it away", remove(0), both(append("10:00", "DIEGO"), set(0, 2, "CARLA")),
+         {s("AgendaMedica 09:00|JOAO|||||"), s("AgendaMedica 09:00|JOAO|||||")}, true},
+        {"a row taken away after the other desk changed it", set(0, 0, "07:30"), remove(0),
+         {s("AgendaMedica 07:30|ANA|||||"), s("AgendaMedica 09:00|JOAO|||||"), s("AgendaMedica 09:00|JOAO|||||")}, true},
+        {"one of two alike changed on both", set(1, 3, "BIA"), set(2, 3, "CARLA"),
+         {s("AgendaMedica 08:00|ANA|||||"), s("AgendaMedica 09:00|JOAO||BIA|||"), s("AgendaMedica 09:00|JOAO|||||")}, true},
+    };
+    auto otherDesk = openConnection();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(s("DELETE FROM AgendaMedica"));
+        addHour("AgendaMedica", "09:00", "JOAO");
+        addHour("AgendaMedica", "08:00", "ANA");
+        addHour("AgendaMedica", "09:00", "JOAO");
+        messages().clear();
+        classes::TimetableWindow one(db(), classes::TimetableWindow::medical());
+        classes::TimetableWindow two(*otherDesk, classes::TimetableWindow::medical());
+        ASSERT_TRUE(one.ABRE_TABELAS());
+        ASSERT_TRUE(two.ABRE_TABELAS());
+        c.first(one.grid());
+        c.second(two.grid());
+        one.BBNRETORNAClick();
+        EXPECT_TRUE(messages().shown().isEmpty());
+        two.BBNRETORNAClick();
+        EXPECT_EQ(rows("AgendaMedica"), c.after);
+        if (c.secondTold) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown().first().text, s("Gravando na tabela !"));
+            EXPECT_EQ(messages().shown().first().detail, s("AgendaMedica"));
+        } else {
+            EXPECT_TRUE(messages().shown().isEmpty());
+        }
+        EXPECT_EQ(two.result(), QDialog::Accepted);
+        EXPECT_EQ(otherDesk->transactionDepth(), 0);
+    }
 }
 
 TEST_F(Timetable, AnUnreadableTableClosesAllButTheFunctionalWindow)

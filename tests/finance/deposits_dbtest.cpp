@@ -1,5 +1,6 @@
 #include "finance/depositreport.h"
 #include "finance/depositwindows.h"
+#include "finance/entrywindows.h"
 
 #include "../members/refusewrites.h"
 #include "core/dates.h"
@@ -123,6 +124,116 @@ TEST_F(DepositsTest, DepositChecks)
     EXPECT_EQ(count(QStringLiteral("Deposito")), 1);
 }
 
+// An account picked with the arrows or the mouse is taken as Enter takes it:
+// its bank and agency shown, and the focus on to where the next field is typed.
+TEST_F(DepositsTest, AnAccountPickedIsTakenAsByEnter)
+{
+    for (const char* how : {"arrows", "mouse"}) {
+        SCOPED_TRACE(how);
+        db().exec(QStringLiteral("DELETE FROM Deposito"));
+        db().exec(QStringLiteral("DELETE FROM TransfCC"));
+        const auto choose = [how](QComboBox* list, const QString& account) {
+            list->setFocus();
+            if (QLatin1String(how) == QLatin1String("arrows")) {
+                // Standing on the item before it, one arrow down picks it.
+                list->setCurrentIndex(list->findText(account) - 1);
+                press(Qt::Key_Down);
+            } else {
+                // What the list's popup does when an item is clicked.
+                const int i = list->findText(account);
+                list->setCurrentIndex(i);
+                emit list->activated(i);
+            }
+        };
+        auto deposit = open(finance::depositsRegister());
+        click(*deposit, "SBINCLUIR");
+        deposit->setFieldText(QStringLiteral("HISTORICO"), QStringLiteral("DEP"));
+        choose(deposit->list(QStringLiteral("NCONTA")), QStringLiteral("22222-2"));
+        EXPECT_EQ(deposit->fieldText(QStringLiteral("BANCO")), QStringLiteral("237"));
+        EXPECT_EQ(deposit->fieldText(QStringLiteral("AGENCIA")), QStringLiteral("0555"));
+        ASSERT_EQ(focused(), QStringLiteral("DBEDTVALOR_D"));
+        keys(QStringLiteral("1.234,56"));
+        press(Qt::Key_Return);
+        keys(QStringLiteral("10.000"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), QStringLiteral("BBNCONFIRMA"));
+        if (QLatin1String(how) == QLatin1String("mouse"))
+            screenshot(*deposit, "129-deposito.png");
+        press(Qt::Key_Return);
+        EXPECT_TRUE(messages().shown().isEmpty()) << lastDetail().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA FROM Deposito")), QStringList{QStringLiteral("22222-2|237|0555")});
+        EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT VALOR_D FROM Deposito"))), *Money::parse(QStringLiteral("1234,56")));
+        EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT VALOR_C FROM Deposito"))), Money::fromReais(10000));
+
+        auto transfer = open(finance::transfersRegister());
+        click(*transfer, "SBINCLUIR");
+        transfer->setFieldText(QStringLiteral("HISTORICO"), QStringLiteral("TRANSF"));
+        choose(transfer->list(QStringLiteral("Conta_Origem")), QStringLiteral("11111-1"));
+        EXPECT_EQ(transfer->fieldText(QStringLiteral("Banco_Origem")), QStringLiteral("001"));
+        ASSERT_EQ(focused(), QStringLiteral("DBCBCONTADESTINO"));
+        choose(transfer->list(QStringLiteral("Conta_Destino")), QStringLiteral("22222-2"));
+        EXPECT_EQ(transfer->fieldText(QStringLiteral("Agencia_Destino")), QStringLiteral("0555"));
+        ASSERT_EQ(focused(), QStringLiteral("DBEDTVALOR"));
+        keys(QStringLiteral("1.234,56"));
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+        EXPECT_TRUE(messages().shown().isEmpty()) << lastDetail().toStdString();
+        EXPECT_EQ(Money::fromVariant(value(QStringLiteral("SELECT Valor FROM TransfCC"))), *Money::parse(QStringLiteral("1234,56")));
+    }
+}
+
+// Confirma's refusals come in the order the registers check them: the date
+// with its year first, the value last.
+TEST_F(DepositsTest, RefusalsInTheirOrder)
+{
+    addType(QStringLiteral("TipoApagar"), QStringLiteral("05"), QStringLiteral("ALUGUEL"));
+    addType(QStringLiteral("TipoAreceber"), QStringLiteral("05"), QStringLiteral("ESTORNO"));
+    using Fields = QList<std::pair<const char*, const char*>>;
+    const struct {
+        const char* what;
+        ui::RegisterConfig (*config)();
+        Fields fields;
+        const char* detail;
+    } cases[] = {
+        {"payable, date of 1899", finance::payablesRegister, {{"DATA", "01/01/1899"}}, "Data a Pagar"},
+        {"payable, no type", finance::payablesRegister, {{"DATA", "01/06/2025"}}, "Plano de Contas a Pagar"},
+        {"payable, no history", finance::payablesRegister, {{"DATA", "01/06/2025"}, {"TIPO", "05"}}, "Histórico"},
+        {"payable, no value", finance::payablesRegister, {{"DATA", "01/06/2025"}, {"TIPO", "05"}, {"HISTORICO", "LUZ"}}, "Valor"},
+        {"receivable, date of 1899", finance::receivablesRegister, {{"DATA", "31/12/1899"}}, "Data a Receber"},
+        {"receivable, no type", finance::receivablesRegister, {{"DATA", "01/06/2025"}}, "Plano de Contas a Receber"},
+        {"receivable, no value", finance::receivablesRegister, {{"DATA", "01/06/2025"}, {"TIPO", "05"}, {"HISTORICO", "X"}}, "Valor"},
+        {"deposit, date of 1899", finance::depositsRegister, {{"DATA", "31/12/1899"}}, "Data Deposito"},
+        {"deposit, no history", finance::depositsRegister, {{"DATA", "01/06/2025"}}, "Histórico"},
+        {"deposit, no account", finance::depositsRegister, {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}}, "Nº de Conta"},
+        {"deposit, no value", finance::depositsRegister, {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}, {"NCONTA", "11111-1"}}, "Valor"},
+        {"transfer, date of 1899", finance::transfersRegister, {{"DATA", "31/12/1899"}}, "Data Transferência"},
+        {"transfer, no history", finance::transfersRegister, {{"DATA", "01/06/2025"}}, "Histórico"},
+        {"transfer, no origin", finance::transfersRegister, {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}}, "Nº de Conta Origem"},
+        {"transfer, no destination", finance::transfersRegister,
+         {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}, {"Conta_Origem", "11111-1"}}, "Nº de Conta Destinado"},
+        {"transfer, one account twice", finance::transfersRegister,
+         {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}, {"Conta_Origem", "11111-1"}, {"Conta_Destino", "11111-1"}}, "Conta Destino igual Origem"},
+        {"transfer, no value", finance::transfersRegister,
+         {{"DATA", "01/06/2025"}, {"HISTORICO", "X"}, {"Conta_Origem", "11111-1"}, {"Conta_Destino", "22222-2"}}, "Valor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = open(c.config());
+        click(*w, "SBINCLUIR");
+        // Everything the case does not fill is left empty.
+        for (const char* column : {"DATA", "TIPO", "HISTORICO", "NCONTA", "Conta_Origem", "Conta_Destino", "VALOR", "VALOR_D", "VALOR_C", "Valor"})
+            w->setFieldText(QString::fromLatin1(column), QString());
+        for (const auto& [column, text] : c.fields)
+            w->setFieldText(QString::fromLatin1(column), QString::fromLatin1(text));
+        messages().clear();
+        click(*w, "BBNCONFIRMA");
+        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
+        EXPECT_EQ(lastDetail(), QString::fromUtf8(c.detail));
+    }
+    for (const char* table : {"Apagar", "Areceber", "Deposito", "TransfCC"})
+        EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
+}
+
 TEST_F(DepositsTest, AFailedWriteKeepsNothingAndClosesTheWindow)
 {
     auto w = open(finance::depositsRegister());
@@ -238,7 +349,7 @@ protected:
     {
         db::Query q = finance::RELATORIO_DEPOSITO(db(), byAccount, first, last);
         report::Report r(QStringLiteral("Relatório de Depósitos Bancários"));
-        finance::depositReport(r, byAccount, formatDate(first), formatDate(last));
+        finance::TFRMREIMPDEPOSITOBANCARIO(r, byAccount, formatDate(first), formatDate(last));
         std::optional<report::Document> d = report::layoutRows(r, q, true);
         EXPECT_TRUE(d.has_value());
         return d ? *d : report::Document();

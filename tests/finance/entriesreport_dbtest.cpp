@@ -69,6 +69,68 @@ TEST_F(EntriesReportTest, SettledOpenAndAll)
     EXPECT_EQ(lineOf(run(false, EntryState::Settled), QStringLiteral("Total do Período :")), QStringList{QStringLiteral("0 R$ 0,00 R$ 0,00")});
 }
 
+// With both type edits empty, or each taken by Enter on it empty, the run
+// covers the whole chart from its lowest code to its highest, however the
+// chart was typed in.
+TEST_F(EntriesReportTest, EmptyTypeEditsCoverTheWholeChartInCodeOrder)
+{
+    const QHash<QString, QString> names{{QStringLiteral("05"), QStringLiteral("ALUGUEL")},
+                                        {QStringLiteral("10"), QStringLiteral("LUZ")},
+                                        {QStringLiteral("20"), QStringLiteral("AGUA")}};
+    const QHash<QString, double> paid{{QStringLiteral("10"), 100}, {QStringLiteral("20"), 200}, {QStringLiteral("05"), 50}};
+    const QStringList typed[] = {{QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("05")},
+                                 {QStringLiteral("05"), QStringLiteral("20"), QStringLiteral("10")}};
+    for (int side = 0; side < 2; ++side) {
+        const finance::EntrySide& s = side == 0 ? finance::payables() : finance::receivables();
+        for (const QStringList& order : typed) {
+            SCOPED_TRACE((s.table + u' ' + order.join(u',')).toStdString());
+            for (const char* table : {"TipoApagar", "TipoAreceber", "Apagar", "Areceber"})
+                db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
+            for (const QString& tipo : order) {
+                addType(s.chart, tipo, names.value(tipo));
+                db::insertRow(db(), s.table,
+                              {{QStringLiteral("LANCAMENTO"), QStringLiteral("000") + tipo}, {QStringLiteral("HISTORICO"), names.value(tipo)},
+                               {QStringLiteral("TIPO"), tipo}, {QStringLiteral("DATA"), QDate(2025, 6, 1)},
+                               {QStringLiteral("VALOR"), paid.value(tipo)}, {s.paidDate, QDate(2025, 6, 20)},
+                               {s.paidValue, paid.value(tipo)}});
+            }
+            finance::TFRMRESUBCONTAS w(db());
+            activate(w);
+            w.filtro()->setIndex(side);
+            w.period()->setDates(QDate(2025, 6, 1), QDate(2025, 6, 30));
+            report::OutputOverride out;
+            for (bool byEnter : {false, true}) {
+                SCOPED_TRACE(byEnter ? "Enter on the empty edits" : "edits left empty");
+                if (byEnter) {
+                    auto* from = w.findChild<QLineEdit*>(QStringLiteral("EDTPLANOINICIAL"));
+                    auto* to = w.findChild<QLineEdit*>(QStringLiteral("EDTPLANOFINAL"));
+                    from->setFocus();
+                    press(Qt::Key_Return);
+                    EXPECT_EQ(from->text(), QStringLiteral("05"));
+                    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("LBLINICIAL"))->text(), QStringLiteral("ALUGUEL"));
+                    ASSERT_EQ(focused(), QStringLiteral("EDTPLANOFINAL"));
+                    press(Qt::Key_Return);
+                    EXPECT_EQ(to->text(), QStringLiteral("20"));
+                    ASSERT_EQ(focused(), QStringLiteral("BBNVIDEO"));
+                }
+                messages().clear();
+                click(w, "BBNVIDEO");
+                EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
+                ASSERT_FALSE(out->jobs.empty());
+                QStringList groups;
+                for (const report::Page& page : out->last().pages())
+                    for (const report::Item& i : page.items)
+                        if (i.band == QLatin1String("groupHeader:TIPO") && names.contains(i.text))
+                            groups << i.text;
+                EXPECT_EQ(groups, (QStringList{QStringLiteral("05"), QStringLiteral("10"), QStringLiteral("20")}));
+                EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total do Período :")), QStringList{QStringLiteral("3 R$ 350,00 R$ 350,00")});
+                if (side == 0 && order == typed[0] && !byEnter)
+                    savePdf(out->last(), "129-contas-plano.pdf");
+            }
+        }
+    }
+}
+
 TEST_F(EntriesReportTest, TheWindowTakesTheTypesAndRefusesAnEmptyChart)
 {
     finance::TFRMRESUBCONTAS empty(db());

@@ -82,7 +82,7 @@ protected:
     report::Document page(MonthFigures f)
     {
         report::Report r(QStringLiteral("Relatório de Fechamento Mensal"));
-        finance::monthClosingReport(r, f, QStringLiteral("06"), QStringLiteral("2025"));
+        finance::TFRMREIMPFECHAMENTOMES(r, f, QStringLiteral("06"), QStringLiteral("2025"));
         report::ListRows none({}, {});
         return r.layout(none);
     }
@@ -205,7 +205,7 @@ TEST_F(MonthClosingTest, MonthsAreClosedInOrder)
     };
     for (const Case& c : cases)
         EXPECT_EQ(finance::monthSequenceRefusal(db(), QString::fromLatin1(c.typed), c.year, c.month), c.refusal) << c.typed;
-    finance::closeMonthRow(db(), QStringLiteral("202506"));
+    finance::closeMonthRow(db(), QStringLiteral("202506"), june);
     EXPECT_TRUE(finance::monthSequenceRefusal(db(), QStringLiteral("7"), 2025, 7).isEmpty());
     // January looks back to December of the year before.
     EXPECT_EQ(finance::previousMonthKey(2026, 1), QStringLiteral("202512"));
@@ -275,6 +275,85 @@ TEST_F(MonthClosingTest, TheFirstClosingByKeyboard)
     EXPECT_FALSE(next->valor()->isEnabled());
 }
 
+// The first closing's balance typed as a cashier types it: a full stop
+// between thousands, a decimal comma.
+TEST_F(MonthClosingTest, TheOpeningBalanceReadsThousands)
+{
+    const struct {
+        const char* typed;
+        double balance; // 0: refused, nothing written
+    } cases[] = {{"10.000,00", 10000}, {"10.000", 10000}, {"10000", 10000}, {"1.234,56", 1234.56}, {",", 0}, {"0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        db().exec(QStringLiteral("DELETE FROM SaldoMes"));
+        messages().clear();
+        auto w = open();
+        report::OutputOverride out;
+        w->valor()->setFocus();
+        keys(QString::fromLatin1(c.typed));
+        EXPECT_EQ(w->valor()->text(), QString::fromLatin1(c.typed)); // kept as typed
+        press(Qt::Key_Return);
+        if (c.balance == 0) {
+            EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Saldo Anterior não pode ser ZERO (0)"));
+            click(*w, "BBNVIDEO");
+            EXPECT_EQ(count(QStringLiteral("SaldoMes")), 0);
+            continue;
+        }
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
+        messages().answer(IDNO);
+        click(*w, "BBNVIDEO");
+        EXPECT_DOUBLE_EQ(figure("202505", "SALDO"), c.balance);
+        EXPECT_DOUBLE_EQ(figure("202505", "DINHEIRO"), c.balance);
+        EXPECT_DOUBLE_EQ(figure("202506", "SALDO_ANT"), c.balance);
+    }
+}
+
+// Desk A prints June; desk B posts a June payment and runs June again before
+// A answers "Yes": A's "Yes" closes nothing, and the row keeps B's figures.
+// With nothing changed by B, A's "Yes" closes the month.
+TEST_F(MonthClosingTest, AMonthRecomputedAfterThePrintIsNotClosedWithFiguresUnseen)
+{
+    for (bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "B posted a payment" : "B changed nothing");
+        for (const char* table : {"SaldoMes", "Formarecebe", "Apagar", "TipoApagar", "Trancamento"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QString::fromLatin1(table)));
+        juneOfTheExample();
+        auto a = open();
+        auto b = openConnection();
+        report::OutputOverride out;
+        messages().clear();
+        messages().onPresent([&](const MessageRequest& m) {
+            if (m.text != QStringLiteral("Confirma Fechamento do Mês ?"))
+                return;
+            if (changed)
+                db::insertRow(*b, QStringLiteral("Formarecebe"),
+                              {{QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("D")}, {QStringLiteral("OPERACAO"), QStringLiteral("MENSAL")},
+                               {QStringLiteral("VALOR"), 60.0}, {QStringLiteral("DATA_VENCIMENTO"), QDateTime(QDate(2025, 6, 20), QTime(0, 0))},
+                               {QStringLiteral("DATA_PAGTO"), QDateTime(QDate(2025, 6, 20), QTime(0, 0))}});
+            MonthFigures again = finance::RELATORIO_MENSAL(*b, 2025, 6);
+            ASSERT_EQ(finance::writeMonthRow(*b, QStringLiteral("202506"), again), db::PostingResult::Committed);
+        });
+        messages().answer(IDYES);
+        click(*a, "BBNVIDEO");
+        ASSERT_EQ(out->jobs.size(), 1u);
+        if (changed) {
+            EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Confirma Fechamento do Mês ?"), QStringLiteral("Registro já alocado")}));
+            EXPECT_EQ(messages().shown().last().detail, QStringLiteral("SaldoMes"));
+            EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("0"));
+            EXPECT_EQ(figure("202506", "MENSAL"), 160); // B's figures stand
+            // The next run prints the month as it stands now.
+            messages().clear();
+            messages().answer(IDNO);
+            click(*a, "BBNVIDEO");
+            EXPECT_TRUE(lineOf(out->last(), QStringLiteral("Mensal")).value(0).startsWith(QStringLiteral("R$160,00 ")));
+        } else {
+            EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Confirma Fechamento do Mês ?")});
+            EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("1"));
+        }
+        EXPECT_TRUE(a->isVisible());
+    }
+}
+
 TEST_F(MonthClosingTest, AMonthClosedAtAnotherDeskKeepsItsFigures)
 {
     juneOfTheExample();
@@ -284,7 +363,7 @@ TEST_F(MonthClosingTest, AMonthClosedAtAnotherDeskKeepsItsFigures)
     MonthFigures b = finance::RELATORIO_MENSAL(*other, 2025, 6);
     b.MENSAL = Money::fromReais(777);
     ASSERT_EQ(finance::writeMonthRow(*other, QStringLiteral("202506"), b), db::PostingResult::Committed);
-    ASSERT_EQ(finance::closeMonthRow(*other, QStringLiteral("202506")), db::PostingResult::Committed);
+    ASSERT_EQ(finance::closeMonthRow(*other, QStringLiteral("202506"), b), db::PostingResult::Committed);
     // A computes from what it read before: the closed row stands.
     MonthFigures late = finance::RELATORIO_MENSAL(db(), 2025, 6);
     ASSERT_EQ(finance::writeMonthRow(db(), QStringLiteral("202506"), late), db::PostingResult::Committed);
@@ -324,7 +403,7 @@ TEST_F(MonthClosingTest, AFailedWriteKeepsNothingAndClosesTheWindow)
         MonthFigures f;
         EXPECT_EQ(finance::writeMonthRow(db(), QStringLiteral("202506"), f), db::PostingResult::Committed);
         EXPECT_EQ(finance::writeMonthRow(db(), QStringLiteral("202506"), f), db::PostingResult::Failed);
-        EXPECT_EQ(finance::closeMonthRow(db(), QStringLiteral("202506")), db::PostingResult::Failed);
+        EXPECT_EQ(finance::closeMonthRow(db(), QStringLiteral("202506"), f), db::PostingResult::Failed);
     }
     schemaChanged();
     EXPECT_EQ(stored("202506", "FECHAMENTO"), QStringLiteral("0"));

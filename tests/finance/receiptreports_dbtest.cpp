@@ -136,6 +136,53 @@ TEST_F(ReceiptReportsTest, CardsByCompensation)
     EXPECT_EQ(finance::printedCardNumber(QStringLiteral("4111111111111111")), QStringLiteral("************1111"));
 }
 
+// Captures of one day make one date group, whatever their times of day.
+TEST_F(ReceiptReportsTest, CapturesOfOneDayPrintOneDateGroup)
+{
+    db::insertRow(db(), QStringLiteral("Cartao"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("DESCRICAO"), QStringLiteral("VISA")}});
+    for (const QTime& at : {QTime(9, 0), QTime(15, 0)})
+        payment({{QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A")}, {QStringLiteral("CARTAO"), QStringLiteral("01")},
+                 {QStringLiteral("VALOR_CARTAO"), 30.0}, {QStringLiteral("VALOR"), 29.1}, {QStringLiteral("BaixaCartao"), true},
+                 {QStringLiteral("DataCapturaGalax"), QDateTime(QDate(2025, 6, 9), at)}});
+    const report::Document d = cards(CardDate::Capture, CardTransactions::All);
+    EXPECT_EQ(lineOf(d, QStringLiteral("Total da Data :")), QStringList{QStringLiteral("2 R$60,00 R$58,20")});
+    EXPECT_EQ(d.texts().count(QStringLiteral("09/06/2025")), 1);
+    savePdf(d, "129-cartoes-captura.pdf");
+}
+
+// With the code edits empty every description of every code is reported;
+// a code chosen keeps to the description shown for it.
+TEST_F(ReceiptReportsTest, OneCodeUnderTwoDescriptions)
+{
+    for (const auto& [matricula, text, value] :
+         {std::tuple{"0000000123", "TOALHA", 10.0}, std::tuple{"0000000200", "TOALHA AZUL", 12.0}})
+        db::insertRow(db(), QStringLiteral("OUTROSRECEB"),
+                      {{QStringLiteral("MATRICULA"), QString::fromLatin1(matricula)}, {QStringLiteral("OUTRO"), QStringLiteral("001")},
+                       {QStringLiteral("DESCRICAO"), QString::fromLatin1(text)}, {QStringLiteral("VALOR"), value},
+                       {QStringLiteral("DESCONTO"), 0.0}, {QStringLiteral("VALOR_PAGO"), value}, {QStringLiteral("DATA"), QDate(2025, 6, 3)},
+                       {QStringLiteral("DATAVENCIMENTO"), QDate(2025, 6, 3)}, {QStringLiteral("NUMEROSEQUENCIAL"), 7}});
+    finance::TFRMREOUTROSRECEBIMENTOS w(db());
+    activate(w);
+    w.period()->setDates(QDate(2025, 6, 1), QDate(2025, 6, 30));
+    report::OutputOverride out;
+    const struct {
+        const char* from; // "": left empty
+        const char* total;
+    } cases[] = {{"", "2 R$ 22,00 R$ 0,00 R$ 22,00"}, {"1", "1 R$ 10,00 R$ 0,00 R$ 10,00"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        if (*c.from) {
+            type(w, "EDTCODIGOINICIAL", QString::fromLatin1(c.from));
+            type(w, "EDTCODIGOFINAL", QString::fromLatin1(c.from));
+        }
+        click(w, "BBNVIDEO");
+        ASSERT_FALSE(out->jobs.empty());
+        EXPECT_EQ(lineOf(out->last(), QStringLiteral("Total Geral de Outro(s) : ")), QStringList{QString::fromLatin1(c.total)});
+        if (!*c.from)
+            savePdf(out->last(), "129-outros-duas-descricoes.pdf");
+    }
+}
+
 TEST_F(ReceiptReportsTest, OtherReceipts)
 {
     const auto other = [&](const char* matricula, const char* code, const char* text, double value, const QDate& day, const QDate& due) {
@@ -154,7 +201,7 @@ TEST_F(ReceiptReportsTest, OtherReceipts)
         db::Query q = finance::RELATORIO_OUTROS_RECEBIMENTOS(db(), byDue, QDate(2025, 6, 1), QDate(2025, 6, 30), QString::fromLatin1(from),
                                                              QString::fromLatin1(to), QString::fromLatin1(text), false);
         report::Report r(QStringLiteral("Relatório de Outros Recebimentos"));
-        finance::otherReceiptsReport(r, byDue, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
+        finance::TFRMREIMPOUTROSRECEBIMENTOS(r, byDue, QStringLiteral("01/06/2025"), QStringLiteral("30/06/2025"));
         return report::layoutRows(r, q);
     };
     EXPECT_EQ(finance::otherReceiptItems(db()).size(), 3);

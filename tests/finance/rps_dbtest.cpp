@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 namespace qv::test {
 // Its own namespace: the folder's test files are compiled together.
@@ -220,7 +221,7 @@ TEST_F(RpsTest, TheWindowByKeyboard)
     // B marked: D is renumbered.
     w.toggleStatus(1);
     EXPECT_EQ(w.model()->rows().at(2).number, 152);
-    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("LBLTOTALRPS"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("LBLTOTALRPS"))->text(), QStringLiteral("00002"));
     // A number typed out of sequence: no file.
     QFile::remove(saPath(QStringLiteral("RPS.TXT")));
     w.model()->setData(w.model()->index(2, finance::RpsModel::Numero), QStringLiteral("160"), Qt::EditRole);
@@ -246,6 +247,64 @@ TEST_F(RpsTest, TheWindowByKeyboard)
     QFile f(saPath(QStringLiteral("RPS.TXT")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(records(f.readAll()).size(), 4);
+}
+
+// Only digits, the blank, Backspace and Enter reach the grid; a row is
+// marked only by the double click on its status, which numbers the rows again.
+TEST_F(RpsTest, TheGridTakesDigitsAndTheMarkOnlyByDoubleClick)
+{
+    finance::TFRMRPS w(db());
+    activate(w);
+    type(w, "EDTNUMERORPS", QStringLiteral("150"));
+    w.period()->setDates(QDate(2025, 5, 1), QDate(2025, 5, 31));
+    click(w, "BBNOK");
+    ASSERT_EQ(w.model()->rowCount(), 3);
+    auto* grid = w.findChild<QTableView*>(QStringLiteral("DBGALUNOS"));
+    const auto state = [&] {
+        QStringList out;
+        for (const RpsRow& r : w.model()->rows())
+            out << QString::number(r.number) + (r.marked ? QStringLiteral("X") : QString());
+        return out.join(u' ');
+    };
+    ASSERT_EQ(state(), QStringLiteral("151 152 153"));
+    for (int column : {int(finance::RpsModel::Numero), int(finance::RpsModel::Status)})
+        for (const char* key : {"X", "x", "A"}) {
+            SCOPED_TRACE(std::to_string(column) + key);
+            grid->setFocus();
+            grid->setCurrentIndex(w.model()->index(1, column));
+            keys(QString::fromLatin1(key));
+            press(Qt::Key_Return);
+            settle();
+            EXPECT_EQ(state(), QStringLiteral("151 152 153"));
+        }
+    // Digits do reach the number.
+    grid->setFocus();
+    grid->setCurrentIndex(w.model()->index(2, finance::RpsModel::Numero));
+    for (const char* digit : {"1", "6", "0"}) // each to the control that has the focus by then
+        keys(QString::fromLatin1(digit));
+    press(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(state(), QStringLiteral("151 152 160"));
+
+    const QModelIndex status = w.model()->index(1, finance::RpsModel::Status);
+    grid->scrollTo(status);
+    const QPoint at = grid->visualRect(status).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    EXPECT_EQ(state(), QStringLiteral("151 0X 152"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("LBLTOTALRPS"))->text(), QStringLiteral("00002"));
+    screenshot(w, "129-rps.png");
+    QFile::remove(saPath(QStringLiteral("RPS.TXT")));
+    click(w, "BBNTXT");
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
+    QFile f(saPath(QStringLiteral("RPS.TXT")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList file = records(f.readAll());
+    ASSERT_EQ(file.size(), 4);
+    EXPECT_TRUE(file.at(1).startsWith(QStringLiteral("20")));
+    EXPECT_TRUE(file.at(2).startsWith(QStringLiteral("20")));
+    EXPECT_EQ(file.at(3).mid(0, 10), QStringLiteral("9000000002"));
 }
 
 } // namespace

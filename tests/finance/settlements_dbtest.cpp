@@ -1,6 +1,7 @@
 #include "finance/settlements.h"
 
 #include "../members/refusewrites.h"
+#include "cashregister/paymentsplit.h"
 #include "cashregister/splitdialogs.h"
 #include "finance/entries.h"
 #include "finance/receivablesplit.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QSqlRecord>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 #include <QScopeGuard>
 #include <QTest>
@@ -212,6 +214,32 @@ TEST_F(SettlementsTest, TwoDesksSettleAnEntryOnce)
     EXPECT_EQ(count(QStringLiteral("Formarecebe")), 1);
 }
 
+// The cash row, then the cheques a second apart, all on the receipt's day:
+// near midnight they start earlier rather than pass into the next day.
+TEST_F(SettlementsTest, ChequeTimesKeepTheOrderOfEntryOnOneDay)
+{
+    const struct {
+        QTime now;
+        const char* times;
+    } cases[] = {{QTime(10, 0), "D 10:00:00|C 10:00:01|C 10:00:02"}, {QTime(23, 59, 59), "D 23:59:57|C 23:59:58|C 23:59:59"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.times);
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        db().exec(QStringLiteral("DELETE FROM Areceber"));
+        clock_.set(QDateTime(QDate(2025, 6, 15), c.now));
+        const QVariant id = addEntry(finance::receivables(), QStringLiteral("150"));
+        const finance::ReceivableSettlement r{
+            id, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(100),
+            {{QDate(2025, 7, 10), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("101"), Money::fromReais(25)},
+             {QDate(2025, 8, 9), QStringLiteral("001"), QStringLiteral("1234"), QStringLiteral("102"), Money::fromReais(25)}}};
+        ASSERT_EQ(finance::settleReceivable(db(), r), db::PostingResult::Committed);
+        // Sorted by the time, the rows come as they were entered.
+        EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO || ' ' || HORA FROM Formarecebe ORDER BY HORA, ID")).join(u'|'),
+                  QString::fromLatin1(c.times));
+        EXPECT_EQ(rows(QStringLiteral("SELECT TIPO_RECEBIMENTO FROM Formarecebe ORDER BY HORA")).join(QString()), QStringLiteral("DCC"));
+    }
+}
+
 TEST_F(SettlementsTest, TheReminderListsWhatIsDueWithinTenDaysOfTheNewestOpening)
 {
     auto reminder = [&] {
@@ -306,6 +334,60 @@ TEST_F(ReceivableSplitTest, ChequesAreProposedAMonthApartWithTheNextNumber)
     EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
+// The next cheque's number is this one plus one, written plainly, as the
+// receipts' dialog proposes it.
+TEST_F(ReceivableSplitTest, TheNextChequeNumberIsOneMore)
+{
+    const struct {
+        const char* number;
+        const char* next;
+    } cases[] = {{"000123", "124"}, {"101", "102"}, {"0999", "1000"}, {"9999999999", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        split.start(Money::fromReais(300));
+        finance::TFRMVALORARECEBER d(split, nullptr);
+        d.show();
+        type(d, "EDTVRECEBIDO", QStringLiteral("300"));
+        tick(d, "CBCHEQUE");
+        cheque(d, "10/07/2025", "001", c.number, "100");
+        EXPECT_EQ(edit(d, "EDTNCHEQUE")->text(), QString::fromLatin1(c.next));
+        EXPECT_EQ(cashregister::nextChequeNumber(QString::fromLatin1(c.number)), QString::fromLatin1(c.next));
+    }
+}
+
+// Each edit of the cheque and cash panels shows the longest text it takes whole.
+TEST_F(ReceivableSplitTest, ThePanelsShowTheirTextsWhole)
+{
+    split.start(Money::fromReais(150));
+    finance::TFRMVALORARECEBER d(split, nullptr);
+    d.show();
+    type(d, "EDTVRECEBIDO", QStringLiteral("150"));
+    const struct {
+        const char* box;
+        const char* edit;
+        const char* text;
+    } cases[] = {{"CBCHEQUE", "EDTVENCIMENTO", "15/12/2026"}, {"CBCHEQUE", "EDTNCHEQUE", "9999999999"},
+                 {"CBCHEQUE", "EDTVCHEQUE", "9.999.999,99"},   {"CBCHEQUE", "EDTAGENCIA", "99999"},
+                 {"CBDINHEIRO", "EDTVDINHEIRO", "9.999.999,99"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        QCheckBox* box = d.findChild<QCheckBox*>(QString::fromLatin1(c.box));
+        if (!box->isChecked())
+            box->click();
+        settle();
+        QLineEdit* e = edit(d, c.edit);
+        ASSERT_TRUE(e->isVisible());
+        // What the edit has inside its frame and margins.
+        const int room = e->width() - 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) - 4;
+        EXPECT_GE(room, e->fontMetrics().horizontalAdvance(QString::fromLatin1(c.text)));
+        if (QLatin1String(c.box) == QLatin1String("CBCHEQUE") && QLatin1String(c.edit) == QLatin1String("EDTAGENCIA")) {
+            screenshot(d, "129-cheque.png");
+            click(d, "BBNCANCELACHEQUE");
+        }
+    }
+    screenshot(d, "129-dinheiro.png");
+}
+
 TEST_F(ReceivableSplitTest, The31stChequeDropsTheListAndCancelaWritesNothing)
 {
     split.start(Money::fromReais(1000));
@@ -371,13 +453,92 @@ TEST_F(SettlementWindowsTest, APayableSettledAndCancelledInTheWindow)
     EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, NCHEQUE FROM Apagar")), QStringList{QStringLiteral("12345-6|000123")});
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Baixa de Lançamentos de Contas a Pagar"));
 
-    // The account leaves the register: the cancel is refused.
+    // The account leaves the register: the cancel still goes through.
     db().exec(QStringLiteral("DELETE FROM Conta WHERE CONTACORRENTE = '12345-6'"));
     click(w, "SBEXCLUIR");
     EXPECT_EQ(w.windowTitle(), QStringLiteral("CANCELA BAIXA DE LANÇAMENTOS A PAGAR"));
+    messages().clear();
     click(w, "BBNCONFIRMA");
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
+    EXPECT_EQ(count(QStringLiteral("Formarecebe")), 0);
+}
+
+// A payment from an account removed since can be undone; a settlement still
+// needs an account of the register.
+TEST_F(SettlementWindowsTest, ACancelNeedsNoneOfTheSettlementsFields)
+{
+    db::insertRow(db(), QStringLiteral("Conta"),
+                  {{QStringLiteral("CONTACORRENTE"), QStringLiteral("001-5")}, {QStringLiteral("NUMEROBANCO"), QStringLiteral("104")},
+                   {QStringLiteral("AGENCIA"), QStringLiteral("0001")}, {QStringLiteral("TIPO_CONTA"), 1}});
+    db::insertRow(db(), QStringLiteral("Apagar"),
+                  {{QStringLiteral("LANCAMENTO"), QStringLiteral("00012")}, {QStringLiteral("DATA"), QDate(2025, 6, 10)},
+                   {QStringLiteral("HISTORICO"), QStringLiteral("LUZ")}, {QStringLiteral("TIPO"), QStringLiteral("01")},
+                   {QStringLiteral("VALOR"), 300.0}, {QStringLiteral("VALOR_PAGO"), 0.0}});
+    finance::TFRMREBAIXACONTASAPAGAR w(db());
+    activate(w);
+    auto* list = w.findChild<QComboBox*>(QStringLiteral("DBCBCONTA"));
+    click(w, "SBALTERAR");
+    keys(QStringLiteral("12062025"));
+    press(Qt::Key_Return);
+    list->setCurrentIndex(list->findText(QStringLiteral("001-5")));
+    press(Qt::Key_Return);
+    keys(QStringLiteral("000099"));
+    press(Qt::Key_Return);
+    keys(QStringLiteral("280,00"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    ASSERT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA, NCHEQUE FROM Apagar")), QStringList{QStringLiteral("001-5|104|0001|000099")});
+    ASSERT_EQ(count(QStringLiteral("Formarecebe"), QStringLiteral("OPERACAO = 'APAGAR' AND LANCAMENTO = '00012'")), 1);
+
+    db().exec(QStringLiteral("DELETE FROM Conta WHERE CONTACORRENTE = '001-5'"));
+    messages().clear();
+    click(w, "SBEXCLUIR");
+    screenshot(w, "129-cancela-baixa.png");
+    click(w, "BBNCONFIRMA");
+    EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'/').toStdString();
+    EXPECT_EQ(rows(QStringLiteral("SELECT NCONTA, BANCO, AGENCIA, NCHEQUE FROM Apagar")), QStringList{QStringLiteral("|||")});
+    EXPECT_TRUE(money(QStringLiteral("SELECT VALOR_PAGO FROM Apagar")).isZero());
+    EXPECT_TRUE(value(QStringLiteral("SELECT DATA_PAGO FROM Apagar")).isNull());
+    EXPECT_EQ(count(QStringLiteral("Formarecebe")), 0);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Baixa de Lançamentos de Contas a Pagar"));
+
+    // Settling again from the account the list still shows: refused, nothing written.
+    click(w, "SBALTERAR");
+    keys(QStringLiteral("13062025"));
+    press(Qt::Key_Return);
+    list->setCurrentIndex(list->findText(QStringLiteral("001-5")));
+    w.findChild<QLineEdit*>(QStringLiteral("DBEDTCHEQUE"))->setText(QStringLiteral("000100"));
+    w.findChild<QLineEdit*>(QStringLiteral("DBEDTVALOR_PAGO"))->setText(QStringLiteral("280,00"));
+    click(w, "BBNCONFIRMA");
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Dado INCORRETO !")});
     EXPECT_EQ(messages().shown().last().detail, QStringLiteral("Nº de Conta"));
-    EXPECT_EQ(count(QStringLiteral("Formarecebe")), 1);
+    EXPECT_TRUE(money(QStringLiteral("SELECT VALOR_PAGO FROM Apagar")).isZero());
+    EXPECT_EQ(count(QStringLiteral("Formarecebe")), 0);
+}
+
+// In Baixa and Cancela the hidden grid leaves its room below the fields:
+// the buttons stay at the top.
+TEST_F(SettlementWindowsTest, TheButtonsStayPutWhenTheGridHides)
+{
+    addEntry(finance::payables(), QStringLiteral("200"));
+    const QVariant received = addEntry(finance::receivables(), QStringLiteral("150"));
+    ASSERT_EQ(finance::settleReceivable(db(), {received, QDate(2025, 6, 15), Money::fromReais(150), Money::fromReais(150), {}}),
+              db::PostingResult::Committed);
+    finance::TFRMREBAIXACONTASAPAGAR payable(db());
+    finance::TFRMREBAIXACONTASARECEBER receivable(db());
+    for (QWidget* w : {static_cast<QWidget*>(&payable), static_cast<QWidget*>(&receivable)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        w->resize(700, 560);
+        activate(*w);
+        auto top = [w](const char* name) { return w->findChild<QWidget*>(QString::fromLatin1(name))->mapTo(w, QPoint()).y(); };
+        const int confirma = top("BBNCONFIRMA"), label = top("LBLNUMERO");
+        click(*w, w == &payable ? "SBALTERAR" : "SBEXCLUIR");
+        settle();
+        EXPECT_EQ(top("BBNCONFIRMA"), confirma);
+        EXPECT_EQ(top("LBLNUMERO"), label);
+        screenshot(*w, w == &payable ? "129-baixa-apagar.png" : "129-cancela-areceber.png");
+        click(*w, "BBNCANCELA");
+    }
 }
 
 // The receptionist's way through the receivable settlement and its split.

@@ -1,6 +1,7 @@
 #include "finance/statement.h"
 #include "finance/statementwindow.h"
 
+#include "core/clock.h"
 #include "core/dates.h"
 #include "financefixture.h"
 #include "platform/report/output.h"
@@ -64,14 +65,15 @@ protected:
     }
     report::Document statement(const QString& account, const QDate& first, const QDate& last)
     {
-        return finance::statementDocument(finance::accountStatement(db(), account, first, last), finance::accountHeading(db(), account),
-                                          formatDate(first), formatDate(last));
+        using finance::TFRMREIMPSALDOEXTRATOCONTACORRENTE::statementDocument;
+        return statementDocument(finance::RELATORIO_CONTA_CORRENTE(db(), account, first, last), finance::accountHeading(db(), account),
+                                 formatDate(first), formatDate(last));
     }
 };
 
 TEST_F(StatementTest, TheJuneStatementRunsFromThePreviousBalance)
 {
-    const finance::Statement june = finance::accountStatement(db(), a, QDate(2025, 6, 1), QDate(2025, 6, 30));
+    const finance::Statement june = finance::RELATORIO_CONTA_CORRENTE(db(), a, QDate(2025, 6, 1), QDate(2025, 6, 30));
     EXPECT_EQ(june.opening, Money::fromReais(567));
     ASSERT_EQ(june.lines.size(), 3);
     const report::Document d = statement(a, QDate(2025, 6, 1), QDate(2025, 6, 30));
@@ -88,9 +90,40 @@ TEST_F(StatementTest, TheJuneStatementRunsFromThePreviousBalance)
     // Today's movements count in the balance: the clock stands on the 15th.
     EXPECT_EQ(finance::accountBalance(db(), a), Money::fromReais(697));
     // A deposit on the initial day is a line, not part of the opening.
-    const finance::Statement fromFifth = finance::accountStatement(db(), a, QDate(2025, 6, 5), QDate(2025, 6, 30));
+    const finance::Statement fromFifth = finance::RELATORIO_CONTA_CORRENTE(db(), a, QDate(2025, 6, 5), QDate(2025, 6, 30));
     EXPECT_EQ(fromFifth.opening, Money::fromReais(567));
     EXPECT_EQ(fromFifth.lines.first().descricao, QStringLiteral("DEPOSITO"));
+}
+
+// Each line's amount is taken as its source stores it, as the balances add
+// it: the statement's last balance is the account's "Saldo" of today.
+TEST_F(StatementTest, AnAmountStoredNegativeLeavesTheLastBalanceAtTheSaldo)
+{
+    const struct {
+        const char* what;
+        db::Values row;
+    } cases[] = {
+        {"card credit of -50,00",
+         {{QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("A")}, {QStringLiteral("VALOR"), -50.0},
+          {QStringLiteral("DATA_VENCIMENTO"), QDate(2025, 6, 10)}, {QStringLiteral("CARTAO"), QStringLiteral("01")},
+          {QStringLiteral("NCHEQUE"), QStringLiteral("4111111111111111")}}},
+        {"returned cheque of -30,00",
+         {{QStringLiteral("TIPO_RECEBIMENTO"), QStringLiteral("C")}, {QStringLiteral("VALOR"), -30.0},
+          {QStringLiteral("DATA_VENCIMENTO"), QDate(2025, 6, 11)}, {QStringLiteral("BAIXACHEQUE"), QStringLiteral("X")},
+          {QStringLiteral("CONTA_CORRENTE"), a}, {QStringLiteral("NCHEQUE"), QStringLiteral("000778")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVariant id = db::insertRow(db(), QStringLiteral("Formarecebe"), c.row, QStringLiteral("ID"));
+        const finance::Statement st = finance::RELATORIO_CONTA_CORRENTE(db(), a, QDate(2025, 6, 1), Clock::today());
+        Money last = st.opening;
+        for (const finance::StatementLine& l : st.lines)
+            last += l.tipo == u'C' ? l.valor : -l.valor;
+        EXPECT_EQ(last, finance::accountBalance(db(), a));
+        const report::Document d = statement(a, QDate(2025, 6, 1), Clock::today());
+        EXPECT_TRUE(d.texts().contains(finance::accountBalance(db(), a).format(QStringLiteral("R$ ###,###,##0.00"))));
+        db().exec(QStringLiteral("DELETE FROM Formarecebe WHERE ID = :ID"), {{QStringLiteral(":ID"), id}});
+    }
 }
 
 TEST_F(StatementTest, EveryCardOfTheAccountAndNoOtherCountsInTheOpening)
@@ -105,7 +138,7 @@ TEST_F(StatementTest, EveryCardOfTheAccountAndNoOtherCountsInTheOpening)
     credit("02", QDate(2025, 5, 2), 10.25);
     credit("02", QDate(2025, 6, 1), 5); // the first day itself is a line
     credit("03", QDate(2025, 5, 3), 7);
-    EXPECT_EQ(finance::accountStatement(db(), a, QDate(2025, 6, 1), QDate(2025, 6, 30)).opening, Money::fromCents(57725));
+    EXPECT_EQ(finance::RELATORIO_CONTA_CORRENTE(db(), a, QDate(2025, 6, 1), QDate(2025, 6, 30)).opening, Money::fromCents(57725));
     EXPECT_EQ(finance::accountBalanceBefore(db(), b, QDate(2025, 6, 1)), Money::fromReais(-200 + 7));
 }
 
@@ -113,7 +146,7 @@ TEST_F(StatementTest, AQuietPeriodAndTheOtherSideOfATransfer)
 {
     const report::Document july = statement(a, QDate(2025, 7, 1), QDate(2025, 7, 31));
     EXPECT_EQ(lineOf(july, QStringLiteral("15/06/2025")), QStringList{QStringLiteral("Período sem movimento R$ 497,00")});
-    const finance::Statement may = finance::accountStatement(db(), b, QDate(2025, 5, 1), QDate(2025, 5, 31));
+    const finance::Statement may = finance::RELATORIO_CONTA_CORRENTE(db(), b, QDate(2025, 5, 1), QDate(2025, 5, 31));
     ASSERT_EQ(may.lines.size(), 2);
     EXPECT_EQ(may.lines.at(0).descricao, QStringLiteral("Transf. C/C 11111-1"));
     EXPECT_EQ(may.lines.at(0).tipo, u'D');

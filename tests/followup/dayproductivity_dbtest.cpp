@@ -21,12 +21,12 @@ protected:
         db().exec(QStringLiteral("DELETE FROM ProdutividadeRec"));
         insert("ProdutividadeRec", v);
     }
-    DayLists generate(const QString& code = kEverybody, bool receptionists = false)
+    DayLists generate(const QString& code = kEverybody, bool receptionists = false, const QDate& base = kToday)
     {
         DayLists l;
         l.code = code;
         l.receptionists = receptionists;
-        const auto failed = Gera_Dados(db(), l, kToday);
+        const auto failed = Gera_Dados(db(), l, base);
         EXPECT_FALSE(failed) << (failed ? failed->detail.toStdString() : std::string());
         return l;
     }
@@ -37,10 +37,10 @@ protected:
             out << r.matricula;
         return out;
     }
-    void defaulter(const QString& number, int dueDay, const char* fee = "001")
+    void defaulter(const QString& number, int dueDay, const char* fee = "001", const db::Values& more = {})
     {
         member(number, QStringLiteral("DEV ") + number.right(2),
-               {{QStringLiteral("DIA_VENCIMENTO"), dueDay}, {QStringLiteral("MODALIDADE"), QString::fromLatin1(fee)}});
+               db::Values{{QStringLiteral("DIA_VENCIMENTO"), dueDay}, {QStringLiteral("MODALIDADE"), QString::fromLatin1(fee)}} + more);
         insert("EntradaSaida", {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("INICIAL"), QDate(2023, 1, 2)},
                                 {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), QStringLiteral("202301")},
                                 {QStringLiteral("ANOMESF"), QStringLiteral("209912")}});
@@ -160,6 +160,49 @@ TEST_F(DayProductivity, DefaultersStampTheDueMonthAndLeaveFreeAccessOut)
     l = generate();
     EXPECT_EQ(l.pendingCount(DefaultersFee), 0);
     EXPECT_EQ(l.done[DefaultersFee], 1);
+}
+
+TEST_F(DayProductivity, DefaultersLockedOnTheDueDateAreNotPending)
+{
+    insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
+                            {QStringLiteral("ACESSOLIVRE"), 0}});
+    insert("Planos", {{QStringLiteral("CODIGO"), QStringLiteral("010")}, {QStringLiteral("DESCRICAO"), QStringLiteral("TRIMESTRAL")}});
+    // Base 10/03/2024, delay 5: due on 05/03/2024, nothing paid for March.
+    delays({{QStringLiteral("Inadimplentes"), 5}});
+    const struct {
+        QDate from, to; // no lock when invalid
+        bool pending;
+    } cases[] = {
+        {QDate(), QDate(), true},
+        {QDate(2024, 3, 1), QDate(2024, 3, 7), false},
+        {QDate(2024, 3, 20), QDate(2024, 3, 31), true},
+    };
+    QStringList pending;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        defaulter(n(i + 1), 5, "001", {{QStringLiteral("PLANOS"), QStringLiteral("010")}});
+        if (c.from.isValid())
+            insert("HistoricoTrancamento", {{QStringLiteral("MATRICULA"), n(i + 1)}, {QStringLiteral("TRANCAMENTO"), c.from},
+                                            {QStringLiteral("PRAZO"), c.to}});
+        if (c.pending)
+            pending << n(i + 1);
+    }
+    const DayLists l = generate(kEverybody, false, QDate(2024, 3, 10));
+    EXPECT_EQ(numbers(l, DefaultersFee), pending);
+    EXPECT_EQ(numbers(l, DefaultersPlan), pending);
+}
+
+TEST_F(DayProductivity, TheDelaysAsStoredAndAsTheListsTakeThem)
+{
+    delays({{QStringLiteral("Ausentes"), 5}, {QStringLiteral("Evasao"), 0}, {QStringLiteral("Novos"), -1}, {QStringLiteral("Visitantes"), 3}});
+    const StoredDelays stored = readStoredDelays(db());
+    const StoredDelays expected{5, 0, -1, std::nullopt, 3, std::nullopt};
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(readDelays(db()), (Delays{5, 0, -1, 0, 3, 0}));
+    // No row at all: every list off.
+    db().exec(QStringLiteral("DELETE FROM ProdutividadeRec"));
+    EXPECT_EQ(readStoredDelays(db()), StoredDelays());
+    EXPECT_EQ(readDelays(db()), Delays{});
 }
 
 TEST_F(DayProductivity, AFailedStampIsToldAndKeepsNothing)

@@ -190,7 +190,7 @@ TEST_F(DefaulterMarketingWindows, ListGroupedByDueDayAndHeadedByTheChoice)
     EXPECT_TRUE(messages().shown().isEmpty());
 }
 
-TEST_F(DefaulterMarketingWindows, DueDaysAndAMonthThatCannotBeStamped)
+TEST_F(DefaulterMarketingWindows, DueDaysAsChosen)
 {
     auto w = open<followup::TFRMREMARKETINGINADIMPLENTES>();
     auto* due = child<ui::RadioGroup>(*w, "RGVENCIMENTO");
@@ -214,21 +214,36 @@ TEST_F(DefaulterMarketingWindows, DueDaysAndAMonthThatCannotBeStamped)
     EXPECT_EQ(band(run(*w), "summary"), "Total de Inadimplentes : |1");
     EXPECT_TRUE(test::bandTexts(output_->last(), "detail").contains("DAVI"));
     EXPECT_TRUE(test::bandTexts(output_->last(), "pageHeader").contains("31"));
+}
 
-    // Month "00": the stamp fails, nothing is printed or written, the window stays.
+// Month "0" or "00" is refused before anything is written, in both windows,
+// as the defaulter report refuses it: the month edit empty and focused.
+TEST_F(DefaulterMarketingWindows, AMonthZeroIsRefusedBeforeTheStamp)
+{
+    std::unique_ptr<QWidget> fees = open<followup::TFRMREMARKETINGINADIMPLENTES>();
+    std::unique_ptr<QWidget> activities = open<followup::TFRMREMARKETINGINADIMPLENTESATIVIDADES>();
     const QStringList before = test::tableRows(db(), {"EntradaSaida"});
-    messages().clear();
-    setMonth(*w, "00");
-    test::click(*w, "BBNVIDEO");
-    EXPECT_EQ(output_->jobs.size(), 1u);
-    ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown().at(0).text, "Gravando na tabela !");
-    EXPECT_EQ(messages().shown().at(0).detail, "EntradaSaida");
-    EXPECT_EQ(test::tableRows(db(), {"EntradaSaida"}), before);
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(child<QToolButton>(*w, "BBNVIDEO")->isEnabled());
-    test::click(*w, "BBNEMAIL");
-    EXPECT_FALSE(QFile::exists(shell::handOverPath()));
+    for (QWidget* w : {fees.get(), activities.get()}) {
+        for (const char* month : {"0", "00"}) {
+            for (const char* button : {"BBNVIDEO", "BBNEMAIL"}) {
+                SCOPED_TRACE(w->objectName().toStdString() + " " + month + " " + button);
+                test::activate(*w);
+                messages().clear();
+                setMonth(*w, month);
+                test::click(*w, button);
+                ASSERT_EQ(messages().shown().size(), 1);
+                EXPECT_EQ(messages().shown().at(0).text, "Dado INCORRETO !");
+                EXPECT_EQ(messages().shown().at(0).detail, "Nº de Meses");
+                EXPECT_TRUE(child<QLineEdit>(*w, "EDTMES")->text().isEmpty());
+                EXPECT_EQ(test::focused(), "EDTMES");
+                EXPECT_EQ(test::tableRows(db(), {"EntradaSaida"}), before);
+                EXPECT_TRUE(output_->jobs.empty());
+                EXPECT_FALSE(QFile::exists(shell::handOverPath()));
+                EXPECT_TRUE(w->isVisible());
+                EXPECT_TRUE(child<QToolButton>(*w, "BBNVIDEO")->isEnabled());
+            }
+        }
+    }
 }
 
 TEST_F(DefaulterMarketingWindows, EmailRunTakesOnlyWhoTakesEmailEvenWithLabelsTicked)

@@ -1,6 +1,8 @@
 #include "../cashregister/cashfixture.h"
 #include "telefixture.h"
 
+#include "memberstatus/defaulters.h"
+
 // Its own namespace: the folder's test files are compiled together.
 namespace defaulters_dbtest {
 
@@ -24,7 +26,7 @@ protected:
         insert("Atividades", {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("DESCRICAO"), QStringLiteral("SPINNING")}});
         insert("Atividades", {{QStringLiteral("CODIGO"), QStringLiteral("02")}, {QStringLiteral("DESCRICAO"), QStringLiteral("PILATES")}});
     }
-    void defaulter(const QString& number, int dueDay, const db::Values& more = {})
+    void defaulter(const QString& number, int dueDay, const db::Values& more = {}, const QDate& since = QDate(2023, 1, 2))
     {
         db::Values v{{QStringLiteral("DIA_VENCIMENTO"), dueDay}, {QStringLiteral("MODALIDADE"), QStringLiteral("001")}};
         for (const auto& m : more) {
@@ -32,8 +34,8 @@ protected:
             v.append(m);
         }
         member(number, QStringLiteral("DEV ") + number.right(2), v);
-        insert("EntradaSaida", {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("INICIAL"), QDate(2023, 1, 2)},
-                                {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), QStringLiteral("202301")},
+        insert("EntradaSaida", {{QStringLiteral("MATRICULA"), number}, {QStringLiteral("INICIAL"), since},
+                                {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), since.toString(QStringLiteral("yyyyMM"))},
                                 {QStringLiteral("ANOMESF"), QStringLiteral("209912")}});
     }
     QStringList list(const QDate& first, const QDate& last, DefaulterBasis basis = DefaulterBasis::Fee, const QString& code = QStringLiteral("XXX"))
@@ -80,6 +82,54 @@ TEST_F(DefaulterList, DueInTheStretchUnpaidAndNotReached)
     // The stamp takes the first date's month, the payment the final date's.
     EXPECT_EQ(list(QDate(2023, 3, 1), QDate(2024, 3, 10)), QStringList({n(1), n(2), n(10)}));
     EXPECT_EQ(stamps(), QStringList({QStringLiteral("202303")}));
+}
+
+TEST_F(DefaulterList, LockedOnTheFinalDateNotAtTheMonthsEnd)
+{
+    // Fee 001, due on the 5th, open since January, nothing paid for March.
+    const struct {
+        QDate from, to; // no lock when invalid
+        bool listed;    // for 01/03/2024 to 10/03/2024
+        bool reported;  // by the month's report of March
+    } cases[] = {
+        {QDate(), QDate(), true, true},
+        {QDate(2024, 3, 1), QDate(2024, 3, 31), false, false},
+        {QDate(2024, 3, 1), QDate(2024, 3, 12), false, true},
+        {QDate(2024, 3, 15), QDate(2024, 3, 31), true, false},
+    };
+    QStringList listed, reported;
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto& c = cases[i];
+        defaulter(n(i + 1), 5, {}, QDate(2024, 1, 1));
+        if (c.from.isValid())
+            insert("HistoricoTrancamento", {{QStringLiteral("MATRICULA"), n(i + 1)}, {QStringLiteral("TRANCAMENTO"), c.from},
+                                            {QStringLiteral("PRAZO"), c.to}});
+        if (c.listed)
+            listed << n(i + 1);
+        if (c.reported)
+            reported << n(i + 1);
+    }
+    EXPECT_EQ(list(QDate(2024, 3, 1), QDate(2024, 3, 10)), listed);
+    // The month's defaulter report still judges the lock on the month's last day.
+    memberstatus::DefaulterChoice march;
+    march.month = 3;
+    march.year = 2024;
+    QStringList got;
+    ASSERT_TRUE(memberstatus::RELATORIO_INADIMPLENTES(db(), march, [&](db::Query& q) {
+        q.exec();
+        while (q.next())
+            got << q.text(QStringLiteral("MATRICULA"));
+    }));
+    EXPECT_EQ(got, reported);
+}
+
+TEST_F(DefaulterList, TheOpenPeriodBegunByTheFirstDatesMonth)
+{
+    // Across a change of year the first date's month is another than the final date's.
+    defaulter(n(1), 5, {}, QDate(2023, 6, 1));
+    defaulter(n(2), 5, {}, QDate(2023, 1, 2));
+    EXPECT_EQ(list(QDate(2023, 3, 1), QDate(2024, 3, 10)), QStringList({n(2)}));
+    EXPECT_EQ(list(QDate(2024, 3, 1), QDate(2024, 3, 10)), QStringList({n(1), n(2)}));
 }
 
 TEST_F(DefaulterList, OneRowPerActivity)

@@ -89,6 +89,44 @@ TEST_F(MemberLabelsTest, CriteriaAndFiltersInOneTable)
     }
 }
 
+// By name, every criterion orders the names without their accents, on
+// both engines: CÉSAR, CONCEIÇÃO, ÍTALO, IVO, ZÉLIA.
+TEST_F(MemberLabelsTest, ByNameAccentsAside)
+{
+    const QStringList renamed{"ZÉLIA", "ÍTALO", "IVO", "CONCEIÇÃO", "CÉSAR"};
+    for (int i = 0; i < renamed.size(); ++i)
+        db().exec(QStringLiteral("UPDATE ALUNOS SET NOME = :N, PAI = :N, PAI_NASCIMENTO = :D, CEP = '20040-002', DIA_VENCIMENTO = 5 "
+                                 "WHERE MATRICULA = :M"),
+                  {{QStringLiteral(":N"), renamed[i]}, {QStringLiteral(":D"), QDate(1960, 5, 10)},
+                   {QStringLiteral(":M"), QStringLiteral("%1").arg(i + 1, 10, 10, QLatin1Char('0'))}});
+    followup::PostalCodePicks picks(db());
+    ASSERT_TRUE(picks.ready());
+    picks.add({QStringLiteral("RUA"), QStringLiteral("PRIMEIRO DE MARCO"), QStringLiteral("20040002"), QStringLiteral("CENTRO")});
+    MemberLabelChoice day5 = choice(MemberLabelKind::DueDay, 2, 2, 1);
+    day5.day = 5;
+    MemberLabelChoice parents = choice(MemberLabelKind::Birthday, 2, 2, 1);
+    parents.month = 5;
+    parents.day = 10;
+    parents.first = QStringLiteral("99");
+    parents.parents = true;
+    MemberLabelChoice postal = choice(MemberLabelKind::PostalCode, 2, 2, 1);
+    postal.picks = picks.table();
+    const std::pair<const char*, MemberLabelChoice> cases[] = {
+        {"numbers", choice(MemberLabelKind::Numbers, 2, 2, 1)},
+        {"due day", day5},
+        {"parents' birthdays (a union)", parents},
+        {"postal codes (distinct)", postal},
+    };
+    const QStringList expected{"CÉSAR", "CONCEIÇÃO", "ÍTALO", "IVO", "ZÉLIA"};
+    for (const auto& [what, c] : cases) {
+        QStringList got;
+        for (const QString& n : names(c))
+            if (renamed.contains(n))
+                got << n;
+        EXPECT_EQ(got, expected) << what;
+    }
+}
+
 TEST_F(MemberLabelsTest, BirthdaysOfMembersOrOfTheirParents)
 {
     MemberLabelChoice may = choice(MemberLabelKind::Birthday, 2, 2, 1);

@@ -119,6 +119,26 @@ TEST_F(MemberLabelWindowsTest, MemberNumbersWithExitDatesOnlyForInactiveMembers)
     EXPECT_TRUE(out->jobs[1].document.texts().isEmpty());
 }
 
+// Enter on the final number goes on to the exit dates while they are
+// shown (members who left), else to "Vídeo".
+TEST_F(MemberLabelWindowsTest, EnterOnTheFinalNumberGoesToTheExitDatesWhenShown)
+{
+    for (const auto& [situation, next] : {std::pair{1, "EDTDATAINICIAL"}, std::pair{0, "BBNVIDEO"}}) {
+        auto& h = hub();
+        h.findChild<ui::RadioGroup*>(QStringLiteral("RGSITUACAO"))->setIndex(situation);
+        h.findChild<ui::RadioGroup*>(QStringLiteral("RGFILTRO"))->setIndex(0);
+        test::onModal([&] { h.BBNCONFIRMAClick(); },
+                      [&, next = next](QDialog& d) {
+                          auto& w = static_cast<ui::QueryWindow&>(d);
+                          test::activate(w);
+                          test::type(w, "EDTCODIGOINICIAL", QStringLiteral("1"));
+                          test::type(w, "EDTCODIGOFINAL", QStringLiteral("6"));
+                          EXPECT_EQ(w.lastEdit()->text(), QStringLiteral("0000000006"));
+                          EXPECT_EQ(test::focused(), QString::fromLatin1(next)) << situation;
+                      });
+    }
+}
+
 TEST_F(MemberLabelWindowsTest, ActivityLabelsPrintOnceThenWaitForAnotherActivity)
 {
     report::OutputOverride out;

@@ -77,7 +77,7 @@ protected:
     }
     QStringList absent(const AbsentChoice& c)
     {
-        db::Query q = followup::absentQuery(db().dialect(), c).query(db());
+        db::Query q = followup::ALUNOS_AUSENTES(db().dialect(), c).query(db());
         q.exec();
         QStringList out;
         while (q.next())
@@ -87,7 +87,7 @@ protected:
     // Each folded line: name (and code), then the days marked.
     QStringList lines(const PresenceChoice& c)
     {
-        db::Query q = followup::presenceQuery(db().dialect(), c).query(db());
+        db::Query q = followup::PRESENCA_ALUNOS(db().dialect(), c).query(db());
         report::QueryRows days(q);
         followup::PresenceLines folded(days, c.by != PresenceBy::None);
         QStringList out;

@@ -109,6 +109,66 @@ TEST_F(ProductivityWindows, CountsPerStaffTheReportAndACallWithTheChosenCode)
     EXPECT_EQ(calls.grid(Absent)->model()->rowCount(), 1);
 }
 
+TEST_F(ProductivityWindows, ADefaulterLockedLaterInTheMonthIsDueAndCallsNeedNoCopyRow)
+{
+    clock_.set(QDateTime(QDate(2024, 3, 10), QTime(10, 0)));
+    db().exec(QStringLiteral("DELETE FROM ProdutividadeRec"));
+    insert("ProdutividadeRec", {{QStringLiteral("Evasao"), 5}, {QStringLiteral("Inadimplentes"), 5}});
+    insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
+                            {QStringLiteral("ACESSOLIVRE"), 0}});
+    // Due on 05/03, locked only from the 20th, and without an AlunosAtivos row.
+    insert("ALUNOS", {{QStringLiteral("MATRICULA"), n(2)}, {QStringLiteral("NOME"), QStringLiteral("DEVEDOR")}, {QStringLiteral("BOLSISTA"), 0},
+                      {QStringLiteral("DIA_VENCIMENTO"), 5}, {QStringLiteral("MODALIDADE"), QStringLiteral("001")}});
+    insert("EntradaSaida", {{QStringLiteral("MATRICULA"), n(2)}, {QStringLiteral("INICIAL"), QDate(2024, 1, 1)},
+                            {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), QStringLiteral("202401")},
+                            {QStringLiteral("ANOMESF"), QStringLiteral("209912")}});
+    insert("HistoricoTrancamento", {{QStringLiteral("MATRICULA"), n(2)}, {QStringLiteral("TRANCAMENTO"), QDate(2024, 3, 20)},
+                                    {QStringLiteral("PRAZO"), QDate(2024, 3, 31)}});
+    // Left on 05/03, without an AlunosInativos row.
+    insert("ALUNOS", {{QStringLiteral("MATRICULA"), n(3)}, {QStringLiteral("NOME"), QStringLiteral("SAIU")}, {QStringLiteral("SAIDA"), QDate(2024, 3, 5)}});
+
+    TFRMPRODUTIVIDADEREC w(db());
+    w.show();
+    test::settle();
+    EXPECT_EQ(text(w, "LBLINADIMPLENTES_P"), "1");
+    EXPECT_EQ(text(w, "LBLEVASAO_P"), "1");
+    TFRMTELEPRODUTIVIDADE calls(db(), w.lists(), &w);
+    calls.show();
+    test::settle();
+    const struct {
+        DayList page;
+        const char* suffix;
+        const char* log;
+        QString called;
+    } pages[] = {{Dropouts, "EVASAO", "TeleEvasao", n(3)}, {DefaultersFee, "", "TeleInadimplentes", n(2)}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.log);
+        calls.pages()->setCurrentIndex(p.page);
+        ASSERT_EQ(calls.grid(p.page)->model()->rowCount(), 1);
+        EXPECT_EQ(calls.grid(p.page)->model()->index(0, 0).data().toString(), p.called);
+        calls.grid(p.page)->setCurrentIndex(calls.grid(p.page)->model()->index(0, 0));
+        p.page == Dropouts ? calls.MOSTRA_DADOS_EVASAO() : calls.MOSTRA_DADOS_INADIMPLENTES();
+        CallPanel* panel = calls.openPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->confirm()->objectName(), QStringLiteral("BBNCONFIRMA") + QString::fromLatin1(p.suffix));
+        static_cast<QLineEdit*>(panel->field(QStringLiteral("TELEFONE_CELULAR")))->setText(QStringLiteral("021987654321"));
+        static_cast<QComboBox*>(panel->field(QStringLiteral("RETORNO")))->setCurrentIndex(0);
+        static_cast<QComboBox*>(panel->field(QStringLiteral("STATUS")))->setCurrentIndex(0);
+        QTest::mouseClick(panel->confirm(), Qt::LeftButton);
+        test::settle();
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+        EXPECT_TRUE(calls.isVisible());
+        EXPECT_EQ(calls.openPanel(), nullptr);
+        EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM %1 WHERE MATRICULA = :M").arg(QString::fromLatin1(p.log)), {{QStringLiteral(":M"), p.called}})
+                      .toString(),
+                  kContactMade);
+        EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE_CELULAR FROM ALUNOS WHERE MATRICULA = :M"), {{QStringLiteral(":M"), p.called}}).toString(),
+                  "021987654321");
+        // On its page until the next generation.
+        EXPECT_EQ(calls.grid(p.page)->model()->rowCount(), 1);
+    }
+}
+
 TEST_F(ProductivityWindows, TheGateWaitsForARegisteredReceptionist)
 {
     db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Sim'"));

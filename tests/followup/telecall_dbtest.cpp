@@ -312,14 +312,57 @@ TEST_F(Calls, AFailureAtAnyWriteKeepsNothing)
     }
 }
 
-TEST_F(Calls, AMemberMissingFromTheMirrorIsAFailure)
+TEST_F(Calls, TheCopyRowMayBeMissingTheListRowMayNot)
 {
-    db().exec(QStringLiteral("DELETE FROM ALUNOS"));
+    // A dropout and a defaulter are read from ALUNOS, an absent member from
+    // AlunosAtivos; the other table holds the copy.
+    const struct {
+        const CallLog* log;
+        const char* copy;    // the member has no row here from the start
+        const char* deleted; // the row another desk deletes once the panel is open
+        bool saved;
+    } cases[] = {
+        {&dropoutLog(), "AlunosInativos", "", true},
+        {&defaulterLog(), "AlunosAtivos", "", true},
+        {&absentLog(), "ALUNOS", "", true},
+        {&dropoutLog(), "AlunosInativos", "ALUNOS", false},
+        {&defaulterLog(), "", "ALUNOS", false},
+        {&absentLog(), "", "AlunosAtivos", false},
+    };
+    const QStringList tables{QStringLiteral("ALUNOS"), QStringLiteral("AlunosAtivos"), QStringLiteral("AlunosInativos"),
+                             QStringLiteral("TeleEvasao"), QStringLiteral("TeleInadimplentes"), QStringLiteral("TeleAusentes")};
     test::LoggedErrors logged;
-    Call call = answered(QStringLiteral("Deixei recado"));
-    EXPECT_EQ(saveCall(db(), absentLog(), call), db::PostingResult::Failed);
-    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TeleAusentes")).toInt(), 0);
-    EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE FROM AlunosAtivos")).toString(), QStringLiteral("1133334444"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log->table.toStdString() + " " + c.copy + " " + c.deleted);
+        for (const QString& t : tables)
+            db().exec(QStringLiteral("DELETE FROM ") + t);
+        for (const char* t : {"ALUNOS", "AlunosAtivos", "AlunosInativos"})
+            if (qstrcmp(t, c.copy) != 0)
+                insert(t, {{QStringLiteral("MATRICULA"), n(123)}, {QStringLiteral("NOME"), QStringLiteral("ANA")}, {QStringLiteral("BOLSISTA"), 0}});
+        Call call = openCall(db(), *c.log, n(123), QStringLiteral("07"));
+        call.answers.insert(QStringLiteral("RETORNO"), QStringLiteral("Sim"));
+        call.contact.insert(QStringLiteral("TELEFONE_CELULAR"), QStringLiteral("021987654321"));
+        call.status = kContactMade;
+        if (*c.deleted)
+            db().exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(c.deleted));
+        const QStringList before = test::tableRows(db(), tables);
+        messages().clear();
+        const db::PostingResult result = saveCall(db(), *c.log, call);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        if (c.saved) {
+            EXPECT_EQ(result, db::PostingResult::Committed);
+            EXPECT_TRUE(messages().shown().isEmpty());
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE STATUS = '%2'").arg(c.log->table, kContactMade)).toInt(), 1);
+            EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE_CELULAR FROM %1").arg(c.log->listTable)).toString(), QStringLiteral("021987654321"));
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.log->mirrorTable)).toInt(), 0);
+        } else {
+            EXPECT_EQ(result, db::PostingResult::Failed);
+            EXPECT_EQ(test::tableRows(db(), tables), before);
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
+            EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Banco de Dados"));
+        }
+    }
 }
 
 } // namespace

@@ -9,8 +9,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
 #include <QTest>
+#include <QToolButton>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace telewindows_dbtest {
@@ -320,6 +325,151 @@ TEST_F(TeleWindows, DefaultersOfAStretchOfOneMonthOpenByDoubleClickOnly)
     EXPECT_EQ(text(*w, "PNLMATRICULA_OK"), QStringLiteral("0000000123"));
     EXPECT_EQ(text(*w, "LBLUTLMOACESSO"), QStringLiteral("02/05/2024"));
     test::screenshot(*w, "tele-inadimplentes-panel.png");
+}
+
+TEST_F(TeleWindows, EachListOpensWithoutBorderIconsAndSairClosesIt)
+{
+    const struct {
+        const char* entry;
+        const char* windowClass;
+    } lists[] = {
+        {"MNTELEALUNOSAUSENTES", "TFRMRETELECONTROLEAUSENTE"}, {"MNTELEALUNOSNOVOS", "TFRMRETELECONTROLEALUNOSNOVOS"},
+        {"MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO"},          {"MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES"},
+        {"MNTELEVISITANTES", "TFRMRETELEVISITANTES"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.windowClass);
+        QPointer<QWidget> w = open<QWidget>(l.entry, l.windowClass);
+        ASSERT_NE(w, nullptr);
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        const Qt::WindowFlags flags = frame->windowFlags();
+        for (const Qt::WindowType icon :
+             {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+            EXPECT_FALSE(flags.testFlag(icon)) << icon;
+        EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+        QTest::mouseClick(child<QToolButton>(*w, "BBNRETORNA"), Qt::LeftButton);
+        test::settle();
+        EXPECT_TRUE(w.isNull());
+    }
+}
+
+TEST_F(TeleWindows, TheDefaulterChoiceAndPeriodShowWhole)
+{
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    auto* w = open<TFRMRETELECONTROLEINADIMPLENTES>("MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES");
+    ASSERT_NE(w, nullptr);
+    w->parentWidget()->resize(QSize(536, 582).grownBy(w->parentWidget()->contentsMargins()));
+    test::settle();
+    child<QLineEdit>(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/03/2024"));
+    child<QLineEdit>(*w, "EDTDATAFINAL")->setText(QStringLiteral("10/03/2024"));
+    test::screenshot(*w, "tele-inadimplentes-list.png");
+    EXPECT_LE(w->width(), 540);
+    auto* choice = child<ui::RadioGroup>(*w, "RGMENSALPLANOATIVIDADE");
+    for (int i = 0; i < 3; ++i) {
+        QRadioButton* b = choice->button(i);
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_GE(b->width(), b->sizeHint().width());
+    }
+    EXPECT_EQ(choice->items(), QStringList({QStringLiteral("Mensalidade"), QStringLiteral("Plano"), QStringLiteral("Atividade")}));
+    EXPECT_GE(child(*w, "CBMENSALPLANOATIVIDADES")->width(), 180);
+    for (const char* name : {"EDTDATAINICIAL", "EDTDATAFINAL"}) {
+        auto* e = child<QLineEdit>(*w, name);
+        SCOPED_TRACE(e->text().toStdString());
+        // The text, the frame on both sides and the edit's own margin of two pixels a side.
+        const int room = e->width() - 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e) - 4;
+        EXPECT_GE(room, e->fontMetrics().horizontalAdvance(e->text()));
+    }
+}
+
+TEST_F(TeleWindows, CancelaPutsOnlyTheAbsentListBackOnItsFirstRow)
+{
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    // Three more members who joined, left and last came in early May.
+    for (int i = 1; i <= 3; ++i) {
+        const QDateTime day(QDate(2024, 5, 2 + i), QTime(0, 0));
+        const QString number = QStringLiteral("00000003%1").arg(i, 2, 10, QLatin1Char('0'));
+        member(number, QStringLiteral("MEMBRO %1").arg(i),
+               {{QStringLiteral("DATA_INCLUSAO"), day}, {QStringLiteral("DATA_CADASTRADO"), day}, {QStringLiteral("SAIDA"), day}});
+        access(number, day.date());
+    }
+    const struct {
+        const char* entry;
+        const char* windowClass;
+        bool toFirst;
+    } lists[] = {
+        {"MNTELEALUNOSAUSENTES", "TFRMRETELECONTROLEAUSENTE", true},
+        {"MNTELEALUNOSNOVOS", "TFRMRETELECONTROLEALUNOSNOVOS", false},
+        {"MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO", false},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.windowClass);
+        auto* w = open<CallWindow>(l.entry, l.windowClass);
+        ASSERT_NE(w, nullptr);
+        const QString first = w->grid()->currentNumber();
+        w->grid()->setCurrentIndex(w->grid()->model()->index(2, 0));
+        const QString third = w->grid()->currentNumber();
+        ASSERT_NE(third, first);
+        w->MOSTRA_DADOS();
+        ASSERT_NE(w->openPanel(), nullptr);
+        QTest::mouseClick(w->openPanel()->cancel(), Qt::LeftButton);
+        EXPECT_EQ(w->openPanel(), nullptr);
+        EXPECT_EQ(w->grid()->currentNumber(), l.toFirst ? first : third);
+        EXPECT_TRUE(child<QLineEdit>(*w, "EDTPROCURA")->text().isEmpty());
+        EXPECT_EQ(test::focused(), QStringLiteral("EDTPROCURA"));
+        QTest::mouseClick(child<QToolButton>(*w, "BBNRETORNA"), Qt::LeftButton);
+        test::settle();
+    }
+}
+
+TEST_F(TeleWindows, ACallIsSavedWithoutTheMembersCopyRow)
+{
+    db().exec(QStringLiteral("UPDATE Sacvar2 SET CONTROLEPORRECEPCIONISTA = 'Não'"));
+    // A dropout with no AlunosInativos row; defaulters with no AlunosAtivos row.
+    insert("Mensalidades", {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MENSAL")},
+                            {QStringLiteral("ACESSOLIVRE"), 0}});
+    db().exec(QStringLiteral("UPDATE ALUNOS SET DIA_VENCIMENTO = 5, MODALIDADE = '001', BOLSISTA = 0"));
+    db().exec(QStringLiteral("UPDATE ALUNOS SET SAIDA = :D WHERE MATRICULA = '0000000123'"), {{QStringLiteral(":D"), QDate(2024, 5, 6)}});
+    for (const char* m : {"0000000012", "0000000123"})
+        insert("EntradaSaida", {{QStringLiteral("MATRICULA"), QString::fromLatin1(m)}, {QStringLiteral("INICIAL"), QDate(2023, 1, 2)},
+                                {QStringLiteral("BOLSISTA"), QStringLiteral("N")}, {QStringLiteral("ANOMESI"), QStringLiteral("202301")},
+                                {QStringLiteral("ANOMESF"), QStringLiteral("209912")}});
+    db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
+    const struct {
+        const char* entry;
+        const char* windowClass;
+        const char* log;
+        const char* called;
+        const char* next; // on the list after the call
+    } lists[] = {
+        {"MNTELEEVASAO", "TFRMRETELECONTROLEEVASAO", "TeleEvasao", "0000000123", ""},
+        {"MNTELEINADIMPLENTES", "TFRMRETELECONTROLEINADIMPLENTES", "TeleInadimplentes", "0000000012", "0000000123"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.windowClass);
+        QPointer<CallWindow> w = open<CallWindow>(l.entry, l.windowClass);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->grid()->currentNumber(), QString::fromLatin1(l.called));
+        w->MOSTRA_DADOS();
+        ASSERT_NE(w->openPanel(), nullptr);
+        child<QLineEdit>(*w, "DBEDTCELULAR")->setText(QStringLiteral("021987654321"));
+        child<QComboBox>(*w, "DBCBRETORNO")->setCurrentIndex(0);
+        child<QComboBox>(*w, "DBCBSTATUS")->setCurrentIndex(0);
+        QTest::mouseClick(w->openPanel()->confirm(), Qt::LeftButton);
+        test::settle();
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->openPanel(), nullptr);
+        const db::Params who{{QStringLiteral(":M"), QString::fromLatin1(l.called)}};
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MATRICULA = :M").arg(QString::fromLatin1(l.log)), who).toInt(), 1);
+        EXPECT_EQ(value(QStringLiteral("SELECT STATUS FROM %1").arg(QString::fromLatin1(l.log))).toString(), kContactMade);
+        EXPECT_EQ(value(QStringLiteral("SELECT TELEFONE_CELULAR FROM ALUNOS WHERE MATRICULA = :M"), who).toString(), QStringLiteral("021987654321"));
+        // Reached: off the list.
+        EXPECT_EQ(w->grid()->currentNumber(), QString::fromLatin1(l.next));
+        QTest::mouseClick(child<QToolButton>(*w, "BBNRETORNA"), Qt::LeftButton);
+        test::settle();
+    }
 }
 
 } // namespace

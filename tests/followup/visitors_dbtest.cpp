@@ -430,6 +430,14 @@ TEST_F(VisitorWindowTest, AReceptionistRegistersAVisitorByKeyboardWithTheStreetO
     EXPECT_EQ(text("DBEDTENDERECO"), QStringLiteral("RUA DA ASSEMBLEIA, "));
     EXPECT_EQ(text("DBEDTBAIRRO"), QStringLiteral("CENTRO"));
     test::keys(QStringLiteral("100"));
+    // The mobile's area code is there: the number is typed on after it.
+    test::press(Qt::Key_Return);
+    ASSERT_EQ(test::focused(), QStringLiteral("DBEDTTELEFONE"));
+    auto* phone = window_->findChild<QLineEdit*>(QStringLiteral("DBEDTTELEFONE"));
+    EXPECT_EQ(phone->text(), QStringLiteral("021"));
+    EXPECT_EQ(phone->cursorPosition(), 3);
+    EXPECT_FALSE(phone->hasSelectedText());
+    test::keys(QStringLiteral("987654321"));
     screenshot("visitor-insert.png");
     test::tabTo("BBNCONFIRMA");
     test::press(Qt::Key_Return);
@@ -441,6 +449,7 @@ TEST_F(VisitorWindowTest, AReceptionistRegistersAVisitorByKeyboardWithTheStreetO
     EXPECT_EQ(q.text("SEXO"), QStringLiteral("F"));
     EXPECT_EQ(q.text("CEP"), QStringLiteral("20040-002"));
     EXPECT_EQ(q.text("ENDERECO"), QStringLiteral("RUA DA ASSEMBLEIA, 100"));
+    EXPECT_EQ(q.text("TELEFONE"), QStringLiteral("021987654321"));
     EXPECT_EQ(q.text("BAIRRO"), QStringLiteral("CENTRO"));
     EXPECT_EQ(q.text("CIDADE"), QStringLiteral("RIO DE JANEIRO"));
     EXPECT_EQ(q.text("ESTADO"), QStringLiteral("RJ"));

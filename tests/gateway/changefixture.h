@@ -64,19 +64,8 @@ protected:
     // The month of the charge: its receipt rows, its year row cells and its card row.
     void month(int mm, int yyyy, const QString& member = kPayer, int instalment = 0)
     {
-        const QString mes = members::monthText(mm), ano = members::yearText(yyyy);
         const QDate capture(yyyy, mm, 4);
-        db::insertRow(db(), QStringLiteral("RECEB"),
-                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("MES"), mes}, {QStringLiteral("ANO"), ano},
-                       {QStringLiteral("VALOR"), 89.9}, {QStringLiteral("PDR"), 2}, {QStringLiteral("NumeroSequencial"), kOldNumber},
-                       {QStringLiteral("IdGalax"), kBill}, {QStringLiteral("OPERADOR"), QStringLiteral("02")}, {QStringLiteral("DATA"), kDay}});
-        db::insertRow(db(), QStringLiteral("RecebAtividade"),
-                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("MES"), mes}, {QStringLiteral("ANO"), ano},
-                       {QStringLiteral("ATIVIDADE"), QStringLiteral("01")}, {QStringLiteral("PDR"), 2},
-                       {QStringLiteral("NumeroSequencial"), kOldNumber}, {QStringLiteral("IdGalax"), kBill}});
-        members::ensureYearRow(db(), member, yyyy, QStringLiteral("01"));
-        members::writeMonth(db(), member, yyyy, mm, {kDay.toString(QStringLiteral("dd/MM/yyyy")), Money::fromCents(8990), kOldNumber,
-                                                     QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99")});
+        receiptMonth(mm, yyyy, member, kOldNumber);
         db::insertRow(db(), QStringLiteral("Formarecebe"),
                       {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("IdGalax"), kBill},
                        {QStringLiteral("NumParcelasGalax"), instalment ? instalment : mm - 2}, {QStringLiteral("BaixaCartao"), 0},
@@ -87,9 +76,27 @@ protected:
                        {QStringLiteral("NumeroSequencial"), kOldNumber}, {QStringLiteral("DATA_PAGTO"), kDay}});
     }
 
+    // A member's month of the charge under that receipt of workstation 2: its
+    // receipt rows and year row cells, no card row (a dependant's).
+    void receiptMonth(int mm, int yyyy, const QString& member, int number)
+    {
+        const QString mes = members::monthText(mm), ano = members::yearText(yyyy);
+        db::insertRow(db(), QStringLiteral("RECEB"),
+                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("MES"), mes}, {QStringLiteral("ANO"), ano},
+                       {QStringLiteral("VALOR"), 89.9}, {QStringLiteral("PDR"), 2}, {QStringLiteral("NumeroSequencial"), number},
+                       {QStringLiteral("IdGalax"), kBill}, {QStringLiteral("OPERADOR"), QStringLiteral("02")}, {QStringLiteral("DATA"), kDay}});
+        db::insertRow(db(), QStringLiteral("RecebAtividade"),
+                      {{QStringLiteral("MATRICULA"), member}, {QStringLiteral("MES"), mes}, {QStringLiteral("ANO"), ano},
+                       {QStringLiteral("ATIVIDADE"), QStringLiteral("01")}, {QStringLiteral("PDR"), 2},
+                       {QStringLiteral("NumeroSequencial"), number}, {QStringLiteral("IdGalax"), kBill}});
+        members::ensureYearRow(db(), member, yyyy, QStringLiteral("01"));
+        members::writeMonth(db(), member, yyyy, mm, {kDay.toString(QStringLiteral("dd/MM/yyyy")), Money::fromCents(8990), number,
+                                                     QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99")});
+    }
+
     std::optional<gateway::GatewayMonth> found(int mm = 3, int yyyy = 2024)
     {
-        return gateway::gatewayMonth(db(), kPayer, 2, kOldNumber, kBill, mm, yyyy);
+        return gateway::TBLFORMARECEBESEEK(db(), kPayer, 2, kOldNumber, kBill, mm, yyyy);
     }
     // A split of the month's value, amount received as typed.
     void start(const Money& total, const char* received = nullptr)

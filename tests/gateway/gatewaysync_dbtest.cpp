@@ -301,6 +301,38 @@ TEST_F(GatewaySyncWindow, APeriodEndingBeforeItBeginsIsRefusedAndAFailedRunClose
     EXPECT_TRUE(closed.wait(1000) || closed.count() == 1);
 }
 
+TEST_F(GatewaySyncWindow, AWorkstationWithoutARegisterIsToldAndRunsNothing)
+{
+    const QStringList told{QStringLiteral("Abertura de tabela !|Caixa"), QStringLiteral("Registro já alocado|")};
+    for (const bool afterOpening : {false, true}) {
+        SCOPED_TRACE(afterOpening ? "removed after the opening" : "none at the opening");
+        std::optional<TFRMINTREGRACAOGALAXPAY> w;
+        if (afterOpening) {
+            w.emplace(db());
+            ASSERT_TRUE(w->opened());
+            qv::test::activate(*w);
+        }
+        db().exec(QStringLiteral("DELETE FROM Caixa WHERE PDR = 1"));
+        const QStringList before = everything() + snapshot();
+        messages().clear();
+        if (afterOpening) {
+            QSignalSpy closed(&*w, &QDialog::finished);
+            qv::test::click(*w, "BBNCONFIRMA");
+            EXPECT_TRUE(closed.wait(1000) || closed.count() == 1);
+        } else {
+            w.emplace(db());
+            EXPECT_FALSE(w->opened());
+        }
+        QStringList shown;
+        for (const auto& m : messages().shown())
+            shown << m.text + u'|' + m.detail;
+        EXPECT_EQ(shown, told);
+        EXPECT_TRUE(fake_.requests().isEmpty());
+        EXPECT_EQ(everything() + snapshot(), before);
+        addRegister(1, QDate(2024, 3, 2), {{QStringLiteral("ATIVO"), 1}});
+    }
+}
+
 } // namespace
 
 } // namespace gatewaysync_dbtest

@@ -23,11 +23,11 @@ TEST_F(PaymentChange, TheMonthsCardRowIsFoundByItsCaptureMonthUnlessSettled)
 {
     const std::optional<GatewayMonth> m = found();
     ASSERT_TRUE(m);
-    EXPECT_EQ(m->instalment, 1);
-    EXPECT_EQ(m->operacao, QStringLiteral("MENSAL"));
+    EXPECT_EQ(m->GIntParcela, 1);
+    EXPECT_EQ(m->MOPERACAO, QStringLiteral("MENSAL"));
     EXPECT_EQ(m->operador, QStringLiteral("01"));
-    EXPECT_EQ(m->paidOn, kDay);
-    EXPECT_EQ(m->value, reais("89,90")); // 89,909 cut to cents
+    EXPECT_EQ(m->MDATA_PGTO, kDay);
+    EXPECT_EQ(m->MVTOTAL, reais("89,90")); // 89,909 cut to cents
     EXPECT_FALSE(found(6));
     db().exec(QStringLiteral("UPDATE Formarecebe SET BaixaCartao = 1 WHERE NumParcelasGalax = 2"));
     EXPECT_FALSE(found(4));
@@ -332,6 +332,51 @@ TEST_F(PaymentChange, AFailureAtEachWriteKeepsNothing)
     start(reais("89,90"));
     cash("89,90");
     EXPECT_EQ(change(), db::PostingResult::Committed);
+}
+
+// The charge covers two dependants: March and April were taken at the desk,
+// their months under the holder's receipt; the synchronisation posted May,
+// each dependant's month under a receipt of his own.
+TEST_F(PaymentChange, TheDependantsMonthMovesWithTheHolders)
+{
+    const QStringList dependants{QStringLiteral("0000000201"), QStringLiteral("0000000202")};
+    for (int i = 0; i < dependants.size(); ++i) {
+        db::insertRow(db(), QStringLiteral("RecorrenteDependentes"), {{QStringLiteral("IdGalax"), kBill}, {QStringLiteral("MATRICULA"), dependants[i]}});
+        for (int m = 3; m <= 5; ++m)
+            receiptMonth(m, 2024, dependants[i], m < 5 ? qv::test::kOldNumber : 61 + i);
+    }
+    const QString receipts = QStringLiteral("SELECT MATRICULA, MES, PDR, NumeroSequencial, IdGalax FROM %1 WHERE MES = '%2' ORDER BY MATRICULA");
+    const struct {
+        int month;
+        const char* column; // of the month's receipt in RECEBE
+        int number;         // the change's receipt
+    } cases[] = {{4, "ABR_NumeroSequencial", 1}, {5, "MAI_NumeroSequencial", 2}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.month);
+        start(reais("89,90"));
+        cash("89,90");
+        ASSERT_EQ(change(nullptr, k.month), db::PostingResult::Committed) << messages().texts().join(u';').toStdString();
+        const QString mes = members::monthText(k.month);
+        QStringList moved;
+        for (const QString& m : QStringList{kPayer} + dependants)
+            moved << QStringLiteral("%1|%2|1|%3|").arg(m, mes).arg(k.number);
+        for (const char* table : {"RECEB", "RecebAtividade"})
+            EXPECT_EQ(rows(receipts.arg(QString::fromLatin1(table), mes)), moved) << table;
+        EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, PDR, %1 FROM RECEBE WHERE ANO = '2024' AND MATRICULA <> '0000000999' "
+                                      "ORDER BY MATRICULA")
+                           .arg(QString::fromLatin1(k.column))),
+                  (QStringList{QStringLiteral("0000000123|1|%1").arg(k.number), QStringLiteral("0000000201|1|%1").arg(k.number),
+                               QStringLiteral("0000000202|1|%1").arg(k.number)}));
+    }
+    // March keeps the charge and the holder's receipt.
+    for (const char* table : {"RECEB", "RecebAtividade"})
+        EXPECT_EQ(rows(receipts.arg(QString::fromLatin1(table), QStringLiteral("03"))),
+                  (QStringList{QStringLiteral("0000000123|03|2|50|") + kBill, QStringLiteral("0000000201|03|2|50|") + kBill,
+                               QStringLiteral("0000000202|03|2|50|") + kBill}))
+            << table;
+    EXPECT_EQ(rows(QStringLiteral("SELECT MATRICULA, MAR_NumeroSequencial FROM RECEBE WHERE ANO = '2024' ORDER BY MATRICULA")),
+              (QStringList{QStringLiteral("0000000123|50"), QStringLiteral("0000000201|50"), QStringLiteral("0000000202|50"),
+                           QStringLiteral("0000000999|50")}));
 }
 
 // A second desk that read the month before the first changed it is refused

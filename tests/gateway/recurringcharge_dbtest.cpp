@@ -281,6 +281,15 @@ TEST_F(Recurring, AmountInstalmentsAndDateChecks)
     ASSERT_TRUE(told.has_value());
     EXPECT_EQ(told->detail, QStringLiteral("Valor Cartão maior que a Receber!"));
     EXPECT_EQ(c.amount(QString(), told), Money()); // empty counts as 0
+    // The keypad's full stop is the decimal comma unless it groups thousands.
+    EXPECT_EQ(c.amount(QStringLiteral("12.5"), told), reais("12,50"));
+    EXPECT_EQ(wide.amount(QStringLiteral("1.234"), told), reais("1234"));
+    for (const char* bad : {"1.23.4", "-5", "abc"}) {
+        told.reset();
+        EXPECT_EQ(c.amount(QString::fromLatin1(bad), told), std::nullopt) << bad;
+        ASSERT_TRUE(told.has_value()) << bad;
+        EXPECT_EQ(told->detail, QStringLiteral("Valor!")) << bad;
+    }
 
     // The brand's maximum (12 for the first brand) with a plan of 24 months.
     EXPECT_EQ(c.instalmentsRefusal(QStringLiteral("12")), std::nullopt);

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 
 // Its own namespace: the folder's test files are compiled together.
@@ -63,7 +65,32 @@ protected:
     }
     static QString text(QWidget& d, const char* name) { return child<QLineEdit>(d, QString::fromLatin1(name))->text(); }
 
+    // The payment forms over a total of neither fee nor plan, the recurring card offered.
+    std::unique_ptr<TFRMFORMARECEBIMENTOS> forms(const char* total)
+    {
+        offer_.recurring = true;
+        offer_.recurringRequest.db = &db();
+        offer_.recurringRequest.matricula = QStringLiteral("0000000123");
+        offer_.recurringRequest.opening = QDate(2020, 3, 10);
+        split_.start(reais(total), QDate(2020, 3, 10), Money());
+        auto d = std::make_unique<TFRMFORMARECEBIMENTOS>(split_, offer_, false, nullptr);
+        qv::test::activate(*d);
+        return d;
+    }
+    // The amount typed, then Enter there and in the instalments, which read it.
+    static void typeAmount(QDialog& d, const QString& typed)
+    {
+        auto* amount = child<QLineEdit>(d, QStringLiteral("EDTVCARTAO_R"));
+        amount->clear();
+        amount->setFocus();
+        QTest::keyClicks(amount, typed);
+        QTest::keyClick(amount, Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(d, QStringLiteral("EDTNPARCELAS_R")), Qt::Key_Return);
+    }
+
     net::FakeGateway fake_;
+    PaymentForms split_;
+    PaymentOffer offer_;
 };
 
 TEST_F(RecurringDesk, ThePlanPaidByRecurringCardAtTheKeyboardClosesThePaymentForms)
@@ -184,6 +211,78 @@ TEST_F(RecurringDesk, CancelaLeavesEveryAmountAsItWasAndAnUntickGivesABookedPart
     EXPECT_TRUE(r.VALOR_RECORRENTE.isZero());
     EXPECT_TRUE(r.ID_GALAX.isEmpty());
     EXPECT_TRUE(r.REQUISICAO_RECORRENTE.isEmpty());
+}
+
+TEST_F(RecurringDesk, AmountsOfTenThousandAndMoreAreShownAndReadWhole)
+{
+    // The balance as the dialog opens on it.
+    for (const auto& [total, shown] : {std::pair{"100000", "100.000,00"}, std::pair{"12345,67", "12.345,67"}}) {
+        SCOPED_TRACE(total);
+        auto f = forms(total);
+        whenModal("TFRMRECORRENTE", [shown](QDialog& d) { EXPECT_EQ(text(d, "EDTVCARTAO_R"), QString::fromLatin1(shown)); });
+        box(*f, "CBCARTAO_R")->click();
+    }
+
+    // With 12.345,67 to receive: what is typed, and what the instalments' Enter makes of it.
+    auto f = forms("12345,67");
+    whenModal("TFRMRECORRENTE", [this](QDialog& d) {
+        if (engine() == db::Engine::SQLite)
+            screenshot(d, "69-recorrente-12345.png");
+        const struct {
+            const char* typed;
+            const char* shown;
+            const char* detail; // of the message, none when taken
+        } cases[] = {
+            {"20000", "12.345,67", "Valor Cartão maior que a Receber!"},
+            {"1.234,56", "1.234,56", nullptr},
+            {"12345,67", "12.345,67", nullptr},
+        };
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.typed);
+            messages().clear();
+            typeAmount(d, QString::fromUtf8(k.typed));
+            EXPECT_EQ(text(d, "EDTVCARTAO_R"), QString::fromUtf8(k.shown));
+            if (k.detail) {
+                ASSERT_EQ(messages().shown().size(), 1);
+                EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Dado INCORRETO !"));
+                EXPECT_EQ(messages().shown()[0].detail, QString::fromUtf8(k.detail));
+            } else {
+                EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+            }
+        }
+        // Typing stops at eight characters.
+        auto* amount = child<QLineEdit>(d, QStringLiteral("EDTVCARTAO_R"));
+        amount->clear();
+        QTest::keyClicks(amount, QStringLiteral("123456789"));
+        EXPECT_EQ(amount->text(), QStringLiteral("12345678"));
+        // A longer text put there is refused at once.
+        messages().clear();
+        amount->setText(QStringLiteral("1234567890,12"));
+        EXPECT_TRUE(messages().shown().isEmpty());
+        amount->setText(QStringLiteral("12345678901,23"));
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Valor!"));
+        EXPECT_TRUE(amount->text().isEmpty());
+
+        typeAmount(d, QStringLiteral("12345,67"));
+        child<QLineEdit>(d, QStringLiteral("EDTNCARTAO_R"))->setText(QStringLiteral("4111111111111111"));
+        child<QLineEdit>(d, QStringLiteral("EDTNOME_R"))->setText(QStringLiteral("MARIA"));
+        child<QLineEdit>(d, QStringLiteral("EDTCVV"))->setText(QStringLiteral("123"));
+        messages().clear();
+        button(d, "BBNCONFIRMACARTAO_R")->click();
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+        EXPECT_FALSE(d.isVisible());
+    });
+    box(*f, "CBCARTAO_R")->click();
+    EXPECT_EQ(split_.recurringPart(), reais("12345,67"));
+    EXPECT_TRUE(split_.remaining().isZero());
+    EXPECT_EQ(labelText(*f, "LBLCARTAO_R"), QStringLiteral("12.345,67"));
+    EXPECT_FALSE(f->isVisible());
+    ASSERT_TRUE(split_.recurring());
+    const QJsonObject bill = QJsonDocument::fromJson(split_.recurring()->request).object()[QStringLiteral("Request")].toObject();
+    EXPECT_EQ(bill[QStringLiteral("typeBill")].toString(), QStringLiteral("sale"));
+    EXPECT_EQ(bill[QStringLiteral("numberOfInstallments")].toString(), QStringLiteral("1"));
+    EXPECT_EQ(bill[QStringLiteral("value")].toString(), QStringLiteral("12345,67"));
 }
 
 TEST_F(RecurringDesk, NoGatewayIdNoRecurringCard)

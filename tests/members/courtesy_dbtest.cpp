@@ -72,18 +72,20 @@ TEST_F(Courtesy, FirstOfTheYearCreatesTheRowAndCancelEmptiesTheMonth)
     const ClockOverride clock(QDate(2024, 3, 2));
     ASSERT_EQ(CORTESIA(db(), kMember, QStringLiteral("03"), QStringLiteral("2024"), QStringLiteral("I")), CourtesyResult::Committed);
 
-    db::Query r(db(), QStringLiteral("SELECT * FROM RECEB"));
-    ASSERT_TRUE(r.first());
-    EXPECT_EQ(r.date(QStringLiteral("DATA")), QDate(2024, 2, 28));
-    const QStringList texts = {"MATRICULA", "MES", "ANO", "USUARIO", "OPERADOR", "RECEPCIONISTA", "FILIAL", "MODALIDADE", "DESCRICAO"};
-    QStringList got;
-    for (const QString& c : texts)
-        got << r.text(c);
-    EXPECT_EQ(got, QStringList({kMember, "03", "2024", "07", "RE", "RE", "01", "00", "CORTESIA"}));
-    EXPECT_EQ(r.integer(QStringLiteral("PDR")), 3);
-    EXPECT_EQ(r.integer(QStringLiteral("NumeroSequencial")), 0);
-    EXPECT_EQ(r.money(QStringLiteral("VALOR")), Money());
-    EXPECT_TRUE(r.isNull(QStringLiteral("PLANO")));
+    {
+        db::Query r(db(), QStringLiteral("SELECT * FROM RECEB"));
+        ASSERT_TRUE(r.first());
+        EXPECT_EQ(r.date(QStringLiteral("DATA")), QDate(2024, 2, 28));
+        const QStringList texts = {"MATRICULA", "MES", "ANO", "USUARIO", "OPERADOR", "RECEPCIONISTA", "FILIAL", "MODALIDADE", "DESCRICAO"};
+        QStringList got;
+        for (const QString& c : texts)
+            got << r.text(c);
+        EXPECT_EQ(got, QStringList({kMember, "03", "2024", "07", "RE", "RE", "01", "00", "CORTESIA"}));
+        EXPECT_EQ(r.integer(QStringLiteral("PDR")), 3);
+        EXPECT_EQ(r.integer(QStringLiteral("NumeroSequencial")), 0);
+        EXPECT_EQ(r.money(QStringLiteral("VALOR")), Money());
+        EXPECT_TRUE(r.isNull(QStringLiteral("PLANO")));
+    }
 
     const auto row = readYearRow(db(), kMember, 2024);
     ASSERT_TRUE(row.has_value());

@@ -351,6 +351,42 @@ TEST_F(MemberWindow, TypedNumberAlreadyTaken)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Alunos"));
 }
 
+// While a new member is typed in, the list of members of the same name lies
+// over no field: the name, the sex and the postal code are typed where the
+// receptionist sees them.
+TEST_F(MemberWindow, TheHomonymListCoversNoFieldBeingTypedIn)
+{
+    setting("Sacvar", "CODIGOSEQ", "Sim");
+    TFRMALUNOS& w = open();
+    test::activate(w);
+    test::click(w, "SBINCLUIR");
+    auto* list = w.findChild<QTableView*>(QStringLiteral("DBGHOMONIMOS"));
+    auto covered = [&] {
+        QStringList fields;
+        for (QWidget* f : w.findChildren<QWidget*>()) {
+            if (!(qobject_cast<QLineEdit*>(f) || qobject_cast<QComboBox*>(f)) || !f->isVisible() || !f->isEnabled()
+                || f->parentWidget() == list || f->window() != &w)
+                continue;
+            if (list->isVisible() && list->geometry().intersects(QRect(f->mapTo(&w, QPoint(0, 0)), f->size())))
+                fields << f->objectName();
+        }
+        return fields;
+    };
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(covered(), QStringList());
+    ASSERT_EQ(test::focused(), QStringLiteral("DBEDTNOME"));
+    test::enter(QStringLiteral("JO"));
+    EXPECT_EQ(list->model()->rowCount(), 2); // JOANA PRADO and JOÃO DA SILVA
+    EXPECT_EQ(covered(), QStringList());
+    ASSERT_EQ(test::focused(), QStringLiteral("DBEDTSEXO"));
+    test::enter(QStringLiteral("M"));
+    EXPECT_EQ(test::focused(), QStringLiteral("DBEDTCEP"));
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(covered(), QStringList());
+    screenshot("132-homonimos.png");
+    w.BBNCANCELAClick();
+}
+
 // A user without the right is authorised by another; the logged-in user is
 // back afterwards and the authoriser is known to the deletion.
 TEST_F(MemberWindow, DeleteAuthorisedByAnotherUser)

@@ -47,7 +47,7 @@ protected:
     QStringList list(DefaulterChoice choice, const char* column = "MATRICULA")
     {
         QStringList out;
-        EXPECT_TRUE(readDefaulters(db(), choice, [&](db::Query& q) {
+        EXPECT_TRUE(RELATORIO_INADIMPLENTES(db(), choice, [&](db::Query& q) {
             q.exec();
             while (q.next())
                 out << q.text(QString::fromLatin1(column));

@@ -41,7 +41,7 @@ TEST_F(Defaulters, WhoDefaultsOnFebruary)
 
     EXPECT_EQ(list(february()), QStringList({"0000000001", "0000000013"}));
     QStringList values;
-    readDefaulters(db(), february(), [&](db::Query& q) {
+    RELATORIO_INADIMPLENTES(db(), february(), [&](db::Query& q) {
         q.exec();
         while (q.next())
             values << q.money("VALOR").format("#,##0.00") + " " + q.text("CODIGO") + " " + q.text("DESCRICAO");
@@ -138,7 +138,7 @@ TEST_F(Defaulters, LockersTakenByTheFirstDayWithoutTheMonthsRent)
     const DefaulterChoice lockers = february(DefaulterKind::Locker);
     EXPECT_EQ(list(lockers), QStringList({"0000000001", "0000000004"}));
     QStringList values;
-    readDefaulters(db(), lockers, [&](db::Query& q) {
+    RELATORIO_INADIMPLENTES(db(), lockers, [&](db::Query& q) {
         q.exec();
         while (q.next())
             values << q.money("VALOR").format("#,##0.00") + " " + q.text("TELEFONE_CELULAR");
@@ -163,7 +163,7 @@ TEST_F(Defaulters, StampSetsOpenPeriodsOnlyAndInvalidMonthsFail)
     bad.month = 0;
     QString error;
     bool read = false;
-    EXPECT_FALSE(readDefaulters(db(), bad, [&](db::Query&) { read = true; }, &error));
+    EXPECT_FALSE(RELATORIO_INADIMPLENTES(db(), bad, [&](db::Query&) { read = true; }, &error));
     EXPECT_FALSE(read);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(db().transactionDepth(), 0);
@@ -189,10 +189,10 @@ TEST_F(Defaulters, TwoDesksTwoMonthsAtOnce)
     january.month = 1;
     QStringList first, second;
     std::unique_ptr<std::thread> desk2;
-    ASSERT_TRUE(readDefaulters(db(), january, [&](db::Query& q) {
+    ASSERT_TRUE(RELATORIO_INADIMPLENTES(db(), january, [&](db::Query& q) {
         desk2 = std::make_unique<std::thread>([&] {
             auto c = db::Connection::open(link(), QStringLiteral("desk2"));
-            readDefaulters(*c, february(), [&](db::Query& q2) {
+            RELATORIO_INADIMPLENTES(*c, february(), [&](db::Query& q2) {
                 q2.exec();
                 while (q2.next())
                     second << q2.text("MATRICULA");

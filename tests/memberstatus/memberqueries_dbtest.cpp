@@ -202,7 +202,7 @@ TEST_F(MemberQueries, HoldersWithTheirDependantsAndExitDates)
 
     MemberQueryOptions o;
     o.situation = MemberQueryOptions::Ativos;
-    auto layout = holderLayout("0000000001", "0000000099");
+    auto layout = TFRMCONSULTAPORDEPENDENTE("0000000001", "0000000099");
     db::Query q = holderQuery(db().dialect(), o, "0000000001", "0000000099").query(db());
     const report::Document d = *report::layoutRows(*layout, q);
     test::keepPdf(d, "holders.pdf");
@@ -454,7 +454,7 @@ TEST_F(CriterionQueries, ActivityListingOverTwoPages)
         insert("AlunosAtividades", {{"MATRICULA", m}, {"ATIVIDADE", "03"}});
     }
     db::Query q = activityQuery(db().dialect(), opts(), "01", "05", false).query(db());
-    const auto d = report::layoutRows(*activityLayout("01", "05", true), q);
+    const auto d = report::layoutRows(*TFRMIMPPORATIV("01", "05", true), q);
     ASSERT_TRUE(d);
     test::keepPdf(*d, "57-activities.pdf");
     ASSERT_GE(d->pages().size(), 2u);
@@ -466,7 +466,7 @@ TEST_F(CriterionQueries, ActivityListingOverTwoPages)
     EXPECT_EQ(test::bandTexts(*d, "summary"), QStringList({"Total de Aluno(s) Geral : ", "65"}));
     // Without "Marketing" no phone prints.
     db::Query again = activityQuery(db().dialect(), opts(), "01", "05", false).query(db());
-    EXPECT_FALSE(test::bandTexts(*report::layoutRows(*activityLayout("01", "05", false), again), "detail").contains("(011)98765-4321"));
+    EXPECT_FALSE(test::bandTexts(*report::layoutRows(*TFRMIMPPORATIV("01", "05", false), again), "detail").contains("(011)98765-4321"));
 }
 
 TEST_F(CriterionQueries, MemberDataWindow)
@@ -602,25 +602,25 @@ TEST_F(PlanQueries, PlanAndNewMemberStatements)
     EXPECT_EQ(count(planQuery(d, inactive, choice(false, {2021, 2, 1}, {2021, 2, 28}), false)), 0);
     EXPECT_EQ(count(planQuery(d, all, choice(false), true)), 1) << "e-mail list";
     // January: Ana new; Bruno is on a plan; Davi left.
-    EXPECT_EQ(count(newMembersQuery(d, news, choice(false, jan1, jan31), false)), 1);
+    EXPECT_EQ(count(CONSULTA_NOVOS(d, news, choice(false, jan1, jan31), false)), 1);
     news.memberKind = 1; // returning: registered in the period on another day than included
-    EXPECT_EQ(count(newMembersQuery(d, news, choice(false, jan1, jan31), false)), 0);
-    EXPECT_EQ(count(newMembersQuery(d, news, choice(true, jan1, jan31), false)), 1);
+    EXPECT_EQ(count(CONSULTA_NOVOS(d, news, choice(false, jan1, jan31), false)), 0);
+    EXPECT_EQ(count(CONSULTA_NOVOS(d, news, choice(true, jan1, jan31), false)), 1);
     news.memberKind = 0;
-    EXPECT_EQ(count(newMembersQuery(d, news, choice(true, jan1, jan31), false)), 0) << "Bruno was included in 2018";
+    EXPECT_EQ(count(CONSULTA_NOVOS(d, news, choice(true, jan1, jan31), false)), 0) << "Bruno was included in 2018";
 
     // Grouped by user: a user since deleted is "Excluído".
     PlanChoice byUser = choice(false);
     byUser.byPerson = true;
     db::Query q = planQuery(d, all, byUser, false).query(db());
-    const auto doc = report::layoutRows(*planLayout(db(), all, byUser), q);
+    const auto doc = report::layoutRows(*TFRMIMPPORPLAN(db(), all, byUser), q);
     ASSERT_TRUE(doc);
     const QStringList heads = test::bandTexts(*doc, "groupHeader");
     EXPECT_TRUE(heads.contains("BEATRIZ"));
     EXPECT_TRUE(test::bandTexts(*doc, "groupFooter").contains("Total de Aluno(s) por Recepcionista:"));
     byUser.byPerson = false;
     db::Query plain = planQuery(d, all, byUser, false).query(db());
-    EXPECT_FALSE(test::bandTexts(*report::layoutRows(*planLayout(db(), all, byUser), plain), "groupFooter")
+    EXPECT_FALSE(test::bandTexts(*report::layoutRows(*TFRMIMPPORPLAN(db(), all, byUser), plain), "groupFooter")
                      .contains("Total de Aluno(s) por Recepcionista:"));
 }
 

@@ -148,6 +148,29 @@ TEST_F(StatusHistory, ReceiptDetailText)
     EXPECT_FALSE(receiptDetail(db(), kAna, QDate(2024, 3, 1), QDate(2024, 3, 31)));
 }
 
+// Once a workstation's numbers have wrapped, receipt 000005 of workstation 01
+// comes again: each month's block lists only the payments of its own day.
+TEST_F(StatusHistory, AReceiptNumberUsedAgainKeepsItsOwnPayments)
+{
+    ledger(at(2024, 1, 2, 9, 0), 1, 5, "RE", "01", "MENSALIDADE", 80.0);
+    payment(at(2024, 1, 2, 9, 0), 1, 5, "DINHEIRO", 80.0);
+    ledger(at(2025, 3, 10, 11, 0), 1, 5, "RE", "01", "PLANO", 120.0);
+    payment(at(2025, 3, 10, 11, 0), 1, 5, "CARTAO", 120.0);
+    const struct {
+        QDate first, last;
+        const char *means, *amount;
+    } months[] = {{QDate(2024, 1, 1), QDate(2024, 1, 31), "DINHEIRO", "R$ 80,00"}, {QDate(2025, 3, 1), QDate(2025, 3, 31), "CARTAO", "R$ 120,00"}};
+    for (const auto& m : months) {
+        SCOPED_TRACE(m.first.toString(Qt::ISODate).toStdString());
+        const std::optional<QStringList> lines = receiptDetail(db(), kAna, m.first, m.last);
+        ASSERT_TRUE(lines);
+        // The ledger's lines and total, then the block's own payment and its total.
+        const QString amount = QString::fromLatin1(m.amount);
+        EXPECT_EQ(lines->mid(9), (QStringList{detailLine(QString::fromLatin1(m.means), amount), detailLine(QStringLiteral("Total"), amount),
+                                              QString()}));
+    }
+}
+
 // ---------------------------------------------------------------- notes and family
 
 class MemberPanels : public StatusHistory {

@@ -217,7 +217,10 @@ TEST_F(StatusWindow, MonthTotalsAndReceiptDetail)
         auto* overlay = w.findChild<QFrame*>(QStringLiteral("PNLHISTORICO_ALUNOS"));
         ASSERT_NE(overlay, nullptr);
         EXPECT_TRUE(overlay->isVisible());
-        EXPECT_EQ(overlay->geometry(), QRect(10, 102, 390, 239));
+        // Over the months, below the member's header, every line and button whole.
+        const auto* header = w.findChild<QWidget*>(QStringLiteral("PNLULTIMOACESSO"));
+        EXPECT_GE(overlay->y(), header->mapTo(&w, QPoint(0, header->height())).y());
+        EXPECT_EQ(test::whatIsCut(w), QStringList());
         EXPECT_EQ(text(w, "LBLMENSAL"), QStringLiteral("R$ 95,50"));
         EXPECT_EQ(text(w, "LBLPLANO"), QStringLiteral("R$ 0,00"));
         EXPECT_EQ(text(w, "LBLTOTAL"), QStringLiteral("R$ 95,50"));
@@ -320,6 +323,9 @@ TEST_F(StatusWindow, HolderAndDependantsPanel)
         test::click(w, "BBNDEPENDENTES");
         auto* family = w.findChild<QFrame*>(QStringLiteral("PNLTITULARDEPENTENTES"));
         ASSERT_TRUE(family && family->isVisible());
+        const auto* header = w.findChild<QWidget*>(QStringLiteral("PNLULTIMOACESSO"));
+        EXPECT_GE(family->y(), header->mapTo(&w, QPoint(0, header->height())).y());
+        EXPECT_EQ(test::whatIsCut(w), QStringList());
         EXPECT_EQ(text(w, "LBLTITULAR"), QStringLiteral("Titular - 0000001234 ANA PAULA 0,00"));
         EXPECT_EQ(text(w, "LBLDEPENDENTES1"), QStringLiteral("01 - 0000000077 BETO SOUZA 0,00"));
         EXPECT_EQ(text(w, "LBLDEPENDENTES2"), QString());

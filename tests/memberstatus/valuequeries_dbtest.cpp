@@ -179,6 +179,29 @@ TEST_F(ValueQueries, AgesOnTheClocksDay)
     db::dropScratchTable(db(), QStringLiteral("TempIdadeAlunos"));
 }
 
+// The age report's pages are headed "Consulta Alunos por Idade", every one;
+// the print job keeps the report's title.
+TEST_F(ValueQueries, TheAgeReportsPagesCarryTheirOwnHeader)
+{
+    MemberQueryOptions o;
+    o.order = MemberQueryOptions::ByMatricula;
+    db::createScratchTable(db(), ageScratchTable());
+    for (int i = 0; i < 90; ++i)
+        db::insertRow(db(), QStringLiteral("TempIdadeAlunos"),
+                      {{QStringLiteral("MATRICULA"), QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'))},
+                       {QStringLiteral("NOME"), QStringLiteral("ALUNO %1").arg(i)}, {QStringLiteral("IDADE"), 18 + i % 3}});
+    const report::Document d = document(*ageLayout({18, 20}, false), ageListing(o));
+    test::keepPdf(d, QStringLiteral("ages-pages.pdf"));
+    EXPECT_EQ(d.title(), QStringLiteral("Relatório  de Alunos por Idade"));
+    ASSERT_GT(d.pageCount(), 1);
+    for (int page = 0; page < d.pageCount(); ++page) {
+        const QStringList texts = d.texts(page);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Consulta Alunos por Idade"))) << page << ": " << texts.mid(0, 6).join(u'|').toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("Relatório  de Alunos por Idade"))) << page;
+    }
+    db::dropScratchTable(db(), QStringLiteral("TempIdadeAlunos"));
+}
+
 // The list compares an address with the last one added, so an address in the
 // range after an equal one out of it is still listed once.
 TEST_F(ValueQueries, AgeEmailListComparesWithTheLastAddressAdded)

@@ -5,6 +5,7 @@
 
 #include "platform/db/rows.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 namespace qv::test {
 
@@ -17,15 +18,6 @@ T* child(QWidget& w, const char* name)
     return c;
 }
 
-// With QV_SCREENS set, the window as it stands is saved there as a PNG.
-inline void screenshot(QWidget& w, const char* name)
-{
-    const QByteArray folder = qgetenv("QV_SCREENS");
-    if (folder.isEmpty())
-        return;
-    settle();
-    w.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(name)));
-}
 
 // A male member in ALUNOS with the columns given (a column named again
 // replaces the earlier value).

@@ -109,6 +109,10 @@ TEST_F(RecurringBill, TheFirstChargeDecidesAndWhatTheServiceSaysOfAnAcceptedBill
         {billInfo("captured", "Negada", false), false, "Negada"},
         {billInfo("captured", "Aguardando captura"), true, "Aguardando captura"},
         {billInfo("captured", "Capturada na Operadora"), true, ""},
+        // No status said: there is nothing to tell, and no empty box.
+        {billInfo("", ""), true, ""},
+        {billInfo("captured", "  "), true, ""},
+        {net::FakeGateway::Reply::json(R"({"type":true,"paymentBill":{"transactions":[]}})"), true, ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.told);
@@ -128,13 +132,21 @@ TEST_F(RecurringBill, TheFirstChargeDecidesAndWhatTheServiceSaysOfAnAcceptedBill
         }
         recurring();
     }
-    // An accepted bill in other words is told too, once committed.
-    messages().clear();
-    gateway().reply(QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("True"), QStringLiteral("Contrato em análise")));
-    ASSERT_EQ(post(), db::PostingResult::Committed);
-    ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
-    EXPECT_EQ(lastDetail(), QStringLiteral("Contrato em análise"));
+    // An accepted bill in other words is told too, once committed; in no words, not at all.
+    for (const char* said : {"Contrato em análise", ""}) {
+        SCOPED_TRACE(said);
+        messages().clear();
+        gateway().reply(QStringLiteral("createPaymentBill"), Reply::typed(QStringLiteral("True"), QString::fromUtf8(said)));
+        ASSERT_EQ(post(), db::PostingResult::Committed);
+        if (*said) {
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+            EXPECT_EQ(lastDetail(), QString::fromUtf8(said));
+        } else {
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+        }
+        recurring();
+    }
 }
 
 TEST_F(RecurringBill, AServiceOutOfReachKeepsNothing)
@@ -154,6 +166,201 @@ TEST_F(RecurringBill, AServiceOutOfReachKeepsNothing)
     ASSERT_EQ(messages().shown().size(), 1);
     EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
     EXPECT_EQ(lastDetail(), QStringLiteral("Falha na Conexão!"));
+}
+
+// Once the service accepted the bill, a receipt that is not kept has its bill
+// cancelled before the cashier hears why.
+TEST_F(RecurringBill, AnAcceptedBillIsCancelledBeforeTheCashierIsToldWhenTheReceiptIsNotKept)
+{
+    LoggedErrors log;
+    const struct {
+        const char* what;
+        Reply info;
+        const char* detail;
+    } cases[] = {
+        {"HTTP 500 with a page", Reply::html(500, "<html>Internal Server Error</html>"), "Falha na Conexão!"},
+        {"HTTP 500 with a refusal", Reply::json(R"({"type":"False","message":"Erro interno"})", 500), ""},
+        {"processError", billInfo("processError", "Não autorizada"), "Não autorizada"},
+        {"connection closed", Reply::drop(), "Falha na Conexão!"},
+    };
+    const QStringList before = snapshot();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        gateway().clearRequests();
+        messages().clear();
+        gateway().reply(QStringLiteral("getPaymentBillInfo"), k.info);
+        QStringList heardWhenTold;
+        messages().onPresent([&](const MessageRequest&) { heardWhenTold = gateway().operations(); });
+        EXPECT_NE(post(), db::PostingResult::Committed);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(snapshot(), before);
+        const QStringList sent{QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill")};
+        EXPECT_EQ(gateway().operations(), sent);
+        EXPECT_EQ(heardWhenTold, sent);
+        EXPECT_EQ(gateway().requests().last().json()[QStringLiteral("Request")].toObject()[QStringLiteral("paymentBillIntegrationId")].toString(),
+                  kBill);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+        EXPECT_EQ(lastDetail(), QString::fromUtf8(k.detail));
+        EXPECT_TRUE(r().unansweredBill.isEmpty());
+        recurring();
+    }
+}
+
+// Every statement of the posting goes through and its commit is refused.
+TEST_F(RecurringBill, AFailedCommitCancelsTheBillBeforeTheCashierIsTold)
+{
+    LoggedErrors log;
+    DbTest::schemaChanged();
+    if (db().engine() == db::Engine::SQLite) {
+        db().exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        db().exec(QStringLiteral("CREATE TABLE qv_parent (id INTEGER PRIMARY KEY)"));
+        db().exec(QStringLiteral("CREATE TABLE qv_child (p INTEGER REFERENCES qv_parent (id) DEFERRABLE INITIALLY DEFERRED)"));
+        db().exec(QStringLiteral("CREATE TRIGGER qv_late AFTER INSERT ON LancamentoDiario BEGIN INSERT INTO qv_child VALUES (1); END"));
+    } else {
+        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION qv_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'recusado'; END $$ "
+                                 "LANGUAGE plpgsql"));
+        db().exec(QStringLiteral("CREATE CONSTRAINT TRIGGER qv_late AFTER INSERT ON LancamentoDiario DEFERRABLE INITIALLY DEFERRED "
+                                 "FOR EACH ROW EXECUTE FUNCTION qv_refuse()"));
+    }
+    const QStringList before = snapshot();
+    QStringList heardWhenTold;
+    messages().onPresent([&](const MessageRequest&) { heardWhenTold = gateway().operations(); });
+    EXPECT_EQ(post(), db::PostingResult::Failed);
+    EXPECT_EQ(db().transactionDepth(), 0);
+    const QStringList sent{QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill")};
+    EXPECT_EQ(heardWhenTold, sent);
+    EXPECT_EQ(gateway().operations(), sent);
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Gravando na tabela !"));
+    EXPECT_EQ(lastDetail(), QStringLiteral("Banco de Dados"));
+    if (db().engine() == db::Engine::SQLite) {
+        db().exec(QStringLiteral("DROP TRIGGER qv_late"));
+        db().exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    } else {
+        db().exec(QStringLiteral("DROP TRIGGER qv_late ON LancamentoDiario"));
+    }
+    EXPECT_EQ(snapshot(), before);
+}
+
+// The cancellation itself fails: the cashier is sent to the recurring history
+// with the bill's id, and the log keeps it.
+TEST_F(RecurringBill, ABillThatCannotBeCancelledIsToldWithItsIdAndLogged)
+{
+    const struct {
+        const char* what;
+        Reply cancel;
+    } cases[] = {
+        {"connection closed", Reply::drop()},
+        {"refused", Reply::typed(QStringLiteral("False"), QStringLiteral("Contrato/Venda não pode ser cancelado."))},
+    };
+    const QStringList before = snapshot();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        LoggedErrors log;
+        gateway().clearRequests();
+        messages().clear();
+        gateway().reply(QStringLiteral("getPaymentBillInfo"), billInfo("processError", "Não autorizada"));
+        gateway().reply(QStringLiteral("cancelPaymentBill"), k.cancel);
+        EXPECT_NE(post(), db::PostingResult::Committed);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(gateway().operations().count(QStringLiteral("cancelPaymentBill")), 1);
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+        EXPECT_EQ(lastDetail(), QStringLiteral("Confirmar no Histórico Recorrente o Cancelamento da fatura %1.\n\rNão autorizada").arg(kBill));
+        EXPECT_EQ(log.lines().filter(kBill).size(), 1) << log.lines().join(u'|').toStdString();
+        recurring();
+    }
+}
+
+// The service read the bill's creation and closed the connection: sent once,
+// nothing kept, and the next confirmation asks for the bill before it
+// creates one.
+TEST_F(RecurringBill, ABillCreatedWithNoAnswerIsAskedForBeforeTheNextConfirmationCreatesOne)
+{
+    const QString otherBill = QStringLiteral("120200310141500");
+    QByteArray sameChargeOtherId = kRequest;
+    sameChargeOtherId.replace(kBill.toUtf8(), otherBill.toUtf8());
+    const struct {
+        const char* what;
+        Reply found;          // getPaymentBillInfo of the unanswered bill
+        bool paidInCash;      // the second try pays otherwise
+        bool bookedAgain;     // the second try books the same charge anew
+        QStringList sent;     // at the second try
+        const char* billRows; // the bill the recurring rows name, "" for none; nullptr: not kept
+    } cases[] = {
+        {"the bill exists and its first charge failed", billInfo("processError", "Não autorizada"), false, false,
+         {QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill")}, nullptr},
+        {"the bill exists", billInfo("captured", "Capturada na Operadora"), false, false, {QStringLiteral("getPaymentBillInfo")}, "120200310140709"},
+        {"the same charge booked again", billInfo("captured", "Capturada na Operadora"), false, true, {QStringLiteral("getPaymentBillInfo")},
+         "120200310140709"},
+        {"no such bill", Reply::typed(QStringLiteral("False"), QStringLiteral("Fatura inexistente")), false, false,
+         {QStringLiteral("getPaymentBillInfo"), QStringLiteral("createPaymentBill"), QStringLiteral("getPaymentBillInfo")}, "120200310140709"},
+        {"paid in cash instead", billInfo("captured", "Capturada na Operadora"), true, false,
+         {QStringLiteral("getPaymentBillInfo"), QStringLiteral("cancelPaymentBill")}, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        LoggedErrors log;
+        db().exec(QStringLiteral("DELETE FROM Formarecebe"));
+        gateway().clearRequests();
+        messages().clear();
+        recurring();
+        const QStringList before = snapshot();
+        gateway().reply(QStringLiteral("createPaymentBill"), Reply::drop());
+        EXPECT_NE(postKeeping(), db::PostingResult::Committed);
+        EXPECT_EQ(db().transactionDepth(), 0);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(gateway().operations(), QStringList{QStringLiteral("createPaymentBill")}) << "sent once";
+        ASSERT_EQ(messages().shown().size(), 1);
+        EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Rider Urar"));
+        EXPECT_EQ(lastDetail(), QStringLiteral("Falha na Conexão!"));
+        EXPECT_EQ(r().unansweredBill, kBill);
+        EXPECT_EQ(log.lines().filter(kBill).size(), 1) << log.lines().join(u'|').toStdString();
+
+        // Confirma again.
+        gateway().clearRequests();
+        messages().clear();
+        if (k.paidInCash) {
+            r().VALOR_RECORRENTE = Money();
+            r().ID_GALAX.clear();
+            cash(reais("90"));
+        }
+        if (k.bookedAgain) {
+            r().ID_GALAX = otherBill;
+            r().REQUISICAO_RECORRENTE = sameChargeOtherId;
+        }
+        gateway().reply(QStringLiteral("getPaymentBillInfo"), k.found);
+        EXPECT_EQ(post() == db::PostingResult::Committed, k.billRows != nullptr) << messages().texts().join(u'|').toStdString();
+        EXPECT_EQ(gateway().operations(), k.sent);
+        EXPECT_EQ(gateway().requests()[0].json()[QStringLiteral("Request")].toObject()[QStringLiteral("integrationId")].toString(), kBill);
+        if (k.billRows)
+            EXPECT_EQ(rows(QStringLiteral("SELECT DISTINCT COALESCE(IdGalax, '') FROM Formarecebe WHERE TIPO_RECEBIMENTO = 'A'")),
+                      *k.billRows ? QStringList{QString::fromLatin1(k.billRows)} : QStringList());
+        else
+            EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(r().unansweredBill.isEmpty());
+    }
+}
+
+// Asking for the unanswered bill fails again: nothing kept, still remembered.
+TEST_F(RecurringBill, AnUnansweredBillStaysToBeAskedForWhileTheServiceIsOutOfReach)
+{
+    LoggedErrors log;
+    const QStringList before = snapshot();
+    gateway().reply(QStringLiteral("createPaymentBill"), Reply::drop());
+    EXPECT_NE(post(), db::PostingResult::Committed);
+    gateway().clearRequests();
+    messages().clear();
+    gateway().reply(QStringLiteral("getPaymentBillInfo"), Reply::drop());
+    EXPECT_NE(post(), db::PostingResult::Committed);
+    EXPECT_EQ(gateway().operations(), QStringList{QStringLiteral("getPaymentBillInfo")});
+    EXPECT_EQ(lastDetail(), QStringLiteral("Falha na Conexão!"));
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(r().unansweredBill, kBill);
+    // A fresh receipt on the desk still asks for it.
+    r().INICIALIZAR(kDay);
+    EXPECT_EQ(r().unansweredBill, kBill);
 }
 
 TEST_F(RecurringBill, TheContractGoesToTheMemberAloneAfterTheCommit)

@@ -1,5 +1,6 @@
 #include "reports/billing.h"
 #include "reports/billingwindows.h"
+#include "reports/cashmovement.h"
 #include "reports/processes.h"
 
 #include "../members/refusewrites.h"
@@ -119,7 +120,7 @@ TEST_F(Billing, MarchStatementByReferenceMonthAndByPaymentDay)
     EXPECT_EQ(f.mensal, Money::fromReais(100));
     EXPECT_EQ(f.sangria, Money::fromReais(30)); // the office withdrawal is left out
     EXPECT_EQ(f.investimento, Money::fromReais(500));
-    const report::Document d = billingDocument(months("03", "03", "2024"), f);
+    const report::Document d = TFRMREIMPMENSAL(months("03", "03", "2024"), f);
     test::keepPdf(d, QStringLiteral("billing-competencia.pdf"));
     EXPECT_EQ(d.title(), "Relatório Descriminado");
     EXPECT_EQ(named(d, "QRLBLTITULO"), "Relatório de Faturamento Mensal Competência");
@@ -141,10 +142,40 @@ TEST_F(Billing, MarchStatementByReferenceMonthAndByPaymentDay)
     const BillingFigures r = run(months("03", "03", "2024", BillingKind::Recebido));
     EXPECT_EQ(r.mensal, Money::fromReais(110));
     EXPECT_EQ(r.ticket(), Money::fromReais(190));
-    const report::Document rd = billingDocument(months("03", "03", "2024", BillingKind::Recebido), r);
+    const report::Document rd = TFRMREIMPMENSAL(months("03", "03", "2024", BillingKind::Recebido), r);
     EXPECT_EQ(named(rd, "QRLBLTITULO"), "Relatório de Faturamento Mensal Recebido");
     EXPECT_FALSE(rd.texts().contains("Total de Inadimplentes"));
     EXPECT_TRUE(rd.texts().contains("Total de Pagantes"));
+}
+
+// "Sangria" and "Total Pago" count the withdrawals the cash movement lists:
+// one without a description too, not the office's nor the operator closing's.
+TEST_F(Billing, WithdrawalsAsTheCashMovementListsThem)
+{
+    for (const auto& [what, value] : {std::pair{"TROCO", 10.0}, std::pair{"", 20.0}, std::pair{"ESCRITÓRIO", 50.0},
+                                      std::pair{"FECHAMENTO DE OPERADOR", 200.0}})
+        db::insertRow(db(), QStringLiteral("SANGRIA"),
+                      {{QStringLiteral("VALOR"), value}, {QStringLiteral("DATASANGRIA"), at(2024, 3, 12)}, {QStringLiteral("PDR"), 1},
+                       {QStringLiteral("DESCRICAO"), *what ? QVariant(QString::fromUtf8(what)) : QVariant()}});
+    const BillingChoice day = [] {
+        BillingChoice c;
+        c.kind = BillingKind::Recebido;
+        c.byPeriod = true;
+        c.first = c.last = QDate(2024, 3, 12);
+        return c;
+    }();
+    const BillingFigures f = run(day);
+    EXPECT_EQ(f.sangria, Money::fromReais(30));
+    const report::Document d = TFRMREIMPMENSAL(day, f);
+    EXPECT_EQ(named(d, "QRLBLPAGO"), "R$ 30,00");
+
+    MovementChoice c;
+    c.kind = MovementKind::Sangria;
+    c.first = c.last = QDate(2024, 3, 12);
+    const auto listed = movementDocument(db(), c, QStringLiteral("12/03/2024"), QStringLiteral("12/03/2024"));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(test::bandTexts(*listed, QStringLiteral("summary")),
+              QStringList({QStringLiteral("Total Geral de Sangrias : "), QStringLiteral("2"), QStringLiteral("R$ 30,00")}));
 }
 
 TEST_F(Billing, MonthRangeAndLeapFebruary)
@@ -152,7 +183,7 @@ TEST_F(Billing, MonthRangeAndLeapFebruary)
     march();
     const BillingChoice range = months("03", "05", "2024");
     EXPECT_EQ(range.periodLast(), QDate(2024, 5, 31));
-    const report::Document d = billingDocument(range, run(range));
+    const report::Document d = TFRMREIMPMENSAL(range, run(range));
     test::keepPdf(d, QStringLiteral("billing-range.pdf"));
     EXPECT_EQ(named(d, "QRLBLTITULO"), "Relatório de Faturamento no Período");
     const QStringList texts = d.texts();

@@ -117,6 +117,30 @@ TEST_F(CashMovementTest, WithdrawalsLeaveOutTheClosingAndTheOffice)
     EXPECT_FALSE(run(april));
 }
 
+// A name of 35 characters prints whole in every layout that lists names.
+TEST_F(CashMovementTest, NamesPrintWhole)
+{
+    const QString name = QStringLiteral("ANA GABRIELA DE MARTINS GUSMÃO RIBE");
+    ASSERT_EQ(name.size(), 35);
+    QStringList columns{"PDR", "DATA", "DATA_PAGTO", "MODALIDADE", "PLANO", "OUTRO", "DESCRICAO", "NumeroSequencial", "MATRICULA",
+                        "NOME", "DIA_VENCIMENTO", "MES", "ANO", "ARMARIO", "ACRESCIMO", "DESCONTO", "RECEPCIONISTA", "USUARIO", "ALUNO"};
+    QVariantList row{1, kDay, kDay, "001", "001", "01", "MUSCULAÇÃO", 123, "0000000123", name, 10, "03", "2024", "12",
+                     0.0, 0.0, "07", "99", "0000000123"};
+    for (const char* money : {"VALOR_CADASTRO", "VALOR", "VALOR_PAGO", "TOTAL", "VALOR_MATRICULA", "VALOR_MEDICA", "VALOR_FUNCIONAL",
+                              "VALOR_REAVALIACAO", "VALOR_NUTRICIONISTA", "VALOR_TRANCAMENTO"}) {
+        columns << QString::fromLatin1(money);
+        row << 1234.5;
+    }
+    for (int k = int(MovementKind::Matricula); k <= int(MovementKind::Armario); ++k) {
+        const auto layout = movementLayout(MovementKind(k), QStringLiteral("01/03/2024"), QStringLiteral("31/03/2024"));
+        report::ListRows rows(columns, {row});
+        const report::Document d = layout->layout(rows);
+        test::keepPdf(d, d.title() + QStringLiteral(" - nome.pdf"));
+        EXPECT_TRUE(test::bandTexts(d, QStringLiteral("detail")).contains(name)) << d.title().toStdString();
+        EXPECT_EQ(test::cutTexts(d, {name}), QStringList()) << d.title().toStdString();
+    }
+}
+
 TEST_F(CashMovementTest, EnrolmentShowsTheValueBeforeTheDiscountPerWorkstation)
 {
     member(QStringLiteral("0000000005"), QStringLiteral("ANA"));

@@ -13,11 +13,18 @@
 #include "support/messages.h"
 #include "support/widgets.h"
 
+#include <QCategoryAxis>
+#include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
+
 
 // Its own namespace: the folder's test files are compiled together.
 namespace charts_dbtest {
@@ -29,6 +36,56 @@ using qv::test::messages;
 namespace {
 
 QDateTime at(int y, int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }
+
+// The view a chart is drawn in.
+QGraphicsView* viewOf(const report::ChartPanel& panel) { return panel.findChild<QGraphicsView*>(); }
+
+// A bar's mark as drawn: its text and where it stands in the chart's scene.
+struct DrawnMark {
+    QString text;
+    QRectF rect;
+};
+
+// The marks a chart shows over its bars, read from its scene.
+std::vector<DrawnMark> drawnMarks(const report::ChartPanel& panel)
+{
+    std::vector<DrawnMark> out;
+    for (QGraphicsItem* i : viewOf(panel)->scene()->items())
+        if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(i); t && t->isVisible() && t->data(0).toString() == u"mark")
+            out.push_back({t->text(), t->sceneBoundingRect()});
+    return out;
+}
+
+// Every mark whole inside the drawn chart, none over another.
+void expectApartAndWhole(const std::vector<DrawnMark>& marks, const report::ChartPanel& panel)
+{
+    const QRectF scene = viewOf(panel)->mapToScene(viewOf(panel)->viewport()->rect()).boundingRect();
+    for (size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_TRUE(scene.contains(marks[i].rect)) << marks[i].text.toStdString();
+        for (size_t j = i + 1; j < marks.size(); ++j)
+            EXPECT_FALSE(marks[i].rect.intersects(marks[j].rect))
+                << marks[i].text.toStdString() << " over " << marks[j].text.toStdString();
+    }
+}
+
+QStringList markTexts(const std::vector<DrawnMark>& marks)
+{
+    QStringList out;
+    for (const DrawnMark& m : marks)
+        out << m.text;
+    out.sort();
+    return out;
+}
+
+// The labels of the value axis of a chart as drawn.
+QStringList valueAxisLabels(const report::ChartPanel& panel)
+{
+    auto* view = static_cast<QChartView*>(viewOf(panel));
+    for (QAbstractAxis* axis : view->chart()->axes(Qt::Vertical))
+        if (auto* c = qobject_cast<QCategoryAxis*>(axis))
+            return c->categoriesLabels();
+    return {};
+}
 
 class Charts : public test::DbTest {
 protected:
@@ -151,6 +208,83 @@ TEST_F(Charts, YearlyRevenueBesideTheYearBefore)
     EXPECT_EQ(w->chart()->definition().title, QStringList({"Faturamento 2019 e 2020"}));
 }
 
+// Each bar of a year carries its month's share of that year's total; the
+// bars stay the sums.
+TEST_F(Charts, YearlyMarksAreEachMonthsShareOfItsYear)
+{
+    struct Case {
+        std::vector<std::pair<QDate, double>> registers;
+        QStringList series1, series2; // the marks of the months with registers, in month order
+    };
+    const Case cases[] = {
+        {{{QDate(2025, 1, 10), 100}, {QDate(2025, 2, 10), 300}, {QDate(2024, 3, 10), 200}}, {"100 %"}, {"25 %", "75 %"}},
+        {{{QDate(2025, 1, 10), 50}, {QDate(2025, 2, 10), 150}, {QDate(2025, 3, 10), 200}, {QDate(2024, 4, 10), 80}},
+         {"100 %"},
+         {"12,5 %", "37,5 %", "50 %"}},
+    };
+    for (const Case& c : cases) {
+        db().exec(QStringLiteral("DELETE FROM CAIXA"));
+        for (const auto& [day, value] : c.registers)
+            db::insertRow(db(), QStringLiteral("CAIXA"), {{QStringLiteral("DATAABERTURA"), QDateTime(day, QTime(8, 0))}, {QStringLiteral("MENSAL"), value}});
+        auto w = std::make_unique<TFRMREGANUAL>(db());
+        test::activate(*w);
+        test::lineEdit(*w, "EDTANO")->setText(QStringLiteral("2025"));
+        test::click(*w, "BBNGRAFICO");
+        const report::ChartSpec& s = w->chart()->definition();
+        ASSERT_EQ(s.series.size(), 2);
+        QList<double> before(12, 0), chosen(12, 0);
+        for (const auto& [day, value] : c.registers)
+            (day.year() == 2025 ? chosen : before)[day.month() - 1] = value;
+        EXPECT_EQ(s.series[0].values, before);
+        EXPECT_EQ(s.series[1].values, chosen);
+        // The months without registers have 0 %.
+        QStringList expected = c.series1 + c.series2;
+        for (int i = int(c.series1.size() + c.series2.size()); i < 24; ++i)
+            expected << QStringLiteral("0 %");
+        expected.sort();
+        const std::vector<DrawnMark> marks = drawnMarks(*w->chart());
+        EXPECT_EQ(markTexts(marks), expected);
+        expectApartAndWhole(marks, *w->chart());
+        test::screenshot(*w, "chart-yearly-shares.png");
+        printAndKeep(*w, "chart-yearly-shares.pdf");
+    }
+}
+
+// The revenue axes read as money does ("R$32.945,00"), the attendance bars
+// carry their whole counts.
+TEST_F(Charts, AxisMoneyAndWholeCounts)
+{
+    receb("08", "2020", at(2020, 8, 5), 32945, "MUS");
+    auto monthly = std::make_unique<TFRMREGMENSAL>(db());
+    test::activate(*monthly);
+    test::lineEdit(*monthly, "EDTMES")->setText(QStringLiteral("08"));
+    test::lineEdit(*monthly, "EDTANO")->setText(QStringLiteral("2020"));
+    test::click(*monthly, "BBNGRAFICO");
+    const QStringList labels = valueAxisLabels(*monthly->chart());
+    ASSERT_FALSE(labels.isEmpty());
+    const QRegularExpression money(QStringLiteral("^R\\$\\d{1,3}(\\.\\d{3})*,\\d\\d$"));
+    for (const QString& l : labels)
+        EXPECT_TRUE(money.match(l).hasMatch()) << l.toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("R$10.000,00"))) << labels.join(u' ').toStdString();
+    EXPECT_TRUE(drawnMarks(*monthly->chart()).empty()); // the monthly bars carry no marks
+
+    // Sixteen hours of four-digit counts side by side.
+    reports::Attendance a;
+    for (int h = 6; h < 22; ++h)
+        a.hours[size_t(h)] = 1722 - h;
+    a.hours[7] = 1722;
+    a.any = true;
+    report::ChartPanel panel(nullptr, QStringLiteral("DBCFREQUENCIADEFAULT"), QString());
+    panel.resize(640, 420);
+    panel.show(attendanceChart(a, HourOrder::Default, QDate(2024, 3, 1), QDate(2024, 3, 31)));
+    test::activate(panel);
+    const std::vector<DrawnMark> marks = drawnMarks(panel);
+    ASSERT_EQ(marks.size(), 16u);
+    EXPECT_TRUE(markTexts(marks).contains(QStringLiteral("1722")));
+    expectApartAndWhole(marks, panel);
+    test::screenshot(panel, "chart-counts.png");
+}
+
 TEST_F(Charts, AFailedQueryClosesTheRevenueWindow)
 {
     auto w = std::make_unique<TFRMREGMENSAL>(db());
@@ -192,6 +326,22 @@ TEST_F(Charts, MembersPerFeeAndPlanLength)
     }
     EXPECT_EQ(s.legendTitle, "Mês(es)");
     test::screenshot(*w, "chart-feeplan.png");
+
+    // A year's period: the legend's title stands over its lines, clear of the chart's title.
+    test::lineEdit(*w, "EDTDATAINICIAL")->setText(QStringLiteral("01/2025"));
+    test::lineEdit(*w, "EDTDATAFINAL")->setText(QStringLiteral("12/2025"));
+    test::click(*w, "BBNGRAFICO");
+    QRectF title, legendTitle;
+    for (QGraphicsItem* i : viewOf(*w->chart())->scene()->items()) {
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(i); t && t->toPlainText().startsWith(QStringLiteral("Total Alunos por Mensalidade")))
+            title = t->sceneBoundingRect();
+        if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(i); t && t->text() == u"Mês(es)")
+            legendTitle = t->sceneBoundingRect();
+    }
+    ASSERT_FALSE(title.isEmpty());
+    ASSERT_FALSE(legendTitle.isEmpty());
+    EXPECT_FALSE(title.intersects(legendTitle));
+    test::screenshot(*w, "chart-feeplan-year.png");
     printAndKeep(*w, "chart-feeplan.pdf");
 
     // An empty period gives the one fee slice of 0.

@@ -10,6 +10,8 @@
 #include "support/widgets.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -113,10 +115,41 @@ TEST_F(DynamicReportTest, AReportOfTheFirstEightColumns)
     generate(*w, QStringLiteral("SELECT * FROM RECEB WHERE MATRICULA = 'X'"));
     EXPECT_EQ(messages().texts().value(0), "Sem dados");
     EXPECT_EQ(memo(*w), "");
+    test::LoggedErrors logged;
     generate(*w, QStringLiteral("SELECT NADA FROM RECEB"));
     EXPECT_EQ(messages().texts().value(1), "Comando Inválido");
+    EXPECT_EQ(logged.lines().size(), 1); // what the database said
     EXPECT_EQ(memo(*w), "SELECT NADA FROM RECEB");
     EXPECT_EQ(output->jobs.size(), 1u);
+}
+
+// A date column prints as the date, on either engine.
+TEST_F(DynamicReportTest, DatesPrintAsDates)
+{
+    db::insertRow(db(), QStringLiteral("ALUNOS"),
+                  {{QStringLiteral("MATRICULA"), QStringLiteral("0000000001")}, {QStringLiteral("NOME"), QStringLiteral("ANA")},
+                   {QStringLiteral("DATA_NASCIMENTO"), QDate(1988, 2, 28)}});
+    auto w = open();
+    generate(*w, QStringLiteral("select DATA_NASCIMENTO from ALUNOS"));
+    ASSERT_EQ(output->jobs.size(), 1u);
+    EXPECT_EQ(test::bandTexts(output->last(), QStringLiteral("detail")), QStringList{QStringLiteral("28/02/1988")});
+}
+
+// A reading connection that cannot open is "Comando Inválido" as any
+// statement's error; the exception log keeps why.
+TEST_F(DynamicReportTest, AReadingConnectionThatCannotOpenIsLogged)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gone.db"));
+    auto gone = db::Connection::open(db::DataLink::sqlite(file), QStringLiteral("gone"), db::CreateIfMissing::Yes);
+    TFRMRELATORIODINAMICO w(*gone);
+    test::activate(w);
+    ASSERT_TRUE(QFile::remove(file));
+    test::LoggedErrors logged;
+    generate(w, QStringLiteral("SELECT 1 AS UM"));
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Comando Inválido")});
+    EXPECT_EQ(memo(w), "SELECT 1 AS UM");
+    EXPECT_EQ(logged.lines().size(), 1);
 }
 
 TEST_F(DynamicReportTest, TheReportsConnectionCannotWrite)
@@ -124,8 +157,10 @@ TEST_F(DynamicReportTest, TheReportsConnectionCannotWrite)
     auto reading = openReportConnection(link());
     if (engine() == db::Engine::PostgreSQL) {
         auto w = open();
+        test::LoggedErrors logged;
         generate(*w, QStringLiteral("SELECT * INTO COPIA FROM RECEB"));
         EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Comando Inválido")});
+        EXPECT_EQ(logged.lines().size(), 1);
         EXPECT_FALSE(db().dialect().tableExists(db(), QStringLiteral("COPIA")));
         EXPECT_EQ(runDynamic(*reading, QStringLiteral("SELECT set_config('transaction_read_only', 'off', true), * FROM RECEB")).outcome,
                   DynamicRun::Outcome::Invalid);

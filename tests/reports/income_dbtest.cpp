@@ -150,6 +150,27 @@ TEST_F(IncomeTest, ForecastByDueDay)
     EXPECT_FALSE(forecastDocument(db(), 21, 31, false, QStringLiteral("21"), QStringLiteral("31")));
 }
 
+// A fee whose free-access flag was never set is a paying fee; only a fee
+// flagged 1 leaves its members out.
+TEST_F(IncomeTest, ForecastLeavesOutOnlyFeesFlaggedFree)
+{
+    db::insertRow(db(), QStringLiteral("MENSALIDADES"),
+                  {{QStringLiteral("CODIGO"), QStringLiteral("001")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULAÇÃO")},
+                   {QStringLiteral("VALOR"), 100.0}});
+    fee(QStringLiteral("003"), 100, 1);
+    member(QStringLiteral("0000000001"), QStringLiteral("ANA"), {{QStringLiteral("MODALIDADE"), QStringLiteral("001")}, {QStringLiteral("DIA_VENCIMENTO"), 10}});
+    member(QStringLiteral("0000000002"), QStringLiteral("BIA"), {{QStringLiteral("MODALIDADE"), QStringLiteral("003")}, {QStringLiteral("DIA_VENCIMENTO"), 10}});
+    ASSERT_TRUE(db().scalar(QStringLiteral("SELECT ACESSOLIVRE FROM MENSALIDADES WHERE CODIGO = '001'")).isNull());
+    const auto d = forecastDocument(db(), 1, 28, false, QStringLiteral("01"), QStringLiteral("28"));
+    ASSERT_TRUE(d);
+    const QStringList detail = test::bandTexts(*d, QStringLiteral("detail"));
+    EXPECT_TRUE(detail.contains(QStringLiteral("ANA")));
+    EXPECT_FALSE(detail.contains(QStringLiteral("BIA")));
+    EXPECT_TRUE(detail.contains(QStringLiteral("R$ 100,00")));
+    EXPECT_EQ(test::bandTexts(*d, QStringLiteral("summary")),
+              QStringList({QStringLiteral("Geral de Aluno(s) : "), QStringLiteral("1"), QStringLiteral("R$ 100,00")}));
+}
+
 } // namespace
 
 } // namespace income_dbtest

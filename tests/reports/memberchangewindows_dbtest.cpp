@@ -115,6 +115,21 @@ TEST_F(MemberChangeWindows, LockHistoryOnlyMembersWithLocksAndANewRangeEachTime)
     test::screenshot(*w, "locks-window.png");
 }
 
+// The setting of receptionists is read as the window opens: when Sacvar2
+// cannot be read the window says so and does not stay.
+TEST_F(MemberChangeWindows, LockHistoryClosesWhenItsSettingsCannotBeRead)
+{
+    test::DbTest::schemaChanged();
+    db().exec(QStringLiteral("DROP TABLE %1").arg(settings::tableName(settings::ParameterTable::Sacvar2)));
+    test::LoggedErrors logged;
+    TFRMHISTORICOTRACAMENTO w(db());
+    EXPECT_FALSE(w.ABRE_TABELAS());
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown().at(0).text, "Abertura de tabela !");
+    EXPECT_EQ(messages().shown().at(0).detail, "Controle2");
+    EXPECT_EQ(logged.lines().size(), 1);
+}
+
 TEST_F(MemberChangeWindows, MigrationListsAndAHeadingLeftChosen)
 {
     db::insertRow(db(), QStringLiteral("Mensalidades"), {{QStringLiteral("CODIGO"), QStringLiteral("MUS")}, {QStringLiteral("DESCRICAO"), QStringLiteral("MUSCULAÇÃO")}});

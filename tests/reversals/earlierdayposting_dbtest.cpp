@@ -1,5 +1,6 @@
-#include "faultwalk.h"
+#include "deskrace.h"
 #include "earlierfixture.h"
+#include "faultwalk.h"
 
 #include "platform/net/fakegateway.h"
 #include "platform/printer/fiscalprinter.h"
@@ -87,29 +88,51 @@ protected:
     EarlierReceiptRows& rows() { return *rows_; }
     EarlierDayModel& model() { return *model_; }
 
-    bool choose()
+    // The member's last receipt chosen, every kind ticked.
+    static bool choose(db::Connection& c, EarlierDayModel& m)
     {
-        model().INICIALIZAR(kBackOfficeDay);
-        model().tickAll();
-        const QList<EarlierReceipt> list = FILTRA_RECEBIMENTOS(db(), kEarlierMember, *cashregister::newestRegister(db()));
-        return !list.isEmpty() && model().choose(list.last());
+        m.INICIALIZAR(kBackOfficeDay);
+        m.tickAll();
+        const QList<EarlierReceipt> list = FILTRA_RECEBIMENTOS(c, kEarlierMember, *cashregister::newestRegister(c));
+        return !list.isEmpty() && m.choose(list.last());
     }
-    // The confirmation's part before the posting, then the posting.
-    ReversalOutcome reverse()
+    bool choose() { return choose(db(), model()); }
+    // The confirmation's part before the posting (the dependants' months
+    // join the total), then the posting.
+    static ReversalOutcome confirm(db::Connection& c, EarlierDayModel& m, const std::function<bool(const printing::ReversalReceipt&)>& print,
+                                   Money* pendenciaAluno = nullptr)
     {
-        EXPECT_TRUE(model().verifyDependants());
-        const Money total = model().r.VALOR_TOTAL;
-        model().r.VALOR_TOTAL += model().dependants.PCurTotalPlanos + model().dependants.PCurTotalMensal;
-        messages().clear();
-        printed.clear();
-        EarlierDayReversalPosting posting(db(), model(), {});
-        posting.print = [this](const printing::ReversalReceipt& v) { return printed << v, printerWorks; };
+        EXPECT_TRUE(m.verifyDependants());
+        m.r.VALOR_TOTAL += m.dependants.PCurTotalPlanos + m.dependants.PCurTotalMensal;
+        EarlierDayReversalPosting posting(c, m, {});
+        posting.print = print;
         posting.gatewayTimeoutMs = 1500;
         const ReversalOutcome out = posting.LIBERADO_ESTORNO();
-        pendenciaAluno = posting.LCur_PendenciaAluno();
+        if (pendenciaAluno)
+            *pendenciaAluno = posting.LCur_PendenciaAluno();
+        return out;
+    }
+    ReversalOutcome reverse()
+    {
+        const Money total = model().r.VALOR_TOTAL;
+        messages().clear();
+        printed.clear();
+        const ReversalOutcome out =
+            confirm(db(), model(), [this](const printing::ReversalReceipt& v) { return printed << v, printerWorks; }, &pendenciaAluno);
         if (!out.kept())
             model().r.VALOR_TOTAL = total;
         return out;
+    }
+    // A back-office desk of its own workstation that chose the receipt and
+    // unticked the kinds it keeps, then confirms it.
+    static DeskPosting desk(int n, db::Connection& c, const QList<ReceiptKind>& keep = {})
+    {
+        globals().NUMERO_PDR = n;
+        auto m = std::make_shared<EarlierDayModel>(c);
+        EXPECT_TRUE(choose(c, *m));
+        for (ReceiptKind k : keep)
+            m->click(k, false);
+        return [&c, m] { return confirm(c, *m, [](const printing::ReversalReceipt&) { return true; }); };
     }
     QStringList q(const QString& sql) { return queryRows(db(), sql); }
     int count(const char* table) { return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }
@@ -163,6 +186,60 @@ TEST_F(EarlierDayPostingTest, TakingBackMoreThanReversedLeavesTheMemberADebt)
     EXPECT_EQ(printed[0].monthlyFees, reais(60));
     EXPECT_EQ(printed[0].resultingBalance, reais(-40));
     EXPECT_TRUE(printed[0].amountReversed - printed[0].amountPaidBack < Money());
+}
+
+// Two back-office desks confirm the reversal of one receipt at once: one
+// reverses it, the other is refused before it writes, also when each keeps
+// another kind and what is left would still be something to reverse; the
+// money is taken back once.
+TEST_F(EarlierDayPostingTest, TwoDesksReverseTheReceiptOnce)
+{
+    struct Case {
+        const char* what;
+        int number;
+        double enrolment, month;
+        int planMonths;
+        double other, cash;
+        std::array<QList<ReceiptKind>, 2> keep; // what each desk unticks
+    };
+    const Case cases[] = {
+        {"its cash used up", 4, 40, 60, 0, 0, 100, {}},
+        {"its cash kept with the rest", 5, 40, 60, 0, 0, 130, {}},
+        {"a plan's months, its cash kept with the rest", 6, 0, 50, 3, 0, 200, {}},
+        {"each desk keeping another kind", 7, 40, 60, 0, 25, 130,
+         {QList<ReceiptKind>{ReceiptKind::Outros}, QList<ReceiptKind>{ReceiptKind::Matricula}}},
+    };
+    shell::ensureSequencialTable(db(), 2);
+    const QStringList registers = q(QStringLiteral("SELECT * FROM Caixa ORDER BY ID"));
+    int reversed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EarlierReceiptRows receipt(db(), kEarlierMember, c.number);
+        if (c.enrolment > 0)
+            receipt.enrolment(c.enrolment);
+        if (c.other > 0)
+            receipt.add("OutrosReceb", {{"MATRICULA", kEarlierMember}, {"DATA", kEarlierDay}, {"OPERADOR", "02"}, {"VALOR_PAGO", c.other},
+                                        {"NumeroSequencial", c.number}});
+        receipt.months(c.planMonths ? c.planMonths : 1, c.month, c.planMonths ? "003" : nullptr);
+        receipt.payment("D", c.cash);
+
+        const auto out = reverseOnTwoDesks(link(), [&c](int n, db::Connection& cn) { return desk(n, cn, c.keep[n - 1]); });
+        expectOneReversed(out);
+        ++reversed;
+        // What the desk that reversed it took.
+        double total = c.enrolment + c.other + c.month * (c.planMonths ? c.planMonths : 1);
+        for (ReceiptKind k : c.keep[out[0].kept() ? 0 : 1])
+            total -= k == ReceiptKind::Matricula ? c.enrolment : c.other;
+        EXPECT_EQ(q(QStringLiteral("SELECT VALOR FROM Estorno WHERE SequencialEstornado = %1").arg(c.number)),
+                  QStringList{QString::number(total)});
+        EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO - RETAGUARDA'")).toInt(), reversed);
+        EXPECT_EQ(q(QStringLiteral("SELECT TIPO_RECEBIMENTO, VALOR FROM Formarecebe WHERE NumeroSequencial = %1").arg(c.number)),
+                  c.cash > total ? QStringList{QStringLiteral("D|") + QString::number(c.cash - total)} : QStringList());
+        EXPECT_EQ(q(QStringLiteral("SELECT COUNT(*) FROM RECEB WHERE NumeroSequencial = %1").arg(c.number)), QStringList{QStringLiteral("0")});
+        EXPECT_EQ(q(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos")), QStringList{QStringLiteral("300")});
+    }
+    EXPECT_EQ(count("Estorno"), reversed);
+    EXPECT_EQ(q(QStringLiteral("SELECT * FROM Caixa ORDER BY ID")), registers);
 }
 
 // A 12-month plan of 50,00 a month and a functional evaluation, paid in cash.
@@ -334,23 +411,51 @@ TEST_F(EarlierGatewayTest, AWholeReversalCancelsTheBill)
     EXPECT_EQ(count("RecorrenteDependentes"), 0);
 }
 
-TEST_F(EarlierDayPostingTest, AFiscalPrinterReversesOnlyItsLastCoupon)
+// Two desks reverse the gateway's receipt at once: the service is asked to
+// take its charges back once.
+TEST_F(EarlierGatewayTest, TwoDesksTakeTheChargesBackOnce)
+{
+    shell::ensureSequencialTable(db(), 2);
+    fakeGateway().clearRequests();
+    expectOneReversed(reverseOnTwoDesks(link(), [](int n, db::Connection& c) { return desk(n, c); }));
+    EXPECT_EQ(transactions(), (QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")}));
+    EXPECT_EQ(fakeGateway().operations().count(QStringLiteral("cancelPaymentBill")), 1);
+    EXPECT_EQ(fakeGateway().operations().count(QStringLiteral("getTransactionsByPaymentBill")), 1);
+    EXPECT_EQ(count("Estorno"), 1);
+    EXPECT_EQ(count("Formarecebe"), 0);
+}
+
+// Only the fiscal printer (type 1) numbers the reversal and reverses no
+// receipt but its last coupon; a printer of another type numbers from the
+// workstation's table and reverses any receipt.
+TEST_F(EarlierDayPostingTest, OnlyAFiscalPrinterReversesNothingButItsLastCoupon)
 {
     rows().enrolment(40);
     rows().payment("D", 40);
-    ASSERT_TRUE(choose());
     QTemporaryDir dir;
     auto* p = new printer::VirtualFiscalPrinter(dir.filePath(QStringLiteral("fiscal.txt")));
     printer::FiscalPrinterOverride fiscal{std::unique_ptr<printer::FiscalPrinter>(p)};
-    globals().CONTROLE_TIPO_IMPRESSORA = 1;
-    const QStringList before = everything();
-    const ReversalOutcome out = reverse();
-    EXPECT_EQ(out.end, ReversalEnd::Refused);
-    EXPECT_TRUE(out.closeWindow);
-    ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Cupom não pode ser Estornado"));
-    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Somente o último cupom"));
-    EXPECT_EQ(everything(), before);
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(choose());
+        globals().CONTROLE_TIPO_IMPRESSORA = qint16(type);
+        const QStringList before = everything();
+        const ReversalOutcome out = reverse();
+        if (type == 1) {
+            EXPECT_EQ(out.end, ReversalEnd::Refused);
+            EXPECT_TRUE(out.closeWindow);
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Cupom não pode ser Estornado"));
+            EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Somente o último cupom"));
+            EXPECT_EQ(everything(), before);
+        } else {
+            EXPECT_EQ(out.end, ReversalEnd::Reversed) << messages().texts().join(u';').toStdString();
+            EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+            EXPECT_EQ(q(QStringLiteral("SELECT VALOR, NumeroSequencial, SequencialEstornado FROM Estorno")), QStringList{QStringLiteral("40|1|4")});
+            EXPECT_EQ(count("Matricula"), 0);
+            EXPECT_EQ(count("Formarecebe"), 0);
+        }
+    }
 }
 
 } // namespace

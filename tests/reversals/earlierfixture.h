@@ -29,11 +29,11 @@ inline net::FakeGateway& fakeGatewayIn(db::Connection& c, std::unique_ptr<net::F
     return *fake;
 }
 
-// Writes the rows of one receipt of operator 02 on kEarlierDay.
+// Writes the rows of one receipt of operator 02 on kEarlierDay, or on the day given.
 class EarlierReceiptRows {
 public:
-    explicit EarlierReceiptRows(db::Connection& c, QString member = kEarlierMember, int number = kEarlierReceipt)
-        : c_(c), member_(std::move(member)), number_(number)
+    explicit EarlierReceiptRows(db::Connection& c, QString member = kEarlierMember, int number = kEarlierReceipt, QDate day = kEarlierDay)
+        : c_(c), member_(std::move(member)), number_(number), day_(day)
     {
     }
     void add(const char* table, const QList<QPair<const char*, QVariant>>& values)
@@ -46,7 +46,7 @@ public:
     void member(const char* name, const char* table = "AlunosAtivos", double pendencia = 0)
     {
         add(table, {{"MATRICULA", member_}, {"NOME", name}, {"MODALIDADE", "001"}, {"PLANOS", ""}, {"PENDENCIA", pendencia},
-                    {"DATA_FUNCIONAL", kEarlierDay}});
+                    {"DATA_FUNCIONAL", day_}});
         if (QLatin1String(table) == QLatin1String("AlunosAtivos"))
             members::copyToAlunos(c_, member_);
     }
@@ -55,15 +55,15 @@ public:
                  const QVariant& parcela = QVariant())
     {
         const bool card = QLatin1String(kind) == QLatin1String("A");
-        add("Formarecebe", {{"MATRICULA", member_}, {"DATA_PAGTO", QDateTime(kEarlierDay, QTime(18, 30))}, {"OPERADOR", "02"},
+        add("Formarecebe", {{"MATRICULA", member_}, {"DATA_PAGTO", QDateTime(day_, QTime(18, 30))}, {"OPERADOR", "02"},
                             {"OPERACAO", "RECEBIMENTOS"}, {"TIPO_RECEBIMENTO", kind}, {"VALOR", value},
                             {"VALOR_CARTAO", card ? QVariant(value) : QVariant()}, {"VALOR_RPS", value},
-                            {"DATA_VENCIMENTO", due.isValid() ? due : kEarlierDay}, {"NumeroSequencial", number_}, {"PDR", 1},
+                            {"DATA_VENCIMENTO", due.isValid() ? due : day_}, {"NumeroSequencial", number_}, {"PDR", 1},
                             {"IdGalax", idGalax}, {"NumParcelasGalax", parcela}});
     }
     void enrolment(double value)
     {
-        add("Matricula", {{"MATRICULA", member_}, {"DATA_PAGTO", kEarlierDay}, {"OPERADOR", "02"}, {"VALOR_MATRICULA", value},
+        add("Matricula", {{"MATRICULA", member_}, {"DATA_PAGTO", day_}, {"OPERADOR", "02"}, {"VALOR_MATRICULA", value},
                           {"NumeroSequencial", number_}});
     }
     // Months of a plan (plan code given) or of the monthly fee, from January 2027.
@@ -73,14 +73,14 @@ public:
             const int year = 2027 + i / 12, month = 1 + i % 12;
             members::ensureYearRow(c_, member_, year, QStringLiteral("01"));
             members::writeMonth(c_, member_, year, month,
-                                {formatDate(kEarlierDay), Money::fromDouble(value), number_, QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99")});
-            add("RECEB", {{"MATRICULA", member_}, {"ANO", QString::number(year)}, {"MES", members::monthText(month)}, {"DATA", kEarlierDay},
+                                {formatDate(day_), Money::fromDouble(value), number_, QStringLiteral("02"), QStringLiteral("02"), QStringLiteral("99")});
+            add("RECEB", {{"MATRICULA", member_}, {"ANO", QString::number(year)}, {"MES", members::monthText(month)}, {"DATA", day_},
                           {"VALOR", value}, {"VALOR_CADASTRO", value}, {"DESCONTO", 0.0}, {"ACRESCIMO", 0.0}, {"OPERADOR", "02"},
                           {"NumeroSequencial", number_}, {"PLANO", plan ? QVariant(QString::fromLatin1(plan)) : QVariant()},
                           {"MODALIDADE", plan ? QVariant() : QVariant(QStringLiteral("001"))}, {"DESCRICAO", plan ? "ANUAL" : "MENSAL"},
                           {"IdGalax", idGalax}});
             add("RecebAtividade", {{"MATRICULA", member_}, {"ANO", QString::number(year)}, {"MES", members::monthText(month)},
-                                   {"DATA", kEarlierDay}, {"VALOR", value}, {"OPERADOR", "02"}, {"NumeroSequencial", number_}});
+                                   {"DATA", day_}, {"VALOR", value}, {"OPERADOR", "02"}, {"NumeroSequencial", number_}});
         }
     }
 
@@ -88,6 +88,7 @@ private:
     db::Connection& c_;
     QString member_;
     int number_;
+    QDate day_;
 };
 
 } // namespace qv::test

@@ -80,25 +80,34 @@ protected:
                                {"OPERADOR", "01"}, {"NumeroSequencial", kReversalReceipt}});
     }
 
-    // The window's search and dependants, then the reversal.
-    ReversalOutcome reverse(ReversalDesk desk = {})
+    // The window's search of the member's receipt and its dependants.
+    static void search(db::Connection& c, SameDayReversal& r, ReceiptDependants& d)
     {
         r = SameDayReversal();
         r.MATRICULA_ESTORNO = kReversalMember;
         r.DATA_CAIXA = kReversalDay;
         r.OPERADOR_ATUAL = QStringLiteral("01");
-        EXPECT_TRUE(PROCURA_RECEBIMENTOS(db(), r));
-        EXPECT_TRUE(VERIFICA_DEPENDENTES(db(), r.key(), r.SEQUENCIAL_ESTORNADO, r.VALOR_MENSAL, d));
+        EXPECT_TRUE(PROCURA_RECEBIMENTOS(c, r));
+        EXPECT_TRUE(VERIFICA_DEPENDENTES(c, r.key(), r.SEQUENCIAL_ESTORNADO, r.VALOR_MENSAL, d));
         r.VALOR_TOTAL += d.PCurTotalMensal + d.PCurTotalPlanos;
+    }
+    // The reversal of what the search found; the voucher goes to print.
+    static ReversalOutcome confirm(db::Connection& c, SameDayReversal& r, const ReceiptDependants& d, const ReversalDesk& desk,
+                                   const std::function<bool(const printing::FeeReceipt&)>& print)
+    {
+        SameDayReversalPosting posting(c, r, d, desk);
+        posting.print = print;
+        posting.gatewayTimeoutMs = 1500;
+        return posting.LIBERADO_ESTORNO();
+    }
+    ReversalOutcome reverse(ReversalDesk desk = {})
+    {
+        search(db(), r, d);
         messages().clear();
-        SameDayReversalPosting posting(db(), r, d, desk);
-        posting.print = [this](const printing::FeeReceipt& v) {
+        return confirm(db(), r, d, desk, [this](const printing::FeeReceipt& v) {
             printed << v;
             return printerWorks;
-        };
-        posting.gatewayTimeoutMs = 1500;
-        const ReversalOutcome out = posting.LIBERADO_ESTORNO();
-        return out;
+        });
     }
 
     Money caixa(const char* column) { return money(QStringLiteral("SELECT %1 FROM Caixa").arg(QLatin1String(column))); }

@@ -1,3 +1,4 @@
+#include "deskrace.h"
 #include "faultwalk.h"
 #include "reversalfixture.h"
 
@@ -228,6 +229,111 @@ TEST_F(SameDayPostingTest, TheGatewayChargeIsTakenBackOrTheReversalIsRolledBack)
         } else {
             EXPECT_EQ(everything(), before);
         }
+    }
+}
+
+// Two desks confirm the reversal of the receipt at once: one reverses it and
+// the other is refused before it writes or calls the gateway; the register,
+// the member's debt, the record and the ledger move once, and a gateway
+// charge is taken back once.
+TEST_F(SameDayPostingTest, TwoDesksReverseTheReceiptOnce)
+{
+    struct Case {
+        const char* what;
+        bool gateway;
+        QList<QPair<const char*, double>> moved; // the register's columns that change, by how much
+        double debt;                             // the member's debt taken off
+    };
+    const QList<QPair<const char*, double>> kinds{{"MATRICULA", -80}, {"FUNCIONAL", -60}, {"MENSAL", -100}, {"ESTORNO", 240}};
+    const Case cases[] = {
+        {"paid in cash and debt", false, kinds + QList<QPair<const char*, double>>{{"DINHEIRO", -150}, {"DINHEIRO_OP", -150},
+                                                                                {"PENDENCIA", -90}, {"PENDENCIA_OP", -90}}, 90},
+        {"charged by the gateway", true, kinds + QList<QPair<const char*, double>>{{"Recorrente", -240}, {"Recorrente_OP", -240}}, 0},
+    };
+    const QStringList columns{QStringLiteral("MATRICULA"), QStringLiteral("FUNCIONAL"), QStringLiteral("MEDICA"), QStringLiteral("MENSAL"),
+                              QStringLiteral("PLANO"), QStringLiteral("ESTORNO"), QStringLiteral("DINHEIRO"), QStringLiteral("DINHEIRO_OP"),
+                              QStringLiteral("PENDENCIA"), QStringLiteral("PENDENCIA_OP"), QStringLiteral("CARTAO"), QStringLiteral("Recorrente"),
+                              QStringLiteral("Recorrente_OP")};
+    net::FakeGateway& fake = fakeGateway();
+    fake.setDefault(QStringLiteral("getTransactionsByPaymentBill"),
+                    Reply::json(R"({"type":"True","transactions":[{"internalId":"11","status":"captured"}]})"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.gateway) {
+            // The receipt again, charged by the gateway.
+            db().exec(QStringLiteral("DELETE FROM Estorno"));
+            db().exec(QStringLiteral("DELETE FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'"));
+            receipt();
+            gatewayReceipt();
+        }
+        fake.clearRequests();
+        QList<Money> before;
+        for (const QString& column : columns)
+            before << caixa(column.toLatin1().constData());
+        const Money debt = money(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = '0000000001'"));
+
+        const auto out = qv::test::reverseOnTwoDesks(link(), [](int, db::Connection& c) {
+            auto r = std::make_shared<SameDayReversal>();
+            auto d = std::make_shared<ReceiptDependants>();
+            search(c, *r, *d);
+            return [&c, r, d] { return confirm(c, *r, *d, {}, [](const printing::FeeReceipt&) { return true; }); };
+        });
+        qv::test::expectOneReversed(out);
+
+        EXPECT_EQ(rows(QStringLiteral("SELECT VALOR, SequencialEstornado FROM Estorno")), QStringList{QStringLiteral("240|7")});
+        EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'")), QStringList{QStringLiteral("240")});
+        for (int i = 0; i < columns.size(); ++i) {
+            double moved = 0;
+            for (const auto& [column, by] : c.moved)
+                if (columns[i] == QLatin1String(column))
+                    moved = by;
+            EXPECT_EQ(caixa(columns[i].toLatin1().constData()) - before[i], reais(moved)) << columns[i].toStdString();
+        }
+        EXPECT_EQ(money(QStringLiteral("SELECT PENDENCIA FROM AlunosAtivos WHERE MATRICULA = '0000000001'")), debt - reais(c.debt));
+        EXPECT_EQ(count("Formarecebe"), 0);
+        const QStringList taken{QStringLiteral("cancelPaymentBill"), QStringLiteral("getTransactionsByPaymentBill"),
+                                QStringLiteral("chargeBackTransaction")};
+        EXPECT_EQ(fake.operations(), c.gateway ? taken : QStringList());
+    }
+}
+
+// The receipt changed elsewhere between the search and the confirmation:
+// refused before anything is written or sent to the gateway.
+TEST_F(SameDayPostingTest, AReceiptChangedSinceTheSearchIsRefused)
+{
+    const struct {
+        const char* what;
+        bool gateway;
+        const char* change;
+    } cases[] = {
+        {"its payment rows gone", false, "DELETE FROM Formarecebe"},
+        {"its enrolment gone", false, "DELETE FROM Matricula"},
+        {"its month paid for less", false, "UPDATE RECEBE SET VALOR_DEZ = 50"},
+        {"its gateway charge's payment rows gone", true, "DELETE FROM Formarecebe"},
+    };
+    net::FakeGateway& fake = fakeGateway();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* t : {"Matricula", "Funcional", "AgendadoFuncional", "RECEB", "RecebAtividade", "Formarecebe", "Pendencia"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        receipt();
+        if (c.gateway)
+            gatewayReceipt();
+        search(db(), r, d);
+        openConnection()->exec(QString::fromLatin1(c.change));
+        const QStringList before = everything();
+        const QString number = globals().NUMERO_CUPOM_ATUAL;
+        fake.clearRequests();
+        messages().clear();
+        printed.clear();
+        const ReversalOutcome out = confirm(db(), r, d, {}, [this](const printing::FeeReceipt& v) { return printed << v, true; });
+        EXPECT_EQ(out.end, ReversalEnd::Refused);
+        EXPECT_FALSE(out.closeWindow);
+        EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+        EXPECT_EQ(everything(), before);
+        EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, number);
+        EXPECT_TRUE(printed.isEmpty());
+        EXPECT_TRUE(fake.operations().isEmpty());
     }
 }
 

@@ -137,31 +137,46 @@ TEST_F(SameDayWindowTest, AMemberWithoutAReceiptOfTheDayIsTold)
 
 namespace {
 
-// A user with the right confirms: the receipt is reversed under the
-// receptionist typed, the voucher printed and the window back to its search.
-TEST_F(SameDayWindowTest, AConfirmedReversalIsPostedAndTheSearchComesBack)
-{
-    add("Usuarios", {{"CODIGO", "06"}, {"NOME", "COM ESTORNO"}, {"SENHA", "123"}, {"TIPO_USUARIO", "GERENTE"}, {"M_ESTORNOS", "Sim"}});
-    globals().USUARIO_ATUAL = QStringLiteral("06");
-    globals().JANELAS_ABERTAS = 1;
-    auto w = window<TFRMESTORNO>();
+// A user with the right finds the receipt, the receptionist typed.
+class SameDayConfirmTest : public SameDayWindowTest {
+protected:
+    std::unique_ptr<TFRMESTORNO> found()
+    {
+        add("Usuarios", {{"CODIGO", "06"}, {"NOME", "COM ESTORNO"}, {"SENHA", "123"}, {"TIPO_USUARIO", "GERENTE"}, {"M_ESTORNOS", "Sim"}});
+        globals().USUARIO_ATUAL = QStringLiteral("06");
+        globals().JANELAS_ABERTAS = 1;
+        auto w = window<TFRMESTORNO>();
+        w->printVoucher = [this](const printing::FeeReceipt& v) {
+            printed << v;
+            return true;
+        };
+        qv::test::settle();
+        qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("7"));
+        qv::test::type(*w, "EDTPROCURA", QStringLiteral("123"));
+        EXPECT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+        return w;
+    }
+    // Back to the member search, ready for the next.
+    void expectSearching(TFRMESTORNO& w)
+    {
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible());
+        EXPECT_FALSE(button(w, "BBNCONFIRMA")->isEnabled());
+        EXPECT_TRUE(edit(w, "EDTPROCURA")->text().isEmpty());
+        EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
+    }
     QList<printing::FeeReceipt> printed;
-    w->printVoucher = [&printed](const printing::FeeReceipt& v) {
-        printed << v;
-        return true;
-    };
-    qv::test::settle();
-    qv::test::type(*w, "EDTRECEPCIONISTA", QStringLiteral("7"));
-    qv::test::type(*w, "EDTPROCURA", QStringLiteral("123"));
-    ASSERT_TRUE(button(*w, "BBNCONFIRMA")->isEnabled());
+};
+
+// The receipt is reversed under the receptionist typed, the voucher printed
+// and the window back to its search.
+TEST_F(SameDayConfirmTest, AConfirmedReversalIsPostedAndTheSearchComesBack)
+{
+    auto w = found();
     messages().clear();
     button(*w, "BBNCONFIRMA")->click();
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->findChild<QGroupBox*>(QStringLiteral("GBRECEBIMENTOS"))->isVisible());
-    EXPECT_FALSE(button(*w, "BBNCONFIRMA")->isEnabled());
-    EXPECT_TRUE(edit(*w, "EDTPROCURA")->text().isEmpty());
-    EXPECT_EQ(globals().JANELAS_ABERTAS, 1);
+    expectSearching(*w);
     EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT VALOR, RECEPCIONISTA, SequencialEstornado FROM Estorno")),
               QStringList{QStringLiteral("150|07|5")});
     EXPECT_EQ(qv::test::queryRows(db(), QStringLiteral("SELECT OPERADOR, VALOR FROM LancamentoDiario WHERE OPERACAO = 'ESTORNO'")),
@@ -169,6 +184,21 @@ TEST_F(SameDayWindowTest, AConfirmedReversalIsPostedAndTheSearchComesBack)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe")).toInt(), 0);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(printed[0].operatorText, QStringLiteral("07 - SETE"));
+}
+
+// The receipt changed elsewhere after this desk found it: told that there
+// is nothing to reverse, nothing written, and the search comes back.
+TEST_F(SameDayConfirmTest, AReceiptChangedElsewhereIsRefusedAndTheSearchComesBack)
+{
+    auto w = found();
+    openConnection()->exec(QStringLiteral("DELETE FROM Matricula"));
+    messages().clear();
+    button(*w, "BBNCONFIRMA")->click();
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Nenhum valor a ser ESTORNADO !")});
+    expectSearching(*w);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Estorno")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Formarecebe")).toInt(), 1);
+    EXPECT_TRUE(printed.isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "../shop/shopfixture.h"
+#include "deskrace.h"
 #include "faultwalk.h"
 
 #include "reversals/shopreversal.h"
@@ -343,6 +344,69 @@ TEST_F(ShopReversalTest, ASaleReversedTwiceIsCountedOnce)
     ASSERT_EQ(vouchers.size(), 2);
     EXPECT_TRUE(vouchers[1].items.isEmpty());
     EXPECT_EQ(vouchers[1].total, Money());
+}
+
+// Two desks confirm the reversal of one sale at once, both past their list:
+// the sale is undone once (stock, debt, register, reversal record); the desk
+// that finds it gone keeps only its ledger row of 0,00, as after another
+// workstation's reversal.
+TEST_F(ShopReversalTest, TwoDesksUndoTheSaleOnce)
+{
+    const struct {
+        const char* what;
+        ShopSaleReversal::Desk where;
+        const char* ledger;
+        double shop, cash, pending; // the register's moves
+    } cases[] = {
+        {"at the desk", ShopSaleReversal::Desk::SameDay, "ESTORNO SHOP", -50, -30, -20},
+        {"in the back office", ShopSaleReversal::Desk::BackOffice, "ESTORNO SHOP - RETAGUARDA", 0, 0, 0},
+    };
+    shell::ensureSequencialTable(db(), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int sold = sellCapsHalfPending();
+        const bool backOffice = c.where == ShopSaleReversal::Desk::BackOffice;
+        if (backOffice)
+            laterRegister(3);
+        const cashregister::CashRow reg = *cashregister::currentRegister(db(), 1);
+        const QStringList columns{QStringLiteral("SHOP"), QStringLiteral("DINHEIRO"), QStringLiteral("PENDENCIA"), QStringLiteral("ESTORNO")};
+        const QString where = QStringLiteral("WHERE ID = %1").arg(reg.id);
+        QList<Money> before;
+        for (const QString& column : columns)
+            before << caixa(column.toLatin1().constData(), where.toLatin1().constData());
+        const QStringList registers = qv::test::tableRows(db(), {QStringLiteral("Caixa")});
+
+        const auto out = qv::test::reverseOnTwoDesks(link(), [&](int n, db::Connection& cn) {
+            // The back office's desks are workstations of their own.
+            if (backOffice)
+                globals().NUMERO_PDR = n;
+            const QList<ListedShopSale> listed = backOffice ? earlierShopSales(cn, reg.dataAbertura, false)
+                                                            : sameDayShopSales(cn, reg.dataAbertura, reg.operador);
+            EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [&](const ListedShopSale& l) { return l.key.number == sold; }));
+            auto r = std::make_shared<ShopSaleReversal>(cn, c.where, ShopSaleKey{1, sold, kDay}, reg.operador, reg.dataAbertura, ReversalDesk{});
+            r->print = [](const printing::ShopSale&) { return true; };
+            return [r] { return r->reverse(); };
+        });
+        EXPECT_EQ(out[0].end, ReversalEnd::Reversed);
+        EXPECT_EQ(out[1].end, ReversalEnd::Reversed);
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u';').toStdString();
+
+        EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM Estorno WHERE SequencialEstornado = %1").arg(sold)), QStringList{QStringLiteral("50")});
+        EXPECT_EQ(rows(QStringLiteral("SELECT VALOR FROM LancamentoDiario WHERE OPERACAO = '%1' ORDER BY VALOR").arg(QLatin1String(c.ledger))),
+                  (QStringList{QStringLiteral("0"), QStringLiteral("50")}));
+        EXPECT_EQ(stock("0000000000125"), 8);
+        EXPECT_EQ(debt("AlunosAtivos"), Money());
+        EXPECT_EQ(debt("Alunos"), Money());
+        EXPECT_EQ(count(QStringLiteral("Vendas")), 0);
+        if (backOffice) {
+            EXPECT_EQ(qv::test::tableRows(db(), {QStringLiteral("Caixa")}), registers);
+        } else {
+            const double moved[] = {c.shop, c.cash, c.pending, 50};
+            for (int i = 0; i < columns.size(); ++i)
+                EXPECT_EQ(caixa(columns[i].toLatin1().constData(), where.toLatin1().constData()) - before[i], reais(moved[i]))
+                    << columns[i].toStdString();
+        }
+    }
 }
 
 // Payments that sum below zero leave the member a debt of the difference.

@@ -344,6 +344,39 @@ TEST_F(Restore, TheMenuStopsTheHeartbeatAndSairStartsItAgain)
     again.findChild<QComboBox*>(QStringLiteral("CBDRIVE"))->setEditText(QStringLiteral("A:"));
 }
 
+// Esc is the window's Sair: nothing while the work runs (Sair off), the
+// window gone when nothing is under way; the drive list keeps what it shows.
+TEST_F(Restore, EscLeavesAsSairDoesAndNothingWhileTheWorkRuns)
+{
+    const QString entry = QStringLiteral("MNRESTAURACAODOBACKUP");
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* w = dynamic_cast<TFRMRESTAURACAODOBACKUP*>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        test::activate(*w);
+        auto* list = w->findChild<QComboBox*>(QStringLiteral("CBDRIVE"));
+        auto* sair = w->findChild<QToolButton*>(QStringLiteral("BBNRETORNA"));
+        list->setFocus();
+        sair->setEnabled(false); // as while a restore runs
+        test::press(Qt::Key_Escape);
+        test::settle();
+        EXPECT_TRUE(w->isVisible());
+        sair->setEnabled(true);
+        test::press(Qt::Key_Escape);
+        const bool gone = QTest::qWaitFor([w] { return !w->isVisible(); }, 1000);
+        EXPECT_TRUE(gone) << "Esc left the window open";
+        EXPECT_EQ(list->currentText(), QStringLiteral("A:"));
+        if (!gone)
+            w->reject();
+    });
+    main_->openEntry(entry);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(main_->Timer1()->isActive());
+    EXPECT_TRUE(main_->menuItem(entry)->isEnabled());
+    EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
+}
+
 // ---------------------------------------------------------------- purge
 
 class Purge : public BackupWindows {

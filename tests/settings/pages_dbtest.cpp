@@ -252,7 +252,7 @@ TEST_F(Pages, TheSettingsPagesSetTheMainWindowAfterASave)
         pick(p, "DBCBMODALIDADEDINAMICA", QStringLiteral("Sim"));
         test::click(p, "BBNCONFIRMA");
     });
-    EXPECT_EQ(productivity->title(), QStringLiteral("Produtividade Recepcionista"));
+    EXPECT_EQ(productivity->title(), QStringLiteral("&Produtividade Recepcionista"));
     EXPECT_EQ(globals().CONTROLE_MODALIDADE_DINAMICA, QStringLiteral("Sim"));
 
     // The caption changes before the save, and stays when the save fails.
@@ -262,7 +262,7 @@ TEST_F(Pages, TheSettingsPagesSetTheMainWindowAfterASave)
         test::click(p, "BBNCONFIRMA");
     });
     EXPECT_EQ(lastText(), QStringLiteral("Gravando na tabela !"));
-    EXPECT_EQ(productivity->title(), QStringLiteral("Produtividade Usuário"));
+    EXPECT_EQ(productivity->title(), QStringLiteral("&Produtividade Usuário"));
     hub_.reset();
 }
 

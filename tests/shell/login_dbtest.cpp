@@ -15,6 +15,7 @@
 #include "shell/workstation.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
+#include "support/widgets.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -425,6 +426,10 @@ TEST_F(Login, FiscalPrinterChecksSetThePostLoginAction)
     EXPECT_EQ(globals().ACAO_POS_ACESSO, 1);
     EXPECT_FALSE(main_->menuItem(QStringLiteral("MNSHOP"))->isVisible());
     EXPECT_TRUE(main_->menuItem(QStringLiteral("MNMOVIMENTACAO"))->isEnabled());
+    // The checks as they were shown: over the whole dialog, every line whole.
+    EXPECT_EQ(dialog_->findChild<QWidget*>(QStringLiteral("PNLSTATUS"))->geometry(), dialog_->rect());
+    EXPECT_EQ(test::whatIsCut(*dialog_), QStringList());
+    test::screenshot(*dialog_, "login-impressora-fiscal.png");
 }
 
 TEST_F(Login, FailedFiscalCheckLocksTheCashDesk)

@@ -246,6 +246,32 @@ TEST_F(Shell, WindowContractCountsTicksAndReverses)
     EXPECT_TRUE(messages().shown().isEmpty());
 }
 
+// Every child window opens centred in the frame.
+TEST_F(Shell, ChildWindowsOpenCentredInTheFrame)
+{
+    main_->resize(1024, 768);
+    qv::test::settle();
+    // One window of a size of its own, one left to its contents.
+    FunctionWindows::global().add(QStringLiteral("TFRMATIVIDADES"), [](WindowContext&) {
+        auto* w = new SampleWindow;
+        w->resize(420, 260);
+        return w;
+    });
+    for (const char* entry : {"MnAtividades", "MNMODALIDADES"}) {
+        SCOPED_TRACE(entry);
+        main_->openEntry(QString::fromLatin1(entry));
+        qv::test::settle();
+        QMdiSubWindow* sub = main_->frame()->activeSubWindow();
+        ASSERT_NE(sub, nullptr);
+        const QRect area = main_->frame()->viewport()->rect();
+        ASSERT_LT(sub->width(), area.width());
+        ASSERT_LT(sub->height(), area.height());
+        EXPECT_LE(qAbs(sub->geometry().center().x() - area.center().x()), 1);
+        EXPECT_LE(qAbs(sub->geometry().center().y() - area.center().y()), 1);
+    }
+    qv::test::screenshot(*main_, "129-janela-centrada.png");
+}
+
 TEST_F(Shell, AWindowThatCannotReadItsTablesLeavesItsEntryAsItWas)
 {
     FunctionWindows::global().add(QStringLiteral("TFRMMODALIDADES"), [](WindowContext&) -> QWidget* {

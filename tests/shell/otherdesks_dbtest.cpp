@@ -7,6 +7,7 @@
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "support/dbfixture.h"
+#include "support/functionwindows.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 
@@ -49,7 +50,7 @@ protected:
     // What a statement left in the middle of its rows would hide.
     void expectNoReadLeftOpen(const char* after)
     {
-        EXPECT_EQ(qv::test::sqliteOpenReads(db()), QStringList()) << after;
+        EXPECT_EQ(db::openReads(db()), QStringList()) << after;
     }
 
     GlobalsOverride globals_;
@@ -139,24 +140,17 @@ TEST_F(OtherDesks, NoWindowLeavesAReadOpenOnTheDesksConnection)
 {
     if (engine() != db::Engine::SQLite)
         GTEST_SKIP() << "a PostgreSQL statement reads the database as it is when it runs";
-    // Whatever the windows ask or tell at opening is answered and let by.
-    class AnswerAll : public MessagePresenter {
-    public:
-        int present(const MessageRequest& r) override { return r.isQuestion() ? IDNO : IDOK; }
-    };
-    auto scripted = installMessagePresenter(std::make_unique<AnswerAll>());
+    qv::test::AnswerEverything answers; // whatever the windows ask or tell at opening is let by
     qv::test::LoggedErrors logged; // windows whose side databases are not there
     int opened = 0;
-    for (const MenuEntry& e : menuEntries()) {
-        const QString windowClass = QString::fromLatin1(e.window);
-        const WindowFactory* factory = windowClass.isEmpty() ? nullptr : FunctionWindows::global().find(windowClass);
-        // The backup and the restore would copy or replace the database itself.
-        if (!factory || windowClass == QLatin1String("TFRMBACKUP") || windowClass == QLatin1String("TFRMRESTAURACAODOBACKUP"))
+    for (const MenuEntry* e : qv::test::registeredWindowEntries()) {
+        const QString windowClass = QString::fromLatin1(e->window);
+        if (qv::test::touchesTheDatabaseFile(windowClass))
             continue;
         WindowContext context{*main_, db()};
         QPointer<QWidget> w;
         try {
-            w = (*factory)(context);
+            w = (*FunctionWindows::global().find(windowClass))(context);
         } catch (const std::exception&) {
             continue; // a window that cannot open reads nothing
         }
@@ -165,13 +159,12 @@ TEST_F(OtherDesks, NoWindowLeavesAReadOpenOnTheDesksConnection)
         ++opened;
         w->show();
         qv::test::settle();
-        EXPECT_EQ(qv::test::sqliteOpenReads(db()), QStringList()) << windowClass.toStdString() << " open";
+        EXPECT_EQ(db::openReads(db()), QStringList()) << windowClass.toStdString() << " open";
         delete w.data();
         qv::test::settle();
-        EXPECT_EQ(qv::test::sqliteOpenReads(db()), QStringList()) << windowClass.toStdString() << " closed";
+        EXPECT_EQ(db::openReads(db()), QStringList()) << windowClass.toStdString() << " closed";
     }
     EXPECT_GT(opened, 100);
-    installMessagePresenter(std::move(scripted));
 }
 
 } // namespace otherdesks_dbtest

@@ -460,6 +460,40 @@ TEST_F(Upgrade, GatewayLinksTakeTheWholeBillIdOfAWorkstationPastNine)
     keptWhole();
 }
 
+// Releases that two desks wrote twice for a member and day before the day
+// was a key: the first of the day stays, the others go, and the key is made.
+TEST_F(Upgrade, ReleasesRepeatedOnADayKeepTheFirstAndTheDayBecomesAKey)
+{
+    schemaChanged();
+    db().exec(QStringLiteral("DROP INDEX UX_LiberaGympass_Dia"));
+    const struct {
+        const char* matricula;
+        QDateTime data;
+        const char* operador;
+    } rows[] = {
+        {"0000000001", QDate(2024, 3, 13).startOfDay(), "01"},
+        {"0000000001", QDate(2024, 3, 13).startOfDay(), "02"},
+        {"0000000001", QDateTime(QDate(2024, 3, 13), QTime(15, 30)), "03"},
+        {"0000000001", QDate(2024, 3, 14).startOfDay(), "04"},
+        {"0000000002", QDate(2024, 3, 13).startOfDay(), "05"},
+        {nullptr, QDate(2024, 3, 13).startOfDay(), "06"},
+        {nullptr, QDate(2024, 3, 13).startOfDay(), "07"},
+    };
+    for (const auto& r : rows)
+        insert("LiberaGympass", {{"Matricula", r.matricula ? QVariant(QString::fromLatin1(r.matricula)) : QVariant(QMetaType::fromType<QString>())},
+                                 {"Data", r.data},
+                                 {"Operador", r.operador}});
+    EXPECT_FALSE(upgrade::isCurrent(db()));
+    const upgrade::Result r = prepareSchema(db());
+    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error.toStdString();
+    EXPECT_TRUE(r.ran.contains(46));
+    EXPECT_TRUE(upgrade::isCurrent(db()));
+    EXPECT_EQ(test::queryRows(db(), QStringLiteral("SELECT Operador FROM LiberaGympass ORDER BY Operador")),
+              (QStringList{"01", "04", "05", "06", "07"}));
+    EXPECT_THROW(insert("LiberaGympass", {{"Matricula", "0000000002"}, {"Data", QDateTime(QDate(2024, 3, 13), QTime(9, 0))}}),
+                 db::DbError);
+}
+
 TEST(UpgradeSteps, DigitsOfATelephone)
 {
     EXPECT_EQ(upgrade::PegarNumeros(QStringLiteral("(21) 2222-3333")), QStringLiteral("2122223333"));

@@ -1,6 +1,9 @@
 #include "shopfixture.h"
 
 #include "cashregister/cashmovement.h"
+#include "support/twodesks.h"
+
+#include <algorithm>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace shopposting_dbtest {
@@ -124,6 +127,8 @@ TEST_F(ShopPosting, TheGroupFilterHidesTheGroupsOfTheSettingInUse)
 
 TEST_F(ShopPosting, ACardPartInInstalmentsFollowsTheOperatorsTermAndFee)
 {
+    // Stock for both sales below.
+    db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 20 WHERE CODIGO = '0000000000123'"));
     const ShopSale s = sale({{"123", 10}});
     ShopPayment pay;
     pay.start(s.SUBTOTAL_SHOP, kFriday, reais(1000));
@@ -172,6 +177,8 @@ TEST_F(ShopPosting, CashAndAPendingDebtOfAMemberWithCommissionOnEachLine)
 {
     setSetting(settings::ParameterTable::Sacvar2, "COMISSAO_PERC_VALOR", QStringLiteral("Sim"));
     setSetting(settings::ParameterTable::Sacvar2, "COMISSAO_SHOP", 5.0);
+    // Stock for both sales below.
+    db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 40 WHERE CODIGO = '0000000000123'"));
     ShopSale s = sale({{"123", 1}, {"124", 2}, {"123", 15}});
     EXPECT_EQ(s.SUBTOTAL_SHOP, reais(200));
     s.MATRICULA_SHOP = kMember;
@@ -197,12 +204,14 @@ TEST_F(ShopPosting, CashAndAPendingDebtOfAMemberWithCommissionOnEachLine)
         EXPECT_EQ(m.money(QStringLiteral("PENDENCIA")), reais(170)) << table;
         EXPECT_EQ(m.date(QStringLiteral("DATA_PENDENCIA")), kFriday) << table;
     }
-    db::Query pend(db(), QStringLiteral("SELECT * FROM Pendencia"));
-    ASSERT_TRUE(pend.first());
-    EXPECT_EQ(pend.money(QStringLiteral("VALOR")), reais(170));
-    EXPECT_EQ(pend.text(QStringLiteral("DESCRICAO")), QStringLiteral("CAMISETAS"));
-    EXPECT_EQ(pend.date(QStringLiteral("DATA")), kFriday);
-    EXPECT_EQ(pend.integer(QStringLiteral("NumeroSequencial")), 2);
+    {
+        db::Query pend(db(), QStringLiteral("SELECT * FROM Pendencia"));
+        ASSERT_TRUE(pend.first());
+        EXPECT_EQ(pend.money(QStringLiteral("VALOR")), reais(170));
+        EXPECT_EQ(pend.text(QStringLiteral("DESCRICAO")), QStringLiteral("CAMISETAS"));
+        EXPECT_EQ(pend.date(QStringLiteral("DATA")), kFriday);
+        EXPECT_EQ(pend.integer(QStringLiteral("NumeroSequencial")), 2);
+    }
     const cashregister::CashRow reg = *cashregister::currentRegister(db(), 1);
     EXPECT_EQ(reg.shop, reais(200));
     EXPECT_EQ(reg.dinheiro, reais(30));
@@ -351,6 +360,58 @@ TEST_F(ShopPosting, TwoDesksSellingOneProductBothTakeTheirPart)
     ASSERT_EQ(posting.post(), db::PostingResult::Committed);
     EXPECT_EQ(stock("0000000000123"), 5);
     EXPECT_EQ(stock("0000000000123", "VENDAS"), 5);
+}
+
+// Two desks sell the last unit, each with its line typed on the stock it
+// read before either posts. Without sales beyond the stock one sale is kept
+// and the other refused whole; with them both are kept.
+TEST_F(ShopPosting, TheLastUnitSoldOnTwoDesksAtOnce)
+{
+    const struct {
+        const char* setting;
+        int committed;
+        double saldo;
+    } cases[] = {{"Não", 1, 0}, {"Sim", 2, -1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.setting);
+        setSetting(settings::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QString::fromUtf8(k.setting));
+        db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 1, VENDAS = 0 WHERE CODIGO = '0000000000123'"));
+        const int salesBefore = count(QStringLiteral("Vendas"));
+        const int formsBefore = count(QStringLiteral("Formarecebe WHERE OPERACAO = 'SHOP'"));
+        const Money shopBefore = cashregister::currentRegister(db(), 1)->shop;
+        messages().clear();
+        db::PostingResult result[2];
+        bool stockShort[2] = {false, false};
+        qv::test::twoDesks(link(), [&](int desk, db::Connection& c, const std::function<void()>& meet) {
+            const Product p = *findProduct(c, QStringLiteral("0000000000123"), {});
+            ShopSale s;
+            s.clear();
+            EXPECT_EQ(s.quantityRefusal(p, QStringLiteral("1"), true), std::nullopt);
+            s.addLine(p, 1);
+            ShopPayment pay;
+            payCash(pay, s.SUBTOTAL_SHOP);
+            meet();
+            SalePosting posting(c, s, pay);
+            posting.print = [](const printing::ShopSale&) { return true; };
+            result[desk - 1] = posting.post();
+            stockShort[desk - 1] = posting.stockShort();
+        });
+        EXPECT_EQ(std::count(std::begin(result), std::end(result), db::PostingResult::Committed), k.committed);
+        EXPECT_EQ(stock("0000000000123"), k.saldo);
+        EXPECT_EQ(stock("0000000000123", "VENDAS"), k.committed);
+        EXPECT_EQ(count(QStringLiteral("Vendas")) - salesBefore, k.committed);
+        EXPECT_EQ(count(QStringLiteral("Formarecebe WHERE OPERACAO = 'SHOP'")) - formsBefore, k.committed);
+        EXPECT_EQ(cashregister::currentRegister(db(), 1)->shop - shopBefore, reais(10) * k.committed);
+        if (k.committed == 1) {
+            EXPECT_EQ(std::count(std::begin(result), std::end(result), db::PostingResult::Refused), 1);
+            EXPECT_EQ(std::count(std::begin(stockShort), std::end(stockShort), true), 1);
+            ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Dado INCORRETO !"));
+            EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Quantidade superior ao Saldo"));
+        } else {
+            EXPECT_TRUE(messages().shown().isEmpty());
+        }
+    }
 }
 
 } // namespace

@@ -168,6 +168,43 @@ TEST_F(ShopWindow, StockRefusalsAndACancelledPaymentWriteNothing)
     EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("0,00"));
 }
 
+// The last unit, typed here, is sold by another desk before Confirma: the
+// sale is refused whole and stays on screen for the cashier to mend.
+TEST_F(ShopWindow, ALineSoldOutByAnotherDeskKeepsTheSaleOnScreen)
+{
+    setSetting(settings::ParameterTable::Sacvar2, "VENDA_SALDO_ZERADO", QStringLiteral("Não"));
+    db().exec(QStringLiteral("UPDATE Produtos SET SALDO = 1 WHERE CODIGO = '0000000000123'"));
+    auto w = shopWindow();
+    // The line still in stock comes first: its stock is given back too.
+    type(*w, "EDTCODIGO", QStringLiteral("124"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
+    type(*w, "EDTCODIGO", QStringLiteral("123"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
+    ASSERT_TRUE(messages().shown().isEmpty());
+    const QStringList lines = listed(*w);
+    openConnection()->exec(QStringLiteral("UPDATE Produtos SET SALDO = 0 WHERE CODIGO = '0000000000123'"));
+    const QStringList before = shopSnapshot();
+    const QString number = globals().NUMERO_CUPOM_ATUAL;
+
+    whenModal([](QDialog& d) {
+        type(d, "EDTVSHOP", QStringLiteral("30"));
+        d.findChild<QCheckBox*>(QStringLiteral("CBDINHEIRO"))->click();
+        QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), Qt::Key_Return);
+    });
+    click(*w, "BBNCONFIRMA");
+    QApplication::processEvents();
+    ASSERT_EQ(messages().shown().size(), 1);
+    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Dado INCORRETO !"));
+    EXPECT_EQ(messages().shown()[0].detail, QStringLiteral("Quantidade superior ao Saldo"));
+    EXPECT_EQ(shopSnapshot(), before);
+    EXPECT_EQ(globals().NUMERO_CUPOM_ATUAL, number);
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->sale().count(), 2);
+    EXPECT_EQ(listed(*w), lines);
+    EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("30,00"));
+}
+
 TEST_F(ShopWindow, AMemberWithADebtIsWarnedOrRefusedAsTheSettingSays)
 {
     db().exec(QStringLiteral("UPDATE AlunosAtivos SET PENDENCIA = 12.5"));
@@ -193,6 +230,69 @@ TEST_F(ShopWindow, AMemberWithADebtIsWarnedOrRefusedAsTheSettingSays)
         EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Matrícula INCORRETA !")});
         EXPECT_EQ(w->sale().count(), 0);
     }
+}
+
+// A member found stays on the panel, number and name with his photo, until
+// "Retorna" ties him to the sale; the panel's "Cancela" unties him.
+TEST_F(ShopWindow, AMemberFoundStaysOnThePanelUntilRetorna)
+{
+    const QString pedro = QStringLiteral("0000000003");
+    for (const QString& table : {QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos")})
+        db::insertRow(db(), table, {{QStringLiteral("MATRICULA"), pedro}, {QStringLiteral("NOME"), QStringLiteral("PEDRO")},
+                                    {QStringLiteral("PENDENCIA"), 0.0}});
+    setSetting(settings::ParameterTable::Sacvar, "PROCURAMATRICULANOME", QStringLiteral("Sim"));
+    auto w = shopWindow();
+    type(*w, "EDTCODIGO", QStringLiteral("123"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("1"));
+    QWidget* panel = w->findChild<QWidget*>(QStringLiteral("PNLALUNOS"));
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "Retorna" : "Cancela");
+        click(*w, "BBNALUNO");
+        ASSERT_TRUE(panel->isVisible());
+        messages().clear();
+        type(*w, "EDTALUNO", QStringLiteral("3"));
+        EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(u'|').toStdString();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(label(*w, "LBLMATRICULA"), QStringLiteral("0000000003 - PEDRO"));
+        EXPECT_EQ(w->sale().MATRICULA_SHOP, pedro);
+        EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"))->isEnabled());
+        // The sale's label waits for "Retorna".
+        EXPECT_EQ(label(*w, "LBLALUNO"), kept ? QString() : QStringLiteral("PEDRO"));
+        shot(*w, kept ? "60-shop-aluno" : "60-shop-aluno-2");
+        click(*w, kept ? "BBNRETORNAALUNO" : "BBNCANCELAALUNO");
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(label(*w, "LBLALUNO"), kept ? QStringLiteral("PEDRO") : QString());
+        EXPECT_EQ(w->sale().MATRICULA_SHOP, kept ? pedro : QString());
+        EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("BBNCONFIRMA"))->isEnabled());
+        EXPECT_EQ(w->sale().count(), 1);
+    }
+}
+
+// A receipt whose printing fails in any way after the commit is told of;
+// the sale stays posted once and the window waits for the next sale.
+TEST_F(ShopWindow, AReceiptThatFailsToPrintLeavesTheSalePostedAndTheWindowReady)
+{
+    TFRMSHOP::printReceipt() = [](const printing::ShopSale&) -> bool { throw std::runtime_error("porta LPT1 fechada"); };
+    qv::test::LoggedErrors logged;
+    auto w = shopWindow();
+    type(*w, "EDTCODIGO", QStringLiteral("123"));
+    type(*w, "EDTQUANTIDADE", QStringLiteral("2"));
+    whenModal([](QDialog& d) {
+        type(d, "EDTVSHOP", QStringLiteral("20"));
+        d.findChild<QCheckBox*>(QStringLiteral("CBDINHEIRO"))->click();
+        QTest::keyClick(d.findChild<QLineEdit*>(QStringLiteral("EDTVDINHEIRO")), Qt::Key_Return);
+    });
+    messages().clear();
+    click(*w, "BBNCONFIRMA");
+    QApplication::processEvents();
+    EXPECT_EQ(messages().texts(), QStringList{QStringLiteral("Impressora com problema !")});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(DISTINCT NUMEROSEQUENCIAL) FROM Vendas")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM LancamentoDiario WHERE OPERACAO = 'SHOP'")).toInt(), 1);
+    EXPECT_EQ(logged.lines().size(), 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->sale().count(), 0);
+    EXPECT_EQ(listed(*w), QStringList{QStringLiteral(" Produtos Selecionados")});
+    EXPECT_EQ(label(*w, "LBLSUBTOTAL"), QStringLiteral("0,00"));
 }
 
 } // namespace

@@ -345,18 +345,6 @@ QStringList sqliteStatements(db::Connection& c, const std::function<void()>& run
     return texts;
 }
 
-QStringList sqliteOpenReads(db::Connection& c)
-{
-    QStringList open;
-    if (c.engine() != db::Engine::SQLite)
-        return open;
-    sqlite3* h = *static_cast<sqlite3* const*>(c.database().driver()->handle().data());
-    for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
-        if (sqlite3_stmt_busy(s))
-            open << QString::fromUtf8(sqlite3_sql(s));
-    return open;
-}
-
 void damageTable(const QString& file, const QString& table)
 {
     qint64 pageSize = 0;

@@ -73,11 +73,6 @@ int sqliteFullScanSteps(db::Connection& c, const std::function<void()>& run);
 // The statements SQLite ran on c while `run` ran, in their order.
 QStringList sqliteStatements(db::Connection& c, const std::function<void()>& run);
 
-// The statements of c that SQLite still holds open in the middle of their
-// rows: each keeps the connection's view of the database as it was when it
-// began, blind to what other desks commit since. Empty on PostgreSQL.
-QStringList sqliteOpenReads(db::Connection& c);
-
 // Every row of the tables, one text each ("table v1|v2|..."), each table's rows
 // sorted: what a failed write must leave exactly as it found.
 QStringList tableRows(db::Connection& c, const QStringList& tables);

@@ -5,17 +5,126 @@
 #include "support/messages.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace qv::test {
+
+namespace {
+
+QString nameOf(const QWidget* w)
+{
+    QString path;
+    for (const QWidget* p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) {
+            path = p->objectName();
+            break;
+        }
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + (path.isEmpty() ? QStringLiteral("?") : path);
+}
+
+QString shownCaption(const QAbstractButton* b)
+{
+    if (auto* t = qobject_cast<const QToolButton*>(b); t && t->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return QString();
+    return b->text();
+}
+
+// The width a caption needs in its button: what a tool button, check box or
+// radio button asks for; for a push button its text and icon within the
+// style's margins, without the minimum width the style gives any push button.
+int captionWidth(const QAbstractButton* b)
+{
+    if (qobject_cast<const QToolButton*>(b) || qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b))
+        return b->sizeHint().width();
+    int w = QFontMetrics(b->font()).size(Qt::TextShowMnemonic, shownCaption(b)).width();
+    if (!b->icon().isNull())
+        w += b->iconSize().width() + 4;
+    const QStyle* s = b->style();
+    return w + s->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) + 2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
+}
+
+} // namespace
+
+QStringList whatIsCut(QWidget& window)
+{
+    QStringList found;
+    // A layout given less room than its controls need squeezes them.
+    auto squeezed = [&found](const QWidget* w, const QString& name) {
+        const QLayout* l = w->layout();
+        if (!l)
+            return;
+        const QSize need = l->totalMinimumSize();
+        if (need.width() > w->width() + 1 || need.height() > w->height() + 1)
+            found << QStringLiteral("%1 squeezed: %2x%3 < %4x%5").arg(name).arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height());
+    };
+    squeezed(&window, QStringLiteral("the window"));
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisibleTo(&window))
+            continue;
+        QWidget* parent = w->parentWidget();
+        squeezed(w, nameOf(w));
+        // What scrolls inside a viewport may lie beyond it.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent ? parent->parentWidget() : nullptr); area && area->viewport() == parent)
+            continue;
+        if (parent && !parent->rect().contains(w->geometry()))
+            found << QStringLiteral("%1 outside its parent (%2 in %3x%4)")
+                         .arg(nameOf(w))
+                         .arg(QStringLiteral("%1,%2 %3x%4").arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height()))
+                         .arg(parent->width())
+                         .arg(parent->height());
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && !shownCaption(b).isEmpty() && captionWidth(b) > b->width())
+            found << QStringLiteral("%1 caption \"%2\" cut (%3 < %4)").arg(nameOf(w), shownCaption(b)).arg(b->width()).arg(captionWidth(b));
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && !l->text().isEmpty() && !l->text().contains(u'\n')
+                                               && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text())) {
+            const int needed = int(std::ceil(QFontMetricsF(l->font()).horizontalAdvance(l->text().remove(u'&'))));
+            if (needed > l->contentsRect().width())
+                found << QStringLiteral("%1 text \"%2\" cut (%3 < %4)").arg(nameOf(w), l->text()).arg(l->contentsRect().width()).arg(needed);
+        }
+        if (auto* h = qobject_cast<QHeaderView*>(w); h && h->orientation() == Qt::Horizontal && h->model()) {
+            const QFontMetricsF fm(h->font());
+            for (int i = 0; i < h->count(); ++i) {
+                if (h->isSectionHidden(i) || h->sectionResizeMode(i) == QHeaderView::Stretch)
+                    continue;
+                // The title with four pixels on either side, or what the header says it needs.
+                const QString title = h->model()->headerData(i, Qt::Horizontal).toString();
+                const int needed = qMax(h->sectionSizeHint(i), int(std::ceil(fm.horizontalAdvance(title))) + 8);
+                if (needed > h->sectionSize(i))
+                    found << QStringLiteral("%1 title \"%2\" cut (%3 < %4)").arg(nameOf(w), title).arg(h->sectionSize(i)).arg(needed);
+            }
+        }
+        // Siblings drawn over each other, unless the upper one is an opaque
+        // panel laid over the window on purpose.
+        if (parent && !qobject_cast<QAbstractScrollArea*>(parent) && !qobject_cast<QStackedWidget*>(parent)) {
+            const QObjectList stack = parent->children(); // bottom to top
+            for (QWidget* other : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                // Each pair once.
+                if (other <= w || other->isWindow() || !other->isVisibleTo(&window))
+                    continue;
+                const QRect both = w->geometry().intersected(other->geometry());
+                QWidget* upper = stack.indexOf(other) > stack.indexOf(w) ? other : w;
+                if (both.width() > 1 && both.height() > 1 && !upper->autoFillBackground())
+                    found << QStringLiteral("%1 over %2").arg(nameOf(w), nameOf(other));
+            }
+        }
+    }
+    return found;
+}
 
 void type(QWidget& root, const char* edit, const QString& text)
 {

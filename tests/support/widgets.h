@@ -26,6 +26,12 @@ void onModal(const std::function<void()>& action, const std::function<void(QDial
 // Every text the label is shown with, from now on, appended to shown.
 void watchShownTexts(QLabel* label, QStringList* shown);
 
+// What a person would see cut in the window as it stands: controls lying
+// outside their parent or drawn over a sibling, buttons and labels whose text
+// does not fit, grid titles cut, a layout squeezed below its minimum. Each
+// names the control ("QLabel LBLNOME text ... cut"); none when it is whole.
+QStringList whatIsCut(QWidget& window);
+
 // What a person sees, saved as name (a .png file name) into the folder that
 // QV_SCREENS names; nothing when it names none.
 void screenshot(QWidget& window, const char* name);

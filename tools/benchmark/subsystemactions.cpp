@@ -246,7 +246,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                                 db::Query q = b.query(c);
                                 q.setStreaming(true);
                                 q.exec();
-                                (void)report::layoutRows(*memberstatus::holderLayout(QStringLiteral("0000000001"), QStringLiteral("9999999999")), q);
+                                (void)report::layoutRows(*memberstatus::TFRMCONSULTAPORDEPENDENTE(QStringLiteral("0000000001"), QStringLiteral("9999999999")), q);
                             },
                             true));
     // The query windows read the register on a connection of their own: their
@@ -284,7 +284,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
     const QString account = busiestAccount(c);
     actions.append(replayed(x, QStringLiteral("finance: an account's statement of a day"), 20, [&c, account, day](int i) {
         const QDate d = day.addDays(-i);
-        (void)finance::accountStatement(c, account, d, d);
+        (void)finance::RELATORIO_CONTA_CORRENTE(c, account, d, d);
     }));
     // Last year's reports; each stamps the open membership periods, so the run is rolled back.
     const int year = day.year() - 1;
@@ -299,7 +299,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                                 const std::optional<reports::BillingFigures> figures = reports::RELATORIO_MENSAL(c, choice);
                                 if (!figures)
                                     throw std::runtime_error("billing statement: the month stamp failed");
-                                (void)reports::billingDocument(choice, *figures);
+                                (void)reports::TFRMREIMPMENSAL(choice, *figures);
                                 kept.rollback();
                             },
                             true));
@@ -311,7 +311,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                                 if (reports::RELATORIO_PROCESSOS(c, QDate(year, 1, 1), QDate(year, 12, 1), first, totals)
                                     != reports::ProcessesFailure::None)
                                     throw std::runtime_error("processes report: the run failed");
-                                (void)reports::processesDocument(c, totals, first, QStringLiteral("12/%1").arg(year));
+                                (void)reports::TFRMREIMPPROCESSOS(c, totals, first, QStringLiteral("12/%1").arg(year));
                                 kept.rollback();
                             },
                             true));

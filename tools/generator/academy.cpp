@@ -210,9 +210,10 @@ void Run::catalogue()
     RowWriter atividades(c_, QStringLiteral("Atividades"), {"CODIGO", "DESCRICAO", "VALOR", "FILIAL"});
     for (const Activity& a : kActivities)
         atividades.add({utf8(a.code), utf8(a.name), Money::fromReais(a.reais).toVariant(), kFilial});
-    RowWriter fees(c_, QStringLiteral("Mensalidades"), {"CODIGO", "DESCRICAO", "NUMERO", "VALOR", "DESCONTO", "FILIAL"});
+    // The fee register writes the free-access flag of every fee it saves.
+    RowWriter fees(c_, QStringLiteral("Mensalidades"), {"CODIGO", "DESCRICAO", "NUMERO", "VALOR", "DESCONTO", "FILIAL", "ACESSOLIVRE"});
     for (const Offer& o : kFees)
-        fees.add({utf8(o.code), utf8(o.name), o.activities, Money::fromReais(o.reais).toVariant(), 0.0, kFilial});
+        fees.add({utf8(o.code), utf8(o.name), o.activities, Money::fromReais(o.reais).toVariant(), 0.0, kFilial, 0});
     RowWriter plans(c_, QStringLiteral("Planos"), {"CODIGO", "DESCRICAO", "MESES", "VALOR", "NUMERO", "FILIAL"});
     for (const Offer& o : kPlans)
         plans.add({utf8(o.code), utf8(o.name), o.months, Money::fromReais(o.reais).toVariant(), o.activities, kFilial});

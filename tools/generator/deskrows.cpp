@@ -291,7 +291,7 @@ void DeskRows::visitors()
             const QString matricula = QStringLiteral("%1").arg(++number, 10, 10, QLatin1Char('0'));
             batches.row();
             visitantes.add({matricula, p.nome.left(35), p.sexo, p.endereco.left(45), p.bairro.left(20), p.cidade.left(20), p.estado,
-                            p.cep, p.telefone, date, kFilial, kUser, op(day), p.nascimento, p.email, p.cpf});
+                            p.cep, p.celular, date, kFilial, kUser, op(day), p.nascimento, p.email, p.cpf});
             const int visits = people_.uniform(1, 2);
             for (int k = 0; k < visits && day + k <= last; ++k)
                 acessos.add({date.addDays(k), QDateTime(date.addDays(k), QTime(people_.uniform(6, 21), 0)), kUser, kFilial, matricula,

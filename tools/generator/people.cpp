@@ -83,8 +83,9 @@ People::Person People::next(const QDate& today)
     p.cidade = QStringLiteral("RIO DE JANEIRO");
     p.estado = QStringLiteral("RJ");
     p.cep = QStringLiteral("2%1-%2").arg(digits(*this, 4), digits(*this, 3));
-    p.telefone = QStringLiteral("(21)2%1-%2").arg(digits(*this, 3), digits(*this, 4));
-    p.celular = QStringLiteral("(21)9%1-%2").arg(digits(*this, 4), digits(*this, 4));
+    // Digits only, as the member window stores them: the area code "021", then 8 (landline) or 9 (mobile) digits.
+    p.telefone = QStringLiteral("0212") + digits(*this, 7);
+    p.celular = QStringLiteral("0219") + digits(*this, 8);
     p.email = RETIRA_ACENTOS(p.nome.section(u' ', 0, 0)).toLower() + QStringLiteral(".") + digits(*this, 5)
               + QStringLiteral("@exemplo.com.br");
     p.nascimento = today.addYears(-uniform(12, 75)).addDays(-uniform(0, 364));

@@ -20,8 +20,8 @@ public:
         QString cidade;
         QString estado;
         QString cep;
-        QString telefone;
-        QString celular;
+        QString telefone; // digits only: "021" and 8 digits
+        QString celular;  // "021" and 9 digits
         QString email;
         QDate nascimento;
     };

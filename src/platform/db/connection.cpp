@@ -239,6 +239,23 @@ struct Prober {
     }
 };
 
+QStringList openReads(Connection& c)
+{
+    QStringList open;
+    if (c.engine() != Engine::SQLite)
+        return open;
+    const QVariant handle = c.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return open;
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+    if (!h) // closed
+        return open;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(h, nullptr); s; s = sqlite3_next_stmt(h, s))
+        if (sqlite3_stmt_busy(s))
+            open << QString::fromUtf8(sqlite3_sql(s));
+    return open;
+}
+
 void addTextFunctions(sqlite3* handle)
 {
     if (!handle)

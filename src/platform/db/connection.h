@@ -169,6 +169,12 @@ void probeTable(Connection& c, const QString& table);
 // database needs them: the standard sqlite3 tool checks and reads it.
 void addTextFunctions(sqlite3* handle);
 
+// The statements of c that SQLite holds open in the middle of their rows.
+// Each keeps the connection's view of the database as it was when it began,
+// blind to what other desks commit since, and a write transaction begun under
+// it is refused at once when another desk writes. Empty on PostgreSQL.
+QStringList openReads(Connection& c);
+
 // Values as the database gets them: dates (and date-times at midnight) as
 // yyyy-mm-dd, other date-times to the second as yyyy-mm-dd hh:mm:ss, money as
 // a number, flags as 0/1.

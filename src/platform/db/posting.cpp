@@ -57,6 +57,19 @@ void Posting::onFailure(const QString& text, const QString& detail)
     failureDetail_ = detail;
 }
 
+void Posting::onRollback(std::function<void(QString&, QString&)> undo) { undo_.push_back(std::move(undo)); }
+
+void Posting::undo(QString& text, QString& detail)
+{
+    for (auto& u : std::exchange(undo_, {})) {
+        try {
+            u(text, detail);
+        } catch (const std::exception& e) {
+            exceptionlog::append(QString::fromUtf8(e.what()));
+        }
+    }
+}
+
 bool Posting::printed(bool ok) { return ok || refuse(QStringLiteral("Impressora com problema !"), QString(), true); }
 
 PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
@@ -67,6 +80,7 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
         Transaction tx(c);
         if (!body(p)) {
             tx.rollback();
+            p.undo(p.text_, p.detail_);
             if (p.beep_)
                 QApplication::beep();
             if (!p.text_.isEmpty())
@@ -77,8 +91,10 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
         return PostingResult::Committed;
     } catch (const PrinterFailure&) {
         // A document printed inside the posting that never reached its printer.
+        QString text = QStringLiteral("Impressora com problema !"), detail;
+        p.undo(text, detail);
         QApplication::beep();
-        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
+        MENSAGEM(kInfo, text, detail);
         return PostingResult::Refused;
     } catch (const StepFailed& f) {
         failedTable = f.table;
@@ -93,6 +109,7 @@ PostingResult post(Connection& c, const std::function<bool(Posting&)>& body)
         failedText = p.failureText_;
         failedTable = p.failureDetail_;
     }
+    p.undo(failedText, failedTable);
     MENSAGEM(kInfo, failedText, failedTable);
     return PostingResult::Failed;
 }

@@ -3,6 +3,7 @@
 #include "platform/db/rows.h"
 
 #include <functional>
+#include <vector>
 
 namespace qv::db {
 
@@ -44,13 +45,19 @@ public:
     // "Gravando na tabela !" and the table, for a caller that tells its users
     // one text for whatever broke.
     void onFailure(const QString& text, const QString& detail);
+    // Work this posting did outside the database (a bill created at the
+    // payment service) undone when the posting is not kept: after the
+    // rollback, before the user is told; it may change what he is told.
+    void onRollback(std::function<void(QString& text, QString& detail)> undo);
 
 private:
+    void undo(QString& text, QString& detail);
     friend PostingResult post(Connection&, const std::function<bool(Posting&)>&);
     Connection& c_;
     QString text_, detail_;
     QString failureText_, failureDetail_;
     bool beep_ = false;
+    std::vector<std::function<void(QString&, QString&)>> undo_;
 };
 
 } // namespace qv::db

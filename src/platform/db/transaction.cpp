@@ -1,5 +1,6 @@
 #include "platform/db/transaction.h"
 
+#include "core/exceptionlog.h"
 #include "platform/db/filecheck.h"
 #include "platform/db/timelimits.h"
 
@@ -33,6 +34,12 @@ Transaction::Transaction(Connection& connection) : c_(connection)
         if (anyDamage() && c_.engine() == Engine::SQLite)
             if (const QString damage = damageOf(c_.dataLink().file); !damage.isEmpty())
                 throw DbError(damage);
+        // A read still open here would have the posting work on an old view
+        // of the database, or be refused when another desk writes: a fault
+        // of the caller, told in the log where support finds it.
+        const QStringList open = openReads(c_);
+        if (!open.isEmpty())
+            exceptionlog::append(QStringLiteral("transação iniciada com leitura aberta: ") + open.join(QStringLiteral(" | ")));
         control(c_, c_.engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     } else {
         savepoint_ = QStringLiteral("qv_sp_%1").arg(++c_.savepointSerial_);

@@ -29,7 +29,7 @@ public:
             Answer,    // status, content type and body
             Redirect,  // status with a Location
             Hang,      // reads the request and never answers
-            Drop,      // closes the connection without a word
+            Drop,      // reads the request, then closes the connection without a byte
             BrokenOff, // a status line and half the body promised
         };
         Kind kind = Kind::Answer;

@@ -258,6 +258,8 @@ Outcome Client::send(Operation op, const QByteArray& requestBody, int timeoutMs)
     Outcome out;
     const PostReply reply = post(r);
     std::optional<Answer> answer;
+    // Whatever answered, even with no answer of the service, heard the request.
+    out.maybeReceived = !reply.transportFailed || reply.maybeReceived;
     if (reply.transportFailed) {
         out.failure = reply.failure;
     } else if (!(reply.status >= 200 && reply.status < 300) && reply.status != 500) {
@@ -288,6 +290,17 @@ void tell(const Outcome& outcome)
         return;
     MENSAGEM(QStringLiteral("!"), QStringLiteral("Rider Urar"),
              outcome.transportFailed() ? QStringLiteral("Falha na Conexão!") : outcome.message);
+}
+
+Outcome billInfo(const Client& client, const QString& billId, int timeoutMs)
+{
+    return client.call(Operation::getPaymentBillInfo, Fields().add(QStringLiteral("integrationId"), billId.trimmed()), timeoutMs);
+}
+
+Outcome cancelBill(const Client& client, const QString& billId, int timeoutMs)
+{
+    return client.call(Operation::cancelPaymentBill, Fields().add(QStringLiteral("paymentBillIntegrationId"), billId.trimmed()),
+                       timeoutMs);
 }
 
 Outcome chargeBackOrCancel(const Client& client, const QString& billId, const Scope& scope, int timeoutMs)

@@ -127,10 +127,14 @@ struct Outcome {
     Answer answer;   // as read, also for a refusal
     QString message; // a refusal's text
     QString failure; // a transport failure's cause (for the log)
+    // A transport failure after the request may have reached the service:
+    // what it did with it is not known.
+    bool maybeReceived = false;
 
     bool accepted() const { return kind == Kind::Accepted; }
     bool refused() const { return kind == Kind::Refused; }
     bool transportFailed() const { return kind == Kind::TransportFailure; }
+    bool outcomeUnknown() const { return transportFailed() && maybeReceived; }
 };
 
 class Client {
@@ -151,6 +155,12 @@ private:
 // "Rider Urar" with the refusal's text, or with "Falha na Conexão!" for a
 // transport failure; nothing for an accepted call.
 void tell(const Outcome& outcome);
+
+// One bill by its id: getPaymentBillInfo (its transactions under
+// "paymentBill.transactions"), and cancelPaymentBill. timeoutMs 0: the
+// operation's own time-out.
+Outcome billInfo(const Client& client, const QString& billId, int timeoutMs = 0);
+Outcome cancelBill(const Client& client, const QString& billId, int timeoutMs = 0);
 
 // Which of a bill's transactions a charge back or cancellation acts on.
 struct Scope {

@@ -5,8 +5,9 @@
 #include <QString>
 
 // A blocking HTTP POST for the web services the desk calls while the user
-// waits: the call runs a local event loop until the answer, a failure or the
-// time-out.
+// waits. Each call sends its request once, on a connection of its own: a
+// request that charges or cancels money is never sent again by the client,
+// not even when the server closes the connection without answering.
 
 namespace qv::net {
 
@@ -23,6 +24,10 @@ struct PostRequest {
 // any redirects were followed.
 struct PostReply {
     bool transportFailed = false;
+    // A transport failure after the request was handed over (no answer, an
+    // answer broken off, the time-out): the server may have acted on it. False
+    // when it never got that far (no connection, TLS refused, address refused).
+    bool maybeReceived = false;
     QString failure; // why, for the log; never holds the request body
     int status = 0;
     QByteArray body;

@@ -6,26 +6,52 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QLegendMarker>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
-#include <QValueAxis>
+#include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 namespace qv::report {
 
+// One mark: its text over the bar of a series at a category.
+struct ChartMark {
+    QGraphicsSimpleTextItem* item;
+    double x;     // the bar's centre, in categories
+    double value; // the bar's top
+};
+
+// What is laid over the chart once its areas are known, and again whenever
+// its size changes: the legend's title, the bars' marks and the value axis.
+struct ChartOverlay {
+    QGraphicsSimpleTextItem* legendTitle = nullptr;
+    std::vector<ChartMark> marks;
+    QAbstractSeries* bars = nullptr;
+    QCategoryAxis* axis = nullptr;
+    QString axisMask;
+    double top = 0;          // the tallest bar
+    double slot = 1;         // categories between the centres of two neighbouring bars
+    double baseFont = 0;     // the marks' font size, points
+};
+
 namespace {
 
 const QColor kTitleColour(0, 0, 128); // navy
+// Qt Charts' share of a category that its bars take.
+constexpr double kBarWidth = 0.5;
+constexpr double kMarkGap = 3; // pixels between a bar and its mark, and between marks
 
 double valueOf(const ChartSeries& s, int index = 0)
 {
@@ -46,16 +72,119 @@ QString legendLine(const ChartSpec& definition, const ChartSeries& s)
     return s.name + QStringLiteral("   ") + shareText(valueOf(s), definition.total());
 }
 
-// The legend title stands over the legend; placed again whenever the chart's size changes.
+// A step of 1, 2, 2.5 or 5 times a power of ten that cuts [0, top] into about five.
+double niceStep(double top)
+{
+    const double rough = top / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double f : {1.0, 2.0, 2.5, 5.0})
+        if (rough <= f * power)
+            return f * power;
+    return 10 * power;
+}
+
+// The value axis from 0 to top, labelled through the mask at round steps.
+void setValueRange(ChartOverlay& o, double top)
+{
+    if (!o.axis)
+        return;
+    const double step = niceStep(top);
+    for (const QString& label : o.axis->categoriesLabels())
+        o.axis->remove(label);
+    o.axis->setStartValue(-step / 1000);
+    for (int i = 0; i * step <= top * (1 + 1e-9); ++i)
+        o.axis->append(formatFloat(o.axisMask, i * step), i * step);
+    o.axis->setRange(0, top);
+}
+
+// The lines of the legend as drawn: each line's text with its colour box.
+QRectF legendLines(const QGraphicsItem* item)
+{
+    QRectF lines;
+    const QList<QGraphicsItem*> children = item->childItems();
+    for (const QGraphicsItem* child : children) {
+        if (!child->isVisible())
+            continue;
+        const auto* text = dynamic_cast<const QGraphicsTextItem*>(child);
+        if (text && !text->toPlainText().isEmpty())
+            lines |= child->parentItem()->sceneBoundingRect() | child->sceneBoundingRect();
+        else
+            lines |= legendLines(child);
+    }
+    return lines;
+}
+
+// The legend's title over its first line, clear of the chart's title.
 void placeLegendTitle(QChart* chart, QGraphicsSimpleTextItem* item)
 {
     if (!item)
         return;
-    const QRectF legend = chart->legend()->geometry();
-    item->setPos(legend.left() + 4, legend.top() - item->boundingRect().height());
+    QRectF lines = legendLines(chart->legend());
+    if (lines.isEmpty())
+        lines = chart->legend()->sceneBoundingRect();
+    item->setPos(chart->mapFromScene(QPointF(lines.left(), lines.top() - item->boundingRect().height() - 2)));
 }
 
-QChart* buildChart(const ChartSpec& definition, QGraphicsSimpleTextItem** legendTitle)
+// Each mark over its bar, whole and apart from its neighbours: upright when
+// the bars stand closer than a mark is wide, smaller when even that is too
+// wide; the value axis reaches high enough for the tallest bar's mark.
+void placeMarks(QChart* chart, ChartOverlay& o)
+{
+    if (o.marks.empty() || !o.bars)
+        return;
+    const auto slotPixels = [&] {
+        return std::abs(chart->mapToPosition(QPointF(o.slot, 0), o.bars).x() - chart->mapToPosition(QPointF(0, 0), o.bars).x());
+    };
+    double points = o.baseFont;
+    bool upright = false;
+    double across = 0, along = 0; // the widest mark across the bars, and its extent upwards
+    for (;;) {
+        QFont f = o.marks.front().item->font();
+        f.setPointSizeF(points);
+        const QFontMetricsF m(f);
+        double widest = 0;
+        for (const ChartMark& k : o.marks)
+            widest = std::max(widest, m.horizontalAdvance(k.item->text()));
+        const double room = slotPixels() - kMarkGap;
+        upright = widest > room;
+        across = upright ? m.height() : widest;
+        along = upright ? widest : m.height();
+        for (const ChartMark& k : o.marks) {
+            k.item->setFont(f);
+            k.item->setRotation(upright ? -90 : 0);
+        }
+        if (across <= room || points <= 5)
+            break;
+        points -= 0.5;
+    }
+    // Room over the tallest bar for its mark.
+    const QRectF plot = chart->plotArea();
+    const double need = along + 2 * kMarkGap;
+    double axisTop = o.top > 0 ? o.top * 1.1 : 1;
+    if (o.top > 0 && need < plot.height() * 0.9)
+        axisTop = std::max(axisTop, o.top / (1 - need / plot.height()));
+    setValueRange(o, axisTop);
+    for (const ChartMark& k : o.marks) {
+        const QPointF bar = chart->mapToPosition(QPointF(k.x, k.value), o.bars);
+        const double bottom = std::max(plot.top() + along, bar.y() - kMarkGap);
+        if (upright)
+            k.item->setPos(bar.x() - across / 2, bottom);
+        else
+            k.item->setPos(bar.x() - across / 2, bottom - along);
+    }
+}
+
+void placeOverlay(QChart* chart, ChartOverlay& o)
+{
+    if (chart->layout())
+        chart->layout()->activate();
+    placeMarks(chart, o);
+    if (chart->layout())
+        chart->layout()->activate();
+    placeLegendTitle(chart, o.legendTitle);
+}
+
+QChart* buildChart(const ChartSpec& definition, ChartOverlay& overlay)
 {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -65,7 +194,8 @@ QChart* buildChart(const ChartSpec& definition, QGraphicsSimpleTextItem** legend
     chart->setTitleFont(titleFont);
     chart->setTitleBrush(kTitleColour);
     chart->setTitle(definition.title.join(QStringLiteral("<br>")));
-    const bool marks = !definition.valueMask.isEmpty();
+    const bool marks = !definition.valueMask.isEmpty()
+        || std::any_of(definition.series.begin(), definition.series.end(), [](const ChartSeries& s) { return !s.marks.isEmpty(); });
 
     if (definition.kind == ChartSpec::Kind::Pie) {
         auto* pie = new QPieSeries(chart);
@@ -80,12 +210,15 @@ QChart* buildChart(const ChartSpec& definition, QGraphicsSimpleTextItem** legend
         for (int i = 0; i < markers.size() && i < definition.series.size(); ++i)
             markers.at(i)->setLabel(legendLine(definition, definition.series.at(i)));
     } else {
-        QAbstractBarSeries* bars = definition.kind == ChartSpec::Kind::OneEach ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries(chart))
-                                                                          : static_cast<QAbstractBarSeries*>(new QBarSeries(chart));
-        for (int i = 0; i < definition.series.size(); ++i) {
+        const bool oneEach = definition.kind == ChartSpec::Kind::OneEach;
+        QAbstractBarSeries* bars = oneEach ? static_cast<QAbstractBarSeries*>(new QStackedBarSeries(chart))
+                                           : static_cast<QAbstractBarSeries*>(new QBarSeries(chart));
+        bars->setBarWidth(kBarWidth);
+        const int sets = int(definition.series.size());
+        for (int i = 0; i < sets; ++i) {
             const ChartSeries& s = definition.series.at(i);
             auto* set = new QBarSet(legendLine(definition, s), bars);
-            if (definition.kind == ChartSpec::Kind::OneEach) {
+            if (oneEach) {
                 // Its own category only: each bar gets its own colour and legend line.
                 for (int k = 0; k < definition.categories.size(); ++k)
                     set->append(k == i ? valueOf(s) : 0.0);
@@ -96,41 +229,56 @@ QChart* buildChart(const ChartSpec& definition, QGraphicsSimpleTextItem** legend
             if (s.color.isValid())
                 set->setColor(s.color);
             bars->append(set);
-        }
-        if (marks) {
-            bars->setLabelsVisible(true);
-            bars->setLabelsFormat(QStringLiteral("@value"));
+            if (!marks)
+                continue;
+            // The marks are the chart's own items, placed over the bars once their places are known.
+            const int count = oneEach ? 1 : int(s.values.size());
+            for (int k = 0; k < count; ++k) {
+                const double value = valueOf(s, oneEach ? 0 : k);
+                if (oneEach && !(value > 0))
+                    continue;
+                const QString text = k < s.marks.size() ? s.marks.at(k) : formatFloat(definition.valueMask, value);
+                auto* item = new QGraphicsSimpleTextItem(text, chart);
+                item->setData(0, QStringLiteral("mark"));
+                item->setZValue(10);
+                const double x = oneEach ? i : k - kBarWidth / 2 + (i + 0.5) * kBarWidth / sets;
+                overlay.marks.push_back({item, x, value});
+            }
         }
         chart->addSeries(bars);
+        overlay.bars = bars;
+        overlay.slot = oneEach || sets < 2 ? 1 : kBarWidth / sets;
+        if (!overlay.marks.empty())
+            overlay.baseFont = overlay.marks.front().item->font().pointSizeF();
         auto* categories = new QBarCategoryAxis(chart);
         categories->append(definition.categories);
-        auto* values = new QValueAxis(chart);
-        if (!definition.axisFormat.isEmpty())
-            values->setLabelFormat(definition.axisFormat);
+        auto* values = new QCategoryAxis(chart);
+        values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         chart->addAxis(categories, Qt::AlignBottom);
         chart->addAxis(values, Qt::AlignLeft);
         bars->attachAxis(categories);
         bars->attachAxis(values);
-        double top = 0;
         for (const ChartSeries& s : definition.series)
             for (int k = 0; k < s.values.size(); ++k)
-                top = std::max(top, valueOf(s, k));
-        values->setRange(0, top > 0 ? top * 1.1 : 1);
+                overlay.top = std::max(overlay.top, valueOf(s, k));
+        overlay.axis = values;
+        overlay.axisMask = definition.axisMask.isEmpty() ? QStringLiteral("0") : definition.axisMask;
+        setValueRange(overlay, overlay.top > 0 ? overlay.top * 1.1 : 1);
         // A single unnamed category needs no label under it.
         if (definition.categories.size() == 1 && definition.categories.first().isEmpty())
             categories->setVisible(false);
-        if (definition.axisFormat.isEmpty()) {
-            categories->setVisible(definition.kind != ChartSpec::Kind::OneEach);
+        if (definition.axisMask.isEmpty()) {
+            categories->setVisible(!oneEach);
             values->setVisible(false);
         }
     }
     chart->legend()->setVisible(definition.legend);
     chart->legend()->setAlignment(definition.kind == ChartSpec::Kind::Bars && definition.categories.size() > 1 ? Qt::AlignBottom : Qt::AlignRight);
-    if (definition.legend && !definition.legendTitle.isEmpty() && legendTitle) {
-        *legendTitle = new QGraphicsSimpleTextItem(definition.legendTitle, chart);
-        QFont f = (*legendTitle)->font();
+    if (definition.legend && !definition.legendTitle.isEmpty()) {
+        overlay.legendTitle = new QGraphicsSimpleTextItem(definition.legendTitle, chart);
+        QFont f = overlay.legendTitle->font();
         f.setBold(true);
-        (*legendTitle)->setFont(f);
+        overlay.legendTitle->setFont(f);
     }
     return chart;
 }
@@ -138,13 +286,11 @@ QChart* buildChart(const ChartSpec& definition, QGraphicsSimpleTextItem** legend
 QImage renderChart(const ChartSpec& definition, const QSize& size)
 {
     QGraphicsScene scene;
-    QGraphicsSimpleTextItem* legendTitle = nullptr;
-    QChart* chart = buildChart(definition, &legendTitle);
+    ChartOverlay overlay;
+    QChart* chart = buildChart(definition, overlay);
     scene.addItem(chart);
     chart->resize(size);
-    if (chart->layout())
-        chart->layout()->activate();
-    placeLegendTitle(chart, legendTitle);
+    placeOverlay(chart, overlay);
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -166,24 +312,24 @@ double ChartSpec::total() const
 class ChartPanel::View : public QChartView {
 public:
     explicit View(QWidget* parent) : QChartView(parent) { setRenderHint(QPainter::Antialiasing); }
-    void showChart(QChart* chart, QGraphicsSimpleTextItem* legendTitle)
+    void showChart(const ChartSpec& definition)
     {
         QChart* old = this->chart();
-        setChart(chart);
-        legendTitle_ = legendTitle;
+        overlay_ = ChartOverlay();
+        setChart(buildChart(definition, overlay_));
         delete old;
-        placeLegendTitle(chart, legendTitle_);
+        placeOverlay(chart(), overlay_);
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QChartView::resizeEvent(event);
-        placeLegendTitle(chart(), legendTitle_);
+        placeOverlay(chart(), overlay_);
     }
 
 private:
-    QGraphicsSimpleTextItem* legendTitle_ = nullptr;
+    ChartOverlay overlay_;
 };
 
 ChartPanel::ChartPanel(QWidget* parent, const QString& name, const QString& initialTitle) : QWidget(parent)
@@ -196,7 +342,7 @@ ChartPanel::ChartPanel(QWidget* parent, const QString& name, const QString& init
     definition_.title = {initialTitle};
     definition_.legend = false;
     definition_.kind = ChartSpec::Kind::Bars;
-    view_->showChart(buildChart(definition_, nullptr), nullptr);
+    view_->showChart(definition_);
     setMinimumSize(420, 280);
 }
 
@@ -204,9 +350,7 @@ void ChartPanel::show(const ChartSpec& definition)
 {
     definition_ = definition;
     shown_ = true;
-    QGraphicsSimpleTextItem* legendTitle = nullptr;
-    QChart* chart = buildChart(definition_, &legendTitle);
-    view_->showChart(chart, legendTitle);
+    view_->showChart(definition_);
 }
 
 QString ChartPanel::titleText() const { return definition_.title.join(u'\n'); }

@@ -27,6 +27,8 @@ struct ChartSeries {
     QString name;
     QColor color; // invalid: the chart's own
     QList<double> values;
+    // The mark over each bar ("25 %"); none: the values through the chart's valueMask.
+    QStringList marks;
 };
 
 struct ChartSpec {
@@ -44,9 +46,11 @@ struct ChartSpec {
     // The legend line of each series or slice gets its share of the total ("08  50,00 %").
     bool legendShares = false;
     // Each bar or slice carries its value, through this mask ("########0"); none when empty.
+    // A bar's mark stands over it, whole: turned upright, or smaller, where
+    // the bars stand too close for it.
     QString valueMask;
-    // The value axis's labels, printf-style ("R$ %.2f"); axes are hidden when empty.
-    QString axisFormat;
+    // The value axis's labels, through this mask ("R$#,###,##0.00"); axes are hidden when empty.
+    QString axisMask;
 
     // The total of the first value of every series (a pie's whole, the shares' base).
     double total() const;

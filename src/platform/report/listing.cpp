@@ -19,7 +19,7 @@ Band& pageOf(Report& report)
 {
     const double w = report.width();
     Band& head = report.pageHeader(24);
-    head.label(0, 0, w, 7, report.name()).name(QStringLiteral("QRLBLTITULO")).center().size(14).bold();
+    head.label(0, 0, w, 7, report.heading()).name(QStringLiteral("QRLBLTITULO")).center().size(14).bold();
     head.expr(0, 8, w, 5, [](const Context&) { return globals().NOME_ACADEMIA.str(); })
         .name(QStringLiteral("QRLBLACADEMIA"))
         .center()
@@ -77,6 +77,8 @@ Band& listingLines(Report& report, const QList<QList<Column>>& lines)
                 field.mask(c.mask);
             if (c.date)
                 field.date();
+            if (c.italic)
+                field.italic();
             x += c.width + kGap;
         }
         top += over ? 2 * kRowHeight - 1 : kRowHeight;

@@ -26,6 +26,7 @@ struct Column {
     TextFn text = {};  // a computed text in place of the field ("Op/Us", a looked-up name)
     bool total = false; // summed on the totals lines (listingTotals)
     QString over = {};  // a heading on a line above the caption ("Telefone" over "Celular")
+    bool italic = false; // the detail field in italics
 };
 
 // The page header of a listing: the title centred (QRLBLTITULO), the

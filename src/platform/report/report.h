@@ -249,6 +249,14 @@ public:
     Group& group(const QString& name, std::function<QString(const Row&)> key);
 
     const QString& name() const { return caption_; }
+    // The title a listing prints at the head of its pages, where it is not
+    // the report's own (the title of the print job and of the preview).
+    Report& heading(const QString& text)
+    {
+        heading_ = text;
+        return *this;
+    }
+    const QString& heading() const { return heading_.isEmpty() ? caption_ : heading_; }
     // Width between the margins, and of one column, in millimetres.
     double width() const;
     double columnWidth() const;
@@ -273,6 +281,7 @@ private:
     int totalIndex(const QString& name) const;
 
     QString caption_;
+    QString heading_;
     QSizeF paper_{210, 297};
     QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
     QMarginsF margins_{10, 10, 10, 10};

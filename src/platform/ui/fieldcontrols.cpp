@@ -375,6 +375,10 @@ public:
         box_->setInsertPolicy(QComboBox::NoInsert);
         box_->installEventFilter(&window);
         box_->lineEdit()->installEventFilter(&window);
+        if (field.pickIsEnter) {
+            const QString column = field.column;
+            QObject::connect(box_, &QComboBox::activated, &window, [&window, column] { window.pickListed(column); });
+        }
     }
     QWidget* control() const override { return box_; }
     QLineEdit* lineEdit() const override { return box_->lineEdit(); }

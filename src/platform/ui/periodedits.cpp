@@ -133,7 +133,7 @@ bool PeriodEdits::enter(QLineEdit* edit)
 {
     if (!rewrite(edit))
         return false;
-    if (edit == last_ && rules_.orderAtEnter && first().isValid() && !inOrder())
+    if (edit == last_ && rules_.orderAtEnter && first().isValid() && !inOrder(true))
         return false;
     if (edit == first_) {
         last_->setFocus();
@@ -151,12 +151,12 @@ bool PeriodEdits::check()
     return inOrder();
 }
 
-bool PeriodEdits::inOrder()
+bool PeriodEdits::inOrder(bool atEnter)
 {
     // Compared as yyyymmdd texts, as the dates are kept.
     if (dateKey(dateOf(last_->text(), rules_.unit)) < dateKey(dateOf(first_->text(), rules_.unit))) {
-        MENSAGEM(kInfo, rules_.orderText, rules_.orderDetail);
-        if (rules_.clearRefused)
+        MENSAGEM(kInfo, atEnter && !rules_.enterOrderText.isEmpty() ? rules_.enterOrderText : rules_.orderText, rules_.orderDetail);
+        if (rules_.clearRefused && !(atEnter && rules_.keptAtEnter))
             last_->clear();
         last_->setFocus();
         return false;
@@ -409,7 +409,7 @@ bool MonthYearEdits::check()
     const QString month = month_->text();
     if (refuseZeroMonth && !month.isEmpty() && month.toInt() < 1)
         return refuse(month_, QStringLiteral("Entre 1 a 12 meses"));
-    if (month.isEmpty() || (!runZeroMonth && month.toInt() < 1))
+    if (month.isEmpty() || month.toInt() < 1)
         return refuse(month_, lastMonth_ ? firstDetail_ : emptyMonthDetail_);
     month_->setText(padLeft(month, 2));
     if (lastMonth_) {

@@ -44,8 +44,12 @@ struct PeriodRules {
     QString orderDetail = QStringLiteral("Data final Menor que Data inicial");
     // A bad date (or a final one before the initial) is also cleared.
     bool clearRefused = false;
-    // Enter on the final date also refuses one before the initial date.
+    // Enter on the final date also refuses one before the initial date; with
+    // its own message where a run's differs, and keeping the date where only
+    // a run clears it.
     bool orderAtEnter = false;
+    QString enterOrderText; // empty: orderText
+    bool keptAtEnter = false;
 
     // The rules of most report windows: "Data Inicial" and "Data Final", and
     // a refused date cleared.
@@ -100,7 +104,7 @@ protected:
 private:
     bool rewrite(QLineEdit* edit);
     // The final date not before the initial one; false when refused (told).
-    bool inOrder();
+    bool inOrder(bool atEnter = false);
 
     QLineEdit* first_;
     QLineEdit* last_;
@@ -155,8 +159,6 @@ public:
     std::function<QWidget*()> next;
     // A month of 0 is refused at Enter and at a run with "Entre 1 a 12 meses".
     bool refuseZeroMonth = false;
-    // A month of 0 goes on to the run, which refuses it its own way.
-    bool runZeroMonth = false;
     // A year of one or two digits is read as the workstation reads a date
     // typed that way (within fifty years of today); otherwise padded with zeros.
     bool expandShortYear = false;

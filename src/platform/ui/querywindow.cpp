@@ -506,6 +506,12 @@ bool QueryWindow::takeLast(const QString& code, const QString& name)
     return true;
 }
 
+void QueryWindow::toExitDates()
+{
+    if (exitBox_ && !exitBox_->isHidden())
+        exitDates_->firstEdit()->setFocus();
+}
+
 void QueryWindow::EDTCODIGOINICIALEnter()
 {
     const std::optional<Code> first = firstCode();
@@ -531,7 +537,8 @@ void QueryWindow::EDTCODIGOFINALEnter()
 {
     if (last_->text().trimmed().isEmpty()) {
         if (const std::optional<Code> last = lastCode())
-            takeLast(last->code, last->name);
+            if (takeLast(last->code, last->name))
+                toExitDates();
         return;
     }
     const QString code = complete(last_->text().trimmed());
@@ -546,7 +553,8 @@ void QueryWindow::EDTCODIGOFINALEnter()
         return;
     }
     if (const std::optional<Code> found = find(code)) {
-        takeLast(found->code, found->name);
+        if (takeLast(found->code, found->name))
+            toExitDates();
         return;
     }
     MENSAGEM(kInfo, MENSAGENS(config_.notFoundMessage));
@@ -611,6 +619,8 @@ void QueryWindow::VIDEO_IMPRESSORA(const QString& kind)
             r = config_.reportFor(*this);
         } else if (!config_.printRun) {
             r = std::make_unique<report::Report>(config_.reportTitle.isEmpty() ? config_.caption : config_.reportTitle);
+            if (!config_.pageTitle.isEmpty())
+                r->heading(config_.pageTitle);
             if (config_.landscape)
                 r->landscape();
             if (config_.rangeLine)

@@ -50,6 +50,7 @@ struct QueryConfig {
     QList<GridColumn> grid;      // the code and the name, and further columns to show
     QString sql;                 // with :MINICIAL and :MFINAL
     QString reportTitle;         // "Consulta de Operadores"; empty: the caption
+    QString pageTitle;           // printed at the head of the pages; empty: the report's title
     bool landscape = false;      // the listing on A4 landscape
     bool rangeLine = true;       // the page header shows the range
     std::function<QList<report::Column>()> printColumns;
@@ -179,6 +180,9 @@ private:
     std::optional<Code> lastCode() const;
     bool takeFirst(const QString& code, const QString& name);
     bool takeLast(const QString& code, const QString& name);
+    // Enter on the final number goes on to the exit dates while they are
+    // shown; a double click on the list goes to Vídeo.
+    void toExitDates();
     QString complete(const QString& code) const;
     // The columns the grid reads (the code and the name first) and where from.
     QStringList readColumns() const;

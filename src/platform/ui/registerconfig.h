@@ -78,6 +78,12 @@ struct RegisterField {
     std::function<bool(RegisterWindow&, QLineEdit&)> onEnter;
     // Where Enter goes next when it is not simply the next shown field.
     std::function<QString(RegisterWindow&)> next;
+    // Confirma's own test of the field, in the field's place in the order of
+    // Confirma's checks (after its required test), while it is shown: false
+    // (told) stops Confirma. The register's checks come after all fields.
+    std::function<bool(RegisterWindow&)> onConfirm;
+    // List: an item picked with the mouse or the arrows is taken as Enter on it.
+    bool pickIsEnter = false;
 
     static RegisterField make(Kind kind, const QString& column, const QString& name, const QString& label,
                               const QString& detail, int maxLength = 0, bool required = true)

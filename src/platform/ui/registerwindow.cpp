@@ -437,6 +437,13 @@ bool RegisterWindow::showLookup(const QString& column, bool tell)
     return l && l->show(tell);
 }
 
+void RegisterWindow::pickListed(const QString& column)
+{
+    const int index = fieldIndex(column);
+    if (mode_ != Mode::Browse && index >= 0)
+        fieldEnter(index);
+}
+
 void RegisterWindow::pickLookup(const QString& column, int row)
 {
     LookupControl* l = lookup(column);
@@ -934,13 +941,19 @@ bool RegisterWindow::validateForConfirm()
             return false;
         }
     }
+    const auto confirmed = [this](FieldControl& f) {
+        if (!f.confirmable())
+            return false;
+        const RegisterField& field = f.field();
+        return !field.onConfirm || !f.control()->isVisibleTo(this) || field.onConfirm(*this);
+    };
     if (config_.checkOrder.isEmpty()) {
         for (const auto& f : fields_)
-            if (!f->confirmable())
+            if (!confirmed(*f))
                 return false;
     } else {
         for (const QString& column : config_.checkOrder)
-            if (FieldControl* f = fieldControl(column); f && !f->confirmable())
+            if (FieldControl* f = fieldControl(column); f && !confirmed(*f))
                 return false;
     }
     if (config_.checks && !config_.checks(*this))

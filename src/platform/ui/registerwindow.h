@@ -113,6 +113,8 @@ public:
     // The picking grid of a lookup field, and picking its row.
     QTableView* lookupGrid(const QString& column) const;
     void pickLookup(const QString& column, int row);
+    // An item picked from a list whose pick is Enter.
+    void pickListed(const QString& column);
 
     // What the fields read from a typed text, for the registers' own checks (see entry.h).
     static std::optional<double> numberOf(const QString& text);

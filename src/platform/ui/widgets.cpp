@@ -2,19 +2,23 @@
 
 #include "platform/ui/entry.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QToolButton>
 
+#include <cmath>
 #include <utility>
 
 namespace qv::ui {
@@ -56,11 +60,33 @@ void shownOnly(QLineEdit* edit)
     edit->setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+const char* const kClosedByItsWindow = "qvClosedByItsWindow";
+}
+
 void closeWithHost(QWidget* window)
 {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        sub->close();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        sub->setProperty(kClosedByItsWindow, true);
+        if (!sub->close())
+            sub->setProperty(kClosedByItsWindow, QVariant());
+    }
     window->close();
+}
+
+bool closedByItsWindow(const QWidget* subWindow) { return subWindow->property(kClosedByItsWindow).toBool(); }
+
+QAbstractButton* exitButton(QWidget* window)
+{
+    QAbstractButton* found = nullptr;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (b->text() != QLatin1String("Sair") && b->toolTip() != QLatin1String("Sair"))
+            continue;
+        if (found)
+            return nullptr;
+        found = b;
+    }
+    return found;
 }
 
 QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption)
@@ -154,16 +180,20 @@ private:
 
 // Each title in its column's colour.
 class TitleHeader : public QHeaderView {
+    static constexpr int kTitlePadding = 4;
+
 public:
     TitleHeader(const QList<GridColumn>& columns, QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
     {
         for (const GridColumn& c : columns)
             colors_ << c.titleColor;
         boldFont();
+        keepTitlesWhole();
     }
     TitleHeader(const QList<QColor>& colors, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), colors_(colors)
     {
         boldFont();
+        keepTitlesWhole();
     }
     void boldFont()
     {
@@ -179,7 +209,32 @@ public:
         viewport()->update();
     }
 
+    // The width in which the title of the section shows whole.
+    int titleWidth(int section) const
+    {
+        if (!model())
+            return 0;
+        const QString title = model()->headerData(section, orientation()).toString();
+        return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(title))) + 2 * kTitlePadding + 1;
+    }
+
 protected:
+    // A column is never narrower than its title, whatever width it is given.
+    void keepTitlesWhole()
+    {
+        connect(this, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+            const int whole = titleWidth(section);
+            if (size > 0 && size < whole && !isSectionHidden(section) && sectionResizeMode(section) != QHeaderView::Stretch)
+                resizeSection(section, whole);
+        });
+    }
+    QSize sectionSizeFromContents(int section) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(section);
+        size.setWidth(qMax(size.width(), titleWidth(section)));
+        return size;
+    }
+
     void paintSection(QPainter* painter, const QRect& rect, int section) const override
     {
         if (!rect.isValid())
@@ -190,7 +245,7 @@ protected:
         painter->drawLine(rect.topRight(), rect.bottomRight());
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
         painter->setPen(Qt::white);
-        painter->drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        painter->drawText(rect.adjusted(kTitlePadding, 0, -kTitlePadding, 0), Qt::AlignLeft | Qt::AlignVCenter,
                           model()->headerData(section, orientation()).toString());
         painter->restore();
     }
@@ -293,6 +348,19 @@ QLineEdit* rightAlignedEdit(QWidget* parent, const QString& name)
     e->setObjectName(name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return e;
+}
+
+void showChars(QLineEdit* edit, int chars)
+{
+    // The text's width, the edit's own margins, then the style's frame around them.
+    const QFontMetrics metrics = edit->fontMetrics();
+    const QMargins margins = edit->textMargins();
+    const int inner = metrics.horizontalAdvance(QString(chars + 1, u'0')) + margins.left() + margins.right() + 4;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QSize size = edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, metrics.height()), edit);
+    edit->setMinimumWidth(size.width());
 }
 
 WaitCursor::WaitCursor(bool on) : on_(on)

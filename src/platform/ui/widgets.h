@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 
+class QAbstractButton;
 class QAbstractItemModel;
 class QComboBox;
 class QLineEdit;
@@ -31,6 +32,12 @@ void pickOnly(QComboBox* list);
 QToolButton* glyphButton(QWidget* parent, const QString& name, const QString& hint, QStyle::StandardPixmap glyph);
 // Closes a window and the sub-window of the main frame that holds it, if any.
 void closeWithHost(QWidget* window);
+// True while a sub-window of the main frame is being closed by its window
+// itself (closeWithHost), not by the user's close box or keys.
+bool closedByItsWindow(const QWidget* subWindow);
+// The window's own "Sair": the one button captioned or hinted so; null when
+// it has none or more than one.
+QAbstractButton* exitButton(QWidget* window);
 // A named push button that Enter in the window does not press by itself.
 QPushButton* pushButton(QWidget* parent, const char* name, const QString& caption);
 
@@ -72,6 +79,8 @@ void fitColumns(QTableView* grid, const QList<GridColumn>& columns);
 
 // A single-line edit whose text stands against its right edge, as values are shown.
 QLineEdit* rightAlignedEdit(QWidget* parent, const QString& name);
+// An edit never narrower than it takes to show that many digits whole.
+void showChars(QLineEdit* edit, int chars);
 
 // The hourglass cursor for as long as the object lives, or until released.
 class WaitCursor {

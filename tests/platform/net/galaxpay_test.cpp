@@ -148,10 +148,12 @@ TEST_F(GalaxPay, TransportFailuresAreToldApartFromAnyAnswer)
     card.add(QStringLiteral("number"), QStringLiteral("4111111111111111")).add(QStringLiteral("cvv"), QStringLiteral("737"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // Every time: Qt sends a request again when the connection closes before an answer began.
-        fake_.setDefault(QStringLiteral("createPaymentBill"), c.reply);
+        fake_.clearRequests();
+        fake_.reply(QStringLiteral("createPaymentBill"), c.reply);
         const Outcome o = client().call(Operation::createPaymentBill, Fields().add(QStringLiteral("Card"), card), 1500);
         EXPECT_TRUE(o.transportFailed());
+        EXPECT_TRUE(o.outcomeUnknown()) << "the service heard it";
+        EXPECT_EQ(fake_.requests().size(), 1) << "sent once";
         messages().clear();
         tell(o);
         ASSERT_EQ(messages().shown().size(), 1);
@@ -162,7 +164,9 @@ TEST_F(GalaxPay, TransportFailuresAreToldApartFromAnyAnswer)
     for (const QString& address : {QString(), QStringLiteral("http://gateway.example.com"), QStringLiteral("ftp://127.0.0.1")}) {
         Account a = account();
         a.address = address;
-        EXPECT_TRUE(Client(a).call(Operation::getAllStatusTransaction).transportFailed()) << address.toStdString();
+        const Outcome o = Client(a).call(Operation::getAllStatusTransaction);
+        EXPECT_TRUE(o.transportFailed()) << address.toStdString();
+        EXPECT_FALSE(o.outcomeUnknown()) << address.toStdString();
     }
     const QString gone = fake_.address();
     fake_.stop();
@@ -201,6 +205,26 @@ TEST_F(GalaxPay, RedirectsAreFollowedWithTheBody)
     ASSERT_EQ(fake_.requests().size(), 2);
     EXPECT_EQ(fake_.requests()[1].path, "/novo/webservice/getCustomerInfo");
     EXPECT_EQ(fake_.requests()[1].body, fake_.requests()[0].body);
+
+    // 308 repeats the POST too; 303 goes on as a GET, without the body.
+    fake_.clearRequests();
+    fake_.reply(QStringLiteral("getCustomerInfo"), Reply::redirect(308, "/b/webservice/getCustomerInfo"));
+    fake_.reply(QStringLiteral("getCustomerInfo"), Reply::redirect(303, "/c/webservice/getCustomerInfo"));
+    fake_.reply(QStringLiteral("getCustomerInfo"), Reply::typed("True"));
+    EXPECT_TRUE(client().call(Operation::getCustomerInfo, customer()).accepted());
+    const QList<FakeGateway::Request> sent = fake_.requests();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[1].method, "POST");
+    EXPECT_EQ(sent[1].body, sent[0].body);
+    EXPECT_EQ(sent[2].method, "GET");
+    EXPECT_TRUE(sent[2].body.isEmpty());
+
+    // A redirect that never ends is a transport failure.
+    test::LoggedErrors log;
+    fake_.clearRequests();
+    fake_.setDefault(QStringLiteral("getCustomerInfo"), Reply::redirect(307, "/webservice/getCustomerInfo"));
+    EXPECT_TRUE(client().call(Operation::getCustomerInfo, customer()).transportFailed());
+    EXPECT_LE(fake_.requests().size(), 6);
 }
 
 TEST_F(GalaxPay, TheWalkChargesBackCapturedAndCancelsNotSent)

@@ -1,0 +1,54 @@
+#include "support/functionwindows.h"
+
+#include "shell/functionwindows.h"
+#include "shell/menus.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace qv::test {
+namespace {
+
+class AnswerAll final : public MessagePresenter {
+public:
+    int present(const MessageRequest& r) override
+    {
+        texts << r.text;
+        return r.isQuestion() ? IDNO : IDOK;
+    }
+    QStringList texts;
+};
+
+} // namespace
+
+QList<const shell::MenuEntry*> registeredWindowEntries()
+{
+    QList<const shell::MenuEntry*> entries;
+    QSet<QString> seen;
+    for (const shell::MenuEntry& e : shell::menuEntries()) {
+        const QString windowClass = QString::fromLatin1(e.window);
+        if (windowClass.isEmpty() || seen.contains(windowClass) || !shell::FunctionWindows::global().find(windowClass))
+            continue;
+        seen.insert(windowClass);
+        entries << &e;
+    }
+    return entries;
+}
+
+bool touchesTheDatabaseFile(const QString& windowClass)
+{
+    return windowClass == QLatin1String("TFRMBACKUP") || windowClass == QLatin1String("TFRMRESTAURACAODOBACKUP");
+}
+
+AnswerEverything::AnswerEverything()
+{
+    auto mine = std::make_unique<AnswerAll>();
+    texts_ = &mine->texts;
+    previous_ = installMessagePresenter(std::move(mine));
+}
+
+AnswerEverything::~AnswerEverything() { installMessagePresenter(std::move(previous_)); }
+
+const QStringList& AnswerEverything::texts() const { return *texts_; }
+
+} // namespace qv::test
