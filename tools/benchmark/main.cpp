@@ -286,7 +286,7 @@ int memoryProbe(db::Connection& c)
                                      + c.dialect().limit(1))
                                 .toString();
     const QDate day = cashregister::newestCashDay(c);
-    (void)finance::accountStatement(c, account, day.addMonths(-1), day);
+    (void)finance::RELATORIO_CONTA_CORRENTE(c, account, day.addMonths(-1), day);
     printResident("worked");
     delete membersWindow;
     return 0;
