@@ -40,7 +40,7 @@
 #include "shop/shopwindow.h"
 #include "settings/parametertables.h"
 #include "settings/settingshub.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/shellwindows.h"
 #include "shell/usuarios.h"
 
@@ -67,33 +67,33 @@ void registerAllSchemas(db::SchemaRegistry& registry)
 void registerAllWindows()
 {
     shell::TFRMSAPRINCIPAL::setLoginRunner(shell::runLoginDialog);
-    shell::registerWindows(shell::FunctionWindows::global());
+    shell::registerWindows(ui::FunctionWindows::global());
     shell::installMaintenance(shell::loginServices());
     cashregister::installLoginServices(shell::loginServices());
-    cashregister::registerWindows(shell::FunctionWindows::global());
-    catalogue::registerWindows(shell::FunctionWindows::global());
-    settings::registerWindows(shell::FunctionWindows::global());
-    members::registerWindows(shell::FunctionWindows::global());
-    members::registerExitPassWindows(shell::FunctionWindows::global());
+    cashregister::registerWindows(ui::FunctionWindows::global());
+    catalogue::registerWindows(ui::FunctionWindows::global());
+    settings::registerWindows(ui::FunctionWindows::global());
+    members::registerWindows(ui::FunctionWindows::global());
+    members::registerExitPassWindows(ui::FunctionWindows::global());
     members::installExitPass(shell::loginServices());
-    receipts::registerWindows(shell::FunctionWindows::global());
-    reversals::registerWindows(shell::FunctionWindows::global());
-    cashregister::registerPendingDebtWindows(shell::FunctionWindows::global());
-    staff::registerWindows(shell::FunctionWindows::global());
-    finance::registerWindows(shell::FunctionWindows::global());
-    shop::registerWindows(shell::FunctionWindows::global());
-    classes::registerWindows(shell::FunctionWindows::global());
-    gateway::registerWindows(shell::FunctionWindows::global());
-    reports::registerWindows(shell::FunctionWindows::global());
-    memberstatus::registerWindows(shell::FunctionWindows::global());
-    followup::registerVisitorWindows(shell::FunctionWindows::global());
-    followup::registerLabelWindows(shell::FunctionWindows::global());
-    followup::registerCallWindows(shell::FunctionWindows::global());
-    followup::registerMarketingLists(shell::FunctionWindows::global());
-    followup::registerRetentionLists(shell::FunctionWindows::global());
-    followup::registerDefaulterMarketing(shell::FunctionWindows::global());
-    followup::registerMemberFlowLists(shell::FunctionWindows::global());
-    followup::registerPresenceLists(shell::FunctionWindows::global());
+    receipts::registerWindows(ui::FunctionWindows::global());
+    reversals::registerWindows(ui::FunctionWindows::global());
+    cashregister::registerPendingDebtWindows(ui::FunctionWindows::global());
+    staff::registerWindows(ui::FunctionWindows::global());
+    finance::registerWindows(ui::FunctionWindows::global());
+    shop::registerWindows(ui::FunctionWindows::global());
+    classes::registerWindows(ui::FunctionWindows::global());
+    gateway::registerWindows(ui::FunctionWindows::global());
+    reports::registerWindows(ui::FunctionWindows::global());
+    memberstatus::registerWindows(ui::FunctionWindows::global());
+    followup::registerVisitorWindows(ui::FunctionWindows::global());
+    followup::registerLabelWindows(ui::FunctionWindows::global());
+    followup::registerCallWindows(ui::FunctionWindows::global());
+    followup::registerMarketingLists(ui::FunctionWindows::global());
+    followup::registerRetentionLists(ui::FunctionWindows::global());
+    followup::registerDefaulterMarketing(ui::FunctionWindows::global());
+    followup::registerMemberFlowLists(ui::FunctionWindows::global());
+    followup::registerPresenceLists(ui::FunctionWindows::global());
 }
 
 } // namespace qv::app

@@ -2,9 +2,9 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
-#include "shell/workstation.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -53,7 +53,7 @@ const Line kClosingLines[] = {
 
 } // namespace
 
-TFRMFECHAMENTODECAIXA::TFRMFECHAMENTODECAIXA(shell::WindowContext& context)
+TFRMFECHAMENTODECAIXA::TFRMFECHAMENTODECAIXA(ui::WindowContext& context)
     : CashWindow(context, QStringLiteral("TFRMFECHAMENTODECAIXA"), QStringLiteral("Fechamento de Caixa"))
 {
     auto* layout = new QVBoxLayout(this);
@@ -112,7 +112,7 @@ TFRMFECHAMENTODECAIXA::TFRMFECHAMENTODECAIXA(shell::WindowContext& context)
 bool TFRMFECHAMENTODECAIXA::FormShow()
 {
     LoginGlobals& g = globals();
-    if (!openTables({{shell::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)},
+    if (!openTables({{cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)},
                      {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
                      {QStringLiteral("CaixaControle"), QStringLiteral("CaixaControle")},
                      {QStringLiteral("Usuarios"), QStringLiteral("Usuarios")},

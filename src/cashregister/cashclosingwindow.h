@@ -11,7 +11,7 @@ namespace qv::cashregister {
 class TFRMFECHAMENTODECAIXA : public CashWindow {
     Q_OBJECT
 public:
-    explicit TFRMFECHAMENTODECAIXA(shell::WindowContext& context);
+    explicit TFRMFECHAMENTODECAIXA(ui::WindowContext& context);
 
     void BBNCONFIRMAClick();
     void done(int result) override;

@@ -7,8 +7,7 @@
 #include "platform/db/transaction.h"
 #include "platform/printer/parallelport.h"
 #include "settings/parameterrow.h"
-#include "shell/login.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/frameservices.h"
 
 namespace qv::cashregister {
 namespace {
@@ -55,7 +54,7 @@ CashRow rowFrom(const db::Query& q)
 }
 
 // A menu item that is "disabled and checked" is unavailable.
-void offer(shell::TFRMSAPRINCIPAL& main, const char* item, bool available)
+void offer(ui::FrameServices& main, const char* item, bool available)
 {
     main.setItemAvailable(QString::fromLatin1(item), available);
 }
@@ -128,7 +127,7 @@ CashDeskState cashDeskState(db::Connection& c, int pdr)
     return day.first() && day.integer(QStringLiteral("TERMINO")) != 1 ? CashDeskState::OperatorClosed : CashDeskState::NoRegister;
 }
 
-void applyCashDeskMenus(shell::TFRMSAPRINCIPAL& main, CashDeskState state)
+void applyCashDeskMenus(ui::FrameServices& main, CashDeskState state)
 {
     const bool open = state == CashDeskState::OperatorOpen;
     offer(main, "MNSUBABERTURADEOPERADOR", !open);
@@ -142,13 +141,13 @@ void applyCashDeskMenus(shell::TFRMSAPRINCIPAL& main, CashDeskState state)
         main.setPanelText(1, QStringLiteral("Operador: "));
 }
 
-void showOperator(shell::TFRMSAPRINCIPAL& main, db::Connection& c, const QString& code)
+void showOperator(ui::FrameServices& main, db::Connection& c, const QString& code)
 {
     main.setPanelText(1, QStringLiteral("Operador: ") + operatorName(c, code).value_or(QString()));
     globals().OPERADOR_ATUAL = code;
 }
 
-CashDeskState restoreCashDesk(shell::TFRMSAPRINCIPAL& main, db::Connection& c)
+CashDeskState restoreCashDesk(ui::FrameServices& main, db::Connection& c)
 {
     const int pdr = globals().NUMERO_PDR;
     db::Transaction tx(c);
@@ -172,11 +171,11 @@ CashDeskState restoreCashDesk(shell::TFRMSAPRINCIPAL& main, db::Connection& c)
     return state;
 }
 
-void installLoginServices(shell::LoginServices& services)
+void installLoginServices(ui::LoginHooks& services)
 {
-    services.cashDesk = [](shell::TFRMSAPRINCIPAL& main) {
+    services.cashDesk = [](ui::FrameServices& main) {
         db::Connection& c = *main.ADOConnectionQuorvale();
-        shell::CashDeskAtLogin desk;
+        ui::CashDeskAtLogin desk;
         desk.operatorOpen = restoreCashDesk(main, c) == CashDeskState::OperatorOpen;
         desk.newestDay = newestCashDay(c);
         if (const std::optional<CashRow> last = currentRegister(c, globals().NUMERO_PDR)) {

@@ -7,9 +7,9 @@
 #include <QList>
 #include <optional>
 
-namespace qv::shell {
-class TFRMSAPRINCIPAL;
-struct LoginServices;
+namespace qv::ui {
+class FrameServices;
+struct LoginHooks;
 }
 
 // What every cash-desk window asks of the register: the workstation's current
@@ -68,17 +68,17 @@ enum class CashDeskState {
 CashDeskState cashDeskState(db::Connection& c, int pdr);
 // The cash-desk items and shortcut buttons of the main window, and the
 // operator's status panel emptied when no operator is open.
-void applyCashDeskMenus(shell::TFRMSAPRINCIPAL& main, CashDeskState state);
+void applyCashDeskMenus(ui::FrameServices& main, CashDeskState state);
 // The operator of the open register in the status panel and OPERADOR_ATUAL.
-void showOperator(shell::TFRMSAPRINCIPAL& main, db::Connection& c, const QString& code);
+void showOperator(ui::FrameServices& main, db::Connection& c, const QString& code);
 
 // After a good password: only the unfinished registers of the newest cash
 // day stay active; the day's control row for a register opened before that
 // table had rows; the open operator shown and the menus as the tables say.
 // Throws db::DbError.
-CashDeskState restoreCashDesk(shell::TFRMSAPRINCIPAL& main, db::Connection& c);
+CashDeskState restoreCashDesk(ui::FrameServices& main, db::Connection& c);
 // The login calls restoreCashDesk through its services.
-void installLoginServices(shell::LoginServices& services);
+void installLoginServices(ui::LoginHooks& services);
 
 // The receipt-printer question before a posting: asked only when copies are
 // printed on a receipt printer with a port to test, the test fails and the

@@ -8,7 +8,7 @@
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -112,7 +112,7 @@ bool ReceptionistEntry::key(QKeyEvent& key, const std::function<void()>& onEnter
     return enter || (ui::typesText(key) && !ui::codeKeyAllowed(key));
 }
 
-CashWindow::CashWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption)
+CashWindow::CashWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
 {
     setObjectName(windowClass);

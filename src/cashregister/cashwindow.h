@@ -20,8 +20,8 @@ class QToolButton;
 namespace qv::db {
 class Connection;
 }
-namespace qv::shell {
-class TFRMSAPRINCIPAL;
+namespace qv::ui {
+class FrameServices;
 struct WindowContext;
 }
 
@@ -76,7 +76,7 @@ private:
 class CashWindow : public QDialog {
     Q_OBJECT
 protected:
-    CashWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption);
+    CashWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption);
 
     // Each table with the detail its failure is told by; "Abertura de tabela !"
     // with the first that cannot be read, and false.
@@ -97,7 +97,7 @@ protected:
     // An amount label of the window, by its object name.
     QLabel* amountLabel(QGridLayout* grid, int row, int column, const QString& caption, const QString& name);
 
-    shell::TFRMSAPRINCIPAL& main_;
+    ui::FrameServices& main_;
     db::Connection& db_;
 };
 

@@ -1,12 +1,12 @@
 #pragma once
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
 namespace qv::cashregister {
 
 // The cash day's windows in their menu entries.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::cashregister

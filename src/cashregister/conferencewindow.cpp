@@ -12,7 +12,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +28,7 @@
 
 namespace qv::cashregister {
 
-ConferenceWindow::ConferenceWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption,
+ConferenceWindow::ConferenceWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption,
                                    const QString& dateDetail)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(context.db), dateDetail_(dateDetail)
 {
@@ -104,7 +104,7 @@ void ConferenceWindow::VIDEO_IMPRESSORA(const QString& kind)
 
 // ---------------------------------------------------------------- the registers of a day
 
-TFRMRECONFERENCIA::TFRMRECONFERENCIA(shell::WindowContext& context)
+TFRMRECONFERENCIA::TFRMRECONFERENCIA(ui::WindowContext& context)
     : ConferenceWindow(context, QStringLiteral("TFRMRECONFERENCIA"), QStringLiteral("Conferência de Movimento de Caixa"),
                        QStringLiteral("Data"))
 {
@@ -181,7 +181,7 @@ bool TFRMRECONFERENCIA::run(const QDate& day, const QString& kind)
 
 // ---------------------------------------------------------------- any operator's itemised day
 
-TFRMRECONFERENCIADESCRIMINADO::TFRMRECONFERENCIADESCRIMINADO(shell::WindowContext& context)
+TFRMRECONFERENCIADESCRIMINADO::TFRMRECONFERENCIADESCRIMINADO(ui::WindowContext& context)
     : ConferenceWindow(context, QStringLiteral("TFRMRECONFERENCIADESCRIMINADO"), QStringLiteral("Conferência de Caixa Descriminado"),
                        QStringLiteral("Data inicial"))
 {

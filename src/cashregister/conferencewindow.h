@@ -9,7 +9,7 @@ class QToolButton;
 namespace qv::db {
 class Connection;
 }
-namespace qv::shell {
+namespace qv::ui {
 struct WindowContext;
 }
 
@@ -24,7 +24,7 @@ public:
     void VIDEO_IMPRESSORA(const QString& kind);
 
 protected:
-    ConferenceWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption, const QString& dateDetail);
+    ConferenceWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& dateDetail);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The report of the chosen day; false: nothing found.
     virtual bool run(const QDate& day, const QString& kind) = 0;
@@ -48,7 +48,7 @@ protected:
 class TFRMRECONFERENCIA final : public ConferenceWindow {
     Q_OBJECT
 public:
-    explicit TFRMRECONFERENCIA(shell::WindowContext& context);
+    explicit TFRMRECONFERENCIA(ui::WindowContext& context);
 
 protected:
     bool run(const QDate& day, const QString& kind) override;
@@ -64,7 +64,7 @@ private:
 class TFRMRECONFERENCIADESCRIMINADO final : public ConferenceWindow {
     Q_OBJECT
 public:
-    explicit TFRMRECONFERENCIADESCRIMINADO(shell::WindowContext& context);
+    explicit TFRMRECONFERENCIADESCRIMINADO(ui::WindowContext& context);
 
 protected:
     bool run(const QDate& day, const QString& kind) override;

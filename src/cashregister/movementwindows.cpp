@@ -7,8 +7,8 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
-#include "shell/workstation.h"
+#include "platform/ui/functionwindows.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,7 +24,7 @@ namespace qv::cashregister {
 
 // ---------------------------------------------------------------- shared
 
-CashMovementWindow::CashMovementWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption,
+CashMovementWindow::CashMovementWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption,
                                        const QString& group)
     : CashWindow(context, windowClass, caption), group_(group)
 {
@@ -73,7 +73,7 @@ void CashMovementWindow::build(QWidget* description)
 bool CashMovementWindow::FormShow(const QList<QPair<QString, QString>>& tables)
 {
     const int pdr = globals().NUMERO_PDR;
-    QList<QPair<QString, QString>> all{{shell::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)}};
+    QList<QPair<QString, QString>> all{{cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)}};
     all += tables;
     if (!openTables(all))
         return false;
@@ -210,7 +210,7 @@ std::function<void(SupplySplit&, db::Connection&, QWidget*)>& TFRMSUPRIMENTODECA
     return ask;
 }
 
-TFRMSUPRIMENTODECAIXA::TFRMSUPRIMENTODECAIXA(shell::WindowContext& context)
+TFRMSUPRIMENTODECAIXA::TFRMSUPRIMENTODECAIXA(ui::WindowContext& context)
     : CashMovementWindow(context, QStringLiteral("TFRMSUPRIMENTODECAIXA"), QStringLiteral("Suprimento de Caixa"),
                          QStringLiteral(" Suprimento "))
 {
@@ -274,7 +274,7 @@ std::function<void(WithdrawalSplit&, QWidget*)>& TFRMSANGRIADECAIXA::askSplit()
     return ask;
 }
 
-TFRMSANGRIADECAIXA::TFRMSANGRIADECAIXA(shell::WindowContext& context)
+TFRMSANGRIADECAIXA::TFRMSANGRIADECAIXA(ui::WindowContext& context)
     : CashMovementWindow(context, QStringLiteral("TFRMSANGRIADECAIXA"), QStringLiteral("Sangria de Caixa"), QStringLiteral(" Sangria "))
 {
     list_ = new QComboBox(this);

@@ -18,7 +18,7 @@ public:
     void BBNCONFIRMAClick();
 
 protected:
-    CashMovementWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption, const QString& group);
+    CashMovementWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& group);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Builds the window once the description field is made.
     void build(QWidget* description);
@@ -55,7 +55,7 @@ private:
 class TFRMSUPRIMENTODECAIXA : public CashMovementWindow {
     Q_OBJECT
 public:
-    explicit TFRMSUPRIMENTODECAIXA(shell::WindowContext& context);
+    explicit TFRMSUPRIMENTODECAIXA(ui::WindowContext& context);
     // The split dialog, run modally; tests answer it.
     static std::function<void(SupplySplit& split, db::Connection& c, QWidget* owner)>& askSplit();
     const SupplySplit& split() const { return split_; }
@@ -78,7 +78,7 @@ private:
 class TFRMSANGRIADECAIXA : public CashMovementWindow {
     Q_OBJECT
 public:
-    explicit TFRMSANGRIADECAIXA(shell::WindowContext& context);
+    explicit TFRMSANGRIADECAIXA(ui::WindowContext& context);
     static std::function<void(WithdrawalSplit& split, QWidget* owner)>& askSplit();
 
 protected:

@@ -8,9 +8,9 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 #include "printing/defineimpressora.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
-#include "shell/workstation.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
@@ -30,7 +30,7 @@ QDate printerDate(const QString& ddmmyy) { return QDate::fromString(ddmmyy.trimm
 
 } // namespace
 
-TFRMSUBABERTURADEOPERADOR::TFRMSUBABERTURADEOPERADOR(shell::WindowContext& context)
+TFRMSUBABERTURADEOPERADOR::TFRMSUBABERTURADEOPERADOR(ui::WindowContext& context)
     : CashWindow(context, QStringLiteral("TFRMSUBABERTURADEOPERADOR"), QStringLiteral("Abertura de Operador"))
 {
     auto* grid = new QGridLayout(this);
@@ -76,7 +76,7 @@ TFRMSUBABERTURADEOPERADOR::TFRMSUBABERTURADEOPERADOR(shell::WindowContext& conte
 bool TFRMSUBABERTURADEOPERADOR::FormCreate()
 {
     const int pdr = globals().NUMERO_PDR;
-    if (!openTables({{shell::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
+    if (!openTables({{cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
                      {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
                      {QStringLiteral("CaixaControle"), QStringLiteral("CaixaControle")},
                      {QStringLiteral("Operadores"), QStringLiteral("Operadores")},

@@ -11,7 +11,7 @@ namespace qv::cashregister {
 class TFRMSUBABERTURADEOPERADOR : public CashWindow {
     Q_OBJECT
 public:
-    explicit TFRMSUBABERTURADEOPERADOR(shell::WindowContext& context);
+    explicit TFRMSUBABERTURADEOPERADOR(ui::WindowContext& context);
 
     void BBNCONFIRMAClick();
 

@@ -7,9 +7,9 @@
 #include "platform/ui/widgets.h"
 #include "printing/cashdocuments.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
-#include "shell/workstation.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -243,7 +243,7 @@ std::function<std::optional<HandOver>(const CashRow&, QWidget*)>& TFRMSUBFECHAME
     return ask;
 }
 
-TFRMSUBFECHAMENTODEOPERADOR::TFRMSUBFECHAMENTODEOPERADOR(shell::WindowContext& context)
+TFRMSUBFECHAMENTODEOPERADOR::TFRMSUBFECHAMENTODEOPERADOR(ui::WindowContext& context)
     : CashWindow(context, QStringLiteral("TFRMSUBFECHAMENTODEOPERADOR"), QStringLiteral("Fechamento de Operador"))
 {
     operatorClosingConfirmed() = true;
@@ -356,7 +356,7 @@ bool TFRMSUBFECHAMENTODEOPERADOR::FormShow()
 {
     const int pdr = globals().NUMERO_PDR;
     simulate_->setVisible(bool(itemisedClosingReport()));
-    if (!openTables({{shell::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
+    if (!openTables({{cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
                      {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
                      {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
                      {QStringLiteral("Sacvar"), QStringLiteral("Controle")},

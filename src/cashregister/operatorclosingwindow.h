@@ -54,7 +54,7 @@ private:
 class TFRMSUBFECHAMENTODEOPERADOR : public CashWindow {
     Q_OBJECT
 public:
-    explicit TFRMSUBFECHAMENTODEOPERADOR(shell::WindowContext& context);
+    explicit TFRMSUBFECHAMENTODEOPERADOR(ui::WindowContext& context);
 
     void BBNCONFIRMAClick();
     bool closed() const { return closed_; }

@@ -5,7 +5,7 @@
 #include "platform/report/output.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -71,7 +71,7 @@ std::unique_ptr<report::Report> TFRMREIMPPENDENCIARECEBIMENTOS()
 
 // ---------------------------------------------------------------- window
 
-TFRMREPENDENCIARECEBIMENTOS::TFRMREPENDENCIARECEBIMENTOS(shell::WindowContext& context)
+TFRMREPENDENCIARECEBIMENTOS::TFRMREPENDENCIARECEBIMENTOS(ui::WindowContext& context)
     : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint), db_(context.db)
 {
     setObjectName(QStringLiteral("TFRMREPENDENCIARECEBIMENTOS"));

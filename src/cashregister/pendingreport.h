@@ -8,7 +8,7 @@
 class QButtonGroup;
 class QGroupBox;
 
-namespace qv::shell {
+namespace qv::ui {
 struct WindowContext;
 }
 
@@ -32,7 +32,7 @@ std::unique_ptr<report::Report> TFRMREIMPPENDENCIARECEBIMENTOS();
 class TFRMREPENDENCIARECEBIMENTOS : public QDialog {
     Q_OBJECT
 public:
-    explicit TFRMREPENDENCIARECEBIMENTOS(shell::WindowContext& context);
+    explicit TFRMREPENDENCIARECEBIMENTOS(ui::WindowContext& context);
     // Kind "V" previews, any other prints.
     void VIDEO_IMPRESSORA(const QString& kind);
     PendingFilter filter() const;

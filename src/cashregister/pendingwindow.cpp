@@ -12,8 +12,8 @@
 #include "platform/ui/widgets.h"
 #include "receipts/receiptmember.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
-#include "shell/workstation.h"
+#include "platform/ui/functionwindows.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -51,7 +51,7 @@ std::function<void(SettlementSplit&, db::Connection&, QWidget*)>& TFPMBAIXAPENDE
     return ask;
 }
 
-TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(shell::WindowContext& context)
+TFPMBAIXAPENDENCIA::TFPMBAIXAPENDENCIA(ui::WindowContext& context)
     : CashWindow(context, QStringLiteral("TFPMBAIXAPENDENCIA"), QStringLiteral("Baixa de Pendência"))
 {
     auto* layout = new QVBoxLayout(this);
@@ -121,7 +121,7 @@ bool TFPMBAIXAPENDENCIA::FormShow()
     const int pdr = globals().NUMERO_PDR;
     if (!openTables({{QStringLiteral("Sacvar"), QStringLiteral("Controle")},
                      {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
-                     {shell::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
+                     {cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
                      {QStringLiteral("Cartao"), QStringLiteral("Cartao")},
                      {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
                      {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
@@ -309,10 +309,10 @@ void TFPMBAIXAPENDENCIA::BBNCONFIRMAClick()
     reload();
 }
 
-void registerPendingDebtWindows(shell::FunctionWindows& windows)
+void registerPendingDebtWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFPMBAIXAPENDENCIA"), [](shell::WindowContext& c) { return new TFPMBAIXAPENDENCIA(c); });
-    windows.add(QStringLiteral("TFRMREPENDENCIARECEBIMENTOS"), [](shell::WindowContext& c) { return new TFRMREPENDENCIARECEBIMENTOS(c); });
+    windows.add(QStringLiteral("TFPMBAIXAPENDENCIA"), [](ui::WindowContext& c) { return new TFPMBAIXAPENDENCIA(c); });
+    windows.add(QStringLiteral("TFRMREPENDENCIARECEBIMENTOS"), [](ui::WindowContext& c) { return new TFRMREPENDENCIARECEBIMENTOS(c); });
 }
 
 } // namespace qv::cashregister

@@ -13,7 +13,7 @@ class QTableView;
 namespace qv::members {
 class MemberSearchPanel;
 }
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -24,7 +24,7 @@ namespace qv::cashregister {
 class TFPMBAIXAPENDENCIA : public CashWindow {
     Q_OBJECT
 public:
-    explicit TFPMBAIXAPENDENCIA(shell::WindowContext& context);
+    explicit TFPMBAIXAPENDENCIA(ui::WindowContext& context);
     void BBNCONFIRMAClick();
     // The split dialog, run modally; tests answer it.
     static std::function<void(SettlementSplit& split, db::Connection& c, QWidget* owner)>& askSplit();
@@ -60,6 +60,6 @@ private:
 };
 
 // The pending-debt windows in their menu entries.
-void registerPendingDebtWindows(shell::FunctionWindows& windows);
+void registerPendingDebtWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::cashregister

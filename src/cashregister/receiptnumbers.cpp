@@ -4,15 +4,22 @@
 #include "core/messages.h"
 #include "platform/db/transaction.h"
 #include "printing/defineimpressora.h"
-#include "shell/workstation.h"
 
 #include <QApplication>
 
 namespace qv::cashregister {
 
+QString sequencialTable(int workstation) { return QStringLiteral("Sequencial%1").arg(workstation); }
+
+void ensureSequencialTable(db::Connection& c, int workstation)
+{
+    if (!c.dialect().tableExists(c, sequencialTable(workstation)))
+        c.exec(QStringLiteral("CREATE TABLE %1 (NumeroSequencial INT)").arg(sequencialTable(workstation)));
+}
+
 qint64 nextTableNumber(db::Connection& c, int workstation)
 {
-    const QString table = shell::sequencialTable(workstation);
+    const QString table = sequencialTable(workstation);
     const int changed = c.exec(QStringLiteral("UPDATE %1 SET NumeroSequencial = CASE WHEN NumeroSequencial IS NULL THEN 1 "
                                               "WHEN NumeroSequencial <= 999999 THEN NumeroSequencial + 1 ELSE 1 END")
                                    .arg(table));
@@ -28,7 +35,7 @@ std::optional<QString> NUMERO_SEQUENCIAL(db::Connection& c)
     const int pdr = globals().NUMERO_PDR;
     QString number;
     if (!db::attempt(c, [&] { number = formatReceiptNumber(nextTableNumber(c, pdr)); })) {
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), shell::sequencialTable(pdr));
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(65), sequencialTable(pdr));
         return std::nullopt;
     }
     return number;
@@ -50,7 +57,7 @@ std::optional<QString> drawNumber(db::Posting& p)
     try {
         return formatReceiptNumber(nextTableNumber(p.db(), g.NUMERO_PDR));
     } catch (const db::DbError&) {
-        p.refuse(MENSAGENS(65), shell::sequencialTable(g.NUMERO_PDR));
+        p.refuse(MENSAGENS(65), sequencialTable(g.NUMERO_PDR));
         return std::nullopt;
     }
 }

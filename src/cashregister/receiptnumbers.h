@@ -6,6 +6,11 @@
 
 namespace qv::cashregister {
 
+// The workstation's own receipt-number table: "Sequencial" and its number.
+QString sequencialTable(int workstation);
+// Creates that table (one integer column, no row) when it is missing.
+void ensureSequencialTable(db::Connection& c, int workstation);
+
 // The next receipt number of a workstation's own number table: the stored
 // number plus one, 1 after 1,000,000; the row is created by the first number.
 // Runs inside the caller's transaction, so a posting that is rolled back

@@ -1,8 +1,8 @@
 #include "catalogue/registers.h"
 
 #include "core/globals.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 
 namespace qv::catalogue {
 
@@ -23,13 +23,13 @@ bool dynamicPricing() { return isSim(globals().CONTROLE_MODALIDADE_DINAMICA); }
 namespace {
 
 // The register and its companions, wired together.
-void addRegister(shell::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)())
+void addRegister(ui::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)())
 {
     const ui::RegisterConfig probe = registerConfig();
-    windows.add(probe.windowClass, [registerConfig, queryConfig](shell::WindowContext& c) {
+    windows.add(probe.windowClass, [registerConfig, queryConfig](ui::WindowContext& c) {
         ui::RegisterConfig config = registerConfig();
         db::Connection* db = &c.db;
-        QWidget* owner = &c.main;
+        QWidget* owner = c.main.frameWidget();
         config.queryWindow
             = [db, queryConfig, owner](ui::RegisterWindow&) { return new ui::QueryWindow(*db, queryConfig(), owner); };
         return new ui::RegisterWindow(c.db, config);
@@ -38,7 +38,7 @@ void addRegister(shell::FunctionWindows& windows, ui::RegisterConfig (*registerC
 
 } // namespace
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
     for (const CatalogueRegister& r : kCatalogueRegisters)
         addRegister(windows, r.window, r.query);

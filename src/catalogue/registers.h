@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/ui/registerwindow.h"
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -60,7 +60,7 @@ bool wholeNumberWithin(const QString& text, int low, int high);
 bool dynamicPricing();
 
 // Plugs every built register into its menu entry.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 // A code read as a whole number and written with three digits ("7" to "007").
 QString threeDigits(const QString& code);

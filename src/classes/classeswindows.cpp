@@ -9,8 +9,8 @@
 #include "classes/portalcopywindow.h"
 #include "classes/seriesagendawindow.h"
 #include "classes/timetablewindow.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 
 namespace qv::classes {
 namespace {
@@ -18,10 +18,10 @@ namespace {
 // A window over the main connection that checks its tables first: none when
 // that failed (it has told the user).
 template <class Window>
-shell::WindowFactory opened(bool (Window::*open)())
+ui::WindowFactory opened(bool (Window::*open)())
 {
-    return [open](shell::WindowContext& ctx) -> QWidget* {
-        auto* window = new Window(ctx.db, &ctx.main);
+    return [open](ui::WindowContext& ctx) -> QWidget* {
+        auto* window = new Window(ctx.db, ctx.main.frameWidget());
         if (!(window->*open)()) {
             delete window;
             return nullptr;
@@ -32,9 +32,9 @@ shell::WindowFactory opened(bool (Window::*open)())
 
 // A modeless child of the main window: the shell places it.
 template <class Window>
-shell::WindowFactory child()
+ui::WindowFactory child()
 {
-    return [](shell::WindowContext& ctx) -> QWidget* {
+    return [](ui::WindowContext& ctx) -> QWidget* {
         auto* window = new Window(ctx.db);
         if (!window->ABRE_TABELAS()) {
             delete window;
@@ -44,10 +44,10 @@ shell::WindowFactory child()
     };
 }
 
-shell::WindowFactory timetable(const TimetableWindow::Setup& setup)
+ui::WindowFactory timetable(const TimetableWindow::Setup& setup)
 {
-    return [setup](shell::WindowContext& ctx) -> QWidget* {
-        auto* window = new TimetableWindow(ctx.db, setup, &ctx.main);
+    return [setup](ui::WindowContext& ctx) -> QWidget* {
+        auto* window = new TimetableWindow(ctx.db, setup, ctx.main.frameWidget());
         if (!window->ABRE_TABELAS()) {
             delete window;
             return nullptr;
@@ -58,10 +58,10 @@ shell::WindowFactory timetable(const TimetableWindow::Setup& setup)
 
 } // namespace
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMATUALIZARCADASTROALUNOSWEB"), [](shell::WindowContext& ctx) -> QWidget* {
-        auto* window = new TFRMATUALIZARCADASTROALUNOSWEB(ctx.db, ctx.main.ADOConnectionMirrowick(), &ctx.main);
+    windows.add(QStringLiteral("TFRMATUALIZARCADASTROALUNOSWEB"), [](ui::WindowContext& ctx) -> QWidget* {
+        auto* window = new TFRMATUALIZARCADASTROALUNOSWEB(ctx.db, ctx.main.ADOConnectionMirrowick(), ctx.main.frameWidget());
         if (!window->ABRE_TABELAS()) {
             delete window;
             return nullptr;

@@ -1,12 +1,12 @@
 #pragma once
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
 namespace qv::classes {
 
 // The windows of the classes subsystem, by the window class their menu entries name.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::classes

@@ -14,7 +14,7 @@
 #include "platform/ui/widgets.h"
 #include "receipts/deskwidgets.h"
 #include "settings/parameterrow.h"
-#include "shell/workstation.h"
+#include "cashregister/receiptnumbers.h"
 #include "staff/stafflist.h"
 
 #include <QCalendarWidget>
@@ -83,11 +83,11 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
     }
     const QString table = activeOnly ? s("AlunosAtivos") : s("ALUNOS");
     const int pdr = globals().NUMERO_PDR;
-    shell::ensureSequencialTable(main_, pdr);
+    cashregister::ensureSequencialTable(main_, pdr);
     if (!cashregister::openTables(main_, {{s("Funcionarios"), s("Funcionario")},
                                           {table, s("ALUNOS")},
                                           {s("Sacvar"), s("Controle")},
-                                          {shell::sequencialTable(pdr), s("Sequencial%1").arg(pdr)},
+                                          {cashregister::sequencialTable(pdr), s("Sequencial%1").arg(pdr)},
                                           {s("LancamentoDiario"), s("LancamentoDiario")},
                                           {s("Sacvar2"), s("Controle2")},
                                           {s("Operadores"), s("Operadores")},

@@ -8,7 +8,7 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -563,12 +563,12 @@ std::optional<report::Document> TFRMRESUBCHEQUESDEVOLVIDOS::build(const QString&
     return report::layoutRows(r, q, true);
 }
 
-void registerChequeWindows(shell::FunctionWindows& windows)
+void registerChequeWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMDEVOLUCAODECHEQUES"), [](shell::WindowContext& c) { return new TFRMDEVOLUCAODECHEQUES(c.db); });
-    windows.add(QStringLiteral("TFRMCHEQUESOBS"), [](shell::WindowContext& c) { return new TFRMCHEQUESOBS(c.db); });
+    windows.add(QStringLiteral("TFRMDEVOLUCAODECHEQUES"), [](ui::WindowContext& c) { return new TFRMDEVOLUCAODECHEQUES(c.db); });
+    windows.add(QStringLiteral("TFRMCHEQUESOBS"), [](ui::WindowContext& c) { return new TFRMCHEQUESOBS(c.db); });
     windows.add(QStringLiteral("TFRMRESUBCHEQUESDEVOLVIDOS"),
-                [](shell::WindowContext& c) { return new TFRMRESUBCHEQUESDEVOLVIDOS(c.db); });
+                [](ui::WindowContext& c) { return new TFRMRESUBCHEQUESDEVOLVIDOS(c.db); });
 }
 
 } // namespace qv::finance

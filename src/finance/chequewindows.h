@@ -9,7 +9,7 @@
 
 class QLineEdit;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -146,6 +146,6 @@ protected:
     std::optional<report::Document> build(const QString& matricula) override;
 };
 
-void registerChequeWindows(shell::FunctionWindows& windows);
+void registerChequeWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::finance

@@ -10,8 +10,8 @@
 #include "finance/settlements.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -354,7 +354,7 @@ ui::QueryConfig transfersQuery()
     return q;
 }
 
-void registerDepositWindows(shell::FunctionWindows& windows)
+void registerDepositWindows(ui::FunctionWindows& windows)
 {
     addRegister(windows, depositsRegister, depositsQuery);
     addRegister(windows, transfersRegister, transfersQuery);

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/ui/registerwindow.h"
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -14,6 +14,6 @@ ui::QueryConfig depositsQuery();
 ui::RegisterConfig transfersRegister();
 ui::QueryConfig transfersQuery();
 
-void registerDepositWindows(shell::FunctionWindows& windows);
+void registerDepositWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::finance

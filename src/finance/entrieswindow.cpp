@@ -6,7 +6,7 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -163,9 +163,9 @@ void TFRMRESUBCONTAS::VIDEO_IMPRESSORA(const QString& kind)
     buttons_.close->setFocus();
 }
 
-void registerEntriesReportWindow(shell::FunctionWindows& windows)
+void registerEntriesReportWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRESUBCONTAS"), [](shell::WindowContext& c) { return new TFRMRESUBCONTAS(c.db); });
+    windows.add(QStringLiteral("TFRMRESUBCONTAS"), [](ui::WindowContext& c) { return new TFRMRESUBCONTAS(c.db); });
 }
 
 } // namespace qv::finance

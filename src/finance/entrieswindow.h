@@ -10,7 +10,7 @@ class QLineEdit;
 class QStandardItemModel;
 class QTableView;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -51,6 +51,6 @@ private:
     report::ReportButtons buttons_;
 };
 
-void registerEntriesReportWindow(shell::FunctionWindows& windows);
+void registerEntriesReportWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::finance

@@ -16,8 +16,8 @@
 #include "core/messages.h"
 #include "platform/db/connection.h"
 #include "platform/ui/entry.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -424,21 +424,21 @@ ui::QueryConfig receivablesQuery()
     return q;
 }
 
-void addRegister(shell::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)())
+void addRegister(ui::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)())
 {
-    windows.add(registerConfig().windowClass, [registerConfig, queryConfig](shell::WindowContext& c) {
+    windows.add(registerConfig().windowClass, [registerConfig, queryConfig](ui::WindowContext& c) {
         ui::RegisterConfig config = registerConfig();
         db::Connection* db = &c.db;
-        QWidget* owner = &c.main;
+        QWidget* owner = c.main.frameWidget();
         config.queryWindow = [db, queryConfig, owner](ui::RegisterWindow&) { return new ui::QueryWindow(*db, queryConfig(), owner); };
         return new ui::RegisterWindow(c.db, config);
     });
 }
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
     for (auto chart : {payableChartRegister, receivableChartRegister})
-        windows.add(chart().windowClass, [chart](shell::WindowContext& c) { return new ui::RegisterWindow(c.db, chart()); });
+        windows.add(chart().windowClass, [chart](ui::WindowContext& c) { return new ui::RegisterWindow(c.db, chart()); });
     addRegister(windows, payablesRegister, payablesQuery);
     addRegister(windows, receivablesRegister, receivablesQuery);
     registerSettlementWindows(windows);
@@ -450,7 +450,7 @@ void registerWindows(shell::FunctionWindows& windows)
     registerEntriesReportWindow(windows);
     registerRpsWindow(windows);
     windows.add(QStringLiteral("TFRMRESUBDEPOSITOBANCARIO"),
-                [](shell::WindowContext& c) { return new TFRMRESUBDEPOSITOBANCARIO(c.db); });
+                [](ui::WindowContext& c) { return new TFRMRESUBDEPOSITOBANCARIO(c.db); });
 }
 
 } // namespace qv::finance

@@ -3,7 +3,7 @@
 #include "platform/report/listing.h"
 #include "platform/ui/registerwindow.h"
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -38,8 +38,8 @@ bool accountChecked(ui::RegisterWindow& w, const QString& column, const QString&
 bool valueGiven(ui::RegisterWindow& w, const QString& column, const QString& detail);
 
 // Plugs a register, with its query window behind Consultar, into its menu entry.
-void addRegister(shell::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)());
+void addRegister(ui::FunctionWindows& windows, ui::RegisterConfig (*registerConfig)(), ui::QueryConfig (*queryConfig)());
 // Plugs the back-office windows into their menu entries.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::finance

@@ -8,7 +8,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -209,9 +209,9 @@ void TFRMREFECHAMENTOMES::VIDEO_IMPRESSORA(const QString& kind)
     }
 }
 
-void registerMonthClosingWindow(shell::FunctionWindows& windows)
+void registerMonthClosingWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREFECHAMENTOMES"), [](shell::WindowContext& c) { return new TFRMREFECHAMENTOMES(c.db); });
+    windows.add(QStringLiteral("TFRMREFECHAMENTOMES"), [](ui::WindowContext& c) { return new TFRMREFECHAMENTOMES(c.db); });
 }
 
 } // namespace qv::finance

@@ -6,7 +6,7 @@
 
 class QLineEdit;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -45,6 +45,6 @@ private:
     bool opened_ = false;
 };
 
-void registerMonthClosingWindow(shell::FunctionWindows& windows);
+void registerMonthClosingWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::finance

@@ -6,7 +6,7 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,11 +195,11 @@ void TFRMREOUTROSRECEBIMENTOS::VIDEO_IMPRESSORA(const QString& kind)
     from_->setFocus();
 }
 
-void registerReceiptReportWindows(shell::FunctionWindows& windows)
+void registerReceiptReportWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRESUBCHEQUESRECEBIDOS"), [](shell::WindowContext& c) { return new TFRMRESUBCHEQUESRECEBIDOS(c.db); });
-    windows.add(QStringLiteral("TFRMRESUBCARTAODECREDITO"), [](shell::WindowContext& c) { return new TFRMRESUBCARTAODECREDITO(c.db); });
-    windows.add(QStringLiteral("TFRMREOUTROSRECEBIMENTOS"), [](shell::WindowContext& c) { return new TFRMREOUTROSRECEBIMENTOS(c.db); });
+    windows.add(QStringLiteral("TFRMRESUBCHEQUESRECEBIDOS"), [](ui::WindowContext& c) { return new TFRMRESUBCHEQUESRECEBIDOS(c.db); });
+    windows.add(QStringLiteral("TFRMRESUBCARTAODECREDITO"), [](ui::WindowContext& c) { return new TFRMRESUBCARTAODECREDITO(c.db); });
+    windows.add(QStringLiteral("TFRMREOUTROSRECEBIMENTOS"), [](ui::WindowContext& c) { return new TFRMREOUTROSRECEBIMENTOS(c.db); });
 }
 
 } // namespace qv::finance

@@ -12,7 +12,7 @@ class QLineEdit;
 class QStandardItemModel;
 class QTableView;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -67,6 +67,6 @@ private:
     report::ReportButtons buttons_;
 };
 
-void registerReceiptReportWindows(shell::FunctionWindows& windows);
+void registerReceiptReportWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::finance

@@ -8,7 +8,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -317,9 +317,9 @@ void TFRMRPS::BBNTXTClick()
     sair_->setFocus();
 }
 
-void registerRpsWindow(shell::FunctionWindows& windows)
+void registerRpsWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRPS"), [](shell::WindowContext& c) { return new TFRMRPS(c.db); });
+    windows.add(QStringLiteral("TFRMRPS"), [](ui::WindowContext& c) { return new TFRMRPS(c.db); });
 }
 
 } // namespace qv::finance

@@ -10,7 +10,7 @@ class QLineEdit;
 class QTableView;
 class QToolButton;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -76,6 +76,6 @@ private:
     QWidget* head_;
 };
 
-void registerRpsWindow(shell::FunctionWindows& windows);
+void registerRpsWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::finance

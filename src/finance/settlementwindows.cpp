@@ -9,8 +9,8 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -643,13 +643,13 @@ void TFRMREVISOR::REVISORAPAGAR()
     }
 }
 
-void registerSettlementWindows(shell::FunctionWindows& windows)
+void registerSettlementWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREBAIXACONTASAPAGAR"),
-                [](shell::WindowContext& c) { return new TFRMREBAIXACONTASAPAGAR(c.db); });
+                [](ui::WindowContext& c) { return new TFRMREBAIXACONTASAPAGAR(c.db); });
     windows.add(QStringLiteral("TFRMREBAIXACONTASARECEBER"),
-                [](shell::WindowContext& c) { return new TFRMREBAIXACONTASARECEBER(c.db); });
-    windows.add(QStringLiteral("TFRMREVISOR"), [](shell::WindowContext& c) { return new TFRMREVISOR(c.db); });
+                [](ui::WindowContext& c) { return new TFRMREBAIXACONTASARECEBER(c.db); });
+    windows.add(QStringLiteral("TFRMREVISOR"), [](ui::WindowContext& c) { return new TFRMREVISOR(c.db); });
 }
 
 } // namespace qv::finance

@@ -15,7 +15,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -156,6 +156,6 @@ private:
     QStandardItemModel* model_;
 };
 
-void registerSettlementWindows(shell::FunctionWindows& windows);
+void registerSettlementWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::finance

@@ -6,7 +6,7 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -109,10 +109,10 @@ void TFRMRESALDOEXTRATOCONTACORRENTE::VIDEO_IMPRESSORA(const QString& kind)
     buttons_.video->setFocus();
 }
 
-void registerStatementWindows(shell::FunctionWindows& windows)
+void registerStatementWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMRESALDOEXTRATOCONTACORRENTE"),
-                [](shell::WindowContext& c) { return new TFRMRESALDOEXTRATOCONTACORRENTE(c.db); });
+                [](ui::WindowContext& c) { return new TFRMRESALDOEXTRATOCONTACORRENTE(c.db); });
 }
 
 } // namespace qv::finance

@@ -6,7 +6,7 @@
 
 class QComboBox;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -40,6 +40,6 @@ private:
     Money saldo_;
 };
 
-void registerStatementWindows(shell::FunctionWindows& windows);
+void registerStatementWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::finance

@@ -10,7 +10,7 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -256,7 +256,7 @@ bool CallPanel::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- window
 
-CallWindow::CallWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption, const QString& gridName,
+CallWindow::CallWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& gridName,
                        const QString& listTable)
     : QWidget(nullptr, Qt::Widget | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(context.db), listTable_(listTable)
 {

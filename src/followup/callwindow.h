@@ -16,7 +16,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
-namespace qv::shell {
+namespace qv::ui {
 struct WindowContext;
 }
 namespace qv::members {
@@ -121,7 +121,7 @@ public:
 
 protected:
     // listTable: the member table the candidates are read from.
-    CallWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption, const QString& gridName,
+    CallWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& gridName,
                const QString& listTable = QStringLiteral("AlunosAtivos"));
     // Builds the window: the list's own filters go in filterRow; feeChoice
     // offers the fee or plan filter on a row of its own over it (choiceRow_,

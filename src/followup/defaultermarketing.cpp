@@ -6,7 +6,7 @@
 #include "platform/report/listinglines.h"
 #include "platform/ui/periodedits.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -132,11 +132,11 @@ TFRMREMARKETINGINADIMPLENTESATIVIDADES::TFRMREMARKETINGINADIMPLENTESATIVIDADES(d
     setWindowTitle(QStringLiteral("Marketing - Inadimplentes por Atividade"));
 }
 
-void registerDefaulterMarketing(shell::FunctionWindows& windows)
+void registerDefaulterMarketing(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREMARKETINGINADIMPLENTES"), [](shell::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTES(c.db); });
+    windows.add(QStringLiteral("TFRMREMARKETINGINADIMPLENTES"), [](ui::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTES(c.db); });
     windows.add(QStringLiteral("TFRMREMARKETINGINADIMPLENTESATIVIDADES"),
-                [](shell::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTESATIVIDADES(c.db); });
+                [](ui::WindowContext& c) { return new TFRMREMARKETINGINADIMPLENTESATIVIDADES(c.db); });
 }
 
 } // namespace qv::followup

@@ -9,7 +9,7 @@ class QPushButton;
 namespace qv::report {
 class Report;
 }
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -57,6 +57,6 @@ public:
     explicit TFRMREMARKETINGINADIMPLENTESATIVIDADES(db::Connection& c, QWidget* parent = nullptr);
 };
 
-void registerDefaulterMarketing(shell::FunctionWindows& windows);
+void registerDefaulterMarketing(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

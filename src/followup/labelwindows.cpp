@@ -157,7 +157,7 @@ const QStringList& TFRMALUNOETIQUETAS::criterionWindows()
     return windows;
 }
 
-TFRMALUNOETIQUETAS::TFRMALUNOETIQUETAS(shell::WindowContext& context, QWidget* parent)
+TFRMALUNOETIQUETAS::TFRMALUNOETIQUETAS(ui::WindowContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), context_(context)
 {
     setObjectName(kHub);
@@ -292,7 +292,7 @@ void TFRMALUNOETIQUETAS::RGFILTROClick() { situacao_->setEnabled(filtro_->index(
 void TFRMALUNOETIQUETAS::BBNCONFIRMAClick()
 {
     const QString windowClass = criterionWindows().value(filtro_->index());
-    const shell::WindowFactory* factory = shell::FunctionWindows::global().find(windowClass);
+    const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
     if (!factory)
         return;
     QWidget* w = (*factory)(context_);
@@ -445,7 +445,7 @@ void addLabelIndicators(QWidget* window, const report::LabelPrinter& printer)
 
 namespace {
 
-QWidget* visitorLabelsWindow(shell::WindowContext& c)
+QWidget* visitorLabelsWindow(ui::WindowContext& c)
 {
     const LabelSettings s = LabelSettings::read(c.db);
     auto* w = new ui::QueryWindow(c.db, visitorLabelsConfig(s.printer, s.headerMm));
@@ -456,9 +456,9 @@ QWidget* visitorLabelsWindow(shell::WindowContext& c)
 
 } // namespace
 
-void registerLabelWindows(shell::FunctionWindows& windows)
+void registerLabelWindows(ui::FunctionWindows& windows)
 {
-    windows.add(kHub, [](shell::WindowContext& c) { return new TFRMALUNOETIQUETAS(c); });
+    windows.add(kHub, [](ui::WindowContext& c) { return new TFRMALUNOETIQUETAS(c); });
     windows.add(kVisitorLabels, visitorLabelsWindow);
     registerMemberLabelWindows(windows);
 }

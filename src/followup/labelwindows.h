@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/report/labels.h"
 #include "platform/ui/querywindow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -65,7 +65,7 @@ struct LabelFilters {
 class TFRMALUNOETIQUETAS : public QDialog {
     Q_OBJECT
 public:
-    explicit TFRMALUNOETIQUETAS(shell::WindowContext& context, QWidget* parent = nullptr);
+    explicit TFRMALUNOETIQUETAS(ui::WindowContext& context, QWidget* parent = nullptr);
 
     // The window of each criterion, in the order of RGFILTRO.
     static const QStringList& criterionWindows();
@@ -87,7 +87,7 @@ protected:
 private:
     QString setting(const QString& column) const;
 
-    shell::WindowContext& context_;
+    ui::WindowContext& context_;
     ui::RadioGroup* filtro_;
     ui::RadioGroup* ordenado_;
     ui::RadioGroup* situacao_;
@@ -112,6 +112,6 @@ private:
 // Etiquetas por Visitantes: a range of visitors on labels.
 ui::QueryConfig visitorLabelsConfig(const report::LabelPrinter& printer, double headerMm);
 
-void registerLabelWindows(shell::FunctionWindows& windows);
+void registerLabelWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

@@ -76,7 +76,7 @@ void TFRMREGESTORMARKETING::VIDEO_IMPRESSORA(const QString& kind)
         buttons_.video->setFocus();
 }
 
-void registerMarketingWindow(shell::FunctionWindows& windows)
+void registerMarketingWindow(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREGESTORMARKETING"), reports::opened<TFRMREGESTORMARKETING>());
 }

@@ -4,7 +4,7 @@
 
 class QComboBox;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -29,6 +29,6 @@ private:
     ui::RadioGroup* list_;
 };
 
-void registerMarketingWindow(shell::FunctionWindows& windows);
+void registerMarketingWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

@@ -2,7 +2,7 @@
 
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -140,10 +140,10 @@ MarketingRun TFRMREALUNOSNOVOS::marketingRun()
 
 // ---------------------------------------------------------------- registration
 
-void registerMemberFlowLists(shell::FunctionWindows& windows)
+void registerMemberFlowLists(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREEVASAO"), [](shell::WindowContext& c) -> QWidget* { return new TFRMREEVASAO(c.db); });
-    windows.add(QStringLiteral("TFRMREALUNOSNOVOS"), [](shell::WindowContext& c) -> QWidget* { return new TFRMREALUNOSNOVOS(c.db); });
+    windows.add(QStringLiteral("TFRMREEVASAO"), [](ui::WindowContext& c) -> QWidget* { return new TFRMREEVASAO(c.db); });
+    windows.add(QStringLiteral("TFRMREALUNOSNOVOS"), [](ui::WindowContext& c) -> QWidget* { return new TFRMREALUNOSNOVOS(c.db); });
 }
 
 } // namespace qv::followup

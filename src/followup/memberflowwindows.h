@@ -3,7 +3,7 @@
 #include "followup/marketinglist.h"
 #include "followup/newmembers.h"
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -69,6 +69,6 @@ private:
     bool shown_ = false;
 };
 
-void registerMemberFlowLists(shell::FunctionWindows& windows);
+void registerMemberFlowLists(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

@@ -871,18 +871,18 @@ bool TFRMETIQCEP::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void registerMemberLabelWindows(shell::FunctionWindows& windows)
+void registerMemberLabelWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMETIQUETAPORALUNOS"), [](shell::WindowContext& c) { return TFRMETIQUETAPORALUNOS(c.db); });
-    windows.add(QStringLiteral("TFRMETIQUETAPORPLANOS"), [](shell::WindowContext& c) { return TFRMETIQUETAPORPLANOS(c.db); });
+    windows.add(QStringLiteral("TFRMETIQUETAPORALUNOS"), [](ui::WindowContext& c) { return TFRMETIQUETAPORALUNOS(c.db); });
+    windows.add(QStringLiteral("TFRMETIQUETAPORPLANOS"), [](ui::WindowContext& c) { return TFRMETIQUETAPORPLANOS(c.db); });
     const std::pair<const char*, MemberLabelKind> single[] = {{"TFRMETIQUETAPORDIA", MemberLabelKind::DueDay},
                                                               {"TFRMETIQUETAPORPUBL", MemberLabelKind::Publicity},
                                                               {"TFRMETIQUETAPORANIV", MemberLabelKind::Birthday},
                                                               {"TFRMETIQUETAPOROBS", MemberLabelKind::Observation},
                                                               {"TFRMETIQUETAPORATIV", MemberLabelKind::Activity}};
     for (const auto& [name, kind] : single)
-        windows.add(QString::fromLatin1(name), [kind](shell::WindowContext& c) { return new MemberLabelWindow(c.db, kind); });
-    windows.add(QStringLiteral("TFRMETIQUETAPORCEP"), [](shell::WindowContext& c) { return new TFRMETIQUETAPORCEP(c.db); });
+        windows.add(QString::fromLatin1(name), [kind](ui::WindowContext& c) { return new MemberLabelWindow(c.db, kind); });
+    windows.add(QStringLiteral("TFRMETIQUETAPORCEP"), [](ui::WindowContext& c) { return new TFRMETIQUETAPORCEP(c.db); });
 }
 
 } // namespace qv::followup

@@ -1,6 +1,6 @@
 #pragma once
 #include "followup/memberlabels.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QDialog>
 #include <QList>
@@ -147,6 +147,6 @@ private:
     QList<qlonglong> chosenIds_;
 };
 
-void registerMemberLabelWindows(shell::FunctionWindows& windows);
+void registerMemberLabelWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

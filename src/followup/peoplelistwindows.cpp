@@ -3,7 +3,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -189,13 +189,13 @@ MarketingRun TFRMRETRANCAMENTO::marketingRun()
 
 // ---------------------------------------------------------------- registration
 
-void registerMarketingLists(shell::FunctionWindows& windows)
+void registerMarketingLists(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREMARKETINGALUNOS"),
-                [](shell::WindowContext& c) -> QWidget* { return new PeopleListWindow(c.db, People::Members); });
+                [](ui::WindowContext& c) -> QWidget* { return new PeopleListWindow(c.db, People::Members); });
     windows.add(QStringLiteral("TFRMREMARKETINGVISITANTES"),
-                [](shell::WindowContext& c) -> QWidget* { return new PeopleListWindow(c.db, People::Visitors); });
-    windows.add(QStringLiteral("TFRMRETRANCAMENTO"), [](shell::WindowContext& c) -> QWidget* { return new TFRMRETRANCAMENTO(c.db); });
+                [](ui::WindowContext& c) -> QWidget* { return new PeopleListWindow(c.db, People::Visitors); });
+    windows.add(QStringLiteral("TFRMRETRANCAMENTO"), [](ui::WindowContext& c) -> QWidget* { return new TFRMRETRANCAMENTO(c.db); });
 }
 
 } // namespace qv::followup

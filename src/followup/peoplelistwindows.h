@@ -6,7 +6,7 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -66,6 +66,6 @@ private:
     ui::RadioGroup* order_;
 };
 
-void registerMarketingLists(shell::FunctionWindows& windows);
+void registerMarketingLists(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

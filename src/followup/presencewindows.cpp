@@ -11,7 +11,7 @@
 #include "platform/ui/widgets.h"
 #include "reports/reportwindowkit.h"
 #include "platform/ui/radiogroup.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -318,9 +318,9 @@ void TFRMREREPRESENCAALUNO::afterRun() { findChild<QLineEdit*>(QStringLiteral("E
 
 // ---------------------------------------------------------------- registration
 
-void registerPresenceLists(shell::FunctionWindows& windows)
+void registerPresenceLists(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRECONTROLEAUSENTE"), [](shell::WindowContext& c) -> QWidget* { return new TFRMRECONTROLEAUSENTE(c.db); });
+    windows.add(QStringLiteral("TFRMRECONTROLEAUSENTE"), [](ui::WindowContext& c) -> QWidget* { return new TFRMRECONTROLEAUSENTE(c.db); });
     windows.add(QStringLiteral("TFRMREREPRESENCAALUNO"), reports::opened<TFRMREREPRESENCAALUNO>());
 }
 

@@ -8,7 +8,7 @@ class QLineEdit;
 class QStandardItemModel;
 class QTableView;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -75,6 +75,6 @@ private:
     bool shown_ = false;
 };
 
-void registerPresenceLists(shell::FunctionWindows& windows);
+void registerPresenceLists(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

@@ -8,7 +8,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "staff/stafflist.h"
 
 #include <QApplication>
@@ -67,7 +67,7 @@ PanelNames namesOf(const char* suffix)
 
 // ---------------------------------------------------------------- productivity of the day
 
-TFRMPRODUTIVIDADEREC::TFRMPRODUTIVIDADEREC(shell::WindowContext& context) : TFRMPRODUTIVIDADEREC(context.db) {}
+TFRMPRODUTIVIDADEREC::TFRMPRODUTIVIDADEREC(ui::WindowContext& context) : TFRMPRODUTIVIDADEREC(context.db) {}
 
 TFRMPRODUTIVIDADEREC::TFRMPRODUTIVIDADEREC(db::Connection& c, QWidget* parent) : QDialog(parent, kDialogFlags), db_(c)
 {
@@ -416,9 +416,9 @@ bool TFRMTELEPRODUTIVIDADE::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void registerProductivityWindows(shell::FunctionWindows& windows)
+void registerProductivityWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMPRODUTIVIDADEREC"), [](shell::WindowContext& c) { return new TFRMPRODUTIVIDADEREC(c); });
+    windows.add(QStringLiteral("TFRMPRODUTIVIDADEREC"), [](ui::WindowContext& c) { return new TFRMPRODUTIVIDADEREC(c); });
 }
 
 } // namespace qv::followup

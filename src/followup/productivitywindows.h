@@ -13,7 +13,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 
-namespace qv::shell {
+namespace qv::ui {
 struct WindowContext;
 class FunctionWindows;
 }
@@ -27,7 +27,7 @@ class CallPanel;
 class TFRMPRODUTIVIDADEREC : public QDialog {
     Q_OBJECT
 public:
-    explicit TFRMPRODUTIVIDADEREC(shell::WindowContext& context);
+    explicit TFRMPRODUTIVIDADEREC(ui::WindowContext& context);
     TFRMPRODUTIVIDADEREC(db::Connection& c, QWidget* parent = nullptr);
     bool ABRE_TABELAS();
     // FormShow: the staff list, then the lists at once. False when the window closes.
@@ -104,6 +104,6 @@ private:
     bool shown_ = false;
 };
 
-void registerProductivityWindows(shell::FunctionWindows& windows);
+void registerProductivityWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

@@ -6,7 +6,7 @@
 #include "platform/db/posting.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -20,7 +20,7 @@
 
 namespace qv::followup {
 
-ListNumbersDialog::ListNumbersDialog(shell::WindowContext& context, const QString& windowClass, const QString& caption,
+ListNumbersDialog::ListNumbersDialog(ui::WindowContext& context, const QString& windowClass, const QString& caption,
                                      const QString& groupName, const QString& groupTitle, const QList<Edit>& edits)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(context.db)
 {
@@ -92,7 +92,7 @@ QList<ListNumbersDialog::Edit> releaseEdits()
 
 } // namespace
 
-TFRMREGESTORPROCESSOS::TFRMREGESTORPROCESSOS(shell::WindowContext& context)
+TFRMREGESTORPROCESSOS::TFRMREGESTORPROCESSOS(ui::WindowContext& context)
     : ListNumbersDialog(context, QStringLiteral("TFRMREGESTORPROCESSOS"), QStringLiteral("Gestor de Marketing - Processos"),
                         QStringLiteral("GBLIBERACAO"), QStringLiteral(" Prazo de meses para Liberação de Contato Realizado "), releaseEdits())
 {
@@ -117,7 +117,7 @@ void TFRMREGESTORPROCESSOS::BBNCONFIRMAClick()
 
 // ---------------------------------------------------------------- delays
 
-TFRMRECONFIGPRODUTIVIDADE::TFRMRECONFIGPRODUTIVIDADE(shell::WindowContext& context)
+TFRMRECONFIGPRODUTIVIDADE::TFRMRECONFIGPRODUTIVIDADE(ui::WindowContext& context)
     : ListNumbersDialog(context, QStringLiteral("TFRMRECONFIGPRODUTIVIDADE"), QStringLiteral("Configuração de Produtividade"),
                         QStringLiteral("GBCONTATOREALIZADO"), QStringLiteral(" Prazo em dias para fazer Contato"),
                         {{QStringLiteral("DBEDTAUSENTES"), QStringLiteral("Alunos Ausentes")},

@@ -5,7 +5,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace qv::shell {
+namespace qv::ui {
 struct WindowContext;
 }
 namespace qv::db {
@@ -26,7 +26,7 @@ public:
     QLineEdit* edit(int list) const { return edits_.value(list); }
 
 protected:
-    ListNumbersDialog(shell::WindowContext& context, const QString& windowClass, const QString& caption, const QString& groupName,
+    ListNumbersDialog(ui::WindowContext& context, const QString& windowClass, const QString& caption, const QString& groupName,
                       const QString& groupTitle, const QList<Edit>& edits);
     virtual void BBNCONFIRMAClick() = 0;
     // Enter on an empty edit puts this into it first; none: it stays empty.
@@ -45,7 +45,7 @@ protected:
 class TFRMREGESTORPROCESSOS : public ListNumbersDialog {
     Q_OBJECT
 public:
-    explicit TFRMREGESTORPROCESSOS(shell::WindowContext& context);
+    explicit TFRMREGESTORPROCESSOS(ui::WindowContext& context);
     void BBNCONFIRMAClick() override;
 };
 
@@ -53,7 +53,7 @@ public:
 class TFRMRECONFIGPRODUTIVIDADE : public ListNumbersDialog {
     Q_OBJECT
 public:
-    explicit TFRMRECONFIGPRODUTIVIDADE(shell::WindowContext& context);
+    explicit TFRMRECONFIGPRODUTIVIDADE(ui::WindowContext& context);
     bool ABRE_TABELAS();
     void BBNCONFIRMAClick() override;
 

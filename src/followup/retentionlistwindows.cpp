@@ -9,7 +9,7 @@
 #include "platform/ui/widgets.h"
 #include "reports/reportwindowkit.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -277,7 +277,7 @@ bool TFRMREMARKETINGFEDELIDADE::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- registration
 
-void registerRetentionLists(shell::FunctionWindows& windows)
+void registerRetentionLists(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREAVALIACAOVENCIDA"), reports::opened<TFRMREAVALIACAOVENCIDA>());
     windows.add(QStringLiteral("TFRMREMARKETINGPLANOSAVENCER"), reports::opened<TFRMREMARKETINGPLANOSAVENCER>());

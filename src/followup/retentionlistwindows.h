@@ -8,7 +8,7 @@ class QLineEdit;
 class QStandardItemModel;
 class QTableView;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -90,6 +90,6 @@ private:
     ui::RadioGroup* order_;
 };
 
-void registerRetentionLists(shell::FunctionWindows& windows);
+void registerRetentionLists(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

@@ -14,7 +14,7 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -57,7 +57,7 @@ void byDateAtStart(members::MemberListGrid* grid, members::MemberSearchPanel* se
 
 // ---------------------------------------------------------------- absent
 
-TFRMRETELECONTROLEAUSENTE::TFRMRETELECONTROLEAUSENTE(shell::WindowContext& context)
+TFRMRETELECONTROLEAUSENTE::TFRMRETELECONTROLEAUSENTE(ui::WindowContext& context)
     : CallWindow(context, QStringLiteral("TFRMRETELECONTROLEAUSENTE"), QStringLiteral("Tele-Marketing - Controle de Alunos Ausentes"),
                  QStringLiteral("DBGAUSENTES")),
       opened_(Clock::today())
@@ -112,12 +112,12 @@ bool TFRMRETELECONTROLEAUSENTE::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- lists over a period
 
-PeriodCallWindow::PeriodCallWindow(shell::WindowContext& context, PeriodCallConfig config)
+PeriodCallWindow::PeriodCallWindow(ui::WindowContext& context, PeriodCallConfig config)
     : PeriodCallWindow(context, std::move(config), true)
 {
 }
 
-PeriodCallWindow::PeriodCallWindow(shell::WindowContext& context, PeriodCallConfig config, bool buildNow)
+PeriodCallWindow::PeriodCallWindow(ui::WindowContext& context, PeriodCallConfig config, bool buildNow)
     : CallWindow(context, config.windowClass, config.caption, config.gridName, config.listTable), config_(std::move(config))
 {
     if (buildNow)
@@ -148,7 +148,7 @@ std::optional<Candidates> PeriodCallWindow::candidates()
 
 // ---------------------------------------------------------------- new and returning
 
-TFRMRETELECONTROLEALUNOSNOVOS::TFRMRETELECONTROLEALUNOSNOVOS(shell::WindowContext& context)
+TFRMRETELECONTROLEALUNOSNOVOS::TFRMRETELECONTROLEALUNOSNOVOS(ui::WindowContext& context)
     : PeriodCallWindow(context,
                        {QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"), QStringLiteral("Tele-Marketing - Controle de Alunos Novos / Retornos"),
                         QStringLiteral("DBGNOVOS"), QStringLiteral("AlunosAtivos"), true, QStringLiteral("DATA_INCLUSAO"), QStringLiteral("Desde")},
@@ -196,7 +196,7 @@ void TFRMRETELECONTROLEALUNOSNOVOS::listed()
 
 // ---------------------------------------------------------------- defaulters
 
-TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(shell::WindowContext& context)
+TFRMRETELECONTROLEINADIMPLENTES::TFRMRETELECONTROLEINADIMPLENTES(ui::WindowContext& context)
     : PeriodCallWindow(context,
                        {QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"), QStringLiteral("Tele-Marketing - Controle de Alunos Inadimplentes"),
                         QStringLiteral("DBGINADIMPLENTES"), QStringLiteral("ALUNOS"), false},
@@ -268,28 +268,28 @@ bool TFRMRETELECONTROLEINADIMPLENTES::eventFilter(QObject* watched, QEvent* even
     return CallWindow::eventFilter(watched, event);
 }
 
-void registerCallWindows(shell::FunctionWindows& windows)
+void registerCallWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREGESTORPROCESSOS"), [](shell::WindowContext& c) { return new TFRMREGESTORPROCESSOS(c); });
-    windows.add(QStringLiteral("TFRMRECONFIGPRODUTIVIDADE"), [](shell::WindowContext& c) { return new TFRMRECONFIGPRODUTIVIDADE(c); });
+    windows.add(QStringLiteral("TFRMREGESTORPROCESSOS"), [](ui::WindowContext& c) { return new TFRMREGESTORPROCESSOS(c); });
+    windows.add(QStringLiteral("TFRMRECONFIGPRODUTIVIDADE"), [](ui::WindowContext& c) { return new TFRMRECONFIGPRODUTIVIDADE(c); });
     windows.add(QStringLiteral("TFRMRETELECONTROLEINADIMPLENTES"),
-                [](shell::WindowContext& c) { return new TFRMRETELECONTROLEINADIMPLENTES(c); });
-    windows.add(QStringLiteral("TFRMRETELECONTROLEEVASAO"), [](shell::WindowContext& c) {
+                [](ui::WindowContext& c) { return new TFRMRETELECONTROLEINADIMPLENTES(c); });
+    windows.add(QStringLiteral("TFRMRETELECONTROLEEVASAO"), [](ui::WindowContext& c) {
         return new PeriodCallWindow(c, {QStringLiteral("TFRMRETELECONTROLEEVASAO"), QStringLiteral("Tele-Marketing - Controle de Evasão de Alunos"),
                                         QStringLiteral("DBGEVASAO"), QStringLiteral("ALUNOS"), true, QStringLiteral("SAIDA"),
                                         QStringLiteral("Saída"), QStringLiteral("PNLSAIDA"),
                                         [] { return absencePanel(QStringLiteral("PNLEVASAO"), dropoutLog()); }, dropoutCandidates});
     });
-    windows.add(QStringLiteral("TFRMRETELEVISITANTES"), [](shell::WindowContext& c) {
+    windows.add(QStringLiteral("TFRMRETELEVISITANTES"), [](ui::WindowContext& c) {
         return new PeriodCallWindow(
             c, {QStringLiteral("TFRMRETELEVISITANTES"), QStringLiteral("Tele-Marketing - Visitantes"), QStringLiteral("DBGVISITANTES"),
                 QStringLiteral("Visitantes"), false, QStringLiteral("DATA_CADASTRADO"), QStringLiteral("Cadastrado"),
                 QStringLiteral("PNLCADASTRADO"), [] { return visitorPanel(); },
                 [](const db::Dialect& d, const QDate& first, const QDate& last, const FeeFilter&) { return visitorCandidates(d, first, last); }});
     });
-    windows.add(QStringLiteral("TFRMRETELECONTROLEAUSENTE"), [](shell::WindowContext& c) { return new TFRMRETELECONTROLEAUSENTE(c); });
+    windows.add(QStringLiteral("TFRMRETELECONTROLEAUSENTE"), [](ui::WindowContext& c) { return new TFRMRETELECONTROLEAUSENTE(c); });
     windows.add(QStringLiteral("TFRMRETELECONTROLEALUNOSNOVOS"),
-                [](shell::WindowContext& c) { return new TFRMRETELECONTROLEALUNOSNOVOS(c); });
+                [](ui::WindowContext& c) { return new TFRMRETELECONTROLEALUNOSNOVOS(c); });
     registerProductivityWindows(windows);
     registerMarketingWindow(windows);
 }

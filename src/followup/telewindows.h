@@ -3,7 +3,7 @@
 
 #include <QDate>
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -17,7 +17,7 @@ namespace qv::followup {
 class TFRMRETELECONTROLEAUSENTE : public CallWindow {
     Q_OBJECT
 public:
-    explicit TFRMRETELECONTROLEAUSENTE(shell::WindowContext& context);
+    explicit TFRMRETELECONTROLEAUSENTE(ui::WindowContext& context);
 
 protected:
     std::optional<Candidates> candidates() override;
@@ -51,12 +51,12 @@ struct PeriodCallConfig {
 class PeriodCallWindow : public CallWindow {
     Q_OBJECT
 public:
-    PeriodCallWindow(shell::WindowContext& context, PeriodCallConfig config);
+    PeriodCallWindow(ui::WindowContext& context, PeriodCallConfig config);
 
 protected:
     // For a list that adds filters before the period: it builds the window
     // itself, once its own members stand.
-    PeriodCallWindow(shell::WindowContext& context, PeriodCallConfig config, bool buildNow);
+    PeriodCallWindow(ui::WindowContext& context, PeriodCallConfig config, bool buildNow);
     void buildPeriod(const std::function<void(QBoxLayout* filterRow)>& before = {});
     std::optional<Candidates> candidates() override;
 
@@ -71,7 +71,7 @@ private:
 class TFRMRETELECONTROLEALUNOSNOVOS : public PeriodCallWindow {
     Q_OBJECT
 public:
-    explicit TFRMRETELECONTROLEALUNOSNOVOS(shell::WindowContext& context);
+    explicit TFRMRETELECONTROLEALUNOSNOVOS(ui::WindowContext& context);
     bool returning() const;
 
 protected:
@@ -90,7 +90,7 @@ private:
 class TFRMRETELECONTROLEINADIMPLENTES : public PeriodCallWindow {
     Q_OBJECT
 public:
-    explicit TFRMRETELECONTROLEINADIMPLENTES(shell::WindowContext& context);
+    explicit TFRMRETELECONTROLEINADIMPLENTES(ui::WindowContext& context);
     void RGMENSALPLANOATIVIDADEClick();
 
 protected:
@@ -105,6 +105,6 @@ private:
 };
 
 // Plugs the telephone lists into their menu entries.
-void registerCallWindows(shell::FunctionWindows& windows);
+void registerCallWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

@@ -83,13 +83,13 @@ QString textOf(QWidget* w)
     return QString();
 }
 
-bool isBuilt(const QString& windowClass) { return shell::FunctionWindows::global().find(windowClass) != nullptr; }
+bool isBuilt(const QString& windowClass) { return ui::FunctionWindows::global().find(windowClass) != nullptr; }
 
 } // namespace
 
 void TFRMALUNOSVIS::setFileChooser(std::function<QString(QWidget*)> chooser) { fileChooser() = std::move(chooser); }
 
-TFRMALUNOSVIS::TFRMALUNOSVIS(shell::WindowContext& context, QWidget* parent)
+TFRMALUNOSVIS::TFRMALUNOSVIS(ui::WindowContext& context, QWidget* parent)
     : QWidget(parent), context_(context), db_(context.db), controle_(db_, settings::ParameterTable::Sacvar)
 {
     setObjectName(QStringLiteral("TFRMALUNOSVIS"));
@@ -619,7 +619,7 @@ void TFRMALUNOSVIS::openModal(const QString& windowClass, const QString& caption
         auto* q = new ui::QueryWindow(db_, visitorQueryConfig(), this);
         q->onReturn = [this] { setWindowTitle(kIdle); };
         w = q;
-    } else if (const shell::WindowFactory* factory = shell::FunctionWindows::global().find(windowClass)) {
+    } else if (const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass)) {
         w = (*factory)(context_);
     }
     if (auto* dialog = qobject_cast<QDialog*>(w))
@@ -900,9 +900,9 @@ bool TFRMALUNOSVIS::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void registerVisitorWindows(shell::FunctionWindows& windows)
+void registerVisitorWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMALUNOSVIS"), [](shell::WindowContext& c) { return new TFRMALUNOSVIS(c); });
+    windows.add(QStringLiteral("TFRMALUNOSVIS"), [](ui::WindowContext& c) { return new TFRMALUNOSVIS(c); });
 }
 
 } // namespace qv::followup

@@ -2,7 +2,7 @@
 #include "cashregister/cashwindow.h"
 #include "followup/visitors.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QHash>
 #include <QWidget>
@@ -26,7 +26,7 @@ namespace qv::followup {
 class TFRMALUNOSVIS : public QWidget {
     Q_OBJECT
 public:
-    explicit TFRMALUNOSVIS(shell::WindowContext& context, QWidget* parent = nullptr);
+    explicit TFRMALUNOSVIS(ui::WindowContext& context, QWidget* parent = nullptr);
     ~TFRMALUNOSVIS() override;
 
     // Opening: settings, the cash flags and the first visitor; false (told)
@@ -85,7 +85,7 @@ private:
     bool refuse(const QString& detail, const QString& field, bool clear = false);
     void openModal(const QString& windowClass, const QString& caption);
 
-    shell::WindowContext context_;
+    ui::WindowContext context_;
     db::Connection& db_;
     settings::ParameterRow controle_;
     cashregister::ReceptionistEntry receptionist_;
@@ -114,6 +114,6 @@ private:
 };
 
 // Plugs the visitor register into its menu entry.
-void registerVisitorWindows(shell::FunctionWindows& windows);
+void registerVisitorWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::followup

@@ -12,8 +12,8 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/gatewayaccount.h"
-#include "shell/functionwindows.h"
-#include "shell/workstation.h"
+#include "platform/ui/functionwindows.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -71,7 +71,7 @@ TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* p
                                                 {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")},
                                                 {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
                                                 {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
-                                                {shell::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)},
+                                                {cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)},
                                                 {QStringLiteral("Cartao"), QStringLiteral("Cartao")},
                                                 {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
                                                 {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
@@ -288,9 +288,9 @@ void TFRMHISTORICOGALAXPAY::reject()
     // Left only through Retorna.
 }
 
-void registerHistoryWindow(shell::FunctionWindows& windows)
+void registerHistoryWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMHISTORICOGALAXPAY"), [](shell::WindowContext& c) -> QWidget* { return TFRMHISTORICOGALAXPAY::open(c.db); });
+    windows.add(QStringLiteral("TFRMHISTORICOGALAXPAY"), [](ui::WindowContext& c) -> QWidget* { return TFRMHISTORICOGALAXPAY::open(c.db); });
 }
 
 } // namespace qv::gateway

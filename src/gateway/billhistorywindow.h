@@ -12,7 +12,7 @@ class QToolButton;
 namespace qv::db {
 class Connection;
 }
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -63,6 +63,6 @@ private:
     QLineEdit* monthYear_;
 };
 
-void registerHistoryWindow(shell::FunctionWindows& windows);
+void registerHistoryWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::gateway

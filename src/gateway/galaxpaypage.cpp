@@ -12,7 +12,7 @@
 #include "platform/ui/widgets.h"
 #include "settings/settingshub.h"
 #include "settings/settingspage.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/frameservices.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -116,7 +116,7 @@ settings::PageConfig galaxPayPage()
     };
     // The shortcut follows the galaxId stored, as the login sets it.
     c.afterSave = [](SettingsPage& p) {
-        shell::TFRMSAPRINCIPAL* main = p.mainWindow();
+        ui::FrameServices* main = p.mainWindow();
         if (!main)
             return;
         try {
@@ -129,7 +129,7 @@ settings::PageConfig galaxPayPage()
     return c;
 }
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
     registerSyncWindow(windows);
     registerChangeWindow(windows);

@@ -1,7 +1,7 @@
 #pragma once
 #include "settings/settingspage.h"
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -13,9 +13,9 @@ namespace qv::gateway {
 settings::PageConfig galaxPayPage();
 
 // "Integração de pagamentos Recorrente" (TFRMINTREGRACAOGALAXPAY) for its shortcut.
-void registerSyncWindow(shell::FunctionWindows& windows);
+void registerSyncWindow(ui::FunctionWindows& windows);
 
 // The gateway's windows, and its page of the settings window.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::gateway

@@ -9,8 +9,8 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
-#include "shell/workstation.h"
+#include "platform/ui/functionwindows.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -29,7 +29,7 @@ TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* paren
                                                 {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
                                                 {QStringLiteral("Formarecebe"), QStringLiteral("Formarecebe")},
                                                 {QStringLiteral("Pendencia"), QStringLiteral("Pendencia")},
-                                                {shell::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)},
+                                                {cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)},
                                                 {QStringLiteral("Cartao"), QStringLiteral("Cartao")},
                                                 {QStringLiteral("Sacvar"), QStringLiteral("Controle")},
                                                 {QStringLiteral("Caixa"), QStringLiteral("Caixa")},
@@ -134,9 +134,9 @@ void TFRMTROCAFROMAGALAX::done(int result)
     memberstatus::ALUNOONLINE();
 }
 
-void registerChangeWindow(shell::FunctionWindows& windows)
+void registerChangeWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMTROCAFROMAGALAX"), [](shell::WindowContext& c) -> QWidget* { return TFRMTROCAFROMAGALAX::open(c.db); });
+    windows.add(QStringLiteral("TFRMTROCAFROMAGALAX"), [](ui::WindowContext& c) -> QWidget* { return TFRMTROCAFROMAGALAX::open(c.db); });
 }
 
 } // namespace qv::gateway

@@ -3,7 +3,7 @@
 #include "gateway/paymentchange.h"
 #include "receipts/paymentformsdialog.h"
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -50,6 +50,6 @@ private:
     std::optional<db::PostingResult> posted_;
 };
 
-void registerChangeWindow(shell::FunctionWindows& windows);
+void registerChangeWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::gateway

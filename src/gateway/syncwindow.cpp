@@ -7,7 +7,7 @@
 #include "platform/ui/periodedits.h"
 #include "platform/ui/widgets.h"
 #include "settings/gatewayaccount.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -179,9 +179,9 @@ void TFRMINTREGRACAOGALAXPAY::confirm()
     finished_->show();
 }
 
-void registerSyncWindow(shell::FunctionWindows& windows)
+void registerSyncWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMINTREGRACAOGALAXPAY"), [](shell::WindowContext& c) -> QWidget* {
+    windows.add(QStringLiteral("TFRMINTREGRACAOGALAXPAY"), [](ui::WindowContext& c) -> QWidget* {
         auto* w = new TFRMINTREGRACAOGALAXPAY(c.db);
         if (!w->opened()) {
             delete w;

@@ -13,7 +13,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -467,12 +467,12 @@ void CardSelectionWindow::BBNCANCELAClick()
     retorna_->setEnabled(true);
 }
 
-void registerCardWindows(shell::FunctionWindows& windows)
+void registerCardWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMALUNOCARTEIRA"), [](shell::WindowContext& c) { return new TFRMALUNOCARTEIRA(c.db); });
-    windows.add(QStringLiteral("TFRMFUNCCARTEIRA"), [](shell::WindowContext& c) { return new TFRMFUNCCARTEIRA(c.db); });
-    windows.add(QStringLiteral("TFRMALUNOCONTRATO"), [](shell::WindowContext& c) { return new TFRMALUNOCONTRATO(c.db); });
-    windows.add(QStringLiteral("TFRMCORTESIA"), [](shell::WindowContext& c) { return new TFRMCORTESIA(c.db); });
+    windows.add(QStringLiteral("TFRMALUNOCARTEIRA"), [](ui::WindowContext& c) { return new TFRMALUNOCARTEIRA(c.db); });
+    windows.add(QStringLiteral("TFRMFUNCCARTEIRA"), [](ui::WindowContext& c) { return new TFRMFUNCCARTEIRA(c.db); });
+    windows.add(QStringLiteral("TFRMALUNOCONTRATO"), [](ui::WindowContext& c) { return new TFRMALUNOCONTRATO(c.db); });
+    windows.add(QStringLiteral("TFRMCORTESIA"), [](ui::WindowContext& c) { return new TFRMCORTESIA(c.db); });
 }
 
 } // namespace qv::members

@@ -14,10 +14,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 
-namespace qv::shell {
+namespace qv::ui {
 struct WindowContext;
 class FunctionWindows;
-} // namespace qv::shell
+}
 
 namespace qv::members {
 
@@ -100,6 +100,6 @@ public:
 };
 
 // Plugs the card, contract and courtesy windows into the registry.
-void registerCardWindows(shell::FunctionWindows& windows);
+void registerCardWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::members

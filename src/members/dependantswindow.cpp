@@ -12,7 +12,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -276,9 +276,9 @@ bool TFRMALUDEPEND::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void registerDependantsWindow(shell::FunctionWindows& windows)
+void registerDependantsWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMALUDEPEND"), [](shell::WindowContext& c) { return new TFRMALUDEPEND(c.db, deskReceptionist()); });
+    windows.add(QStringLiteral("TFRMALUDEPEND"), [](ui::WindowContext& c) { return new TFRMALUDEPEND(c.db, deskReceptionist()); });
 }
 
 } // namespace qv::members

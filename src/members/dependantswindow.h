@@ -9,7 +9,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -61,6 +61,6 @@ private:
     QToolButton* cancela_ = nullptr;
 };
 
-void registerDependantsWindow(shell::FunctionWindows& windows);
+void registerDependantsWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::members

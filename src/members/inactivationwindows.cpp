@@ -4,9 +4,8 @@
 #include "core/messages.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
-#include "shell/login.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -151,9 +150,9 @@ void TFRMSAIDAALUNOS::showEvent(QShowEvent* e)
         QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
 }
 
-void registerExitPassWindows(shell::FunctionWindows& windows)
+void registerExitPassWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMSAIDAALUNOS"), [](shell::WindowContext& c) -> QWidget* {
+    windows.add(QStringLiteral("TFRMSAIDAALUNOS"), [](ui::WindowContext& c) -> QWidget* {
         bool empty = true;
         try {
             empty = activeMembers(c.db) == 0;
@@ -165,14 +164,14 @@ void registerExitPassWindows(shell::FunctionWindows& windows)
             MENSAGEM(kInfo, MENSAGENS(10), QStringLiteral("Alunos"));
             return nullptr;
         }
-        return new TFRMSAIDAALUNOS(c.db, c.main.ADOConnectionMirrowick(), &c.main);
+        return new TFRMSAIDAALUNOS(c.db, c.main.ADOConnectionMirrowick(), c.main.frameWidget());
     });
 }
 
-void installExitPass(shell::LoginServices& services)
+void installExitPass(ui::LoginHooks& services)
 {
     services.inactivation = [](QWidget* owner) {
-        shell::TFRMSAPRINCIPAL* main = shell::TFRMSAPRINCIPAL::FRMSAPRINCIPAL;
+        ui::FrameServices* main = ui::FrameServices::current();
         if (!main || !main->ADOConnectionQuorvale())
             return;
         TFRMINATIVACAOALUNOSAUTOMATICAMENTE window(*main->ADOConnectionQuorvale(), main->ADOConnectionMirrowick(), owner);

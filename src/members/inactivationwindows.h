@@ -7,10 +7,10 @@ class QProgressBar;
 class QTextEdit;
 class QToolButton;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
-struct LoginServices;
-} // namespace qv::shell
+struct LoginHooks;
+}
 
 namespace qv::members {
 
@@ -73,8 +73,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 };
 
-void registerExitPassWindows(shell::FunctionWindows& windows);
+void registerExitPassWindows(ui::FunctionWindows& windows);
 // The login's monthly automatic run.
-void installExitPass(shell::LoginServices& services);
+void installExitPass(ui::LoginHooks& services);
 
 } // namespace qv::members

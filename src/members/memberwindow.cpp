@@ -27,7 +27,8 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "shell/accesslocal.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/userstable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,9 +42,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -142,11 +140,11 @@ QString dateText(const QVariant& v)
     return isEmptyDate(d) ? QString() : d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-bool isBuilt(const QString& windowClass) { return shell::FunctionWindows::global().find(windowClass) != nullptr; }
+bool isBuilt(const QString& windowClass) { return ui::FunctionWindows::global().find(windowClass) != nullptr; }
 
 } // namespace
 
-TFRMALUNOS::TFRMALUNOS(shell::WindowContext& context, QWidget* parent)
+TFRMALUNOS::TFRMALUNOS(ui::WindowContext& context, QWidget* parent)
     : QWidget(parent), context_(context), db_(context.db), controle_(db_, settings::ParameterTable::Sacvar),
       controle2_(db_, settings::ParameterTable::Sacvar2), list_(db_)
 {
@@ -608,7 +606,7 @@ void TFRMALUNOS::refreshReceiptsButton()
 
 bool TFRMALUNOS::openModal(const QString& windowClass)
 {
-    const shell::WindowFactory* factory = shell::FunctionWindows::global().find(windowClass);
+    const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
     if (!factory)
         return false;
     QWidget* w = (*factory)(context_);
@@ -1036,8 +1034,8 @@ void TFRMALUNOS::SBALTERARClick()
 std::optional<bool> TFRMALUNOS::deletionAllowed(QString* authorisedBy)
 {
     LoginGlobals& g = globals();
-    shell::TFRMSAPRINCIPAL& main = context_.main;
-    shell::UsersTable& users = main.TBLUSUARIOS();
+    ui::FrameServices& main = context_.main;
+    ui::UsersTable& users = main.TBLUSUARIOS();
     if (!users.isOpen() && !users.open()) {
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Usuarios"));
         return std::nullopt;
@@ -1063,8 +1061,8 @@ void TFRMALUNOS::SBEXCLUIRClick()
     grid_->setFixedHeight(80);
     deletionAuthorisedBy_.clear();
     LoginGlobals& g = globals();
-    shell::TFRMSAPRINCIPAL& main = context_.main;
-    shell::UsersTable& users = main.TBLUSUARIOS();
+    ui::FrameServices& main = context_.main;
+    ui::UsersTable& users = main.TBLUSUARIOS();
     const std::optional<bool> authorised = deletionAllowed(&deletionAuthorisedBy_);
     if (!authorised)
         return;
@@ -1109,8 +1107,8 @@ void TFRMALUNOS::PNLLIMPAClick()
     }
     // Clearing a member's photo takes the deletion right and the photo's own.
     LoginGlobals& g = globals();
-    shell::TFRMSAPRINCIPAL& main = context_.main;
-    shell::UsersTable& users = main.TBLUSUARIOS();
+    ui::FrameServices& main = context_.main;
+    ui::UsersTable& users = main.TBLUSUARIOS();
     const std::optional<bool> authorised = deletionAllowed(nullptr);
     if (!authorised)
         return;
@@ -1349,7 +1347,7 @@ void TFRMALUNOS::SBRECEBIMENTOClick()
     QString number = row_.value(QStringLiteral("MATRICULA")).toString();
     while (number.startsWith(u'0'))
         number.remove(0, 1);
-    shell::TFRMSAPRINCIPAL& main = context_.main;
+    ui::FrameServices& main = context_.main;
     QWidget* receipts = main.openWindow(kReceipts);
     const bool created = !receipts;
     if (created) {
@@ -1357,45 +1355,19 @@ void TFRMALUNOS::SBRECEBIMENTOClick()
         receipts = main.openWindow(kReceipts);
         if (!receipts)
             return;
-    } else if (auto* sub = qobject_cast<QMdiSubWindow*>(receipts->parentWidget())) {
-        main.frame()->setActiveSubWindow(sub);
+    } else {
+        main.bringToFront(receipts);
     }
-    handOver(*receipts, number, created);
-}
-
-// The receipts window is driven as the cashier would: Cancela, the
-// receptionist, the number panel, the number and Enter.
-void TFRMALUNOS::handOver(QWidget& receipts, const QString& number, bool created)
-{
-    auto press = [&receipts](const char* name) {
-        QWidget* w = receipts.findChild<QWidget*>(QString::fromLatin1(name));
-        if (!w)
-            throw std::runtime_error(name);
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            b->click();
-            return;
-        }
-        QMouseEvent down(QEvent::MouseButtonPress, QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(1, 1), w->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
-                       Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &down);
-        QApplication::sendEvent(w, &up);
-    };
-    auto typeInto = [&receipts](const char* name, const QString& text) {
-        auto* e = receipts.findChild<QLineEdit*>(QString::fromLatin1(name));
-        if (!e)
-            throw std::runtime_error(name);
-        e->setText(text);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QApplication::sendEvent(e, &enter);
-    };
+    // The receipts window starts afresh on the member, with the receptionist
+    // typed here when it has just been opened.
     try {
-        press("BBNCANCELA");
+        auto* desk = dynamic_cast<ui::MemberDesk*>(receipts);
+        if (!desk)
+            throw std::runtime_error("TFRMRECEBIMENTOS");
+        std::optional<QString> receptionist;
         if (created && receptionistControl_)
-            typeInto("EDTRECEPCIONISTA", recepcionista_->text());
-        press("PNLMATRICULA");
-        typeInto("EDTMATRICULA", number);
+            receptionist = recepcionista_->text();
+        desk->takeMember(number, receptionist);
     } catch (const std::exception& e) {
         exceptionlog::append(QString::fromUtf8(e.what()));
         MENSAGEM(kInfo, MENSAGENS(15));
@@ -1759,10 +1731,10 @@ QWidget* TFRMAJUDAALUNOS()
          QStringLiteral("Foto, Digital  - Foto e impressão digital do ALUNO para a catraca.")});
 }
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMALUNOS"), [](shell::WindowContext& c) { return new TFRMALUNOS(c); });
-    windows.add(QStringLiteral("TFRMAJUDAALUNOS"), [](shell::WindowContext&) { return TFRMAJUDAALUNOS(); });
+    windows.add(QStringLiteral("TFRMALUNOS"), [](ui::WindowContext& c) { return new TFRMALUNOS(c); });
+    windows.add(QStringLiteral("TFRMAJUDAALUNOS"), [](ui::WindowContext&) { return TFRMAJUDAALUNOS(); });
     registerCardWindows(windows);
     registerDependantsWindow(windows);
     registerReactivationWindow(windows);

@@ -4,7 +4,7 @@
 #include "members/memberservices.h"
 #include "members/visitorimport.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QHash>
 #include <QStyle>
@@ -33,7 +33,7 @@ class TFRMALUNOSPROXIMO;
 class TFRMALUNOS : public QWidget {
     Q_OBJECT
 public:
-    explicit TFRMALUNOS(shell::WindowContext& context, QWidget* parent = nullptr);
+    explicit TFRMALUNOS(ui::WindowContext& context, QWidget* parent = nullptr);
     ~TFRMALUNOS() override;
 
     // Opening: the tables, the cash date, the rights; false (told) when the
@@ -116,7 +116,6 @@ private:
     void writeAddress(const PostalAddress& a);
     bool dateEnter(QLineEdit* edit);
     bool openModal(const QString& windowClass);
-    void handOver(QWidget& receipts, const QString& number, bool created);
     void closeWindow();
     void returnToIdle(const QString& standOn);
     void rememberPrevious();
@@ -130,7 +129,7 @@ private:
     void confirmImport(const QString& visitor);
     void fillFromVisitor();
 
-    shell::WindowContext context_;
+    ui::WindowContext context_;
     db::Connection& db_;
     settings::ParameterRow controle_;
     settings::ParameterRow controle2_;
@@ -188,6 +187,6 @@ private:
 };
 
 // Plugs the member windows into their menu entries.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::members

@@ -9,8 +9,8 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -175,9 +175,9 @@ void TFRMALUNOLIBERA::BBNCONFIRMAClick()
     QTimer::singleShot(0, this, &QDialog::accept);
 }
 
-void registerReactivationWindow(shell::FunctionWindows& windows)
+void registerReactivationWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMALUNOLIBERA"), [](shell::WindowContext& c) {
+    windows.add(QStringLiteral("TFRMALUNOLIBERA"), [](ui::WindowContext& c) {
         return new TFRMALUNOLIBERA(c.db, c.main.ADOConnectionMirrowick(), deskReceptionist());
     });
 }

@@ -9,7 +9,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -54,6 +54,6 @@ private:
     QToolButton* cancela_ = nullptr;
 };
 
-void registerReactivationWindow(shell::FunctionWindows& windows);
+void registerReactivationWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::members

@@ -9,7 +9,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -280,7 +280,7 @@ void TFRMMUDACARTA::BBNGRAVAClick()
     accept();
 }
 
-void registerBirthdayWindow(shell::FunctionWindows& windows)
+void registerBirthdayWindow(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMCONSULTAPORANIV"), openedQueryWindow<TFRMCONSULTAPORANIV>());
 }

@@ -56,6 +56,6 @@ private:
     QPlainTextEdit* text_;
 };
 
-void registerBirthdayWindow(shell::FunctionWindows& windows);
+void registerBirthdayWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::memberstatus

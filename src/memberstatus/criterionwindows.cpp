@@ -10,7 +10,7 @@
 #include "platform/ui/querywindow.h"
 #include "platform/ui/widgets.h"
 #include "shell/composer.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,10 +248,10 @@ void TFRMCONSULTAPORPUBL::afterRun()
     text_->setFocus();
 }
 
-void registerCriterionWindows(shell::FunctionWindows& windows)
+void registerCriterionWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMCONSULTAPORDIA"), [](shell::WindowContext& c) { return new TFRMCONSULTAPORDIA(c.db, memberQueryOptions()); });
-    windows.add(QStringLiteral("TFRMCONSULTAPORPUBL"), [](shell::WindowContext& c) { return new TFRMCONSULTAPORPUBL(c.db, memberQueryOptions()); });
+    windows.add(QStringLiteral("TFRMCONSULTAPORDIA"), [](ui::WindowContext& c) { return new TFRMCONSULTAPORDIA(c.db, memberQueryOptions()); });
+    windows.add(QStringLiteral("TFRMCONSULTAPORPUBL"), [](ui::WindowContext& c) { return new TFRMCONSULTAPORPUBL(c.db, memberQueryOptions()); });
 }
 
 } // namespace qv::memberstatus

@@ -1,6 +1,6 @@
 #pragma once
 #include "memberstatus/memberqueries.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QDialog>
 
@@ -94,14 +94,14 @@ private:
     QCheckBox* profession_;
 };
 
-void registerCriterionWindows(shell::FunctionWindows& windows);
+void registerCriterionWindows(ui::FunctionWindows& windows);
 
 // The factory of a query window that reads or makes its tables as it opens
 // (ABRE_TABELAS): none when it cannot, the window having told why.
 template <class W>
-shell::WindowFactory openedQueryWindow()
+ui::WindowFactory openedQueryWindow()
 {
-    return [](shell::WindowContext& c) -> QWidget* {
+    return [](ui::WindowContext& c) -> QWidget* {
         auto w = std::make_unique<W>(c.db, memberQueryOptions());
         return w->ABRE_TABELAS() ? w.release() : nullptr;
     };

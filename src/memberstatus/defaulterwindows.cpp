@@ -10,7 +10,7 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -424,11 +424,11 @@ TFRMREINADIMPLENTESATIVIDADES::TFRMREINADIMPLENTESATIVIDADES(db::Connection& c, 
     setWindowTitle(QStringLiteral("Relatório de Inadimplentes por Atividade(s)"));
 }
 
-void registerDefaulterWindows(shell::FunctionWindows& windows)
+void registerDefaulterWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREINADIMPLENTES"), [](shell::WindowContext& c) { return new TFRMREINADIMPLENTES(c.db); });
+    windows.add(QStringLiteral("TFRMREINADIMPLENTES"), [](ui::WindowContext& c) { return new TFRMREINADIMPLENTES(c.db); });
     windows.add(QStringLiteral("TFRMREINADIMPLENTESATIVIDADES"),
-                [](shell::WindowContext& c) { return new TFRMREINADIMPLENTESATIVIDADES(c.db); });
+                [](ui::WindowContext& c) { return new TFRMREINADIMPLENTESATIVIDADES(c.db); });
 }
 
 } // namespace qv::memberstatus

@@ -14,7 +14,7 @@ class QTableView;
 namespace qv::db {
 class Connection;
 }
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -101,6 +101,6 @@ public:
     explicit TFRMREINADIMPLENTESATIVIDADES(db::Connection& c, QWidget* parent = nullptr);
 };
 
-void registerDefaulterWindows(shell::FunctionWindows& windows);
+void registerDefaulterWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::memberstatus

@@ -12,7 +12,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include "shell/composer.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 namespace qv::memberstatus {
 
@@ -263,18 +263,18 @@ ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptio
     return w;
 }
 
-void registerMemberQueryWindows(shell::FunctionWindows& windows)
+void registerMemberQueryWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMCONSULTAPORPLANOS"),
-                [](shell::WindowContext& c) { return TFRMCONSULTAPORPLANOS(c.db, memberQueryOptions()); });
+                [](ui::WindowContext& c) { return TFRMCONSULTAPORPLANOS(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORATIVIDADES"),
-                [](shell::WindowContext& c) { return TFRMCONSULTAPORATIVIDADES(c.db, memberQueryOptions()); });
+                [](ui::WindowContext& c) { return TFRMCONSULTAPORATIVIDADES(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORALUNOS"),
-                [](shell::WindowContext& c) { return TFRMCONSULTAPORALUNOS(c.db, memberQueryOptions()); });
+                [](ui::WindowContext& c) { return TFRMCONSULTAPORALUNOS(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORCONVENIO"),
-                [](shell::WindowContext& c) { return TFRMCONSULTAPORCONVENIO(c.db, memberQueryOptions()); });
+                [](ui::WindowContext& c) { return TFRMCONSULTAPORCONVENIO(c.db, memberQueryOptions()); });
     windows.add(QStringLiteral("TFRMCONSULTAPORTITULAR"),
-                [](shell::WindowContext& c) { return TFRMCONSULTAPORTITULAR(c.db, memberQueryOptions()); });
+                [](ui::WindowContext& c) { return TFRMCONSULTAPORTITULAR(c.db, memberQueryOptions()); });
 }
 
 } // namespace qv::memberstatus

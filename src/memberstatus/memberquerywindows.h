@@ -3,7 +3,7 @@
 
 class QWidget;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -29,6 +29,6 @@ ui::QueryWindow* TFRMCONSULTAPORALUNOS(db::Connection& c, const MemberQueryOptio
 // or plans, or the new and returning ones of a period.
 ui::QueryWindow* TFRMCONSULTAPORPLANOS(db::Connection& c, const MemberQueryOptions& options, QWidget* parent = nullptr);
 
-void registerMemberQueryWindows(shell::FunctionWindows& windows);
+void registerMemberQueryWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::memberstatus

@@ -10,7 +10,7 @@
 #include "platform/report/reportwindow.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -58,7 +58,7 @@ const QStringList& TFRMCONSULTAALUNOS::entryWindows()
     return windows;
 }
 
-TFRMCONSULTAALUNOS::TFRMCONSULTAALUNOS(shell::WindowContext& context, QWidget* parent)
+TFRMCONSULTAALUNOS::TFRMCONSULTAALUNOS(ui::WindowContext& context, QWidget* parent)
     : QDialog(parent ? parent : QApplication::activeWindow()), context_(context)
 {
     setObjectName(QStringLiteral("TFRMCONSULTAALUNOS"));
@@ -142,7 +142,7 @@ void TFRMCONSULTAALUNOS::BBNCONFIRMAClick()
     }
     if (entry < 0 || entry >= entryWindows().size())
         return;
-    const shell::WindowFactory* factory = shell::FunctionWindows::global().find(entryWindows().at(entry));
+    const ui::WindowFactory* factory = ui::FunctionWindows::global().find(entryWindows().at(entry));
     if (!factory)
         return;
     memberQueryOptions() = options();
@@ -174,9 +174,9 @@ void TFRMCONSULTAALUNOS::BBNCANCELAClick()
     reject();
 }
 
-void registerQueryWindows(shell::FunctionWindows& windows)
+void registerQueryWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMCONSULTAALUNOS"), [](shell::WindowContext& c) { return new TFRMCONSULTAALUNOS(c); });
+    windows.add(QStringLiteral("TFRMCONSULTAALUNOS"), [](ui::WindowContext& c) { return new TFRMCONSULTAALUNOS(c); });
     registerMemberQueryWindows(windows);
     registerCriterionWindows(windows);
     registerValueWindows(windows);

@@ -3,10 +3,10 @@
 
 #include <QDialog>
 
-namespace qv::shell {
+namespace qv::ui {
 struct WindowContext;
 class FunctionWindows;
-} // namespace qv::shell
+}
 namespace qv::ui {
 class RadioGroup;
 }
@@ -20,7 +20,7 @@ public:
     // The window class each entry opens; entry 12 ("Adimplente") runs here.
     static const QStringList& entryWindows();
 
-    explicit TFRMCONSULTAALUNOS(shell::WindowContext& context, QWidget* parent = nullptr);
+    explicit TFRMCONSULTAALUNOS(ui::WindowContext& context, QWidget* parent = nullptr);
     MemberQueryOptions options() const;
     void BBNCONFIRMAClick();
     void BBNCANCELAClick();
@@ -31,7 +31,7 @@ private:
     void registeredChanged();
     void goodStanding();
 
-    shell::WindowContext& context_;
+    ui::WindowContext& context_;
     ui::RadioGroup* filtro_;
     ui::RadioGroup* ordenado_;
     ui::RadioGroup* situacao_;
@@ -42,6 +42,6 @@ private:
     QWidget* confirma_;
 };
 
-void registerQueryWindows(shell::FunctionWindows& windows);
+void registerQueryWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::memberstatus

@@ -41,7 +41,7 @@ const QString kRed = QStringLiteral("#ff0000");
 const QString kMaroon = QStringLiteral("#800000");
 const QString kBlue = QStringLiteral("#0000ff");
 
-bool isBuilt(const QString& windowClass) { return shell::FunctionWindows::global().find(windowClass) != nullptr; }
+bool isBuilt(const QString& windowClass) { return ui::FunctionWindows::global().find(windowClass) != nullptr; }
 
 // Setting a style sheet re-polishes the widget even when it is the same one;
 // a member's year repaints a dozen panels mostly in the colours they had.
@@ -93,7 +93,7 @@ TFRMALUNOSONLINE::Hooks& TFRMALUNOSONLINE::hooks()
     return h;
 }
 
-TFRMALUNOSONLINE::TFRMALUNOSONLINE(shell::WindowContext& context, QWidget* parent)
+TFRMALUNOSONLINE::TFRMALUNOSONLINE(ui::WindowContext& context, QWidget* parent)
     : QDialog(parent), context_(context), db_(context.db)
 {
     setObjectName(QStringLiteral("TFRMALUNOSONLINE"));
@@ -519,7 +519,7 @@ void TFRMALUNOSONLINE::monthClicked(int month)
 
 bool TFRMALUNOSONLINE::openByClass(const QString& windowClass)
 {
-    const shell::WindowFactory* factory = shell::FunctionWindows::global().find(windowClass);
+    const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
     if (!factory)
         return false;
     const QPointer<QWidget> w = (*factory)(context_);
@@ -546,13 +546,13 @@ bool TFRMALUNOSONLINE::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- registration
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMALUNOSONLINE"), [](shell::WindowContext& c) { return new TFRMALUNOSONLINE(c); });
+    windows.add(QStringLiteral("TFRMALUNOSONLINE"), [](ui::WindowContext& c) { return new TFRMALUNOSONLINE(c); });
     registerDefaulterWindows(windows);
     registerQueryWindows(windows);
     installStatusPanels();
-    windows.add(kHelpWindow, [](shell::WindowContext&) {
+    windows.add(kHelpWindow, [](ui::WindowContext&) {
         return new ui::HelpWindow(
             kHelpWindow, QStringLiteral("Ajuda - ON LINE"), QStringLiteral("Ajuda de Alunos (ON LINE)"),
             {QStringLiteral("Este formulário exibe ON-LINE Toda a situação do ALUNO em qualquer ano."),

@@ -1,7 +1,7 @@
 #pragma once
 #include "members/memberlookups.h"
 #include "memberstatus/monthstatus.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QDialog>
 #include <functional>
@@ -26,7 +26,7 @@ namespace qv::memberstatus {
 class TFRMALUNOSONLINE : public QDialog {
     Q_OBJECT
 public:
-    explicit TFRMALUNOSONLINE(shell::WindowContext& context, QWidget* parent = nullptr);
+    explicit TFRMALUNOSONLINE(ui::WindowContext& context, QWidget* parent = nullptr);
     ~TFRMALUNOSONLINE() override;
 
     // Reads the member and year of the shared values again; false when the
@@ -65,7 +65,7 @@ private:
     void changeYear(int by);
     bool openByClass(const QString& windowClass);
 
-    shell::WindowContext context_;
+    ui::WindowContext context_;
     db::Connection& db_;
     members::MemberRow member_;
     members::YearRow year_;
@@ -96,6 +96,6 @@ private:
 };
 
 // Plugs the status window and its help into their entries.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::memberstatus

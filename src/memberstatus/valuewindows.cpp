@@ -7,7 +7,7 @@
 #include "platform/ui/querywindow.h"
 #include "platform/ui/widgets.h"
 #include "shell/composer.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -286,7 +286,7 @@ void TFRMCONSULTAPORIDADE::done(int result)
     QDialog::done(result);
 }
 
-void registerValueWindows(shell::FunctionWindows& windows)
+void registerValueWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMCONSULTAPORIDADE"), openedQueryWindow<TFRMCONSULTAPORIDADE>());
     const struct {
@@ -298,7 +298,7 @@ void registerValueWindows(shell::FunctionWindows& windows)
     for (const auto& w : windowsOf) {
         const MemberValue value = w.value;
         windows.add(QString::fromLatin1(w.name),
-                    [value](shell::WindowContext& c) { return new ValueQueryWindow(c.db, memberQueryOptions(), value); });
+                    [value](ui::WindowContext& c) { return new ValueQueryWindow(c.db, memberQueryOptions(), value); });
     }
 }
 

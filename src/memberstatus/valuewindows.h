@@ -73,6 +73,6 @@ private:
     std::unique_ptr<ui::WindowScratchTable> scratch_;
 };
 
-void registerValueWindows(shell::FunctionWindows& windows);
+void registerValueWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::memberstatus

@@ -12,8 +12,8 @@
 #include "platform/ui/widgets.h"
 #include "receipts/deskwidgets.h"
 #include "receipts/paymentformsdialog.h"
-#include "shell/functionwindows.h"
-#include "shell/workstation.h"
+#include "platform/ui/functionwindows.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -588,7 +588,7 @@ bool TFRMRECEBIMENTOS::ABRE_TABELAS()
     const int pdr = globals().NUMERO_PDR;
     for (const OpenedTable& t : kTables) {
         const bool numbers = !*t.table;
-        const QString table = numbers ? shell::sequencialTable(pdr) : QString::fromLatin1(t.table);
+        const QString table = numbers ? cashregister::sequencialTable(pdr) : QString::fromLatin1(t.table);
         try {
             db_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 1 = 0").arg(table));
         } catch (const db::DbError&) {
@@ -612,6 +612,18 @@ bool TFRMRECEBIMENTOS::ABRE_TABELAS()
         return failed(sacvar2_.isOpen() ? QStringLiteral("Caixa") : QStringLiteral("Controle2"));
     }
     return true;
+}
+
+void TFRMRECEBIMENTOS::takeMember(const QString& number, const std::optional<QString>& receptionist)
+{
+    BBNCANCELA->click();
+    if (receptionist) {
+        EDTRECEPCIONISTA->setText(*receptionist);
+        EDTRECEPCIONISTAKeyPress(13);
+    }
+    PNLMATRICULA->click();
+    EDTMATRICULA->setText(number);
+    EDTMATRICULAKeyPress(13);
 }
 
 bool TFRMRECEBIMENTOS::FormShow()
@@ -1727,9 +1739,9 @@ bool TFRMRECEBIMENTOS::paymentForms()
     return payment_.complete();
 }
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRECEBIMENTOS"), [](shell::WindowContext& c) -> QWidget* {
+    windows.add(QStringLiteral("TFRMRECEBIMENTOS"), [](ui::WindowContext& c) -> QWidget* {
         auto* w = new TFRMRECEBIMENTOS(c.db);
         if (!w->FormShow()) {
             delete w;

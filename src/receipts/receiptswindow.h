@@ -4,6 +4,7 @@
 #include "receipts/paymentforms.h"
 #include "receipts/posting.h"
 #include "receipts/receiptdesk.h"
+#include "platform/ui/frameservices.h"
 #include "settings/parameterrow.h"
 
 #include <QWidget>
@@ -24,7 +25,7 @@ class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -33,9 +34,8 @@ namespace qv::receipts {
 class MemberRowsModel;
 
 // The cash desk's receipts window: one member's receipt after another, kept
-// open between them. The member window drives it from outside by the slots
-// below, by name.
-class TFRMRECEBIMENTOS : public QWidget {
+// open between them. The member window hands its member over (takeMember).
+class TFRMRECEBIMENTOS : public QWidget, public ui::MemberDesk {
     Q_OBJECT
 public:
     explicit TFRMRECEBIMENTOS(db::Connection& db, QWidget* parent = nullptr);
@@ -44,6 +44,10 @@ public:
     // Opens the tables and shows the search state; false (after telling the
     // user) when the window cannot work and must close.
     bool FormShow();
+
+    // Cancela, the receptionist when given, the number panel, the number and
+    // Enter: what the cashier would do to start on this member.
+    void takeMember(const QString& number, const std::optional<QString>& receptionist) override;
 
     ReceiptDesk& desk() { return *desk_; }
     const ReceiptInProgress& receipt() const { return desk_->r; }
@@ -298,6 +302,6 @@ private:
 };
 
 // Plugs the window into its menu entry.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::receipts

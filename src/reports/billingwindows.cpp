@@ -8,7 +8,7 @@
 #include "platform/ui/radiogroup.h"
 #include "reports/billing.h"
 #include "reports/reportwindowkit.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -225,9 +225,9 @@ void TFRMREPROCESSOS::VIDEO_IMPRESSORA(const QString& kind)
         buttons_.video->setFocus();
 }
 
-void registerBillingWindows(shell::FunctionWindows& windows)
+void registerBillingWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREFATURAMENTO"), [](shell::WindowContext& c) { return new TFRMREFATURAMENTO(c.db); });
+    windows.add(QStringLiteral("TFRMREFATURAMENTO"), [](ui::WindowContext& c) { return new TFRMREFATURAMENTO(c.db); });
     windows.add(QStringLiteral("TFRMREPROCESSOS"), opened<TFRMREPROCESSOS>());
 }
 

@@ -11,7 +11,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -72,6 +72,6 @@ private:
     ProcessTotals totals_{};
 };
 
-void registerBillingWindows(shell::FunctionWindows& windows);
+void registerBillingWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::reports

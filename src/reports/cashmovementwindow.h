@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {

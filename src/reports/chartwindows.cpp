@@ -10,7 +10,7 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "reports/reportwindowkit.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -330,14 +330,14 @@ void TFRMREGFREQUENCIA::GERAR_GRAFICO()
     showOrder();
 }
 
-void registerChartWindows(shell::FunctionWindows& windows)
+void registerChartWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREGMENSAL"), [](shell::WindowContext& c) { return new TFRMREGMENSAL(c.db); });
-    windows.add(QStringLiteral("TFRMREGANUAL"), [](shell::WindowContext& c) { return new TFRMREGANUAL(c.db); });
-    windows.add(QStringLiteral("TFRMREGMENSALPLANO"), [](shell::WindowContext& c) { return new TFRMREGMENSALPLANO(c.db); });
+    windows.add(QStringLiteral("TFRMREGMENSAL"), [](ui::WindowContext& c) { return new TFRMREGMENSAL(c.db); });
+    windows.add(QStringLiteral("TFRMREGANUAL"), [](ui::WindowContext& c) { return new TFRMREGANUAL(c.db); });
+    windows.add(QStringLiteral("TFRMREGMENSALPLANO"), [](ui::WindowContext& c) { return new TFRMREGMENSALPLANO(c.db); });
     for (const bool weekday : {false, true})
         windows.add(weekday ? QStringLiteral("TFRMGFREQUENCIADIASEMANA") : QStringLiteral("TFRMREGFREQUENCIA"),
-                    [weekday](shell::WindowContext& c) -> QWidget* {
+                    [weekday](ui::WindowContext& c) -> QWidget* {
                         auto* w = new TFRMREGFREQUENCIA(c.db, weekday);
                         if (!w->ABRE_TABELAS()) {
                             delete w;

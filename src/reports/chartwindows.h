@@ -10,7 +10,7 @@ class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::report {
@@ -121,6 +121,6 @@ private:
     std::array<report::ChartPanel*, 3> panels_{};
 };
 
-void registerChartWindows(shell::FunctionWindows& windows);
+void registerChartWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::reports

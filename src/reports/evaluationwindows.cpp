@@ -146,9 +146,9 @@ void TFRMREAVALIACAOFEITA::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void registerEvaluationWindows(shell::FunctionWindows& windows)
+void registerEvaluationWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREAVALIACAOAGENDADA"), [](shell::WindowContext& c) { return new TFRMREAVALIACAOAGENDADA(c.db); });
+    windows.add(QStringLiteral("TFRMREAVALIACAOAGENDADA"), [](ui::WindowContext& c) { return new TFRMREAVALIACAOAGENDADA(c.db); });
     windows.add(QStringLiteral("TFRMREAVALIACAOFEITA"), opened<TFRMREAVALIACAOFEITA>());
 }
 

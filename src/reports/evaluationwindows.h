@@ -7,7 +7,7 @@
 
 class QComboBox;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -57,6 +57,6 @@ private:
     report::ReportButtons buttons_;
 };
 
-void registerEvaluationWindows(shell::FunctionWindows& windows);
+void registerEvaluationWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::reports

@@ -10,7 +10,7 @@
 #include "platform/ui/widgets.h"
 #include "reports/memberchanges.h"
 #include "reports/reportwindowkit.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -259,7 +259,7 @@ void TFRMMIGRACAO::VIDEO_IMPRESSORA(const QString& kind)
         buttons_.video->setFocus();
 }
 
-void registerMemberChangeWindows(shell::FunctionWindows& windows)
+void registerMemberChangeWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREMUDANCA"), opened<TFRMREMUDANCA>());
     windows.add(QStringLiteral("TFRMHISTORICOTRACAMENTO"), opened<TFRMHISTORICOTRACAMENTO>());

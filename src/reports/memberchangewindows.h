@@ -8,7 +8,7 @@
 
 class QComboBox;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -94,6 +94,6 @@ private:
     report::ReportButtons buttons_;
 };
 
-void registerMemberChangeWindows(shell::FunctionWindows& windows);
+void registerMemberChangeWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::reports

@@ -9,7 +9,7 @@
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
 #include "reports/reportwindowkit.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QCheckBox>
 #include <QDate>
@@ -366,7 +366,7 @@ PayersChoice TFRMRESUBMODALIDADES::choice() const
     return c;
 }
 
-void registerPayersWindows(shell::FunctionWindows& windows)
+void registerPayersWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMRESUBATIVIDADES"), opened<TFRMRESUBATIVIDADES>());
     windows.add(QStringLiteral("TFRMRESUBMODALIDADES"), opened<TFRMRESUBMODALIDADES>());

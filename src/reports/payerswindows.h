@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -101,6 +101,6 @@ private:
     ui::RadioGroup* tipoAlunos_;
 };
 
-void registerPayersWindows(shell::FunctionWindows& windows);
+void registerPayersWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::reports

@@ -242,7 +242,7 @@ TFRMREPRODTRACDESC::TFRMREPRODTRACDESC(db::Connection& c, QWidget* parent)
 {
 }
 
-void registerProductivityWindows(shell::FunctionWindows& windows)
+void registerProductivityWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMRESUBPRODUTIVIDADE_USU_RECEP"), opened<TFRMRESUBPRODUTIVIDADE_USU_RECEP>());
     windows.add(QStringLiteral("TFRMREPRODUTIVIDADECADASTRO"), opened<TFRMREPRODUTIVIDADECADASTRO>());

@@ -11,7 +11,7 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -101,6 +101,6 @@ public:
     explicit TFRMREPRODTRACDESC(db::Connection& c, QWidget* parent = nullptr);
 };
 
-void registerProductivityWindows(shell::FunctionWindows& windows);
+void registerProductivityWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::reports

@@ -10,16 +10,16 @@
 #include "reports/payerswindows.h"
 #include "reports/productivitywindows.h"
 #include "reports/shopreportwindows.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 namespace qv::reports {
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREMOVIMENTACAO"), [](shell::WindowContext& c) { return new TFRMREMOVIMENTACAO(c.db); });
-    windows.add(QStringLiteral("TFRMRESUBDINHEIRO"), [](shell::WindowContext& c) { return new TFRMRESUBDINHEIRO(c.db); });
-    windows.add(QStringLiteral("TFRMRELATORIODINAMICO"), [](shell::WindowContext& c) { return new TFRMRELATORIODINAMICO(c.db); });
-    windows.add(QStringLiteral("TFRMPREVISAOMENSAL"), [](shell::WindowContext& c) { return new TFRMPREVISAOMENSAL(c.db); });
+    windows.add(QStringLiteral("TFRMREMOVIMENTACAO"), [](ui::WindowContext& c) { return new TFRMREMOVIMENTACAO(c.db); });
+    windows.add(QStringLiteral("TFRMRESUBDINHEIRO"), [](ui::WindowContext& c) { return new TFRMRESUBDINHEIRO(c.db); });
+    windows.add(QStringLiteral("TFRMRELATORIODINAMICO"), [](ui::WindowContext& c) { return new TFRMRELATORIODINAMICO(c.db); });
+    windows.add(QStringLiteral("TFRMPREVISAOMENSAL"), [](ui::WindowContext& c) { return new TFRMPREVISAOMENSAL(c.db); });
     registerShopReportWindows(windows);
     registerPayersWindows(windows);
     registerMemberChangeWindows(windows);

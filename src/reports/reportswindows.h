@@ -1,12 +1,12 @@
 #pragma once
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
 namespace qv::reports {
 
 // The management report windows, plugged into their menu entries.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::reports

@@ -2,7 +2,7 @@
 #include "platform/db/dberror.h"
 #include "platform/report/reportwindow.h"
 #include "platform/ui/scratchtable.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
 #include <QWidget>
 #include <functional>
@@ -36,9 +36,9 @@ inline constexpr Qt::WindowFlags kChildFlags = Qt::Widget | Qt::CustomizeWindowH
 // The factory of a window that reads its tables as it opens (ABRE_TABELAS,
 // FormShow): none when it cannot, the window having told why.
 template <class W, auto open = &W::ABRE_TABELAS>
-shell::WindowFactory opened()
+ui::WindowFactory opened()
 {
-    return [](shell::WindowContext& c) -> QWidget* {
+    return [](ui::WindowContext& c) -> QWidget* {
         auto* w = new W(c.db);
         if (!(w->*open)()) {
             delete w;

@@ -11,7 +11,7 @@
 #include "reports/productssold.h"
 #include "reports/stockreports.h"
 #include "reports/reportwindowkit.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shop/groupchoice.h"
 
 #include <QApplication>
@@ -416,12 +416,12 @@ bool TFRMRESUBMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void registerShopReportWindows(shell::FunctionWindows& windows)
+void registerShopReportWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOS"), opened<TFRMPRODUTOSVENDIDOS>());
     windows.add(QStringLiteral("TFRMPRODUTOSVENDIDOSALUNO"), opened<TFRMPRODUTOSVENDIDOSALUNO>());
     windows.add(QStringLiteral("TFRMRESUBMOVESTOQUE"), opened<TFRMRESUBMOVESTOQUE>());
-    windows.add(QStringLiteral("TFRMRESUBPOSICAOESTOQUE"), [](shell::WindowContext& c) { return new TFRMRESUBPOSICAOESTOQUE(c.db); });
+    windows.add(QStringLiteral("TFRMRESUBPOSICAOESTOQUE"), [](ui::WindowContext& c) { return new TFRMRESUBPOSICAOESTOQUE(c.db); });
 }
 
 } // namespace qv::reports

@@ -13,7 +13,7 @@ class QRadioButton;
 class QStandardItemModel;
 class QTableView;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::ui {
@@ -122,6 +122,6 @@ private:
     report::ReportButtons buttons_;
 };
 
-void registerShopReportWindows(shell::FunctionWindows& windows);
+void registerShopReportWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::reports

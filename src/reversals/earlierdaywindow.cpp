@@ -14,8 +14,8 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/entry.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -58,7 +58,7 @@ const QStringList kMemberColumns = {
 
 } // namespace
 
-TFRMREESTORNO::TFRMREESTORNO(shell::WindowContext& context, QWidget* parent)
+TFRMREESTORNO::TFRMREESTORNO(ui::WindowContext& context, QWidget* parent)
     : ReceiptReversalWindow(context, parent), model_(context.db)
 {
     setObjectName(QStringLiteral("TFRMREESTORNO"));
@@ -555,9 +555,9 @@ ReversalOutcome TFRMREESTORNO::LIBERADO_ESTORNO()
     return out;
 }
 
-void registerEarlierDayWindow(shell::FunctionWindows& windows)
+void registerEarlierDayWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREESTORNO"), [](shell::WindowContext& c) { return new TFRMREESTORNO(c); });
+    windows.add(QStringLiteral("TFRMREESTORNO"), [](ui::WindowContext& c) { return new TFRMREESTORNO(c); });
 }
 
 } // namespace qv::reversals

@@ -13,9 +13,9 @@ class QCheckBox;
 class QLineEdit;
 class QStackedWidget;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
-} // namespace qv::shell
+}
 
 namespace qv::reversals {
 
@@ -25,7 +25,7 @@ namespace qv::reversals {
 class TFRMREESTORNO final : public ReceiptReversalWindow {
     Q_OBJECT
 public:
-    TFRMREESTORNO(shell::WindowContext& context, QWidget* parent = nullptr);
+    TFRMREESTORNO(ui::WindowContext& context, QWidget* parent = nullptr);
 
     bool ABRE_TABELAS();
     // FILTRA_RECEBIMENTOS for the member: his receipt list shown.
@@ -80,6 +80,6 @@ private:
     Money pendenciaAluno_;
 };
 
-void registerEarlierDayWindow(shell::FunctionWindows& windows);
+void registerEarlierDayWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::reversals

@@ -4,7 +4,7 @@
 #include "core/exceptionlog.h"
 #include "platform/db/dberror.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "members/membersearchpanel.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/widgets.h"
@@ -105,7 +105,7 @@ void showReversalHelp(QWidget* parent)
     help.exec();
 }
 
-ReceiptReversalWindow::ReceiptReversalWindow(shell::WindowContext& context, QWidget* parent)
+ReceiptReversalWindow::ReceiptReversalWindow(ui::WindowContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
 {
 }

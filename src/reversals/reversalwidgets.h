@@ -16,10 +16,10 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
-namespace qv::shell {
-class TFRMSAPRINCIPAL;
+namespace qv::ui {
+class FrameServices;
 struct WindowContext;
-} // namespace qv::shell
+}
 namespace qv::members {
 class MemberListGrid;
 class MemberSearchPanel;
@@ -78,7 +78,7 @@ public:
     const QString& receptionist() const { return receptionist_.code; }
 
 protected:
-    ReceiptReversalWindow(shell::WindowContext& context, QWidget* parent);
+    ReceiptReversalWindow(ui::WindowContext& context, QWidget* parent);
     // Once the tables are open: the search by number or name, the
     // receptionist asked for when the cash is kept per receptionist; first
     // runs before the search starts.
@@ -86,7 +86,7 @@ protected:
     // Back to the member search.
     virtual void searching() = 0;
 
-    shell::TFRMSAPRINCIPAL& main_;
+    ui::FrameServices& main_;
     db::Connection& db_;
     bool opened_ = false;
     cashregister::ReceptionistEntry receptionist_;

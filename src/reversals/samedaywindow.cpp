@@ -17,8 +17,9 @@
 #include "platform/db/dberror.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/userstable.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -46,10 +47,10 @@ QString panelText(const Money& m) { return m.format(QStringLiteral("###,##0.00")
 
 } // namespace
 
-std::optional<bool> reversalAllowed(shell::TFRMSAPRINCIPAL& main, QWidget*)
+std::optional<bool> reversalAllowed(ui::FrameServices& main, QWidget*)
 {
     LoginGlobals& g = globals();
-    shell::UsersTable& users = main.TBLUSUARIOS();
+    ui::UsersTable& users = main.TBLUSUARIOS();
     if (!users.isOpen() && !users.open()) {
         MENSAGEM(kInfo, MENSAGENS(64), QStringLiteral("Usuarios"));
         return std::nullopt;
@@ -60,7 +61,7 @@ std::optional<bool> reversalAllowed(shell::TFRMSAPRINCIPAL& main, QWidget*)
     return users.isOpen() && users.isPositioned() && isSim(users.value(QStringLiteral("M_ESTORNOS")));
 }
 
-RightCheck checkReversalRight(shell::TFRMSAPRINCIPAL& main, QWidget* parent)
+RightCheck checkReversalRight(ui::FrameServices& main, QWidget* parent)
 {
     LoginGlobals& g = globals();
     const std::optional<bool> allowed = reversalAllowed(main, parent);
@@ -76,7 +77,7 @@ RightCheck checkReversalRight(shell::TFRMSAPRINCIPAL& main, QWidget* parent)
     return RightCheck::Refused;
 }
 
-bool reversalRightGranted(shell::TFRMSAPRINCIPAL& main, QWidget* window)
+bool reversalRightGranted(ui::FrameServices& main, QWidget* window)
 {
     const QPointer<QWidget> alive(window);
     const RightCheck right = checkReversalRight(main, window);
@@ -85,18 +86,18 @@ bool reversalRightGranted(shell::TFRMSAPRINCIPAL& main, QWidget* window)
     return alive && right == RightCheck::Allowed;
 }
 
-void reversalFailed(shell::TFRMSAPRINCIPAL& main)
+void reversalFailed(ui::FrameServices& main)
 {
     MENSAGEM(kInfo, MENSAGENS(65), QStringLiteral("Banco de Dados"));
     main.VOLTA_USUARIO();
     main.TBLUSUARIOS().close();
 }
 
-bool restoreLoginUser(shell::TFRMSAPRINCIPAL& main)
+bool restoreLoginUser(ui::FrameServices& main)
 {
     LoginGlobals& g = globals();
     const bool back = main.VOLTA_USUARIO();
-    shell::UsersTable& users = main.TBLUSUARIOS();
+    ui::UsersTable& users = main.TBLUSUARIOS();
     if (!back) {
         users.close();
         MENSAGEM(kInfo, MENSAGENS(0), QStringLiteral("Usuarios"));
@@ -108,7 +109,7 @@ bool restoreLoginUser(shell::TFRMSAPRINCIPAL& main)
     return true;
 }
 
-TFRMESTORNO::TFRMESTORNO(shell::WindowContext& context, QWidget* parent)
+TFRMESTORNO::TFRMESTORNO(ui::WindowContext& context, QWidget* parent)
     : ReceiptReversalWindow(context, parent)
 {
     setObjectName(QStringLiteral("TFRMESTORNO"));
@@ -402,9 +403,9 @@ ReversalOutcome TFRMESTORNO::LIBERADO_ESTORNO()
     return posting.LIBERADO_ESTORNO();
 }
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMESTORNO"), [](shell::WindowContext& c) { return new TFRMESTORNO(c); });
+    windows.add(QStringLiteral("TFRMESTORNO"), [](ui::WindowContext& c) { return new TFRMESTORNO(c); });
     registerEarlierDayWindow(windows);
     registerShopReversalWindows(windows);
 }

@@ -7,9 +7,9 @@
 #include <functional>
 #include <optional>
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
-} // namespace qv::shell
+}
 
 namespace qv::reversals {
 
@@ -17,7 +17,7 @@ namespace qv::reversals {
 // through the temporary user switch; the logged-in user is back afterwards.
 // None when the user table cannot be opened (told). Every reversal window
 // checks it when a reversal is confirmed.
-std::optional<bool> reversalAllowed(shell::TFRMSAPRINCIPAL& main, QWidget* parent);
+std::optional<bool> reversalAllowed(ui::FrameServices& main, QWidget* parent);
 
 // The printer question, then VERIFICA_DEPENDENTES into d (and the
 // dependants' lines when asked for); false when either ends the action, after
@@ -34,23 +34,23 @@ void acceptReversalReceptionist(QWidget* window, db::Connection& c, cashregister
 // reversal runs. Refused: "Usuário sem acesso !" told and the switched user
 // restored. TableFailed: told; the window closes.
 enum class RightCheck { Allowed, Refused, TableFailed };
-RightCheck checkReversalRight(shell::TFRMSAPRINCIPAL& main, QWidget* parent);
+RightCheck checkReversalRight(ui::FrameServices& main, QWidget* parent);
 // The same as one step: true when the reversal may run; a table that cannot
 // be opened closes the window.
-bool reversalRightGranted(shell::TFRMSAPRINCIPAL& main, QWidget* window);
+bool reversalRightGranted(ui::FrameServices& main, QWidget* window);
 // After a failed reversal: "Gravando na tabela !" with "Banco de Dados" and
 // the user of the login again.
-void reversalFailed(shell::TFRMSAPRINCIPAL& main);
+void reversalFailed(ui::FrameServices& main);
 // After the reversal: the user of the login again and his name in the status
 // panel; false after "Registro já alocado" (the window then closes).
-bool restoreLoginUser(shell::TFRMSAPRINCIPAL& main);
+bool restoreLoginUser(ui::FrameServices& main);
 
 // "Reemissão / Estorno Recebimentos": a member's receipt of the cash day open
 // on this workstation, shown per kind, to reverse or re-issue.
 class TFRMESTORNO final : public ReceiptReversalWindow {
     Q_OBJECT
 public:
-    TFRMESTORNO(shell::WindowContext& context, QWidget* parent = nullptr);
+    TFRMESTORNO(ui::WindowContext& context, QWidget* parent = nullptr);
 
     bool ABRE_TABELAS();
     // The receipt of the member chosen; the found state when there is one.
@@ -88,6 +88,6 @@ private:
     std::array<QLabel*, 9> values_{};
 };
 
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::reversals

@@ -8,9 +8,10 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "reversals/samedaywindow.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
-#include "shell/workstation.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
+#include "platform/ui/userstable.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,7 +23,7 @@
 
 namespace qv::reversals {
 
-ShopReversalWindow::ShopReversalWindow(shell::WindowContext& context, ShopSaleReversal::Desk where, const QString& windowClass,
+ShopReversalWindow::ShopReversalWindow(ui::WindowContext& context, ShopSaleReversal::Desk where, const QString& windowClass,
                                        QWidget* parent)
     : CashWindow(context, windowClass, QStringLiteral("Reemissão / Estorno Shop")), where_(where)
 {
@@ -56,12 +57,12 @@ ShopReversalWindow::ShopReversalWindow(shell::WindowContext& context, ShopSaleRe
     chosen(false);
 }
 
-TFRMESTORNOSHOP::TFRMESTORNOSHOP(shell::WindowContext& context, QWidget* parent)
+TFRMESTORNOSHOP::TFRMESTORNOSHOP(ui::WindowContext& context, QWidget* parent)
     : ShopReversalWindow(context, ShopSaleReversal::Desk::SameDay, QStringLiteral("TFRMESTORNOSHOP"), parent)
 {
 }
 
-TFRMREESTORNOSHOP::TFRMREESTORNOSHOP(shell::WindowContext& context, QWidget* parent)
+TFRMREESTORNOSHOP::TFRMREESTORNOSHOP(ui::WindowContext& context, QWidget* parent)
     : ShopReversalWindow(context, ShopSaleReversal::Desk::BackOffice, QStringLiteral("TFRMREESTORNOSHOP"), parent)
 {
 }
@@ -69,7 +70,7 @@ TFRMREESTORNOSHOP::TFRMREESTORNOSHOP(shell::WindowContext& context, QWidget* par
 bool ShopReversalWindow::ABRE_TABELAS()
 {
     LoginGlobals& g = globals();
-    if (!openTables({{shell::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)}}))
+    if (!openTables({{cashregister::sequencialTable(g.NUMERO_PDR), QStringLiteral("Sequencial%1").arg(g.NUMERO_PDR)}}))
         return false;
     std::optional<cashregister::CashRow> reg;
     try {
@@ -277,10 +278,10 @@ void ShopReversalWindow::done(int result)
     QDialog::done(result);
 }
 
-void registerShopReversalWindows(shell::FunctionWindows& windows)
+void registerShopReversalWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMESTORNOSHOP"), [](shell::WindowContext& c) { return new TFRMESTORNOSHOP(c); });
-    windows.add(QStringLiteral("TFRMREESTORNOSHOP"), [](shell::WindowContext& c) { return new TFRMREESTORNOSHOP(c); });
+    windows.add(QStringLiteral("TFRMESTORNOSHOP"), [](ui::WindowContext& c) { return new TFRMESTORNOSHOP(c); });
+    windows.add(QStringLiteral("TFRMREESTORNOSHOP"), [](ui::WindowContext& c) { return new TFRMREESTORNOSHOP(c); });
 }
 
 } // namespace qv::reversals

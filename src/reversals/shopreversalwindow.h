@@ -7,11 +7,11 @@
 
 class QTableWidget;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
-class TFRMSAPRINCIPAL;
+class FrameServices;
 struct WindowContext;
-} // namespace qv::shell
+}
 
 namespace qv::reversals {
 
@@ -37,7 +37,7 @@ public:
     QTableWidget* grid() const { return grid_; }
 
 protected:
-    ShopReversalWindow(shell::WindowContext& context, ShopSaleReversal::Desk where, const QString& windowClass, QWidget* parent);
+    ShopReversalWindow(ui::WindowContext& context, ShopSaleReversal::Desk where, const QString& windowClass, QWidget* parent);
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
@@ -66,16 +66,16 @@ private:
 class TFRMESTORNOSHOP final : public ShopReversalWindow {
     Q_OBJECT
 public:
-    explicit TFRMESTORNOSHOP(shell::WindowContext& context, QWidget* parent = nullptr);
+    explicit TFRMESTORNOSHOP(ui::WindowContext& context, QWidget* parent = nullptr);
 };
 
 // In the back office, for the earlier days' sales of every workstation.
 class TFRMREESTORNOSHOP final : public ShopReversalWindow {
     Q_OBJECT
 public:
-    explicit TFRMREESTORNOSHOP(shell::WindowContext& context, QWidget* parent = nullptr);
+    explicit TFRMREESTORNOSHOP(ui::WindowContext& context, QWidget* parent = nullptr);
 };
 
-void registerShopReversalWindows(shell::FunctionWindows& windows);
+void registerShopReversalWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::reversals

@@ -8,8 +8,8 @@
 #include "shell/application.h"
 #include "shell/backupfiles.h"
 #include "shell/backupservice.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -45,13 +45,13 @@ QString restoreFolder(const QString& text)
 
 } // namespace
 
-void registerBackupWindows(shell::FunctionWindows& windows)
+void registerBackupWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMBACKUP"), [](shell::WindowContext& c) { return new TFRMBACKUP(c.db, &c.main); });
+    windows.add(QStringLiteral("TFRMBACKUP"), [](ui::WindowContext& c) { return new TFRMBACKUP(c.db, c.main.frameWidget()); });
     windows.add(QStringLiteral("TFRMRESTAURACAODOBACKUP"),
-                [](shell::WindowContext& c) { return new TFRMRESTAURACAODOBACKUP(c.main, &c.main); });
+                [](ui::WindowContext& c) { return new TFRMRESTAURACAODOBACKUP(c.main, c.main.frameWidget()); });
     windows.add(QStringLiteral("TFRMREESVAZIARARQUIVOS"),
-                [](shell::WindowContext& c) { return new TFRMREESVAZIARARQUIVOS(c.db, &c.main); });
+                [](ui::WindowContext& c) { return new TFRMREESVAZIARARQUIVOS(c.db, c.main.frameWidget()); });
 }
 
 // ---------------------------------------------------------------- shared
@@ -156,7 +156,7 @@ void TFRMBACKUP::BBNCONFIRMAClick()
 
 // ---------------------------------------------------------------- restore
 
-TFRMRESTAURACAODOBACKUP::TFRMRESTAURACAODOBACKUP(shell::TFRMSAPRINCIPAL& main, QWidget* parent)
+TFRMRESTAURACAODOBACKUP::TFRMRESTAURACAODOBACKUP(ui::FrameServices& main, QWidget* parent)
     : MaintenanceDialog(parent, QStringLiteral("TFRMRESTAURACAODOBACKUP"), QStringLiteral("Restauração do Backup"),
                         QSize(298, 211)),
       main_(main)

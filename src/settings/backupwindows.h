@@ -15,15 +15,15 @@ class QToolButton;
 namespace qv::db {
 class Connection;
 }
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
-class TFRMSAPRINCIPAL;
-} // namespace qv::shell
+class FrameServices;
+}
 
 namespace qv::settings {
 
 // Plugs the backup, restore and purge windows into their menu entries.
-void registerBackupWindows(shell::FunctionWindows& windows);
+void registerBackupWindows(ui::FunctionWindows& windows);
 
 // What the three windows share: a fixed modal window without system buttons
 // that only its own "Sair" closes, or Esc as Sair.
@@ -64,7 +64,7 @@ private:
 // ends the program, whatever came of it.
 class TFRMRESTAURACAODOBACKUP : public MaintenanceDialog {
 public:
-    explicit TFRMRESTAURACAODOBACKUP(shell::TFRMSAPRINCIPAL& main, QWidget* parent = nullptr);
+    explicit TFRMRESTAURACAODOBACKUP(ui::FrameServices& main, QWidget* parent = nullptr);
     ~TFRMRESTAURACAODOBACKUP() override;
     void BBNCONFIRMAClick();
     void BBNRETORNAClick();
@@ -74,7 +74,7 @@ public:
 private:
     void restore();
 
-    shell::TFRMSAPRINCIPAL& main_;
+    ui::FrameServices& main_;
     QComboBox* drive_;
     QFileDialog* open_;
     QLabel* wait_;

@@ -5,8 +5,8 @@
 #include "platform/ui/widgets.h"
 #include "settings/backupwindows.h"
 #include "settings/pages.h"
-#include "shell/functionwindows.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -74,14 +74,14 @@ QHash<QString, HubPageFactory>& hubPages()
     return pages;
 }
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREPARAMETRIZACAODOSISTEMA"),
-                [](shell::WindowContext& c) { return new TFRMREPARAMETRIZACAODOSISTEMA(c.db, &c.main); });
+                [](ui::WindowContext& c) { return new TFRMREPARAMETRIZACAODOSISTEMA(c.db, &c.main); });
     registerBackupWindows(windows);
 }
 
-TFRMREPARAMETRIZACAODOSISTEMA::TFRMREPARAMETRIZACAODOSISTEMA(db::Connection& db, shell::TFRMSAPRINCIPAL* main, QWidget* parent)
+TFRMREPARAMETRIZACAODOSISTEMA::TFRMREPARAMETRIZACAODOSISTEMA(db::Connection& db, ui::FrameServices* main, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), db_(db), main_(main),
       controle_(db, ParameterTable::Sacvar), controle2_(db, ParameterTable::Sacvar2)
 {
@@ -185,7 +185,7 @@ void TFRMREPARAMETRIZACAODOSISTEMA::closeEvent(QCloseEvent* event)
     controle_.close();
     grupoOpen_ = false;
     if (main_)
-        main_->setWindowTitle(QStringLiteral("Sistema de Academia - Retaguarda"));
+        main_->frameWidget()->setWindowTitle(QStringLiteral("Sistema de Academia - Retaguarda"));
     QWidget::closeEvent(event);
 }
 

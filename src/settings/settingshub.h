@@ -12,10 +12,10 @@ class QRadioButton;
 namespace qv::db {
 class Connection;
 }
-namespace qv::shell {
-class TFRMSAPRINCIPAL;
+namespace qv::ui {
+class FrameServices;
 class FunctionWindows;
-} // namespace qv::shell
+}
 
 namespace qv::settings {
 
@@ -30,7 +30,7 @@ using HubPageFactory = std::function<QDialog*(TFRMREPARAMETRIZACAODOSISTEMA&)>;
 QHash<QString, HubPageFactory>& hubPages();
 
 // Plugs the settings window into its menu entry and its pages into the window.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 // "Configuração do Sistema": one button per settings page. It edits nothing
 // itself: it holds the rows of Sacvar and Sacvar2 the pages work on, opens
@@ -40,11 +40,11 @@ class TFRMREPARAMETRIZACAODOSISTEMA : public QWidget {
 public:
     // main: the main window whose items the pages set after a save; null
     // when the window is tried on its own.
-    TFRMREPARAMETRIZACAODOSISTEMA(db::Connection& db, shell::TFRMSAPRINCIPAL* main, QWidget* parent = nullptr);
+    TFRMREPARAMETRIZACAODOSISTEMA(db::Connection& db, ui::FrameServices* main, QWidget* parent = nullptr);
     ~TFRMREPARAMETRIZACAODOSISTEMA() override;
 
     db::Connection& db() const { return db_; }
-    shell::TFRMSAPRINCIPAL* mainWindow() const { return main_; }
+    ui::FrameServices* mainWindow() const { return main_; }
     ParameterRow& TBLCONTROLE() { return controle_; }
     ParameterRow& TBLCONTROLE2() { return controle2_; }
     bool tablesOpen() const;
@@ -66,7 +66,7 @@ private:
     void closeTables();
 
     db::Connection& db_;
-    shell::TFRMSAPRINCIPAL* main_;
+    ui::FrameServices* main_;
     ParameterRow controle_;
     ParameterRow controle2_;
     bool filialOpen_ = false;

@@ -7,7 +7,7 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 #include "settings/settingshub.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/frameservices.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -228,7 +228,7 @@ ParameterRow& SettingsPage::row(ParameterTable table) const
     return table == ParameterTable::Sacvar ? hub_.TBLCONTROLE() : hub_.TBLCONTROLE2();
 }
 
-shell::TFRMSAPRINCIPAL* SettingsPage::mainWindow() const { return hub_.mainWindow(); }
+ui::FrameServices* SettingsPage::mainWindow() const { return hub_.mainWindow(); }
 
 void SettingsPage::buildPage()
 {
@@ -506,14 +506,14 @@ void SettingsPage::zeroWhenEmpty(const QString& name)
 
 void SettingsPage::showBackOfficeItem(bool visible)
 {
-    if (shell::TFRMSAPRINCIPAL* m = mainWindow())
+    if (ui::FrameServices* m = mainWindow())
         if (QAction* a = m->menuItem(QStringLiteral("MnRetaguardaP")))
             a->setVisible(visible);
 }
 
 void SettingsPage::setProductivityCaption(bool perReceptionist)
 {
-    if (shell::TFRMSAPRINCIPAL* m = mainWindow())
+    if (ui::FrameServices* m = mainWindow())
         m->setProductivityCaption(perReceptionist);
 }
 

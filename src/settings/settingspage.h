@@ -14,8 +14,8 @@ class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 
-namespace qv::shell {
-class TFRMSAPRINCIPAL;
+namespace qv::ui {
+class FrameServices;
 }
 
 namespace qv::settings {
@@ -130,7 +130,7 @@ public:
     TFRMREPARAMETRIZACAODOSISTEMA& hub() const { return hub_; }
     ParameterRow& row(ParameterTable table) const;
     // The main window, or null (a page tried on its own).
-    shell::TFRMSAPRINCIPAL* mainWindow() const;
+    ui::FrameServices* mainWindow() const;
 
     QWidget* control(const QString& name) const;
     QLineEdit* edit(const QString& name) const;

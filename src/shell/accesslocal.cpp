@@ -3,7 +3,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
-#include "shell/userstable.h"
+#include "platform/ui/userstable.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -13,7 +13,7 @@
 
 namespace qv::shell {
 
-TPDLGACESSOLOCAL::TPDLGACESSOLOCAL(UsersTable& users, std::function<void(const QString&)> setUserPanel, QWidget* parent)
+TPDLGACESSOLOCAL::TPDLGACESSOLOCAL(ui::UsersTable& users, std::function<void(const QString&)> setUserPanel, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), users_(users),
       setUserPanel_(std::move(setUserPanel))
 {

@@ -5,9 +5,11 @@
 class QLabel;
 class QLineEdit;
 
-namespace qv::shell {
-
+namespace qv::ui {
 class UsersTable;
+}
+
+namespace qv::shell {
 
 // "Acesso Local": another user authorises the current action with his code
 // and password. The outcome is the state of the users table: open and on the
@@ -15,7 +17,7 @@ class UsersTable;
 class TPDLGACESSOLOCAL : public QDialog {
     Q_OBJECT
 public:
-    TPDLGACESSOLOCAL(UsersTable& users, std::function<void(const QString&)> setUserPanel, QWidget* parent = nullptr);
+    TPDLGACESSOLOCAL(ui::UsersTable& users, std::function<void(const QString&)> setUserPanel, QWidget* parent = nullptr);
 
     int MTENTATIVA_CODIGO = 1;
     int MTENTATIVA_SENHA = 1;
@@ -30,7 +32,7 @@ private:
     void EDTSENHAKeyPress();
     void finish();
 
-    UsersTable& users_;
+    ui::UsersTable& users_;
     std::function<void(const QString&)> setUserPanel_;
     QLineEdit* code_;
     QLineEdit* password_;

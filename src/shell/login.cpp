@@ -2,6 +2,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 
+#include "cashregister/receiptnumbers.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -16,6 +17,7 @@
 #include "shell/application.h"
 #include "shell/mainwindow.h"
 #include "shell/workstation.h"
+#include "shop/stockwindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -264,9 +266,9 @@ bool TPDLGACESSO::ABRE_TABELAS()
     }
 
     try {
-        ensureSequencialTable(c, g.NUMERO_PDR);
+        cashregister::ensureSequencialTable(c, g.NUMERO_PDR);
     } catch (const db::DbError&) {
-        MENSAGEM(QStringLiteral("!"), MENSAGENS(64), sequencialTable(g.NUMERO_PDR));
+        MENSAGEM(QStringLiteral("!"), MENSAGENS(64), cashregister::sequencialTable(g.NUMERO_PDR));
         return false;
     }
     return true;
@@ -468,20 +470,7 @@ void TPDLGACESSO::afterGoodPassword()
     finish();
 }
 
-void TPDLGACESSO::setStockCountMenus() { applyStockCountMenus(main_, *db_); }
-
-void applyStockCountMenus(TFRMSAPRINCIPAL& main, db::Connection& c)
-{
-    main.setItemAvailable(QStringLiteral("MNSUBREABERTUTABALANCO"), true);
-    main.setItemEnabled(QStringLiteral("MNSUBRELANCAMENTPBALANCO"), false);
-    main.setItemAvailable(QStringLiteral("MNSUBREFECHAMENTOBALANCO"), false);
-    db::Query b(c, QStringLiteral("SELECT BALANCO_ABERTO FROM Balanco ORDER BY ID DESC") + c.dialect().limit(1));
-    if (b.first() && b.integer(QStringLiteral("BALANCO_ABERTO")) == 1) {
-        main.setItemAvailable(QStringLiteral("MNSUBREABERTUTABALANCO"), false);
-        main.setItemEnabled(QStringLiteral("MNSUBRELANCAMENTPBALANCO"), true);
-        main.setItemAvailable(QStringLiteral("MNSUBREFECHAMENTOBALANCO"), true);
-    }
-}
+void TPDLGACESSO::setStockCountMenus() { shop::applyStockCountMenus(main_, *db_); }
 
 bool TPDLGACESSO::fiscalChecks()
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/frameservices.h"
+
 #include <QDate>
 #include <QDialog>
 #include <functional>
@@ -16,28 +18,14 @@ namespace qv::shell {
 class TFRMSAPRINCIPAL;
 class TPDLGACESSO;
 
-// The cash desk as the login finds it after a good password.
-struct CashDeskAtLogin {
-    bool operatorOpen = false; // on this workstation
-    QDate newestDay;           // the newest opening of any workstation; null when none
-    // This workstation's current register.
-    bool registerExists = false;
-    QDate opening;
-    bool ativo = false;
-    bool termino = false;
-};
+using ui::CashDeskAtLogin;
 
 // What the login runs of other parts of the system, each time it is shown or
 // becomes active; unset services are skipped.
-struct LoginServices {
+struct LoginServices : ui::LoginHooks {
     std::function<void(TPDLGACESSO&)> atualizaVersao;       // the schema upgrade
     std::function<void(TPDLGACESSO&)> backupSistema;        // the daily backup
     std::function<void(TPDLGACESSO&)> verificaTamanhoBanco; // the database-size check
-    std::function<void(QWidget* owner)> inactivation;       // the monthly automatic inactivation
-    // After a good password: the cash register settles the registers left
-    // active, shows the open operator and sets the cash-desk menus. Throws
-    // db::DbError.
-    std::function<CashDeskAtLogin(TFRMSAPRINCIPAL&)> cashDesk;
 };
 LoginServices& loginServices();
 
@@ -112,10 +100,5 @@ private:
 
 // Shows the login modally: at start-up and for a user change.
 void runLoginDialog(TFRMSAPRINCIPAL& main);
-
-// The stock-count items as the last count says: with none open only the
-// opening is offered; with one open the entry and the closing are. The login
-// and the stock-count windows set them. Throws db::DbError.
-void applyStockCountMenus(TFRMSAPRINCIPAL& main, db::Connection& c);
 
 } // namespace qv::shell

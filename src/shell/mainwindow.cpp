@@ -8,7 +8,7 @@
 #include "shell/accesslocal.h"
 #include "shell/application.h"
 #include "shell/fiscalpanel.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/maindatabase.h"
 #include "platform/ui/widgets.h"
 #include "printing/naofiscal.h"
@@ -144,6 +144,7 @@ TFRMSAPRINCIPAL::TFRMSAPRINCIPAL(QWidget* parent)
     : QMainWindow(parent), users_([this] { return db_; })
 {
     FRMSAPRINCIPAL = this;
+    ui::FrameServices::setCurrent(this);
     closePending = false;
     setObjectName(QStringLiteral("FRMSAPRINCIPAL"));
     setWindowTitle(QStringLiteral("Sistema Administrativo"));
@@ -191,6 +192,8 @@ TFRMSAPRINCIPAL::~TFRMSAPRINCIPAL()
     timer_->stop();
     if (FRMSAPRINCIPAL == this)
         FRMSAPRINCIPAL = nullptr;
+    if (ui::FrameServices::current() == this)
+        ui::FrameServices::setCurrent(nullptr);
 }
 
 // ---------------------------------------------------------------- building
@@ -471,7 +474,7 @@ void TFRMSAPRINCIPAL::setItemAvailable(const QString& name, bool available)
 
 void TFRMSAPRINCIPAL::refreshAvailability()
 {
-    const FunctionWindows& w = FunctionWindows::global();
+    const ui::FunctionWindows& w = ui::FunctionWindows::global();
     auto built = [&](const MenuEntry& e) -> bool {
         switch (e.mode) {
         case MenuEntry::Mode::Submenu:
@@ -503,6 +506,12 @@ void TFRMSAPRINCIPAL::refreshAvailability()
 }
 
 QWidget* TFRMSAPRINCIPAL::openWindow(const QString& windowClass) const { return references_.value(windowClass); }
+
+void TFRMSAPRINCIPAL::bringToFront(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window ? window->parentWidget() : nullptr))
+        mdi_->setActiveSubWindow(sub);
+}
 
 QString TFRMSAPRINCIPAL::panelText(int panel) const { return panels_.value(panel) ? panels_[panel]->text() : QString(); }
 
@@ -621,7 +630,7 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
 {
     LoginGlobals& g = globals();
     const QString windowClass = QString::fromLatin1(e.window);
-    const WindowFactory* factory = FunctionWindows::global().find(windowClass);
+    const ui::WindowFactory* factory = ui::FunctionWindows::global().find(windowClass);
     if (!factory || !db_)
         return;
     ui::WaitCursor hourglass(e.has(MenuEntry::Hourglass));
@@ -632,7 +641,7 @@ void TFRMSAPRINCIPAL::showEntryWindow(const MenuEntry& e)
     QPointer<QWidget> window = references_.value(windowClass);
     const bool created = !window || e.has(MenuEntry::NewEachTime);
     if (created) {
-        WindowContext ctx{*this, *db_};
+        ui::WindowContext ctx{*this, *db_};
         try {
             window = (*factory)(ctx);
         } catch (const std::exception& error) {

@@ -1,7 +1,8 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/frameservices.h"
 #include "shell/menus.h"
-#include "shell/userstable.h"
+#include "platform/ui/userstable.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -26,7 +27,7 @@ class FiscalPanel;
 // The frame of the whole program: the front-desk and back-office menus, the
 // shortcut bar, the status bar, the heartbeat, and the contract every function
 // window follows when it opens and closes.
-class TFRMSAPRINCIPAL : public QMainWindow {
+class TFRMSAPRINCIPAL : public QMainWindow, public ui::FrameServices {
     Q_OBJECT
 public:
     explicit TFRMSAPRINCIPAL(QWidget* parent = nullptr);
@@ -43,20 +44,21 @@ public:
     // The one instance of the run, or null.
     static TFRMSAPRINCIPAL* FRMSAPRINCIPAL;
 
-    db::Connection* ADOConnectionQuorvale() const { return db_; }
-    db::Connection* ADOConnectionMirrowick() const { return portal_.get(); }
+    QWidget* frameWidget() override { return this; }
+    db::Connection* ADOConnectionQuorvale() const override { return db_; }
+    db::Connection* ADOConnectionMirrowick() const override { return portal_.get(); }
     // Closes both connections for good (the restore replaces the database
     // under them); the program has to end afterwards.
-    void releaseConnections();
-    UsersTable& TBLUSUARIOS() { return users_; }
-    QTimer* Timer1() const { return timer_; }
+    void releaseConnections() override;
+    ui::UsersTable& TBLUSUARIOS() override { return users_; }
+    QTimer* Timer1() const override { return timer_; }
     QMdiArea* frame() const { return mdi_; }
 
     bool ABRE_USUARIOS();
     bool ABRE_CONTROLE();
-    bool VOLTA_USUARIO();
-    void MUDA_USUARIO();
-    void SBMUDAUSUARIOClick();
+    bool VOLTA_USUARIO() override;
+    void MUDA_USUARIO() override;
+    void SBMUDAUSUARIOClick() override;
     void ReSetBanco();
     void Timer1Timer();
     void Sair1Click();
@@ -69,32 +71,33 @@ public:
 
     // The handler of any menu entry or shortcut button, by its object name
     // (what MNATIVIDADESClick and SBNOVIDADESClick do).
-    void openEntry(const QString& item);
+    void openEntry(const QString& item) override;
     // The rights check of a menu entry; true when the current user (or an
     // authorising one) may open it.
     bool checkRight(const QString& column, const QString& title);
     // Opens a counted closing window modally, as the post-login actions do.
     void openPostLoginWindow(const QString& item);
     // The companion programs of the main menu.
-    void startCompanion(const QString& fileName);
+    void startCompanion(const QString& fileName) override;
 
-    QAction* menuItem(const QString& name) const;
+    QAction* menuItem(const QString& name) const override;
     QToolButton* button(const QString& name) const;
     QMenu* submenu(const QString& name) const;
     // The productivity reports are per receptionist or per user, as the cash desks are controlled.
-    void setProductivityCaption(bool perReceptionist);
+    void setProductivityCaption(bool perReceptionist) override;
     // Enables or disables an item or button; an entry whose window is not
     // built stays disabled whatever is asked.
-    void setItemEnabled(const QString& name, bool enabled);
-    bool isItemAvailable(const QString& name) const;
+    void setItemEnabled(const QString& name, bool enabled) override;
+    bool isItemAvailable(const QString& name) const override;
     // A cash-desk or stock-count item offered (enabled and unticked) or not
     // (disabled and ticked).
-    void setItemAvailable(const QString& name, bool available);
+    void setItemAvailable(const QString& name, bool available) override;
     // A function window that is open now, by class; null when none.
-    QWidget* openWindow(const QString& windowClass) const;
+    QWidget* openWindow(const QString& windowClass) const override;
+    void bringToFront(QWidget* window) override;
 
-    QString panelText(int panel) const;
-    void setPanelText(int panel, const QString& text);
+    QString panelText(int panel) const override;
+    void setPanelText(int panel, const QString& text) override;
     bool inBackOffice() const;
     // The right-click menu that enters the back office pops up only for
     // users with that right (the login decides).
@@ -131,7 +134,7 @@ private:
     db::Connection* db_ = nullptr;
     std::unique_ptr<db::Connection> ownedDb_;
     std::unique_ptr<db::Connection> portal_;
-    UsersTable users_;
+    ui::UsersTable users_;
 
     QStackedWidget* menuStack_ = nullptr;
     QMenuBar* principal_ = nullptr;

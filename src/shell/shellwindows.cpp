@@ -1,7 +1,7 @@
 #include "shell/shellwindows.h"
 
 #include "shell/about.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "shell/news.h"
 #include "shell/usersregister.h"
@@ -9,13 +9,13 @@
 
 namespace qv::shell {
 
-void registerWindows(FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMSOBRE"), [](WindowContext& c) { return new TFRMSOBRE(c.db, &c.main); });
-    windows.add(QStringLiteral("TFRMNOVIDADES"), [](WindowContext& c) { return new TFRMNOVIDADES(&c.main); });
-    windows.add(QStringLiteral("TFRMRECADASTRODEUSUARIOS"), [](WindowContext& c) { return new TFRMRECADASTRODEUSUARIOS(c.db); });
+    windows.add(QStringLiteral("TFRMSOBRE"), [](ui::WindowContext& c) { return new TFRMSOBRE(c.db, c.main.frameWidget()); });
+    windows.add(QStringLiteral("TFRMNOVIDADES"), [](ui::WindowContext& c) { return new TFRMNOVIDADES(c.main.frameWidget()); });
+    windows.add(QStringLiteral("TFRMRECADASTRODEUSUARIOS"), [](ui::WindowContext& c) { return new TFRMRECADASTRODEUSUARIOS(c.db); });
     windows.add(QStringLiteral("TFRMREPARAMETRIZACAODOUSUARIO"),
-                [](WindowContext& c) { return new TFRMREPARAMETRIZACAODOUSUARIO(c.db, &c.main); });
+                [](ui::WindowContext& c) { return new TFRMREPARAMETRIZACAODOUSUARIO(c.db, c.main.frameWidget()); });
 }
 
 } // namespace qv::shell

@@ -1,10 +1,12 @@
 #pragma once
 
+namespace qv::ui {
+class FunctionWindows;
+}
+
 namespace qv::shell {
 
-class FunctionWindows;
-
 // The function windows of the shell itself.
-void registerWindows(FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::shell

@@ -10,14 +10,6 @@
 
 namespace qv::shell {
 
-QString sequencialTable(int workstation) { return QStringLiteral("Sequencial%1").arg(workstation); }
-
-void ensureSequencialTable(db::Connection& c, int workstation)
-{
-    if (!c.dialect().tableExists(c, sequencialTable(workstation)))
-        c.exec(QStringLiteral("CREATE TABLE %1 (NumeroSequencial INT)").arg(sequencialTable(workstation)));
-}
-
 namespace {
 
 QString firstLine(const QString& path)

@@ -7,11 +7,6 @@
 
 namespace qv::shell {
 
-// The workstation's own receipt-number table: "Sequencial" and its number.
-QString sequencialTable(int workstation);
-// Creates that table (one integer column, no row) when it is missing.
-void ensureSequencialTable(db::Connection& c, int workstation);
-
 // The workstation number: the first line of PDR.txt in the folder, or, when
 // the file is missing, the next free number, registered in ControlePDR and
 // then written to PDR.txt. Two workstations that start at the same moment

@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 #include "platform/ui/messagebox.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shop/countmap.h"
 #include "shop/groupchoice.h"
 
@@ -58,9 +58,9 @@ void TFRMRELISTAGEM::VIDEO_IMPRESSORA(const QString& kind)
         buttons_.video->setFocus();
 }
 
-void registerCountMapWindow(shell::FunctionWindows& windows)
+void registerCountMapWindow(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMRELISTAGEM"), [](shell::WindowContext& c) -> QWidget* {
+    windows.add(QStringLiteral("TFRMRELISTAGEM"), [](ui::WindowContext& c) -> QWidget* {
         auto* w = new TFRMRELISTAGEM(c.db);
         if (!w->FormShow()) {
             delete w;

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -30,6 +30,6 @@ private:
     report::ReportButtons buttons_;
 };
 
-void registerCountMapWindow(shell::FunctionWindows& windows);
+void registerCountMapWindow(ui::FunctionWindows& windows);
 
 } // namespace qv::shop

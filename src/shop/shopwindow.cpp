@@ -13,8 +13,8 @@
 #include "members/photostore.h"
 #include "platform/ui/entry.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
-#include "shell/workstation.h"
+#include "platform/ui/functionwindows.h"
+#include "cashregister/receiptnumbers.h"
 #include "shop/shoppaymentdialog.h"
 #include "shop/shopsale.h"
 #include "shop/stockwindows.h"
@@ -75,7 +75,7 @@ std::function<bool(const printing::ShopSale&)>& TFRMSHOP::printReceipt()
     return print;
 }
 
-TFRMSHOP::TFRMSHOP(shell::WindowContext& context) : CashWindow(context, QStringLiteral("TFRMSHOP"), QStringLiteral("Shop"))
+TFRMSHOP::TFRMSHOP(ui::WindowContext& context) : CashWindow(context, QStringLiteral("TFRMSHOP"), QStringLiteral("Shop"))
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
@@ -300,7 +300,7 @@ bool TFRMSHOP::FormShow()
                      {QStringLiteral("Produtos"), QStringLiteral("Produtos")},
                      {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
                      {QStringLiteral("AlunosAtivos"), QStringLiteral("Alunos")},
-                     {shell::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
+                     {cashregister::sequencialTable(pdr), QStringLiteral("Sequencial%1").arg(pdr)},
                      {QStringLiteral("LancamentoDiario"), QStringLiteral("LancamentoDiario")},
                      {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")},
                      {QStringLiteral("Usuarios"), QStringLiteral("Usuarios")}})) {
@@ -740,7 +740,7 @@ bool TFRMSHOP::eventFilter(QObject* watched, QEvent* event)
     return CashWindow::eventFilter(watched, event);
 }
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMSHOP"), openedWindow<TFRMSHOP>());
     registerStockWindows(windows);

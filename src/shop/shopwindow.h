@@ -16,7 +16,7 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 namespace qv::members {
@@ -38,7 +38,7 @@ struct ShopOffer;
 class TFRMSHOP : public cashregister::CashWindow {
     Q_OBJECT
 public:
-    explicit TFRMSHOP(shell::WindowContext& context);
+    explicit TFRMSHOP(ui::WindowContext& context);
     ~TFRMSHOP() override;
 
     // The payment dialog, run modally; tests answer it.
@@ -120,6 +120,6 @@ private:
     QLineEdit* messageEdit_;
 };
 
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::shop

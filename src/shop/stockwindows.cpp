@@ -8,9 +8,8 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
-#include "shell/functionwindows.h"
-#include "shell/login.h"
-#include "shell/mainwindow.h"
+#include "platform/ui/functionwindows.h"
+#include "platform/ui/frameservices.h"
 #include "shop/shopsale.h"
 
 #include <QComboBox>
@@ -33,7 +32,20 @@ QString figure(double v) { return QString::number(v, 'f', 0); }
 
 } // namespace
 
-StockCountWindow::StockCountWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption)
+void applyStockCountMenus(ui::FrameServices& main, db::Connection& c)
+{
+    main.setItemAvailable(QStringLiteral("MNSUBREABERTUTABALANCO"), true);
+    main.setItemEnabled(QStringLiteral("MNSUBRELANCAMENTPBALANCO"), false);
+    main.setItemAvailable(QStringLiteral("MNSUBREFECHAMENTOBALANCO"), false);
+    db::Query b(c, QStringLiteral("SELECT BALANCO_ABERTO FROM Balanco ORDER BY ID DESC") + c.dialect().limit(1));
+    if (b.first() && b.integer(QStringLiteral("BALANCO_ABERTO")) == 1) {
+        main.setItemAvailable(QStringLiteral("MNSUBREABERTUTABALANCO"), false);
+        main.setItemEnabled(QStringLiteral("MNSUBRELANCAMENTPBALANCO"), true);
+        main.setItemAvailable(QStringLiteral("MNSUBREFECHAMENTOBALANCO"), true);
+    }
+}
+
+StockCountWindow::StockCountWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(context.main), db_(context.db)
 {
     setObjectName(windowClass);
@@ -43,7 +55,7 @@ StockCountWindow::StockCountWindow(shell::WindowContext& context, const QString&
 void StockCountWindow::done(int result)
 {
     try {
-        shell::applyStockCountMenus(main_, db_);
+        applyStockCountMenus(main_, db_);
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
@@ -61,7 +73,7 @@ bool StockCountWindow::refuse(const QString& detail, QWidget* focus, const QStri
 
 // ---------------------------------------------------------------- opening
 
-TFRMREABERTURABALANCO::TFRMREABERTURABALANCO(shell::WindowContext& context)
+TFRMREABERTURABALANCO::TFRMREABERTURABALANCO(ui::WindowContext& context)
     : StockCountWindow(context, QStringLiteral("TFRMREABERTURABALANCO"), QStringLiteral("Abertura de Balanço"))
 {
     auto* grid = new QGridLayout(this);
@@ -157,7 +169,7 @@ void TFRMREABERTURABALANCO::BBNCONFIRMAClick()
 
 // ---------------------------------------------------------------- count entry
 
-TFRMRECONTAGEM::TFRMRECONTAGEM(shell::WindowContext& context)
+TFRMRECONTAGEM::TFRMRECONTAGEM(ui::WindowContext& context)
     : StockCountWindow(context, QStringLiteral("TFRMRECONTAGEM"), QStringLiteral("Lançamento de Estoque"))
 {
     auto* layout = new QVBoxLayout(this);
@@ -294,7 +306,7 @@ bool TFRMRECONTAGEM::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- calculation and closing
 
-TFRMREGERACALCULO::TFRMREGERACALCULO(shell::WindowContext& context)
+TFRMREGERACALCULO::TFRMREGERACALCULO(ui::WindowContext& context)
     : StockCountWindow(context, QStringLiteral("TFRMREGERACALCULO"), QStringLiteral("Gera Calculo Balanço / Fechamento Balanço"))
 {
     auto* layout = new QVBoxLayout(this);
@@ -456,7 +468,7 @@ QLineEdit* lineEdit(QWidget* parent, QObject* filter, const char* name, int char
 
 } // namespace
 
-TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(shell::WindowContext& context)
+TFRMREMOVESTOQUE::TFRMREMOVESTOQUE(ui::WindowContext& context)
     : StockCountWindow(context, QStringLiteral("TFRMREMOVESTOQUE"), QStringLiteral("Movimentação de Estoque"))
 {
     auto* layout = new QVBoxLayout(this);
@@ -910,7 +922,7 @@ bool TFRMREMOVESTOQUE::eventFilter(QObject* watched, QEvent* event)
     return StockCountWindow::eventFilter(watched, event);
 }
 
-void registerStockWindows(shell::FunctionWindows& windows)
+void registerStockWindows(ui::FunctionWindows& windows)
 {
     windows.add(QStringLiteral("TFRMREABERTURABALANCO"), openedWindow<TFRMREABERTURABALANCO>());
     windows.add(QStringLiteral("TFRMRECONTAGEM"), openedWindow<TFRMRECONTAGEM>());

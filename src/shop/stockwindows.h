@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shop/stock.h"
 
 #include <QDialog>
@@ -10,17 +10,26 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace qv::shell {
-class TFRMSAPRINCIPAL;
+namespace qv::ui {
+class FrameServices;
+}
+
+namespace qv::db {
+class Connection;
 }
 
 namespace qv::shop {
 
+// The stock-count items as the last count says: with none open only the
+// opening is offered; with one open the entry and the closing are. The login
+// and the stock-count windows set them. Throws db::DbError.
+void applyStockCountMenus(ui::FrameServices& main, db::Connection& c);
+
 // The factory of a window that opens its tables in FormShow: none when it cannot.
 template <class W>
-shell::WindowFactory openedWindow()
+ui::WindowFactory openedWindow()
 {
-    return [](shell::WindowContext& c) -> QWidget* {
+    return [](ui::WindowContext& c) -> QWidget* {
         auto* w = new W(c);
         if (!w->FormShow()) {
             delete w;
@@ -35,12 +44,12 @@ shell::WindowFactory openedWindow()
 class StockCountWindow : public QDialog {
     Q_OBJECT
 protected:
-    StockCountWindow(shell::WindowContext& context, const QString& windowClass, const QString& caption);
+    StockCountWindow(ui::WindowContext& context, const QString& windowClass, const QString& caption);
     void done(int result) override;
     // "Dado INCORRETO !" (or the text given) and the field focused; false.
     bool refuse(const QString& detail, QWidget* focus, const QString& text = QString());
 
-    shell::TFRMSAPRINCIPAL& main_;
+    ui::FrameServices& main_;
     db::Connection& db_;
 };
 
@@ -48,7 +57,7 @@ protected:
 class TFRMREABERTURABALANCO : public StockCountWindow {
     Q_OBJECT
 public:
-    explicit TFRMREABERTURABALANCO(shell::WindowContext& context);
+    explicit TFRMREABERTURABALANCO(ui::WindowContext& context);
     bool FormShow();
     void BBNCONFIRMAClick();
 
@@ -67,7 +76,7 @@ private:
 class TFRMRECONTAGEM : public StockCountWindow {
     Q_OBJECT
 public:
-    explicit TFRMRECONTAGEM(shell::WindowContext& context);
+    explicit TFRMRECONTAGEM(ui::WindowContext& context);
     bool FormShow();
     void EDTCODIGOEnter();
     void EDTQUANTIDADEEnter();
@@ -90,7 +99,7 @@ private:
 class TFRMREGERACALCULO : public StockCountWindow {
     Q_OBJECT
 public:
-    explicit TFRMREGERACALCULO(shell::WindowContext& context);
+    explicit TFRMREGERACALCULO(ui::WindowContext& context);
     bool FormShow();
     void BBNCONFIRMAClick();
     void BBNFECHABALANCOClick();
@@ -111,7 +120,7 @@ private:
 class TFRMREMOVESTOQUE : public StockCountWindow {
     Q_OBJECT
 public:
-    explicit TFRMREMOVESTOQUE(shell::WindowContext& context);
+    explicit TFRMREMOVESTOQUE(ui::WindowContext& context);
     bool FormShow();
     void eventChosen(int index);
     void EDTHISTORICOEnter();
@@ -165,6 +174,6 @@ private:
     QPushButton* leave_;
 };
 
-void registerStockWindows(shell::FunctionWindows& windows);
+void registerStockWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::shop

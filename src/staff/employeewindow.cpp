@@ -16,7 +16,7 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "staff/employeequery.h"
 #include "staff/employeesearch.h"
 #include "staff/paywindow.h"
@@ -1126,10 +1126,10 @@ void TFRMREFUNCIONARIO::closeWindow()
     ui::closeWithHost(this);
 }
 
-void registerWindows(shell::FunctionWindows& windows)
+void registerWindows(ui::FunctionWindows& windows)
 {
-    windows.add(QStringLiteral("TFRMREFUNCIONARIO"), [](shell::WindowContext& c) { return new TFRMREFUNCIONARIO(c.db); });
-    windows.add(QStringLiteral("TFRMREPAGFUNCIONARIO"), [](shell::WindowContext& c) { return new TFRMREPAGFUNCIONARIO(c.db); });
+    windows.add(QStringLiteral("TFRMREFUNCIONARIO"), [](ui::WindowContext& c) { return new TFRMREFUNCIONARIO(c.db); });
+    windows.add(QStringLiteral("TFRMREPAGFUNCIONARIO"), [](ui::WindowContext& c) { return new TFRMREPAGFUNCIONARIO(c.db); });
 }
 
 } // namespace qv::staff

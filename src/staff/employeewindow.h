@@ -19,7 +19,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 
-namespace qv::shell {
+namespace qv::ui {
 class FunctionWindows;
 }
 
@@ -125,6 +125,6 @@ private:
 };
 
 // Plugs the employee register and the pay window into their menu entries.
-void registerWindows(shell::FunctionWindows& windows);
+void registerWindows(ui::FunctionWindows& windows);
 
 } // namespace qv::staff

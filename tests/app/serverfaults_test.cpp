@@ -3,7 +3,7 @@
 #include "cashregister/cashday.h"
 #include "core/globals.h"
 #include "platform/db/connection.h"
-#include "shell/workstation.h"
+#include "cashregister/receiptnumbers.h"
 #include "support/pgserver.h"
 
 #include <QDate>
@@ -49,7 +49,7 @@ protected:
         g.NUMERO_PDR = 1;
         g.USUARIO_ATUAL = "99";
         g.FILIAL_ATUAL = db->scalar(QStringLiteral("SELECT FILIAL FROM Sacvar2")).toString();
-        shell::ensureSequencialTable(*db, 1);
+        cashregister::ensureSequencialTable(*db, 1);
         ASSERT_EQ(cashregister::postOpening(*db, {QDate::currentDate(), QStringLiteral("01 - ANA"), Money()}),
                   db::PostingResult::Committed);
     }

@@ -1,4 +1,5 @@
 #include "cashfixture.h"
+#include "cashregister/receiptnumbers.h"
 
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/textpageprinter.h"
@@ -434,7 +435,7 @@ TEST_F(CashDay, TwoWorkstationsOpeningAtOnceEachGetTheirOwnRowsAndNumbers)
     if (engine() != db::Engine::PostgreSQL)
         GTEST_SKIP() << "the embedded database takes one writer at a time";
     DbTest::schemaChanged();
-    shell::ensureSequencialTable(db(), 2);
+    cashregister::ensureSequencialTable(db(), 2);
     // Each opening lingers after writing its register row, so both read the
     // day's control at the same moment.
     db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION qv_linger() RETURNS trigger AS $$ BEGIN PERFORM pg_sleep(0.4); RETURN NEW; END $$ "

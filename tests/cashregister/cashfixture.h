@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "platform/db/rows.h"
-#include "shell/workstation.h"
+#include "cashregister/receiptnumbers.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
@@ -26,7 +26,7 @@ protected:
         g.CONTROLE_TIPO_IMPRESSORA = 0;
         g.CONTROLE_NUMEROVIAS = 0;
         g.ENDERECO_PORTA_IMPRESSORA = QStringLiteral("0000");
-        shell::ensureSequencialTable(db(), 1);
+        cashregister::ensureSequencialTable(db(), 1);
         for (const auto& [code, name] : {std::pair{"01", "ANA"}, std::pair{"02", "BETO"}, std::pair{"03", "CÉLIA"}})
             db::insertRow(db(), QStringLiteral("Operadores"),
                           {{QStringLiteral("CODIGO"), QString::fromUtf8(code)}, {QStringLiteral("NOME"), QString::fromUtf8(name)}});

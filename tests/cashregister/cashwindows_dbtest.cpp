@@ -1,9 +1,10 @@
 #include "windowfixture.h"
+#include "cashregister/receiptnumbers.h"
 
 #include "cashregister/cashclosingwindow.h"
 #include "cashregister/openingwindow.h"
 #include "cashregister/operatorclosingwindow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/login.h"
 #include "shell/mainwindow.h"
 #include "support/widgets.h"
@@ -106,7 +107,7 @@ TEST_F(CashWindows, AnOpeningOnWorkstationOneStartsTheCompanionWorkstationTwoNev
         db().exec(QStringLiteral("DELETE FROM Caixa"));
         db().exec(QStringLiteral("DELETE FROM CaixaControle"));
         globals().NUMERO_PDR = pdr;
-        shell::ensureSequencialTable(db(), pdr);
+        cashregister::ensureSequencialTable(db(), pdr);
         globals().CONTROLE2_MARKETING_AUTOMATICO = QStringLiteral("Sim");
         globals().CONTROLE2_GALAXINTAUTO = QStringLiteral("Sim");
         messages().clear();

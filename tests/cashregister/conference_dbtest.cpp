@@ -6,7 +6,7 @@
 #include "cashregister/operatorclosingwindow.h"
 #include "platform/report/output.h"
 #include "platform/report/render.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/login.h"
 #include "shell/mainwindow.h"
 #include "support/widgets.h"
@@ -161,7 +161,7 @@ protected:
     template <class W>
     std::unique_ptr<W> window()
     {
-        shell::WindowContext context{*main_, db()};
+        ui::WindowContext context{*main_, db()};
         auto w = std::make_unique<W>(context);
         w->show();
         return w;

@@ -3,7 +3,6 @@
 #include "platform/db/transaction.h"
 #include "platform/printer/fiscalprinter.h"
 #include "platform/printer/virtualfiscalprinter.h"
-#include "shell/workstation.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 
@@ -23,7 +22,7 @@ protected:
         DbTest::SetUp();
         globals().NUMERO_PDR = 4;
         globals().CONTROLE_TIPO_IMPRESSORA = 0;
-        shell::ensureSequencialTable(db(), 4);
+        cashregister::ensureSequencialTable(db(), 4);
     }
     QVariant stored() { return db().scalar(QStringLiteral("SELECT NumeroSequencial FROM Sequencial4")); }
     QString take()

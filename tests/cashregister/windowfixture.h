@@ -1,7 +1,7 @@
 #pragma once
 #include "cashfixture.h"
 
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 
 #include <QAction>
@@ -34,7 +34,7 @@ protected:
     template <class W>
     std::unique_ptr<W> window()
     {
-        shell::WindowContext context{*main_, db()};
+        ui::WindowContext context{*main_, db()};
         auto w = std::make_unique<W>(context);
         w->show();
         return w;

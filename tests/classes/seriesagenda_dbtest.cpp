@@ -10,7 +10,7 @@
 #include "core/paths.h"
 #include "core/clock.h"
 #include "cashregister/cashfixture.h"
-#include "shell/workstation.h"
+#include "cashregister/receiptnumbers.h"
 #include "support/twodesks.h"
 
 #include <QCalendarWidget>
@@ -40,7 +40,7 @@ protected:
         globals().USUARIO_ATUAL = s("07");
         globals().NUMERO_PDR = 1;
         globals().CONTROLE_TIPO_IMPRESSORA = 0;
-        shell::ensureSequencialTable(db(), 1);
+        cashregister::ensureSequencialTable(db(), 1);
     }
     db::Connection& trainer() { return trainer_->db(); }
     void book(const char* matricula, const QDate& day, const char* hora, const QDate& done = {})

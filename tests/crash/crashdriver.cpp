@@ -17,7 +17,7 @@
 #include "receipts/receiptmember.h"
 #include "settings/parameterrow.h"
 #include "shell/application.h"
-#include "shell/workstation.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <QRandomGenerator>
 #include <cstdio>
@@ -117,7 +117,7 @@ private:
     }
     db::PostingResult receipt(const QDate& day)
     {
-        const QVariant counter = c_.scalar(QStringLiteral("SELECT MAX(NumeroSequencial) FROM %1").arg(shell::sequencialTable(1)));
+        const QVariant counter = c_.scalar(QStringLiteral("SELECT MAX(NumeroSequencial) FROM %1").arg(cashregister::sequencialTable(1)));
         const ReceiptShape shape = receiptShape(numberAfter(counter.toLongLong()));
         receipts::ReceiptDesk d(c_, sacvar_, sacvar2_);
         d.setBusinessDay(day);

@@ -54,7 +54,7 @@ protected:
         if (!main_) {
             main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
             EXPECT_TRUE(main_->FormShow(&this->db()));
-            context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, this->db()});
+            context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, this->db()});
         }
         hub_ = std::make_unique<followup::TFRMALUNOETIQUETAS>(*context_);
         // The login read the printer's port of its own.
@@ -67,7 +67,7 @@ protected:
     QTemporaryDir dir_;
     QString port_;
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<shell::WindowContext> context_;
+    std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<followup::TFRMALUNOETIQUETAS> hub_;
 };
 

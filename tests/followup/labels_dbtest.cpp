@@ -126,7 +126,7 @@ TEST_F(LabelTest, TheAcademySheetHasAsManyLabelsAsAsked)
 
 TEST_F(LabelTest, TheHubOpensTheVisitorLabelsWithoutTheSituation)
 {
-    followup::registerLabelWindows(shell::FunctionWindows::global());
+    followup::registerLabelWindows(ui::FunctionWindows::global());
     visitors(25);
     setPrinter(QStringLiteral("Deskjet 600"));
     db().exec(QStringLiteral("UPDATE Sacvar SET ESPACO = 30"));
@@ -164,9 +164,9 @@ TEST_F(LabelTest, VisitorLabelsOnTheTextPrinterAndAnUnknownNumber)
 {
     setPrinter(QStringLiteral("Epson 9 pinos"));
     visitors(3);
-    const shell::WindowFactory* factory = nullptr;
-    followup::registerLabelWindows(shell::FunctionWindows::global());
-    factory = shell::FunctionWindows::global().find(QStringLiteral("TFRMETIQUETAPORVISITANTE"));
+    const ui::WindowFactory* factory = nullptr;
+    followup::registerLabelWindows(ui::FunctionWindows::global());
+    factory = ui::FunctionWindows::global().find(QStringLiteral("TFRMETIQUETAPORVISITANTE"));
     ASSERT_TRUE(factory);
     hub();
     std::unique_ptr<QWidget> w((*factory)(*context_));

@@ -376,7 +376,7 @@ protected:
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
+        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
         window_ = std::make_unique<followup::TFRMALUNOSVIS>(*context_);
         test::activate(*window_);
         return *window_;
@@ -399,7 +399,7 @@ protected:
     }
 
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<shell::WindowContext> context_;
+    std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<followup::TFRMALUNOSVIS> window_;
 };
 
@@ -469,7 +469,7 @@ TEST_F(VisitorWindowTest, OnlyTheMainWorkstationReleasesAndTheLabelsWaitForTheir
     open();
     EXPECT_FALSE(button("SBCATRACA")->isVisible());
     EXPECT_TRUE(button("SBINCLUIR")->isEnabled());
-    EXPECT_EQ(button("SBETIQUETA")->isEnabled(), shell::FunctionWindows::global().find(QStringLiteral("TFRMETIQUETAPORVISITANTE")) != nullptr);
+    EXPECT_EQ(button("SBETIQUETA")->isEnabled(), ui::FunctionWindows::global().find(QStringLiteral("TFRMETIQUETAPORVISITANTE")) != nullptr);
     window_.reset();
     globals().NUMERO_PDR = 1;
     open();

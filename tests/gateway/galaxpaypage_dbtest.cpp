@@ -2,7 +2,7 @@
 
 #include "platform/net/fakegateway.h"
 #include "settings/gatewayaccount.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 
 #include <QAction>
@@ -26,14 +26,14 @@ protected:
     {
         hub_.reset();
         main_.reset();
-        shell::FunctionWindows::global().remove(QStringLiteral("TFRMINTREGRACAOGALAXPAY"));
+        ui::FunctionWindows::global().remove(QStringLiteral("TFRMINTREGRACAOGALAXPAY"));
         test::SettingsTest::TearDown();
     }
     // The main window with a stand-in for the synchronisation its shortcut opens.
     shell::TFRMSAPRINCIPAL& main()
     {
-        shell::FunctionWindows::global().add(QStringLiteral("TFRMINTREGRACAOGALAXPAY"),
-                                             [](shell::WindowContext&) { return new QDialog; });
+        ui::FunctionWindows::global().add(QStringLiteral("TFRMINTREGRACAOGALAXPAY"),
+                                             [](ui::WindowContext&) { return new QDialog; });
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         EXPECT_TRUE(main_->FormShow(&db()));
         hub(main_.get());

@@ -6,7 +6,7 @@
 #include "members/portal.h"
 #include "platform/db/rows.h"
 #include "refusewrites.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/login.h"
 #include "shell/mainwindow.h"
 #include "support/dbfixture.h"
@@ -349,7 +349,7 @@ class ExitPassWindows : public ExitPassing {
 protected:
     void TearDown() override
     {
-        shell::FunctionWindows::global().remove(QStringLiteral("TFRMSAIDAALUNOS"));
+        ui::FunctionWindows::global().remove(QStringLiteral("TFRMSAIDAALUNOS"));
         shell::loginServices().inactivation = nullptr;
         members_.reset();
         main_.reset();
@@ -379,7 +379,7 @@ protected:
     static QToolButton* button(QWidget& w, const char* name) { return w.findChild<QToolButton*>(QString::fromLatin1(name)); }
 
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<shell::WindowContext> context_;
+    std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<TFRMALUNOS> members_;
 };
 
@@ -430,12 +430,12 @@ TEST_F(ExitPassWindows, TheLoginRunStartsByItselfOnce)
 // runs on Confirma, and Retornar stops it between two members.
 TEST_F(ExitPassWindows, TheMemberWindowsPassStopsBetweenMembers)
 {
-    registerExitPassWindows(shell::FunctionWindows::global());
+    registerExitPassWindows(ui::FunctionWindows::global());
     db().exec(QStringLiteral("DELETE FROM AlunosAtivos"));
     insert("Atividades", {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULAÇÃO"}, {"VALOR", 80}});
     insert("Mensalidades", {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"VALOR", 95.5}});
     openMain();
-    context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
+    context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
     members_ = std::make_unique<TFRMALUNOS>(*context_);
     members_->show();
     test::settle();

@@ -7,7 +7,7 @@
 #include "members/memberwindow.h"
 #include "members/postalcodepicker.h"
 #include "platform/db/rows.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -54,7 +54,7 @@ protected:
     {
         window_.reset();
         main_.reset();
-        shell::FunctionWindows::global().remove(QStringLiteral("TFRMRECEBIMENTOS"));
+        ui::FunctionWindows::global().remove(QStringLiteral("TFRMRECEBIMENTOS"));
         DbTest::TearDown();
     }
 
@@ -81,7 +81,7 @@ protected:
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
+        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
         window_ = std::make_unique<TFRMALUNOS>(*context_);
         window_->show();
         test::settle();
@@ -109,7 +109,7 @@ protected:
     };
 
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<shell::WindowContext> context_;
+    std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<TFRMALUNOS> window_;
 };
 
@@ -245,7 +245,7 @@ TEST_F(MemberWindow, OnlySairBeforeAReceptionistCode)
     EXPECT_TRUE(button("SBPROCURA")->isEnabled());
     // A window button follows its window's registration; the receipts window stays off.
     EXPECT_EQ(button("SBETIQUETA")->isEnabled(),
-              shell::FunctionWindows::global().find(QStringLiteral("TFRMALUNOETIQUETAS")) != nullptr);
+              ui::FunctionWindows::global().find(QStringLiteral("TFRMALUNOETIQUETAS")) != nullptr);
     EXPECT_FALSE(button("SBRECEBIMENTO")->isEnabled());
 }
 
@@ -441,32 +441,29 @@ TEST_F(MemberWindow, ReceiptsHandOverOnceTheReceiptsWindowExists)
     EXPECT_FALSE(button("SBRECEBIMENTO")->isEnabled());
     window_.reset();
     main_.reset();
-    // A stand-in with the receipts window's controls.
+    // A stand-in for the receipts window that notes the members it is given.
+    struct ReceiptsStandIn : QWidget, ui::MemberDesk {
+        explicit ReceiptsStandIn(QStringList& log) : log(log) {}
+        void takeMember(const QString& number, const std::optional<QString>& receptionist) override
+        {
+            log << (receptionist ? *receptionist + u' ' : QString()) + number;
+        }
+        QStringList& log;
+    };
     QStringList log;
-    shell::FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"), [&log](shell::WindowContext&) {
-        auto* r = new QWidget;
-        auto* cancel = new QToolButton(r);
-        cancel->setObjectName(QStringLiteral("BBNCANCELA"));
-        QObject::connect(cancel, &QToolButton::clicked, r, [&log] { log << QStringLiteral("cancela"); });
-        auto* panel = new QToolButton(r);
-        panel->setObjectName(QStringLiteral("PNLMATRICULA"));
-        QObject::connect(panel, &QToolButton::clicked, r, [&log] { log << QStringLiteral("matricula"); });
-        auto* number = new QLineEdit(r);
-        number->setObjectName(QStringLiteral("EDTMATRICULA"));
-        QObject::connect(number, &QLineEdit::returnPressed, r, [&log, number] { log << number->text(); });
-        return r;
-    });
+    ui::FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"),
+                                      [&log](ui::WindowContext&) { return new ReceiptsStandIn(log); });
     TFRMALUNOS& w = open();
     ASSERT_TRUE(button("SBRECEBIMENTO")->isEnabled());
     w.standOn(QStringLiteral("0000000123"));
     button("SBRECEBIMENTO")->click();
-    EXPECT_EQ(log, (QStringList{"cancela", "matricula", "123"}));
+    EXPECT_EQ(log, (QStringList{"123"}));
     EXPECT_NE(main_->openWindow(QStringLiteral("TFRMRECEBIMENTOS")), nullptr);
     // Again with the window open: it is brought forward and given the member.
     log.clear();
     w.standOn(QStringLiteral("0000000002"));
     button("SBRECEBIMENTO")->click();
-    EXPECT_EQ(log, (QStringList{"cancela", "matricula", "2"}));
+    EXPECT_EQ(log, (QStringList{"2"}));
 }
 
 // ---------------------------------------------------------------- the picker
@@ -840,7 +837,7 @@ TEST_F(MemberWindow, ScholarshipFollowsTheRightAndCancelaRestoresIt)
 TEST_F(MemberWindow, ReceiptsButtonOffOnceTheOperatorClosingIsConfirmed)
 {
     insert("Caixa", {{"PDR", 1}, {"DATAABERTURA", QDate(2024, 5, 17)}, {"ATIVO", 1}});
-    shell::FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"), [](shell::WindowContext&) { return new QWidget; });
+    ui::FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"), [](ui::WindowContext&) { return new QWidget; });
     cashregister::operatorClosingConfirmed() = false;
     TFRMALUNOS& w = open();
     ASSERT_TRUE(button("SBRECEBIMENTO")->isEnabled());

@@ -100,7 +100,7 @@ protected:
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
+        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
         window_ = std::make_unique<TFRMALUNOS>(*context_);
         window_->resize(640, 520);
         window_->show();
@@ -118,7 +118,7 @@ protected:
     }
 
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<shell::WindowContext> context_;
+    std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<TFRMALUNOS> window_;
 };
 

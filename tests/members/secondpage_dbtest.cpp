@@ -141,7 +141,7 @@ protected:
     MemberEdit edit_;
     std::unique_ptr<TFRMALUNOSPROXIMO> page_;
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<shell::WindowContext> context_;
+    std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<TFRMALUNOS> window_;
 };
 
@@ -621,7 +621,7 @@ TEST_F(SecondPage, MemberWindowOpensThePageOverItsRow)
     main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
     main_->show();
     ASSERT_TRUE(main_->FormShow(&db()));
-    context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
+    context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
     window_ = std::make_unique<TFRMALUNOS>(*context_);
     window_->show();
     test::settle();

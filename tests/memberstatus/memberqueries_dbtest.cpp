@@ -15,7 +15,7 @@
 #include "platform/ui/querywindow.h"
 #include "platform/ui/radiogroup.h"
 #include "reports/documenttexts.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mailing.h"
 #include "shell/mainwindow.h"
 #include "support/dbfixture.h"
@@ -60,8 +60,8 @@ protected:
     void TearDown() override
     {
         for (const QString& w : TFRMCONSULTAALUNOS::entryWindows())
-            shell::FunctionWindows::global().remove(w);
-        shell::FunctionWindows::global().remove(QStringLiteral("TFRMCONSULTAALUNOS"));
+            ui::FunctionWindows::global().remove(w);
+        ui::FunctionWindows::global().remove(QStringLiteral("TFRMCONSULTAALUNOS"));
         member_.reset();
         context_.reset();
         main_.reset();
@@ -102,13 +102,13 @@ protected:
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         ASSERT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
+        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
     }
 
     ClockOverride clock_{QDateTime(QDate(2021, 1, 15), QTime(10, 0))};
     report::OutputOverride output_;
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<shell::WindowContext> context_;
+    std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<members::TFRMALUNOS> member_;
 };
 
@@ -291,7 +291,7 @@ TEST_F(MemberQueries, KeyboardRunFromTheMemberWindow)
     member("0000000015", "TITULAR QUINZE");
     member("0000000016", "DEPENDENTE");
     insert("AlunosDependentes", {{"MATRICULA", "0000000015"}, {"DEPENDENTE", "0000000016"}});
-    registerWindows(shell::FunctionWindows::global());
+    registerWindows(ui::FunctionWindows::global());
     openMain();
     member_ = std::make_unique<members::TFRMALUNOS>(*context_);
     member_->show();

@@ -5,7 +5,7 @@
 #include "memberstatus/statuswindow.h"
 #include "platform/db/rows.h"
 #include "platform/ui/radiogroup.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        shell::FunctionWindows::global().remove(QStringLiteral("TFRMTROCAFROMAGALAX"));
+        ui::FunctionWindows::global().remove(QStringLiteral("TFRMTROCAFROMAGALAX"));
         TFRMALUNOSONLINE::hooks() = {};
         installStatusPanels();
         main_.reset();
@@ -152,7 +152,7 @@ TEST_F(StatusWindow, AGatewayMonthOffersTheChangeOfPaymentForm)
         QString mes, ano, id;
         int opened = 0;
     } seen;
-    shell::FunctionWindows::global().add(QStringLiteral("TFRMTROCAFROMAGALAX"), [&seen](shell::WindowContext&) {
+    ui::FunctionWindows::global().add(QStringLiteral("TFRMTROCAFROMAGALAX"), [&seen](ui::WindowContext&) {
         const StatusValues& v = statusValues();
         seen = {v.MES_GALAX, v.ANO_GALAX, v.ID_GALAX, seen.opened + 1};
         auto* d = new QDialog;

@@ -1,4 +1,5 @@
 #include "postingfixture.h"
+#include "cashregister/receiptnumbers.h"
 
 #include <atomic>
 #include <cmath>
@@ -280,7 +281,7 @@ TEST_F(ReceiptPostingTest, TwoWorkstationsPostAtOnceEachWithItsOwnNumbers)
 {
     if (engine() != db::Engine::PostgreSQL)
         GTEST_SKIP() << "two servers' sessions are a PostgreSQL matter";
-    shell::ensureSequencialTable(db(), 2);
+    cashregister::ensureSequencialTable(db(), 2);
     openRegister(db(), 2, kDay);
     addMember(QStringLiteral("0000000456"), QStringLiteral("JOSE"));
     const db::DataLink link = this->link();

@@ -9,9 +9,9 @@
 #include "platform/db/rows.h"
 #include "platform/ui/keyboard.h"
 #include "receipts/receiptswindow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
-#include "shell/workstation.h"
+#include "cashregister/receiptnumbers.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
 #include "support/widgets.h"
@@ -47,7 +47,7 @@ protected:
         g.NUMERO_PDR = 1;
         g.FILIAL_ATUAL = QStringLiteral("01");
         g.USUARIO_ATUAL = QStringLiteral("99");
-        shell::ensureSequencialTable(db(), 1);
+        cashregister::ensureSequencialTable(db(), 1);
         openRegister(db(), 1, QDate(2020, 3, 10));
         insert(QStringLiteral("Atividades"), {{"CODIGO", "01"}, {"DESCRICAO", "MUSCULACAO"}, {"VALOR", 80.0}});
         insert(QStringLiteral("Mensalidades"), {{"CODIGO", "001"}, {"DESCRICAO", "MENSAL"}, {"NUMERO", 1}, {"VALOR", 95.0}});

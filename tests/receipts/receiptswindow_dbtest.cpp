@@ -6,10 +6,11 @@
 #include "platform/db/rows.h"
 #include "platform/ui/keyboard.h"
 #include "receipts/receiptswindow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
-#include "shell/workstation.h"
+#include "cashregister/receiptnumbers.h"
 #include "support/dbfixture.h"
+#include "support/fakeframe.h"
 #include "support/messages.h"
 #include "support/widgets.h"
 #include "receiptsfixture.h"
@@ -112,7 +113,7 @@ TEST_F(ReceiptsWindow, TwoWorkstationsOpenInTheSameSecond)
     openRegister(*second, 2, QDate(2020, 3, 10));
     auto a = open(db());
     globals().NUMERO_PDR = 2;
-    shell::ensureSequencialTable(*second, 2);
+    cashregister::ensureSequencialTable(*second, 2);
     auto b = open(*second);
     EXPECT_TRUE(messages().shown().isEmpty()) << messages().texts().join(QLatin1Char('|')).toStdString();
 
@@ -255,7 +256,7 @@ TEST_F(ReceiptsWindow, TheMemberWindowHandsItsMemberOver)
     main.show();
     ASSERT_TRUE(main.FormShow(&db()));
     main.setItemEnabled(QStringLiteral("MNRECEBIMENTOS"), true);
-    shell::WindowContext context{main, db()};
+    ui::WindowContext context{main, db()};
     members::TFRMALUNOS members(context);
     members.show();
     qv::test::settle();
@@ -267,6 +268,31 @@ TEST_F(ReceiptsWindow, TheMemberWindowHandsItsMemberOver)
     auto* w = qobject_cast<TFRMRECEBIMENTOS*>(main.openWindow(QStringLiteral("TFRMRECEBIMENTOS")));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->receipt().MATRICULA_ATUAL, QStringLiteral("0000000123"));
+}
+
+// A receipts window that is open already is brought forward and starts
+// afresh on the member; the receptionist is typed only into a new one.
+TEST_F(ReceiptsWindow, TheMemberWindowHandsItsMemberToTheOpenReceiptsWindow)
+{
+    globals().NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
+    addMember(QStringLiteral("0000000124"), QStringLiteral("MARCOS PAULO"));
+    auto w = open();
+    test::FakeFrame frame(&db());
+    frame.windows.insert(QStringLiteral("TFRMRECEBIMENTOS"), w.get());
+    ui::WindowContext context{frame, db()};
+    members::TFRMALUNOS members(context);
+    members.show();
+    qv::test::settle();
+    for (const char* number : {"0000000123", "0000000124"}) {
+        SCOPED_TRACE(number);
+        members.standOn(QString::fromLatin1(number));
+        auto* handOver = members.findChild<QToolButton*>(QStringLiteral("SBRECEBIMENTO"));
+        ASSERT_TRUE(handOver && handOver->isEnabled());
+        handOver->click();
+        EXPECT_EQ(w->receipt().MATRICULA_ATUAL, QString::fromLatin1(number));
+    }
+    EXPECT_TRUE(frame.entries.isEmpty());
+    EXPECT_EQ(frame.fronted, (QList<QWidget*>{w.get(), w.get()}));
 }
 
 TEST_F(ReceiptsWindow, ANameSearchMovesToTheFirstMatch)
@@ -286,7 +312,7 @@ TEST_F(ReceiptsWindow, ANameSearchMovesToTheFirstMatch)
 
 TEST_F(ReceiptsWindow, OpensFromItsMenuEntryAndGivesItBackOnClose)
 {
-    ASSERT_NE(shell::FunctionWindows::global().find(QStringLiteral("TFRMRECEBIMENTOS")), nullptr);
+    ASSERT_NE(ui::FunctionWindows::global().find(QStringLiteral("TFRMRECEBIMENTOS")), nullptr);
     globals().NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
     globals().USUARIO_ANTERIOR = QStringLiteral("99");
     shell::TFRMSAPRINCIPAL main;
@@ -366,7 +392,7 @@ TEST_F(ReceiptsWindow, OpensAtItsSizeAndClosesByKeyboard)
 TEST_F(ReceiptsWindow, AWorkstationWithoutARegisterCannotOpenIt)
 {
     globals().NUMERO_PDR = 3;
-    shell::ensureSequencialTable(db(), 3);
+    cashregister::ensureSequencialTable(db(), 3);
     TFRMRECEBIMENTOS w(db());
     EXPECT_FALSE(w.FormShow());
     EXPECT_EQ(messages().texts(), (QStringList{QStringLiteral("Abertura de tabela !"), QStringLiteral("Registro já alocado")}));

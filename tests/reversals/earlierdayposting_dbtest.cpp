@@ -1,4 +1,5 @@
 #include "deskrace.h"
+#include "cashregister/receiptnumbers.h"
 #include "earlierfixture.h"
 #include "faultwalk.h"
 
@@ -209,7 +210,7 @@ TEST_F(EarlierDayPostingTest, TwoDesksReverseTheReceiptOnce)
         {"each desk keeping another kind", 7, 40, 60, 0, 25, 130,
          {QList<ReceiptKind>{ReceiptKind::Outros}, QList<ReceiptKind>{ReceiptKind::Matricula}}},
     };
-    shell::ensureSequencialTable(db(), 2);
+    cashregister::ensureSequencialTable(db(), 2);
     const QStringList registers = q(QStringLiteral("SELECT * FROM Caixa ORDER BY ID"));
     int reversed = 0;
     for (const Case& c : cases) {
@@ -415,7 +416,7 @@ TEST_F(EarlierGatewayTest, AWholeReversalCancelsTheBill)
 // take its charges back once.
 TEST_F(EarlierGatewayTest, TwoDesksTakeTheChargesBackOnce)
 {
-    shell::ensureSequencialTable(db(), 2);
+    cashregister::ensureSequencialTable(db(), 2);
     fakeGateway().clearRequests();
     expectOneReversed(reverseOnTwoDesks(link(), [](int n, db::Connection& c) { return desk(n, c); }));
     EXPECT_EQ(transactions(), (QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13")}));

@@ -1,4 +1,5 @@
 #include "../shop/shopfixture.h"
+#include "cashregister/receiptnumbers.h"
 #include "deskrace.h"
 #include "faultwalk.h"
 
@@ -361,7 +362,7 @@ TEST_F(ShopReversalTest, TwoDesksUndoTheSaleOnce)
         {"at the desk", ShopSaleReversal::Desk::SameDay, "ESTORNO SHOP", -50, -30, -20},
         {"in the back office", ShopSaleReversal::Desk::BackOffice, "ESTORNO SHOP - RETAGUARDA", 0, 0, 0},
     };
-    shell::ensureSequencialTable(db(), 2);
+    cashregister::ensureSequencialTable(db(), 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int sold = sellCapsHalfPending();

@@ -6,7 +6,7 @@
 #include "settings/backupwindows.h"
 #include "shell/application.h"
 #include "shell/backupfiles.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "support/dbfixture.h"
 #include "support/messages.h"
@@ -162,7 +162,7 @@ protected:
     void SetUp() override
     {
         BackupWindows::SetUp();
-        registerBackupWindows(shell::FunctionWindows::global());
+        registerBackupWindows(ui::FunctionWindows::global());
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         ASSERT_TRUE(main_->FormShow(&db()));
     }
@@ -170,7 +170,7 @@ protected:
     {
         main_.reset();
         for (const char* w : {"TFRMBACKUP", "TFRMRESTAURACAODOBACKUP", "TFRMREESVAZIARARQUIVOS"})
-            shell::FunctionWindows::global().remove(QString::fromLatin1(w));
+            ui::FunctionWindows::global().remove(QString::fromLatin1(w));
         BackupWindows::TearDown();
     }
     // Confirma with the file dialog answered by choosing file ("" cancels it).

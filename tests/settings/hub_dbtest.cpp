@@ -1,6 +1,6 @@
 #include "pagefixture.h"
 
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 
 #include <QAction>
@@ -87,7 +87,7 @@ TEST_F(Hub, APageThatFailsIsFreedAndTheNextStartsAfresh)
 TEST_F(Hub, OpensFromItsMenuEntryAndGivesItBackOnClosing)
 {
     globals().NOME_USUARIO_ATUAL = QStringLiteral("MASTER");
-    registerWindows(shell::FunctionWindows::global());
+    registerWindows(ui::FunctionWindows::global());
     {
         shell::TFRMSAPRINCIPAL main;
         main.show();
@@ -107,7 +107,7 @@ TEST_F(Hub, OpensFromItsMenuEntryAndGivesItBackOnClosing)
         EXPECT_TRUE(main.menuItem(entry)->isEnabled());
         EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
     }
-    shell::FunctionWindows::global().remove(QStringLiteral("TFRMREPARAMETRIZACAODOSISTEMA"));
+    ui::FunctionWindows::global().remove(QStringLiteral("TFRMREPARAMETRIZACAODOSISTEMA"));
 }
 
 } // namespace

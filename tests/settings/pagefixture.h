@@ -36,7 +36,7 @@ protected:
         DbTest::TearDown();
     }
 
-    settings::TFRMREPARAMETRIZACAODOSISTEMA& hub(shell::TFRMSAPRINCIPAL* main = nullptr)
+    settings::TFRMREPARAMETRIZACAODOSISTEMA& hub(ui::FrameServices* main = nullptr)
     {
         if (!hub_)
             hub_ = std::make_unique<settings::TFRMREPARAMETRIZACAODOSISTEMA>(db(), main);

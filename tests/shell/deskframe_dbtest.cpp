@@ -2,10 +2,10 @@
 // the frame at the screen sizes of the desks.
 #include "core/globals.h"
 #include "platform/db/rows.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
-#include "shell/workstation.h"
+#include "cashregister/receiptnumbers.h"
 #include "support/dbfixture.h"
 #include "support/functionwindows.h"
 #include "support/messages.h"
@@ -69,7 +69,7 @@ protected:
         g.CONTROLE2_INTEGRACAO_EXERCICIO = QStringLiteral("Sim");
         g.CONTROLE2_AGENDAMENTOAULAPORTAL = QStringLiteral("Sim");
         // A desk at work: its register open, a catalogue and a member.
-        shell::ensureSequencialTable(db(), 1);
+        cashregister::ensureSequencialTable(db(), 1);
         const QList<QPair<QString, db::Values>> rows = {
             {QStringLiteral("Operadores"), {{QStringLiteral("CODIGO"), QStringLiteral("01")}, {QStringLiteral("NOME"), QStringLiteral("ANA")}}},
             {QStringLiteral("Caixa"),

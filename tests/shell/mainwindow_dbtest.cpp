@@ -3,7 +3,7 @@
 #include "core/paths.h"
 #include "platform/db/rows.h"
 #include "shell/application.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "shell/startup.h"
 #include "support/dbfixture.h"
@@ -81,16 +81,16 @@ protected:
         DbTest::SetUp();
         programDir_ = std::make_unique<QTemporaryDir>();
         setProgramFolder(programDir_->path());
-        auto& w = FunctionWindows::global();
-        w.add(QStringLiteral("TFRMATIVIDADES"), [](WindowContext&) { return new SampleWindow; });
-        w.add(QStringLiteral("TFRMMODALIDADES"), [](WindowContext&) { return new SampleWindow; });
-        w.add(QStringLiteral("TFRMREVISOR"), [](WindowContext&) { return new SampleWindow; });
+        auto& w = ui::FunctionWindows::global();
+        w.add(QStringLiteral("TFRMATIVIDADES"), [](ui::WindowContext&) { return new SampleWindow; });
+        w.add(QStringLiteral("TFRMMODALIDADES"), [](ui::WindowContext&) { return new SampleWindow; });
+        w.add(QStringLiteral("TFRMREVISOR"), [](ui::WindowContext&) { return new SampleWindow; });
         w.add(QStringLiteral("TFRMSUBFECHAMENTODEOPERADOR"),
-              [this](WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("operador")); });
+              [this](ui::WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("operador")); });
         w.add(QStringLiteral("TFRMFECHAMENTODECAIXA"),
-              [this](WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("caixa")); });
+              [this](ui::WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("caixa")); });
         // The cash desk's receipts stand for an entry whose window is not there.
-        if (const WindowFactory* receipts = w.find(QStringLiteral("TFRMRECEBIMENTOS"))) {
+        if (const ui::WindowFactory* receipts = w.find(QStringLiteral("TFRMRECEBIMENTOS"))) {
             receipts_ = *receipts;
             w.remove(QStringLiteral("TFRMRECEBIMENTOS"));
         }
@@ -104,9 +104,9 @@ protected:
         main_.reset();
         for (const char* c :
              {"TFRMATIVIDADES", "TFRMMODALIDADES", "TFRMREVISOR", "TFRMSUBFECHAMENTODEOPERADOR", "TFRMFECHAMENTODECAIXA"})
-            FunctionWindows::global().remove(QString::fromLatin1(c));
+            ui::FunctionWindows::global().remove(QString::fromLatin1(c));
         if (receipts_)
-            FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"), receipts_);
+            ui::FunctionWindows::global().add(QStringLiteral("TFRMRECEBIMENTOS"), receipts_);
         setProgramFolder(QString());
         DbTest::TearDown();
     }
@@ -157,7 +157,7 @@ protected:
     std::unique_ptr<QTemporaryDir> programDir_;
     std::unique_ptr<TFRMSAPRINCIPAL> main_;
     QStringList modalLog_;
-    WindowFactory receipts_;
+    ui::WindowFactory receipts_;
 };
 
 TEST_F(Shell, FrameStartsOnTheFrontDeskMenu)
@@ -181,12 +181,12 @@ TEST_F(Shell, FrameStartsOnTheFrontDeskMenu)
 
 TEST_F(Shell, DoneEvaluationsOpenOnlyWithTheEvaluationIntegration)
 {
-    auto& windows = FunctionWindows::global();
+    auto& windows = ui::FunctionWindows::global();
     const QString name = QStringLiteral("TFRMREAVALIACAOFEITA");
-    std::optional<WindowFactory> real;
-    if (const WindowFactory* f = windows.find(name))
+    std::optional<ui::WindowFactory> real;
+    if (const ui::WindowFactory* f = windows.find(name))
         real = *f;
-    windows.add(name, [](WindowContext&) { return new SampleWindow; });
+    windows.add(name, [](ui::WindowContext&) { return new SampleWindow; });
     globals().CONTROLE_INTEGRACAO_AVALIACAO = QStringLiteral("Não");
     main_->openEntry(QStringLiteral("MnAvaliaoFeita"));
     EXPECT_EQ(messages().shown().back().text, QStringLiteral("Quorvale não está integrado com Brastavel !"));
@@ -252,7 +252,7 @@ TEST_F(Shell, ChildWindowsOpenCentredInTheFrame)
     main_->resize(1024, 768);
     qv::test::settle();
     // One window of a size of its own, one left to its contents.
-    FunctionWindows::global().add(QStringLiteral("TFRMATIVIDADES"), [](WindowContext&) {
+    ui::FunctionWindows::global().add(QStringLiteral("TFRMATIVIDADES"), [](ui::WindowContext&) {
         auto* w = new SampleWindow;
         w->resize(420, 260);
         return w;
@@ -274,7 +274,7 @@ TEST_F(Shell, ChildWindowsOpenCentredInTheFrame)
 
 TEST_F(Shell, AWindowThatCannotReadItsTablesLeavesItsEntryAsItWas)
 {
-    FunctionWindows::global().add(QStringLiteral("TFRMMODALIDADES"), [](WindowContext&) -> QWidget* {
+    ui::FunctionWindows::global().add(QStringLiteral("TFRMMODALIDADES"), [](ui::WindowContext&) -> QWidget* {
         throw db::DbError(QStringLiteral("database disk image is malformed"));
     });
     qv::test::LoggedErrors logged;
@@ -418,8 +418,8 @@ TEST_F(Shell, UnregisteredUserIsRefused)
 
 TEST_F(Shell, EvaluationAgendasAreGuardedByTheAgendaRight)
 {
-    FunctionWindows::global().add(QStringLiteral("TFRMAGENDAMEDICA"),
-                                  [this](WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("medica")); });
+    ui::FunctionWindows::global().add(QStringLiteral("TFRMAGENDAMEDICA"),
+                                  [this](ui::WindowContext&) { return new SelfClosingDialog(&modalLog_, QStringLiteral("medica")); });
     main_.reset();
     main_ = std::make_unique<TFRMSAPRINCIPAL>();
     ASSERT_TRUE(main_->FormShow(&db()));
@@ -439,13 +439,13 @@ TEST_F(Shell, EvaluationAgendasAreGuardedByTheAgendaRight)
     main_->openEntry(QStringLiteral("MNSUMEDICA"));
     EXPECT_EQ(modalLog_, (QStringList{QStringLiteral("medica:1")}));
     EXPECT_TRUE(main_->menuItem(QStringLiteral("MNREAGENDA"))->isEnabled());
-    FunctionWindows::global().remove(QStringLiteral("TFRMAGENDAMEDICA"));
+    ui::FunctionWindows::global().remove(QStringLiteral("TFRMAGENDAMEDICA"));
 }
 
 TEST_F(Shell, EvaluationAgendaSwitchesTheUserOnlyAroundItsOwnWindow)
 {
     QStringList underUser;
-    FunctionWindows::global().add(QStringLiteral("TFRMREAGENDA"), [&underUser](WindowContext&) {
+    ui::FunctionWindows::global().add(QStringLiteral("TFRMREAGENDA"), [&underUser](ui::WindowContext&) {
         auto* d = new QDialog;
         QTimer::singleShot(0, d, [d, &underUser] {
             underUser << globals().USUARIO_ATUAL.str();
@@ -488,7 +488,7 @@ TEST_F(Shell, EvaluationAgendaSwitchesTheUserOnlyAroundItsOwnWindow)
     EXPECT_EQ(globals().NOME_USUARIO_ATUAL, QStringLiteral("JOANA"));
     EXPECT_EQ(main_->panelText(0), QStringLiteral("Usuário: JOANA"));
     EXPECT_EQ(globals().JANELAS_ABERTAS, 0);
-    FunctionWindows::global().remove(QStringLiteral("TFRMREAGENDA"));
+    ui::FunctionWindows::global().remove(QStringLiteral("TFRMREAGENDA"));
 }
 
 TEST_F(Shell, ParameterCopies)

@@ -3,7 +3,7 @@
 #include "core/paths.h"
 #include "platform/db/posting.h"
 #include "platform/db/rows.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "shell/menus.h"
 #include "support/dbfixture.h"
@@ -147,10 +147,10 @@ TEST_F(OtherDesks, NoWindowLeavesAReadOpenOnTheDesksConnection)
         const QString windowClass = QString::fromLatin1(e->window);
         if (qv::test::touchesTheDatabaseFile(windowClass))
             continue;
-        WindowContext context{*main_, db()};
+        ui::WindowContext context{*main_, db()};
         QPointer<QWidget> w;
         try {
-            w = (*FunctionWindows::global().find(windowClass))(context);
+            w = (*ui::FunctionWindows::global().find(windowClass))(context);
         } catch (const std::exception&) {
             continue; // a window that cannot open reads nothing
         }

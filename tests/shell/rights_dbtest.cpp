@@ -2,7 +2,7 @@
 #include "shell/accesslocal.h"
 #include "shell/menus.h"
 #include "shell/usuarios.h"
-#include "shell/userstable.h"
+#include "platform/ui/userstable.h"
 #include "support/dbfixture.h"
 
 #include <QCloseEvent>
@@ -65,7 +65,7 @@ TEST_F(Rights, NewDatabaseHasTheMasterUserWithEveryRight)
 
 TEST_F(Rights, SwitchDialogIgnoresAltF4)
 {
-    UsersTable users([this] { return &db(); });
+    ui::UsersTable users([this] { return &db(); });
     ASSERT_TRUE(users.open());
     TPDLGACESSOLOCAL dialog(users, {});
     dialog.show();

@@ -1,6 +1,6 @@
 #include "support/functionwindows.h"
 
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/menus.h"
 
 #include <QSet>
@@ -27,7 +27,7 @@ QList<const shell::MenuEntry*> registeredWindowEntries()
     QSet<QString> seen;
     for (const shell::MenuEntry& e : shell::menuEntries()) {
         const QString windowClass = QString::fromLatin1(e.window);
-        if (windowClass.isEmpty() || seen.contains(windowClass) || !shell::FunctionWindows::global().find(windowClass))
+        if (windowClass.isEmpty() || seen.contains(windowClass) || !ui::FunctionWindows::global().find(windowClass))
             continue;
         seen.insert(windowClass);
         entries << &e;

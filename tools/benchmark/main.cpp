@@ -16,7 +16,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/querywindow.h"
 #include "receipts/receiptswindow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
@@ -264,7 +264,7 @@ int memoryProbe(db::Connection& c)
     const QList<SampleMember> sample = sampleMembers(c, 1);
     if (sample.isEmpty())
         return 1;
-    shell::WindowContext context{main, c};
+    ui::WindowContext context{main, c};
     auto* membersWindow = new members::TFRMALUNOS(context);
     membersWindow->show();
     membersWindow->standOn(sample.first().matricula);

@@ -25,7 +25,7 @@
 #include "reversals/sameday.h"
 #include "reversals/samedayposting.h"
 #include "settings/parameterrow.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "shop/shopposting.h"
 #include "shop/shopsale.h"
@@ -230,7 +230,7 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                         [&c, products, day](int i) { shopSale(c, *products, i, day); }, nullptr, QString()});
     if (x.main) {
         // The window stays open between runs, as at a desk; each run chooses another member.
-        auto context = std::make_shared<shell::WindowContext>(shell::WindowContext{*x.main, c});
+        auto context = std::make_shared<ui::WindowContext>(ui::WindowContext{*x.main, c});
         auto window = std::shared_ptr<memberstatus::TFRMALUNOSONLINE>(new memberstatus::TFRMALUNOSONLINE(*context));
         window->show();
         actions.append(replayed(x, QStringLiteral("member status window: a member's year shown"), 20,

@@ -5,13 +5,13 @@
 #include "toolsupport.h"
 
 #include "app/bootstrap.h"
+#include "cashregister/receiptnumbers.h"
 #include "core/money.h"
 #include "members/membernumbers.h"
 #include "members/paidmonths.h"
 #include "platform/db/dialect.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
-#include "shell/workstation.h"
 
 #include <QHash>
 #include <algorithm>
@@ -167,7 +167,7 @@ void Run::prepare()
     db::SchemaLock lock(c_);
     db::ensureSchema(c_);
     for (int w = 1; w <= size_.workstations; ++w)
-        shell::ensureSequencialTable(c_, w);
+        cashregister::ensureSequencialTable(c_, w);
     for (const char* table : {"AlunosAtivos", "AlunosInativos", "ALUNOS", "RECEB"})
         if (c_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(utf8(table))).toLongLong() > 0)
             throw std::runtime_error(std::string("the database already has rows in ") + table + "; give an empty one");
@@ -846,7 +846,7 @@ void Run::writeWorkstations()
     for (int w = 1; w <= size_.workstations; ++w) {
         if (!c_.scalar(QStringLiteral("SELECT PDR FROM ControlePDR WHERE PDR = :P"), {{QStringLiteral(":P"), w}}).isValid())
             c_.exec(QStringLiteral("INSERT INTO ControlePDR (PDR) VALUES (:P)"), {{QStringLiteral(":P"), w}});
-        const QString table = shell::sequencialTable(w);
+        const QString table = cashregister::sequencialTable(w);
         c_.exec(QStringLiteral("DELETE FROM %1").arg(table));
         c_.exec(QStringLiteral("INSERT INTO %1 (NumeroSequencial) VALUES (:N)").arg(table), {{QStringLiteral(":N"), lastReceipt_[w]}});
     }

@@ -6,7 +6,7 @@
 #include "platform/db/statementobserver.h"
 #include "platform/ui/messagebox.h"
 #include "settings/settingshub.h"
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "staff/employeewindow.h"
 #include "support/dbfixture.h"
@@ -57,7 +57,7 @@ TEST_F(OpeningCheck, NoWindowCountsATableToOpenIt)
     shell::TFRMSAPRINCIPAL main;
     main.show();
     ASSERT_TRUE(main.FormShow(&db()));
-    shell::WindowContext context{main, db()};
+    ui::WindowContext context{main, db()};
     db().exec(QStringLiteral("INSERT INTO Atividades (CODIGO, DESCRICAO) VALUES ('01', 'MUSCULACAO')"));
     db().exec(QStringLiteral("INSERT INTO Mensalidades (CODIGO, DESCRICAO) VALUES ('001', 'MENSAL')"));
     const struct {

@@ -1,6 +1,6 @@
-#include "shell/functionwindows.h"
+#include "platform/ui/functionwindows.h"
 
-namespace qv::shell {
+namespace qv::ui {
 
 FunctionWindows& FunctionWindows::global()
 {
@@ -8,4 +8,4 @@ FunctionWindows& FunctionWindows::global()
     return windows;
 }
 
-} // namespace qv::shell
+} // namespace qv::ui

@@ -8,13 +8,13 @@ namespace qv::db {
 class Connection;
 }
 
-namespace qv::shell {
+namespace qv::ui {
 
-class TFRMSAPRINCIPAL;
+class FrameServices;
 
 // What a function window gets when the main window creates it.
 struct WindowContext {
-    TFRMSAPRINCIPAL& main;
+    FrameServices& main;
     db::Connection& db;
 };
 
@@ -41,4 +41,4 @@ private:
     QHash<QString, WindowFactory> factories_;
 };
 
-} // namespace qv::shell
+} // namespace qv::ui

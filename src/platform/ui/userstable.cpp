@@ -1,6 +1,6 @@
-#include "shell/userstable.h"
+#include "platform/ui/userstable.h"
 
-namespace qv::shell {
+namespace qv::ui {
 
 bool UsersTable::open()
 {
@@ -48,4 +48,4 @@ QString UsersTable::value(const QString& column) const
     return v.isNull() ? QString() : v.toString();
 }
 
-} // namespace qv::shell
+} // namespace qv::ui

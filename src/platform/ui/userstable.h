@@ -4,7 +4,7 @@
 #include <QSqlRecord>
 #include <functional>
 
-namespace qv::shell {
+namespace qv::ui {
 
 // The main window's view of Usuarios as the rights checks and the user
 // switch share it: opened, positioned on one user, closed. Whether it is open
@@ -33,4 +33,4 @@ private:
     QSqlRecord row_;
 };
 
-} // namespace qv::shell
+} // namespace qv::ui
