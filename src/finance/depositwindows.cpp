@@ -11,7 +11,6 @@
 #include "platform/ui/entry.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/functionwindows.h"
-#include "platform/ui/frameservices.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -10,7 +10,6 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "platform/ui/functionwindows.h"
-#include "platform/ui/frameservices.h"
 
 #include <QComboBox>
 #include <QFormLayout>
