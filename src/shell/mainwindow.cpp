@@ -47,8 +47,6 @@
 
 namespace qv::shell {
 
-TFRMSAPRINCIPAL* TFRMSAPRINCIPAL::FRMSAPRINCIPAL = nullptr;
-
 namespace {
 
 // How long the heartbeat's probe may take on the main connection.
@@ -143,7 +141,7 @@ QString TFRMSAPRINCIPAL::databaseHint()
 TFRMSAPRINCIPAL::TFRMSAPRINCIPAL(QWidget* parent)
     : QMainWindow(parent), users_([this] { return db_; })
 {
-    FRMSAPRINCIPAL = this;
+    // The one frame of the run, as the subsystems find it.
     ui::FrameServices::setCurrent(this);
     closePending = false;
     setObjectName(QStringLiteral("FRMSAPRINCIPAL"));
@@ -190,8 +188,6 @@ TFRMSAPRINCIPAL::~TFRMSAPRINCIPAL()
         if (w)
             disconnect(w, nullptr, this, nullptr);
     timer_->stop();
-    if (FRMSAPRINCIPAL == this)
-        FRMSAPRINCIPAL = nullptr;
     if (ui::FrameServices::current() == this)
         ui::FrameServices::setCurrent(nullptr);
 }

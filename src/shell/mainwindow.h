@@ -41,9 +41,6 @@ public:
     // The same on a connection that is already open (tests, a second desk).
     bool FormShow(db::Connection* connection);
 
-    // The one instance of the run, or null.
-    static TFRMSAPRINCIPAL* FRMSAPRINCIPAL;
-
     QWidget* frameWidget() override { return this; }
     db::Connection* ADOConnectionQuorvale() const override { return db_; }
     db::Connection* ADOConnectionMirrowick() const override { return portal_.get(); }
