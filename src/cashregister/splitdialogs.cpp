@@ -372,6 +372,13 @@ bool SplitDialog::enterIn(QLineEdit* field)
         required(chequeNumber_, chequeDetails_.number, Field::ChequeNumber, valueEdit(Means::Cheque));
         return true;
     }
+    if (description_ && field == description_) {
+        if (const Outcome refused = PaymentSplit::pendingDescription(field->text()))
+            tell(refused);
+        else
+            valueEdit(Means::Pending)->setFocus();
+        return true;
+    }
     for (Means m : kAllMeans) {
         if (field == values_[int(m)]) {
             enterValue(m);
@@ -401,6 +408,7 @@ QLineEdit* SplitDialog::fieldOf(Field f)
     case Field::Bank: return bank_;
     case Field::Agency: return agency_;
     case Field::ChequeNumber: return chequeNumber_;
+    case Field::Description: return description_;
     default: break;
     }
     if (f == Field::Value && split_.openMeans())

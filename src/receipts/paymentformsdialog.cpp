@@ -332,11 +332,6 @@ bool TFRMFORMARECEBIMENTOS::enterIn(QLineEdit* field)
             tell(PaymentForms::badInstalments(false));
         else
             enterValue(Means::Card);
-    } else if (field == description_) {
-        if (const Outcome refused = PaymentForms::pendingDescription(field->text()))
-            tell(refused);
-        else
-            valueEdit(Means::Pending)->setFocus();
     } else {
         return SplitDialog::enterIn(field);
     }
@@ -349,7 +344,6 @@ QLineEdit* TFRMFORMARECEBIMENTOS::fieldOf(Field f)
     switch (f) {
     case Field::CardNumber: return cardNumber(open);
     case Field::Instalments: return instalments(open);
-    case Field::Description: return description_;
     default: break;
     }
     return SplitDialog::fieldOf(f);

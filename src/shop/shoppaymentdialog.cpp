@@ -204,11 +204,6 @@ bool TFRMVALORSHOP::enterIn(QLineEdit* field)
             tell(Refusal{MENSAGENS(62), QString(), Field::Instalments, false, field->text().trimmed().isEmpty()});
         else
             enterValue(Means::Card);
-    } else if (field == description_) {
-        if (const Outcome refused = ShopPayment::pendingDescription(field->text()))
-            tell(refused);
-        else
-            valueEdit(Means::Pending)->setFocus();
     } else {
         return SplitDialog::enterIn(field);
     }
@@ -220,7 +215,6 @@ QLineEdit* TFRMVALORSHOP::fieldOf(Field f)
     switch (f) {
     case Field::CardNumber: return cardNumber_;
     case Field::Instalments: return instalments_;
-    case Field::Description: return description_;
     default: break;
     }
     return SplitDialog::fieldOf(f);
