@@ -26,7 +26,6 @@ private:
     SettlementSplit& settlement_;
     QTableView* cardGrid_;
     QStandardItemModel* cardRows_;
-    QLabel* chequeCount_;
 };
 
 } // namespace qv::cashregister

@@ -191,6 +191,66 @@ void SplitDialog::clearCheque()
         e->clear();
 }
 
+void SplitDialog::showCheque(const TypedCheque& c)
+{
+    due_->setText(c.dueDate);
+    bank_->setText(c.bank);
+    agency_->setText(c.agency);
+    chequeNumber_->setText(c.number);
+    valueEdit(Means::Cheque)->setText(amountText(split_.remaining()));
+    chequeCount_->setText(QString::number(split_.cheques().size()));
+}
+
+void SplitDialog::confirmListed(Means m, const ListedMeans& l)
+{
+    Outcome refused;
+    switch (m) {
+    case Means::Cash: refused = split_.confirm(valueEdit(m)->text()); break;
+    case Means::Cheque:
+        listedChequeConfirmed(l.confirmCheque({due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(m)->text()}), l);
+        return;
+    case Means::Card:
+    case Means::DebitCard: refused = l.confirmCard(m); break;
+    case Means::Pending: refused = l.confirmPending(description_->text(), valueEdit(m)->text()); break;
+    }
+    if (refused) {
+        tell(refused);
+        return;
+    }
+    valueEdit(m)->setText(amountText(split_.part(m)));
+    confirmed(m);
+}
+
+void SplitDialog::listedChequeConfirmed(const Outcome& refused, const ListedMeans& l)
+{
+    if (refused) {
+        tell(refused);
+        // A cheque past the last one the list takes cancelled the whole cheque part.
+        if (!split_.ticked(Means::Cheque)) {
+            closePanel(Means::Cheque);
+            box(Means::Cheque)->setChecked(false);
+            chequeCount_->setText(QStringLiteral("0"));
+        }
+        return;
+    }
+    chequeCount_->setText(QString::number(split_.cheques().size()));
+    if (split_.openMeans() != Means::Cheque) {
+        confirmed(Means::Cheque);
+        return;
+    }
+    showAmounts();
+    if (l.nextCheque) {
+        showCheque(l.nextCheque());
+        valueEdit(Means::Cheque)->setFocus();
+        valueEdit(Means::Cheque)->selectAll();
+        return;
+    }
+    for (QLineEdit* e : {bank_, agency_, chequeNumber_})
+        e->clear();
+    valueEdit(Means::Cheque)->setText(amountText(split_.remaining()));
+    due_->setFocus();
+}
+
 void SplitDialog::required(QLineEdit* field, const QString& detail, Field kind, QWidget* next)
 {
     if (field->text().trimmed().isEmpty()) {
@@ -312,6 +372,13 @@ bool SplitDialog::enterIn(QLineEdit* field)
         required(chequeNumber_, chequeDetails_.number, Field::ChequeNumber, valueEdit(Means::Cheque));
         return true;
     }
+    if (description_ && field == description_) {
+        if (const Outcome refused = PaymentSplit::pendingDescription(field->text()))
+            tell(refused);
+        else
+            valueEdit(Means::Pending)->setFocus();
+        return true;
+    }
     for (Means m : kAllMeans) {
         if (field == values_[int(m)]) {
             enterValue(m);
@@ -341,6 +408,7 @@ QLineEdit* SplitDialog::fieldOf(Field f)
     case Field::Bank: return bank_;
     case Field::Agency: return agency_;
     case Field::ChequeNumber: return chequeNumber_;
+    case Field::Description: return description_;
     default: break;
     }
     if (f == Field::Value && split_.openMeans())

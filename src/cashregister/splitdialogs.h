@@ -94,6 +94,22 @@ protected:
     // Each means' part and what is allocated.
     virtual void showAmounts();
 
+    // The dialogs that list cheques one by one beside card and pending parts:
+    // how their split confirms each means, and the cheque panel after a
+    // cheque while some remains: the next one proposed from the last (its
+    // value focused), or, without `nextCheque`, the due date kept, the rest
+    // cleared and the due date focused.
+    struct ListedMeans {
+        std::function<Outcome(const TypedCheque&)> confirmCheque;
+        std::function<Outcome(Means)> confirmCard; // the dialog's card fields of that means
+        std::function<Outcome(const QString& description, const QString& value)> confirmPending;
+        std::function<TypedCheque()> nextCheque;
+    };
+    // A panel's confirm button in those dialogs.
+    void confirmListed(Means m, const ListedMeans& l);
+    // The cheque panel showing a cheque, its value the remaining amount.
+    void showCheque(const TypedCheque& c);
+
     QCheckBox* box(Means m) const { return boxes_[int(m)]; }
     QLabel* partLabel(Means m) const { return labels_[int(m)]; }
 
@@ -121,8 +137,12 @@ protected:
     QLineEdit* bank_ = nullptr;
     QLineEdit* agency_ = nullptr;
     QLineEdit* chequeNumber_ = nullptr;
+    QLabel* chequeCount_ = nullptr; // the cheques listed, in the dialogs that list them
+    QLineEdit* description_ = nullptr; // the pending part's description
 
 private:
+    void listedChequeConfirmed(const Outcome& refused, const ListedMeans& l);
+
     QCheckBox* boxes_[kMeansCount]{};
     QLabel* labels_[kMeansCount]{};
     QFrame* panels_[kMeansCount]{};

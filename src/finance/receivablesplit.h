@@ -35,7 +35,6 @@ private:
     QString receivedText() const;
 
     ReceivableSplit& receivable_;
-    QLabel* chequeCount_;
 };
 
 } // namespace qv::finance

@@ -301,60 +301,16 @@ void TFRMFORMARECEBIMENTOS::tickClicked(Means m, bool on)
     }
 }
 
-void TFRMFORMARECEBIMENTOS::showCheque(const PaymentForms::ChequeEntry& c)
-{
-    due_->setText(c.dueDate);
-    bank_->setText(c.bank);
-    agency_->setText(c.agency);
-    chequeNumber_->setText(c.number);
-    valueEdit(Means::Cheque)->setText(amountText(forms_.remaining()));
-    chequeCount_->setText(QString::number(forms_.cheques().size()));
-}
-
 void TFRMFORMARECEBIMENTOS::confirmClicked(Means m)
 {
-    Outcome refused;
-    switch (m) {
-    case Means::Cash: refused = forms_.confirm(valueEdit(m)->text()); break;
-    case Means::Cheque:
-        chequeConfirmed(forms_.confirmCheque(
-            {due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(m)->text()}));
-        return;
-    case Means::Card:
-    case Means::DebitCard:
-        refused = forms_.confirmCard(m, {cardList(m)->currentText(), cardNumber(m)->text(), valueEdit(m)->text(), instalments(m)->text()});
-        break;
-    case Means::Pending: refused = forms_.confirmPending(description_->text(), valueEdit(m)->text()); break;
-    }
-    if (refused) {
-        tell(refused);
-        return;
-    }
-    valueEdit(m)->setText(amountText(forms_.part(m)));
-    confirmed(m);
-}
-
-void TFRMFORMARECEBIMENTOS::chequeConfirmed(const Outcome& refused)
-{
-    if (refused) {
-        tell(refused);
-        // A cheque past the last one the list takes cancelled the whole cheque part.
-        if (!forms_.ticked(Means::Cheque)) {
-            closePanel(Means::Cheque);
-            box(Means::Cheque)->setChecked(false);
-            chequeCount_->setText(QStringLiteral("0"));
-        }
-        return;
-    }
-    if (forms_.openMeans() != Means::Cheque) {
-        chequeCount_->setText(QString::number(forms_.cheques().size()));
-        confirmed(Means::Cheque);
-        return;
-    }
-    showAmounts();
-    showCheque(forms_.nextCheque());
-    valueEdit(Means::Cheque)->setFocus();
-    valueEdit(Means::Cheque)->selectAll();
+    ListedMeans l;
+    l.confirmCheque = [this](const cashregister::TypedCheque& c) { return forms_.confirmCheque(c); };
+    l.confirmCard = [this](Means card) {
+        return forms_.confirmCard(card, {cardList(card)->currentText(), cardNumber(card)->text(), valueEdit(card)->text(), instalments(card)->text()});
+    };
+    l.confirmPending = [this](const QString& description, const QString& value) { return forms_.confirmPending(description, value); };
+    l.nextCheque = [this] { return forms_.nextCheque(); };
+    confirmListed(m, l);
 }
 
 // ---------------------------------------------------------------- Enter
@@ -376,11 +332,6 @@ bool TFRMFORMARECEBIMENTOS::enterIn(QLineEdit* field)
             tell(PaymentForms::badInstalments(false));
         else
             enterValue(Means::Card);
-    } else if (field == description_) {
-        if (const Outcome refused = PaymentForms::pendingDescription(field->text()))
-            tell(refused);
-        else
-            valueEdit(Means::Pending)->setFocus();
     } else {
         return SplitDialog::enterIn(field);
     }
@@ -393,7 +344,6 @@ QLineEdit* TFRMFORMARECEBIMENTOS::fieldOf(Field f)
     switch (f) {
     case Field::CardNumber: return cardNumber(open);
     case Field::Instalments: return instalments(open);
-    case Field::Description: return description_;
     default: break;
     }
     return SplitDialog::fieldOf(f);

@@ -40,21 +40,17 @@ private:
     void receivedEnter() override;
     void receivedAccepted();
     void recurringClicked(bool on);
-    void chequeConfirmed(const Outcome& refused);
-    void showCheque(const PaymentForms::ChequeEntry& cheque);
     QComboBox* cardList(Means m) const { return m == Means::Card ? credit_ : debit_; }
     QLineEdit* cardNumber(Means m) const { return m == Means::Card ? creditNumber_ : debitNumber_; }
     QLineEdit* instalments(Means m) const { return m == Means::Card ? creditInstalments_ : debitInstalments_; }
 
     PaymentForms& forms_;
-    QLabel* chequeCount_;
     QComboBox* credit_;
     QLineEdit* creditNumber_;
     QLineEdit* creditInstalments_;
     QComboBox* debit_;
     QLineEdit* debitNumber_;
     QLineEdit* debitInstalments_;
-    QLineEdit* description_;
     QList<QPushButton*> confirmOnAnyKey_;
     QCheckBox* recurring_ = nullptr;
     QLabel* recurringAmount_ = nullptr;

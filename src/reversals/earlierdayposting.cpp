@@ -3,7 +3,6 @@
 #include "cashregister/cashday.h"
 #include "cashregister/cashdesk.h"
 #include "cashregister/receiptnumbers.h"
-#include "core/exceptionlog.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -14,10 +13,10 @@
 #include "platform/ui/widgets.h"
 #include "printing/defineimpressora.h"
 #include "reversals/receiptrows.h"
+#include "reversals/reversalending.h"
 #include "settings/gatewayaccount.h"
 #include "settings/parameterrow.h"
 
-#include <QApplication>
 #include <algorithm>
 
 namespace qv::reversals {
@@ -197,11 +196,13 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
         return {ReversalEnd::Failed, true};
     }
 
-    const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
     gateway::ChargeTakeBackNotice gatewayNotice;
     bool notLastCoupon = false;
     gone_ = false;
-    const db::PostingResult result = db::post(c_, [&](db::Posting& p) {
+    ReversalEnding ending;
+    ending.fiscalCoupon = true;
+    ending.gatewayNotice = &gatewayNotice;
+    ending.post = [&](db::Posting& p) {
         // Before anything is written or sent to the gateway.
         p.step(QStringLiteral("Formarecebe"), [&] { gone_ = !unchanged(p.db()); });
         if (gone_)
@@ -259,37 +260,22 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
             if ((t.cancelBill || !instalments.isEmpty() || m_.months.isEmpty()) && !gateway::takeBackCharge(p, client, t, gatewayNotice))
                 return false;
         }
-        if (g.CONTROLE_TIPO_IMPRESSORA != 0 && !CANCELA_CUPOM(g.CONTROLE_TIPO_IMPRESSORA))
-            return p.refuse(QStringLiteral("Impressora com problema !"), QString(), true);
         return true;
-    });
-    gatewayNotice.tell();
-    if (result != db::PostingResult::Committed) {
-        g.NUMERO_CUPOM_ATUAL = numberBefore;
-        if (gatewayNotice.refused)
-            return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
-        // Changed elsewhere meanwhile, or a coupon not the last (which closes the window): told.
-        if (gone_ || notLastCoupon)
-            return {ReversalEnd::Refused, notLastCoupon};
-        return {ReversalEnd::Failed, true};
-    }
-
-    // 12. The kinds kept print as nothing.
-    Money* kinds[kReceiptKinds] = {&r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_FUNCIONAL, &r.VALOR_REAVALIACAO,
-                                   &r.VALOR_NUTRICIONISTA, &r.VALOR_MENSAL, &r.VALOR_OUTROS, &r.VALOR_ARMARIO};
-    for (int i = 0; i < kReceiptKinds; ++i) {
-        if (m_.ticked[i])
-            continue;
-        *kinds[i] = Money();
-        if (i == int(ReceiptKind::MensalPlano))
-            r.VALOR_PLANO = Money();
-    }
-    if (g.CONTROLE_TIPO_IMPRESSORA != 0)
-        return {ReversalEnd::Reversed, false};
-
+    };
+    ending.committed = [&] {
+        // 12. The kinds kept print as nothing.
+        Money* kinds[kReceiptKinds] = {&r.VALOR_MATRICULA, &r.VALOR_MEDICA, &r.VALOR_FUNCIONAL, &r.VALOR_REAVALIACAO,
+                                       &r.VALOR_NUTRICIONISTA, &r.VALOR_MENSAL, &r.VALOR_OUTROS, &r.VALOR_ARMARIO};
+        for (int i = 0; i < kReceiptKinds; ++i) {
+            if (m_.ticked[i])
+                continue;
+            *kinds[i] = Money();
+            if (i == int(ReceiptKind::MensalPlano))
+                r.VALOR_PLANO = Money();
+        }
+    };
     // 13. The voucher.
-    bool printed = false;
-    try {
+    ending.print = [&] {
         printing::ReversalReceipt v;
         v.academy = fee.academy;
         v.footer = fee.footer;
@@ -338,18 +324,21 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
         v.printer = fee.printer;
         v.cnpj = g.CONTROLE_CNPJCPF;
         v.sequence = g.NUMERO_CUPOM_ATUAL;
-        printed = print(v);
-    } catch (const std::exception& e) {
-        exceptionlog::append(QString::fromUtf8(e.what()));
-        printed = false;
-    }
-    if (!printed) {
-        // The reversal stays: only the printer is told of.
-        QApplication::beep();
-        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
+        return print(v);
+    };
+    switch (endReversal(c_, ending)) {
+    case EndingResult::NotPosted:
+        if (gatewayNotice.refused)
+            return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
+        // Changed elsewhere meanwhile, or a coupon not the last (which closes the window): told.
+        if (gone_ || notLastCoupon)
+            return {ReversalEnd::Refused, notLastCoupon};
+        return {ReversalEnd::Failed, true};
+    case EndingResult::NotPrinted:
         return {ReversalEnd::NotPrinted, true};
+    default:
+        return {ReversalEnd::Reversed, false};
     }
-    return {ReversalEnd::Reversed, false};
 }
 
 bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate& registerDay)

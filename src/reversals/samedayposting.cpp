@@ -3,17 +3,15 @@
 #include "cashregister/cashday.h"
 #include "cashregister/cashmovement.h"
 #include "cashregister/receiptnumbers.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "gateway/chargereversal.h"
 #include "platform/db/dberror.h"
 #include "platform/ui/widgets.h"
-#include "printing/defineimpressora.h"
 #include "reversals/receiptrows.h"
+#include "reversals/reversalending.h"
 #include "settings/gatewayaccount.h"
 
-#include <QApplication>
 
 namespace qv::reversals {
 
@@ -86,10 +84,12 @@ bool SameDayReversalPosting::sameReceipt(const SameDayReversal& now) const
 ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
 {
     LoginGlobals& g = globals();
-    const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
     gateway::ChargeTakeBackNotice gatewayNotice;
     gone_ = false;
-    const db::PostingResult result = db::post(c_, [&](db::Posting& p) {
+    ReversalEnding ending;
+    ending.fiscalCoupon = true;
+    ending.gatewayNotice = &gatewayNotice;
+    ending.post = [&](db::Posting& p) {
         // The receipt held for this desk and read again: another desk may
         // have reversed it since the search. Nothing is written nor sent to
         // the gateway before.
@@ -122,36 +122,22 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
             if (!gateway::takeBackCharge(p, client, t, gatewayNotice))
                 return false;
         }
-        if (g.CONTROLE_TIPO_IMPRESSORA != 0 && !CANCELA_CUPOM(g.CONTROLE_TIPO_IMPRESSORA))
-            return p.refuse(QStringLiteral("Impressora com problema !"), QString(), true);
         return true;
-    });
-    gatewayNotice.tell();
-    if (result != db::PostingResult::Committed) {
-        g.NUMERO_CUPOM_ATUAL = numberBefore;
+    };
+    ending.print = [&] { return print(receiptVoucher(c_, r_, d_, desk_, pay_, QStringLiteral("ESTORNO"))); };
+    switch (endReversal(c_, ending)) {
+    case EndingResult::NotPosted:
         if (gatewayNotice.refused)
             // A refused charge-back leaves the window open on the receipt.
             return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
         if (gone_)
             return {ReversalEnd::Refused, false};
         return {ReversalEnd::Failed, true};
-    }
-    if (g.CONTROLE_TIPO_IMPRESSORA != 0)
-        return {ReversalEnd::Reversed, false};
-    bool printed = false;
-    try {
-        printed = print(receiptVoucher(c_, r_, d_, desk_, pay_, QStringLiteral("ESTORNO")));
-    } catch (const std::exception& e) {
-        exceptionlog::append(QString::fromUtf8(e.what()));
-        printed = false;
-    }
-    if (!printed) {
-        // The reversal stays: only the printer is told of.
-        QApplication::beep();
-        MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
+    case EndingResult::NotPrinted:
         return {ReversalEnd::NotPrinted, true};
+    default:
+        return {ReversalEnd::Reversed, false};
     }
-    return {ReversalEnd::Reversed, false};
 }
 
 bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)

@@ -4,7 +4,6 @@
 #include "cashregister/receiptnumbers.h"
 #include "core/clock.h"
 #include "core/dates.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
@@ -15,9 +14,9 @@
 #include "receipts/posting.h"
 #include "reversals/earlierday.h"
 #include "reversals/receiptrows.h"
+#include "reversals/reversalending.h"
 #include "settings/parameterrow.h"
 
-#include <QApplication>
 
 namespace qv::reversals {
 namespace {
@@ -104,8 +103,6 @@ SameDayReissue::SameDayReissue(db::Connection& c, const SameDayReversal& r, Rece
 
 ReissueEnd SameDayReissue::run()
 {
-    LoginGlobals& g = globals();
-    const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
     try {
         pay_ = receiptPayments(c_, r_.key(), r_.SEQUENCIAL_ESTORNADO);
         settings::ParameterRow sacvar(c_, ParameterTable::Sacvar);
@@ -119,65 +116,59 @@ ReissueEnd SameDayReissue::run()
         ui::writeFailed(e, QStringLiteral("Banco de Dados"));
         return ReissueEnd::Failed;
     }
-    if (db::post(c_, [this](db::Posting& p) {
-            const LoginGlobals& g = globals();
-            if (!cashregister::takeReceiptNumber(p))
-                return false;
-            const std::optional<cashregister::CashRow> reg =
-                desk_.backOffice ? cashregister::newestRegister(p.db()) : cashregister::currentRegister(p.db(), g.NUMERO_PDR);
-            const QDate day = reg ? reg->dataAbertura : r_.DATA_CAIXA;
-            const QString who = desk_.perReceptionist || desk_.backOffice ? desk_.serving() : (reg ? reg->operador : r_.OPERADOR_ATUAL);
-            const auto ledger = [&](const QString& operacao, const Money& value, const QString& matricula, int number) {
-                cashregister::ledger(p, day, who, operacao, value, QString(), matricula, number);
-            };
-            ledger(desk_.backOffice ? QStringLiteral("REEMISSAO - RETAGUARDA") : QStringLiteral("REEMISSAO"), r_.VALOR_TOTAL, r_.MATRICULA_ESTORNO, g.NUMERO_CUPOM_ATUAL.toInt());
-            const auto draw = [&](QString& into) {
-                const std::optional<QString> n = cashregister::drawNumber(p);
-                if (n)
-                    into = *n;
-                return n.has_value();
-            };
-            if (coupons_) {
-                const QString kind = r_.VALOR_PLANO.isZero() ? QStringLiteral("REEMISSAO DEPENDENTE - MENSAL")
-                                                             : QStringLiteral("REEMISSAO DEPENDENTE - PLANO");
-                for (DependantEntry& e : d_.TABELA_DEPENDENTES) {
-                    if (!draw(e.coupon))
-                        return false;
-                    ledger(kind, e.acrescimo, e.matricula, e.coupon.toInt());
-                }
-            }
-            const struct {
-                bool wanted;
-                QString* number;
-                const char* operacao;
-            } documents[] = {{letter_, &letterNumber_, "REEMISSAO APRESENTACAO ALUNO"},
-                             {certificate_, &certificateNumber_, "REEMISSAO ATESTADO MEDICO"},
-                             {notice_, &noticeNumber_, "REEMISSAO COMUNICADO AVALIACAO"}};
-            for (const auto& d : documents) {
-                if (!d.wanted)
-                    continue;
-                if (!draw(*d.number))
+    ReversalEnding ending;
+    ending.post = [this](db::Posting& p) {
+        const LoginGlobals& g = globals();
+        if (!cashregister::takeReceiptNumber(p))
+            return false;
+        const std::optional<cashregister::CashRow> reg =
+            desk_.backOffice ? cashregister::newestRegister(p.db()) : cashregister::currentRegister(p.db(), g.NUMERO_PDR);
+        const QDate day = reg ? reg->dataAbertura : r_.DATA_CAIXA;
+        const QString who = desk_.perReceptionist || desk_.backOffice ? desk_.serving() : (reg ? reg->operador : r_.OPERADOR_ATUAL);
+        const auto ledger = [&](const QString& operacao, const Money& value, const QString& matricula, int number) {
+            cashregister::ledger(p, day, who, operacao, value, QString(), matricula, number);
+        };
+        ledger(desk_.backOffice ? QStringLiteral("REEMISSAO - RETAGUARDA") : QStringLiteral("REEMISSAO"), r_.VALOR_TOTAL, r_.MATRICULA_ESTORNO, g.NUMERO_CUPOM_ATUAL.toInt());
+        const auto draw = [&](QString& into) {
+            const std::optional<QString> n = cashregister::drawNumber(p);
+            if (n)
+                into = *n;
+            return n.has_value();
+        };
+        if (coupons_) {
+            const QString kind = r_.VALOR_PLANO.isZero() ? QStringLiteral("REEMISSAO DEPENDENTE - MENSAL")
+                                                         : QStringLiteral("REEMISSAO DEPENDENTE - PLANO");
+            for (DependantEntry& e : d_.TABELA_DEPENDENTES) {
+                if (!draw(e.coupon))
                     return false;
-                ledger(QString::fromLatin1(d.operacao), Money(), r_.MATRICULA_ESTORNO, d.number->toInt());
+                ledger(kind, e.acrescimo, e.matricula, e.coupon.toInt());
             }
-            return true;
-        })
-        != db::PostingResult::Committed) {
-        g.NUMERO_CUPOM_ATUAL = numberBefore;
+        }
+        const struct {
+            bool wanted;
+            QString* number;
+            const char* operacao;
+        } documents[] = {{letter_, &letterNumber_, "REEMISSAO APRESENTACAO ALUNO"},
+                         {certificate_, &certificateNumber_, "REEMISSAO ATESTADO MEDICO"},
+                         {notice_, &noticeNumber_, "REEMISSAO COMUNICADO AVALIACAO"}};
+        for (const auto& d : documents) {
+            if (!d.wanted)
+                continue;
+            if (!draw(*d.number))
+                return false;
+            ledger(QString::fromLatin1(d.operacao), Money(), r_.MATRICULA_ESTORNO, d.number->toInt());
+        }
+        return true;
+    };
+    ending.print = [this] { return print(); };
+    switch (endReversal(c_, ending)) {
+    case EndingResult::NotPosted:
         return ReissueEnd::Failed;
-    }
-    bool printed = false;
-    try {
-        printed = print();
-    } catch (const std::exception& e) {
-        exceptionlog::append(QString::fromUtf8(e.what()));
-        printed = false;
-    }
-    if (printed)
+    case EndingResult::NotPrinted:
+        return ReissueEnd::NotPrinted;
+    default:
         return ReissueEnd::Printed;
-    QApplication::beep();
-    MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
-    return ReissueEnd::NotPrinted;
+    }
 }
 
 bool SameDayReissue::print()

@@ -4,14 +4,13 @@
 #include "cashregister/cashmovement.h"
 #include "cashregister/receiptnumbers.h"
 #include "core/clock.h"
-#include "core/exceptionlog.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/routines.h"
 #include "platform/db/dberror.h"
+#include "reversals/reversalending.h"
 #include "shop/shopposting.h"
 
-#include <QApplication>
 
 namespace qv::reversals {
 namespace {
@@ -315,34 +314,23 @@ bool drawShopNumber(db::Posting& p)
 
 ReversalOutcome ShopSaleReversal::reverse()
 {
-    LoginGlobals& g = globals();
-    const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
-    const db::PostingResult result = db::post(c_, [this](db::Posting& p) { return drawShopNumber(p) && reversal(p); });
-    if (result != db::PostingResult::Committed) {
-        g.NUMERO_CUPOM_ATUAL = numberBefore;
-        return {ReversalEnd::Failed, true};
-    }
-    return printAfterCommit(QStringLiteral("ESTORNO SHOP"), QString::number(key_.number));
+    return post([this](db::Posting& p) { return drawShopNumber(p) && reversal(p); }, QStringLiteral("ESTORNO SHOP"),
+                QString::number(key_.number));
 }
 
 ReversalOutcome ShopSaleReversal::reissue()
 {
-    LoginGlobals& g = globals();
-    const QString numberBefore = g.NUMERO_CUPOM_ATUAL;
-    const db::PostingResult result = db::post(c_, [this](db::Posting& p) {
-        if (!drawShopNumber(p))
-            return false;
-        readSale(p, false);
-        cashregister::ledger(p, registerDay_, desk_.perReceptionist ? desk_.receptionist : (backOffice() ? QStringLiteral("RE") : operador_),
-                             backOffice() ? QStringLiteral("REEMISSAO SHOP - RETAGUARDA") : QStringLiteral("REEMISSAO SHOP"), sale_.total,
-                             QString(), sale_.matricula);
-        return true;
-    });
-    if (result != db::PostingResult::Committed) {
-        g.NUMERO_CUPOM_ATUAL = numberBefore;
-        return {ReversalEnd::Failed, true};
-    }
-    return printAfterCommit(QStringLiteral("REEMISSAO SHOP"), QString());
+    return post(
+        [this](db::Posting& p) {
+            if (!drawShopNumber(p))
+                return false;
+            readSale(p, false);
+            cashregister::ledger(p, registerDay_, desk_.perReceptionist ? desk_.receptionist : (backOffice() ? QStringLiteral("RE") : operador_),
+                                 backOffice() ? QStringLiteral("REEMISSAO SHOP - RETAGUARDA") : QStringLiteral("REEMISSAO SHOP"), sale_.total,
+                                 QString(), sale_.matricula);
+            return true;
+        },
+        QStringLiteral("REEMISSAO SHOP"), QString());
 }
 
 printing::ShopSale ShopSaleReversal::voucher(const QString& title) const
@@ -359,22 +347,23 @@ printing::ShopSale ShopSaleReversal::voucher(const QString& title) const
     return s;
 }
 
-ReversalOutcome ShopSaleReversal::printAfterCommit(const QString& title, const QString& reversed)
+ReversalOutcome ShopSaleReversal::post(const std::function<bool(db::Posting&)>& steps, const QString& title, const QString& reversed)
 {
-    bool printed = false;
-    try {
+    ReversalEnding ending;
+    ending.post = steps;
+    ending.print = [&] {
         printing::ShopSale s = voucher(title);
         s.reversedSale = reversed;
-        printed = print(s);
-    } catch (const std::exception& e) {
-        exceptionlog::append(QString::fromUtf8(e.what()));
-    }
-    if (printed)
+        return print(s);
+    };
+    switch (endReversal(c_, ending)) {
+    case EndingResult::NotPosted:
+        return {ReversalEnd::Failed, true};
+    case EndingResult::NotPrinted:
+        return {ReversalEnd::NotPrinted, false};
+    default:
         return {ReversalEnd::Reversed, false};
-    // The posting stays: only the printer is told of.
-    QApplication::beep();
-    MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
-    return {ReversalEnd::NotPrinted, false};
+    }
 }
 
 } // namespace qv::reversals

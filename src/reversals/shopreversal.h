@@ -74,7 +74,8 @@ private:
     void backOfficeDebt(db::Posting& p);
     QString where(const QString& dateColumn, const QString& numberColumn, bool withOperator) const;
     db::Params params() const;
-    ReversalOutcome printAfterCommit(const QString& title, const QString& reversed);
+    // The posting's steps, then the voucher titled so, naming the sale reversed.
+    ReversalOutcome post(const std::function<bool(db::Posting&)>& steps, const QString& title, const QString& reversed);
     bool backOffice() const { return where_ == Desk::BackOffice; }
 
     db::Connection& c_;

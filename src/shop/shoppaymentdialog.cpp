@@ -184,49 +184,12 @@ void TFRMVALORSHOP::tickClicked(Means m, bool on)
 
 void TFRMVALORSHOP::confirmClicked(Means m)
 {
-    Outcome refused;
-    switch (m) {
-    case Means::Cash: refused = pay_.confirm(valueEdit(m)->text()); break;
-    case Means::Cheque:
-        chequeConfirmed(pay_.confirmCheque({due_->text(), bank_->text(), agency_->text(), chequeNumber_->text(), valueEdit(m)->text()}));
-        return;
-    case Means::Card:
-        refused = pay_.confirmCard({cards_->currentText(), cardNumber_->text(), valueEdit(m)->text(), instalments_->text()});
-        break;
-    case Means::Pending: refused = pay_.confirmPending(description_->text(), valueEdit(m)->text()); break;
-    case Means::DebitCard: return;
-    }
-    if (refused) {
-        tell(refused);
-        return;
-    }
-    valueEdit(m)->setText(amountText(pay_.part(m)));
-    confirmed(m);
-}
-
-void TFRMVALORSHOP::chequeConfirmed(const Outcome& refused)
-{
-    if (refused) {
-        tell(refused);
-        // The cheque past the thirtieth gave every cheque back.
-        if (!pay_.ticked(Means::Cheque)) {
-            closePanel(Means::Cheque);
-            box(Means::Cheque)->setChecked(false);
-            chequeCount_->setText(QStringLiteral("0"));
-        }
-        return;
-    }
-    chequeCount_->setText(QString::number(pay_.cheques().size()));
-    if (pay_.openMeans() != Means::Cheque) {
-        confirmed(Means::Cheque);
-        return;
-    }
+    ListedMeans l;
+    l.confirmCheque = [this](const cashregister::TypedCheque& c) { return pay_.confirmCheque(c); };
+    l.confirmCard = [this](Means card) { return pay_.confirmCard({cards_->currentText(), cardNumber_->text(), valueEdit(card)->text(), instalments_->text()}); };
+    l.confirmPending = [this](const QString& description, const QString& value) { return pay_.confirmPending(description, value); };
     // The next cheque keeps the due date typed.
-    showAmounts();
-    for (QLineEdit* e : {bank_, agency_, chequeNumber_})
-        e->clear();
-    valueEdit(Means::Cheque)->setText(amountText(pay_.remaining()));
-    due_->setFocus();
+    confirmListed(m, l);
 }
 
 bool TFRMVALORSHOP::enterIn(QLineEdit* field)
@@ -241,11 +204,6 @@ bool TFRMVALORSHOP::enterIn(QLineEdit* field)
             tell(Refusal{MENSAGENS(62), QString(), Field::Instalments, false, field->text().trimmed().isEmpty()});
         else
             enterValue(Means::Card);
-    } else if (field == description_) {
-        if (const Outcome refused = ShopPayment::pendingDescription(field->text()))
-            tell(refused);
-        else
-            valueEdit(Means::Pending)->setFocus();
     } else {
         return SplitDialog::enterIn(field);
     }
@@ -257,7 +215,6 @@ QLineEdit* TFRMVALORSHOP::fieldOf(Field f)
     switch (f) {
     case Field::CardNumber: return cardNumber_;
     case Field::Instalments: return instalments_;
-    case Field::Description: return description_;
     default: break;
     }
     return SplitDialog::fieldOf(f);

@@ -38,14 +38,11 @@ private:
     static const QList<MeansBox>& shopBoxes();
     void receivedEnter() override;
     void receivedTaken();
-    void chequeConfirmed(const Outcome& refused);
 
     ShopPayment& pay_;
-    QLabel* chequeCount_;
     QComboBox* cards_;
     QLineEdit* cardNumber_;
     QLineEdit* instalments_;
-    QLineEdit* description_;
 };
 
 } // namespace qv::shop

@@ -1,0 +1,40 @@
+#pragma once
+#include "platform/db/connection.h"
+#include "platform/db/posting.h"
+
+#include <functional>
+
+// The ending every reversal and re-issue shares: the coupon number kept and
+// given back when the posting does not commit, a fiscal printer's coupon
+// cancelled as the posting's last step, the voucher printed after the commit
+// and "Impressora com problema !" told when it does not print.
+
+namespace qv::gateway {
+struct ChargeTakeBackNotice;
+}
+
+namespace qv::reversals {
+
+struct ReversalEnding {
+    // The posting's own steps; false refuses it.
+    std::function<bool(db::Posting&)> post;
+    // With a fiscal printer: its coupon cancelled last, and no voucher printed.
+    bool fiscalCoupon = false;
+    // Told right after the posting, committed or not.
+    gateway::ChargeTakeBackNotice* gatewayNotice = nullptr;
+    // After the commit, before the voucher.
+    std::function<void()> committed;
+    // The voucher; false or an exception: not printed.
+    std::function<bool()> print;
+};
+
+enum class EndingResult {
+    NotPosted,  // rolled back, the number given back
+    Posted,     // committed; a fiscal printer prints nothing more
+    Printed,    // committed and printed
+    NotPrinted, // committed; "Impressora com problema !" told
+};
+
+EndingResult endReversal(db::Connection& c, const ReversalEnding& e);
+
+} // namespace qv::reversals
