@@ -711,43 +711,21 @@ void TFRMALUNOSVIS::PNLCEPClick()
     globals().ORIGEM_CEP = QStringLiteral("0");
 }
 
-void TFRMALUNOSVIS::writeAddress(const members::PostalAddress& a)
+void TFRMALUNOSVIS::writeAddress(const members::PostalAddress& a) { address().write(a); }
+
+members::AddressBlock TFRMALUNOSVIS::address()
 {
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCEP")))->setText(a.cep);
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTENDERECO")))->setText(a.endereco);
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTBAIRRO")))->setText(a.bairro);
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCIDADE")))->setText(a.cidade);
-    static_cast<QComboBox*>(fields_.value(QStringLiteral("DBCBESTADO")))->setCurrentText(a.estado);
-    auto* address = static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTENDERECO")));
-    address->setFocus();
-    address->setCursorPosition(int(address->text().size()));
+    const auto box = [this](const char* name) { return static_cast<QLineEdit*>(fields_.value(QString::fromLatin1(name))); };
+    // A code the directory lacks leaves the visitor's city as typed.
+    return members::AddressBlock(db_, {box("DBEDTCEP"), box("DBEDTENDERECO"), box("DBEDTBAIRRO"), box("DBEDTCIDADE"),
+                                       static_cast<QComboBox*>(fields_.value(QStringLiteral("DBCBESTADO")))},
+                                 true);
 }
 
 void TFRMALUNOSVIS::postalCodeEnter()
 {
-    const QString typed = static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCEP")))->text();
-    const QString digits = QString(typed).remove(u'-').remove(u' ');
-    if (typed.size() < 9 || digits.size() < 8) {
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("CEP"));
-        return;
-    }
-    std::optional<members::PostalAddress> found;
-    try {
-        found = members::findPostalCode(db_, digits);
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-    }
-    if (!found) {
-        static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTENDERECO")))->clear();
-        static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTBAIRRO")))->clear();
+    if (address().postalCodeEnter(storedCep_) == members::AddressBlock::Entered::District)
         focusField(QStringLiteral("DBEDTBAIRRO"));
-        return;
-    }
-    if (typed == storedCep_) {
-        focusField(QStringLiteral("DBEDTBAIRRO"));
-        return;
-    }
-    writeAddress(*found);
 }
 
 // ---------------------------------------------------------------- keys

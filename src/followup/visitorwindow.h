@@ -1,6 +1,7 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "followup/visitors.h"
+#include "members/addressblock.h"
 #include "settings/parameterrow.h"
 #include "shell/functionwindows.h"
 
@@ -82,6 +83,7 @@ private:
     void focusField(const QString& name);
     void postalCodeEnter();
     void writeAddress(const members::PostalAddress& a);
+    members::AddressBlock address();
     bool refuse(const QString& detail, const QString& field, bool clear = false);
     void openModal(const QString& windowClass, const QString& caption);
 

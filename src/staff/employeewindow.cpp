@@ -904,12 +904,7 @@ void TFRMREFUNCIONARIO::PNLCEPClick()
     {
         ui::WaitCursor wait;
         members::TFRMALUNOSCEP picker(db_, [this](const members::PostalAddress& a) {
-            edits_.value(QStringLiteral("CEP"))->setText(a.cep);
-            edits_.value(QStringLiteral("ENDERECO"))->setText(a.endereco);
-            edits_.value(QStringLiteral("BAIRRO"))->setText(a.bairro);
-            edits_.value(QStringLiteral("CIDADE"))->setText(a.cidade);
-            estado_->setCurrentIndex(estado_->findText(a.estado));
-            edits_.value(QStringLiteral("ENDERECO"))->end(false);
+            address().write(a);
             focusColumn(QStringLiteral("BAIRRO"));
         }, this);
         wait.release();
@@ -917,6 +912,12 @@ void TFRMREFUNCIONARIO::PNLCEPClick()
     }
     globals().ORIGEM_CEP = QStringLiteral("0");
     panel->setEnabled(true);
+}
+
+members::AddressBlock TFRMREFUNCIONARIO::address()
+{
+    return members::AddressBlock(db_, {edits_.value(QStringLiteral("CEP")), edits_.value(QStringLiteral("ENDERECO")),
+                                       edits_.value(QStringLiteral("BAIRRO")), edits_.value(QStringLiteral("CIDADE")), estado_});
 }
 
 void TFRMREFUNCIONARIO::tipoChanged()
@@ -998,29 +999,14 @@ bool TFRMREFUNCIONARIO::fieldEnter(const QString& column)
         MATRICULA_FUNCIONARIO() = padded;
         next = QStringLiteral("NOME");
     } else if (column == QLatin1String("CEP")) {
-        const QString digits = digitsOf(text);
-        if (digits.size() < 8)
-            return refuse(QStringLiteral("CEP"), false);
-        std::optional<members::PostalAddress> found;
-        {
-            ui::WaitCursor wait;
-            found = members::findPostalCode(db_, digits);
-        }
-        if (!found) {
-            for (const char* c : {"CIDADE", "ENDERECO", "BAIRRO"})
-                edits_.value(QString::fromLatin1(c))->clear();
-            next = QStringLiteral("BAIRRO");
-        } else if (text == current_.value(QStringLiteral("CEP")).toString().trimmed()) {
-            next = QStringLiteral("BAIRRO");
-        } else {
-            e->setText(found->cep);
-            edits_.value(QStringLiteral("ENDERECO"))->setText(found->endereco);
-            edits_.value(QStringLiteral("BAIRRO"))->setText(found->bairro);
-            edits_.value(QStringLiteral("CIDADE"))->setText(found->cidade);
-            estado_->setCurrentIndex(estado_->findText(found->estado));
-            edits_.value(QStringLiteral("ENDERECO"))->setFocus();
-            edits_.value(QStringLiteral("ENDERECO"))->end(false);
+        switch (address().postalCodeEnter(current_.value(QStringLiteral("CEP")).toString())) {
+        case members::AddressBlock::Entered::Refused:
+            return false;
+        case members::AddressBlock::Entered::Street:
             return true;
+        case members::AddressBlock::Entered::District:
+            next = QStringLiteral("BAIRRO");
+            break;
         }
     } else if (column == QLatin1String("CPF")) {
         if (!digitsOf(text).isEmpty()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "members/addressblock.h"
 #include "platform/db/connection.h"
 #include "staff/employees.h"
 
@@ -79,6 +80,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    members::AddressBlock address();
     void build();
     void reload(const QString& standOn = QString());
     void rowChanged();
