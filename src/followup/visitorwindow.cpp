@@ -37,34 +37,6 @@ const QStringList kStates = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO
                              "PA", "PE", "PI", "PR", "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
 const QStringList kYesNo = {QStringLiteral("Sim"), QStringLiteral("Não")};
 
-// The data controls in the order Enter walks them: object name, column, width.
-struct FieldSpec {
-    const char* name;
-    const char* column;
-    int width;
-};
-const FieldSpec kFields[] = {
-    {"DBEDTMATRICULA", "MATRICULA", 10},   {"DBEDTCADASTRO", "DATA_CADASTRADO", 10}, {"DBEDTNOME", "NOME", 35},
-    {"DBEDTSEXO", "SEXO", 1},              {"DBEDTCEP", "CEP", 9},                   {"DBEDTBAIRRO", "BAIRRO", 20},
-    {"DBEDTCIDADE", "CIDADE", 20},         {"DBCBESTADO", "ESTADO", 2},              {"DBEDTENDERECO", "ENDERECO", 45},
-    {"DBEDTTELEFONE", "TELEFONE", 14},     {"DBEDTDATA_NASCIMENTO", "DATA_NASCIMENTO", 10},
-    {"DBEDTPUBLICIDADE", "PUBLICIDADE", 14}, {"DBCBFILHOS", "FILHOS", 3},           {"DBCBCADASO", "CASADO", 3},
-    {"DBCBPERTO_ACADEMIA", "PERTO_ACADEMIA", 3}, {"DBEDTEMAIL", "EMAIL", 60},         {"DBCBRECEBE_EMAIL", "RECEBER_EMAIL", 3},
-    {"DBEDTAREA", "AREA", 40},             {"DBEDTIDENTIDADE", "IDENTIDADE", 15},    {"DBEDTCPF", "CPF", 14},
-};
-
-// The detail each required field is refused with on Enter.
-QString requiredDetail(const QString& name)
-{
-    static const QHash<QString, QString> details = {
-        {QStringLiteral("DBEDTNOME"), QStringLiteral("Nome")},         {QStringLiteral("DBEDTSEXO"), QStringLiteral("Sexo")},
-        {QStringLiteral("DBEDTBAIRRO"), QStringLiteral("Bairro")},     {QStringLiteral("DBEDTCIDADE"), QStringLiteral("Cidade")},
-        {QStringLiteral("DBCBESTADO"), QStringLiteral("Estado")},      {QStringLiteral("DBEDTENDERECO"), QStringLiteral("Endereço")},
-        {QStringLiteral("DBCBFILHOS"), QStringLiteral("Filhos")},      {QStringLiteral("DBCBCADASO"), QStringLiteral("Casado(a)")},
-        {QStringLiteral("DBCBPERTO_ACADEMIA"), QStringLiteral("Mora ou Trabalha próximo")}};
-    return details.value(name);
-}
-
 std::function<QString(QWidget*)>& fileChooser()
 {
     static std::function<QString(QWidget*)> chooser = [](QWidget* parent) {
@@ -99,11 +71,12 @@ TFRMALUNOSVIS::TFRMALUNOSVIS(ui::WindowContext& context, QWidget* parent)
 
 TFRMALUNOSVIS::~TFRMALUNOSVIS() = default;
 
-QToolButton* TFRMALUNOSVIS::toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph)
+QToolButton* TFRMALUNOSVIS::toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph,
+                                       void (TFRMALUNOSVIS::*click)())
 {
     QToolButton* b = ui::glyphButton(toolbar_, name, hint, glyph);
     toolbar_->layout()->addWidget(b);
-    buttons_.insert(name, b);
+    connect(b, &QToolButton::clicked, this, click);
     return b;
 }
 
@@ -113,8 +86,7 @@ QLineEdit* TFRMALUNOSVIS::addEdit(const QString& name, const QString& column, in
     e->setObjectName(name);
     e->setMaxLength(maxLength);
     e->installEventFilter(this);
-    fields_.insert(name, e);
-    columns_.insert(name, column);
+    bound_.append({e, column});
     return e;
 }
 
@@ -125,8 +97,7 @@ QComboBox* TFRMALUNOSVIS::addChoice(const QString& name, const QString& column, 
     c->addItems(items);
     ui::pickOnly(c);
     c->installEventFilter(this);
-    fields_.insert(name, c);
-    columns_.insert(name, column);
+    bound_.append({c, column});
     return c;
 }
 
@@ -140,61 +111,77 @@ void TFRMALUNOSVIS::buildWindow()
     auto* bar = new QHBoxLayout(toolbar_);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(1);
-    toolButton(QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Visitante"), QStyle::SP_FileDialogContentsView);
-    toolButton(QStringLiteral("SBINCLUIR"), QStringLiteral("Incluir"), QStyle::SP_FileIcon);
-    toolButton(QStringLiteral("SBALTERAR"), QStringLiteral("Alterar"), QStyle::SP_FileDialogDetailedView);
-    toolButton(QStringLiteral("SBEXCLUIR"), QStringLiteral("Excluir"), QStyle::SP_TrashIcon);
-    toolButton(QStringLiteral("SBCONSULTAR"), QStringLiteral("Consultar"), QStyle::SP_FileDialogInfoView);
-    toolButton(QStringLiteral("SBETIQUETA"), QStringLiteral("Etiquetas"), QStyle::SP_FileLinkIcon);
-    toolButton(QStringLiteral("SBCATRACA"), QStringLiteral("Libera Catraca "), QStyle::SP_MediaPlay)->hide();
-    toolButton(QStringLiteral("SBAJUDAATIV"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton);
-    toolButton(QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton);
+    SBPROCURA = toolButton(QStringLiteral("SBPROCURA"), QStringLiteral("Procura de Visitante"), QStyle::SP_FileDialogContentsView,
+                           &TFRMALUNOSVIS::SBPROCURAClick);
+    SBINCLUIR = toolButton(QStringLiteral("SBINCLUIR"), QStringLiteral("Incluir"), QStyle::SP_FileIcon, &TFRMALUNOSVIS::SBINCLUIRClick);
+    SBALTERAR = toolButton(QStringLiteral("SBALTERAR"), QStringLiteral("Alterar"), QStyle::SP_FileDialogDetailedView,
+                           &TFRMALUNOSVIS::SBALTERARClick);
+    SBEXCLUIR = toolButton(QStringLiteral("SBEXCLUIR"), QStringLiteral("Excluir"), QStyle::SP_TrashIcon, &TFRMALUNOSVIS::SBEXCLUIRClick);
+    SBCONSULTAR = toolButton(QStringLiteral("SBCONSULTAR"), QStringLiteral("Consultar"), QStyle::SP_FileDialogInfoView,
+                             &TFRMALUNOSVIS::SBCONSULTARClick);
+    SBETIQUETA = toolButton(QStringLiteral("SBETIQUETA"), QStringLiteral("Etiquetas"), QStyle::SP_FileLinkIcon, &TFRMALUNOSVIS::SBETIQUETAClick);
+    SBCATRACA = toolButton(QStringLiteral("SBCATRACA"), QStringLiteral("Libera Catraca "), QStyle::SP_MediaPlay, &TFRMALUNOSVIS::SBCATRACAClick);
+    SBCATRACA->hide();
+    SBAJUDAATIV = toolButton(QStringLiteral("SBAJUDAATIV"), QStringLiteral("Ajuda"), QStyle::SP_DialogHelpButton, &TFRMALUNOSVIS::SBAJUDAATIVClick);
+    SBSAIR = toolButton(QStringLiteral("SBSAIR"), QStringLiteral("Sair"), QStyle::SP_DialogCloseButton, &TFRMALUNOSVIS::closeWindow);
+    modes_.setToolbar({SBPROCURA, SBINCLUIR, SBALTERAR, SBEXCLUIR, SBCONSULTAR, SBETIQUETA, SBCATRACA, SBAJUDAATIV, SBSAIR});
+    modes_.setCaptions({kIdle, QStringLiteral("INCLUSÃO DE VISITANTE"), QStringLiteral("ALTERAÇÃO DE VISITANTE"),
+                        QStringLiteral("EXCLUSÃO DE VISITANTE")});
     bar->addSpacing(12);
     bar->addLayout(receptionist_.build(this, QStringLiteral("LBLRECEPCIONISTA")), 1);
     main->addWidget(toolbar_);
 
-    for (const FieldSpec& f : kFields) {
-        const QString name = QString::fromLatin1(f.name);
-        const QString column = QString::fromLatin1(f.column);
-        if (name == u"DBCBESTADO")
-            addChoice(name, column, kStates);
-        else if (name.startsWith(u"DBCB"))
-            addChoice(name, column, kYesNo);
-        else
-            addEdit(name, column, f.width);
-        fieldOrder_ << name;
-    }
-    for (const char* upper : {"DBEDTNOME", "DBEDTSEXO", "DBEDTENDERECO", "DBEDTBAIRRO", "DBEDTCIDADE", "DBEDTPUBLICIDADE",
-                              "DBEDTAREA", "DBEDTIDENTIDADE"})
-        ui::upperCaseAsTyped(static_cast<QLineEdit*>(fields_.value(QString::fromLatin1(upper))));
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCEP")))->setInputMask(QStringLiteral("00000-999;_"));
+    // Made in the order Enter walks them.
+    DBEDTMATRICULA = addEdit(QStringLiteral("DBEDTMATRICULA"), QStringLiteral("MATRICULA"), 10);
+    DBEDTCADASTRO = addEdit(QStringLiteral("DBEDTCADASTRO"), QStringLiteral("DATA_CADASTRADO"), 10);
+    DBEDTNOME = addEdit(QStringLiteral("DBEDTNOME"), QStringLiteral("NOME"), 35);
+    DBEDTSEXO = addEdit(QStringLiteral("DBEDTSEXO"), QStringLiteral("SEXO"), 1);
+    DBEDTCEP = addEdit(QStringLiteral("DBEDTCEP"), QStringLiteral("CEP"), 9);
+    DBEDTBAIRRO = addEdit(QStringLiteral("DBEDTBAIRRO"), QStringLiteral("BAIRRO"), 20);
+    DBEDTCIDADE = addEdit(QStringLiteral("DBEDTCIDADE"), QStringLiteral("CIDADE"), 20);
+    DBCBESTADO = addChoice(QStringLiteral("DBCBESTADO"), QStringLiteral("ESTADO"), kStates);
+    DBEDTENDERECO = addEdit(QStringLiteral("DBEDTENDERECO"), QStringLiteral("ENDERECO"), 45);
+    DBEDTTELEFONE = addEdit(QStringLiteral("DBEDTTELEFONE"), QStringLiteral("TELEFONE"), 14);
+    DBEDTDATA_NASCIMENTO = addEdit(QStringLiteral("DBEDTDATA_NASCIMENTO"), QStringLiteral("DATA_NASCIMENTO"), 10);
+    DBEDTPUBLICIDADE = addEdit(QStringLiteral("DBEDTPUBLICIDADE"), QStringLiteral("PUBLICIDADE"), 14);
+    DBCBFILHOS = addChoice(QStringLiteral("DBCBFILHOS"), QStringLiteral("FILHOS"), kYesNo);
+    DBCBCADASO = addChoice(QStringLiteral("DBCBCADASO"), QStringLiteral("CASADO"), kYesNo);
+    DBCBPERTO_ACADEMIA = addChoice(QStringLiteral("DBCBPERTO_ACADEMIA"), QStringLiteral("PERTO_ACADEMIA"), kYesNo);
+    DBEDTEMAIL = addEdit(QStringLiteral("DBEDTEMAIL"), QStringLiteral("EMAIL"), 60);
+    DBCBRECEBE_EMAIL = addChoice(QStringLiteral("DBCBRECEBE_EMAIL"), QStringLiteral("RECEBER_EMAIL"), kYesNo);
+    DBEDTAREA = addEdit(QStringLiteral("DBEDTAREA"), QStringLiteral("AREA"), 40);
+    DBEDTIDENTIDADE = addEdit(QStringLiteral("DBEDTIDENTIDADE"), QStringLiteral("IDENTIDADE"), 15);
+    DBEDTCPF = addEdit(QStringLiteral("DBEDTCPF"), QStringLiteral("CPF"), 14);
+    for (QLineEdit* upper : {DBEDTNOME, DBEDTSEXO, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, DBEDTPUBLICIDADE, DBEDTAREA, DBEDTIDENTIDADE})
+        ui::upperCaseAsTyped(upper);
+    DBEDTCEP->setInputMask(QStringLiteral("00000-999;_"));
 
     auto* form = new QGridLayout;
     form->setSpacing(2);
-    auto put = [&](int r, int c, const QString& caption, const char* name, int span = 1) {
+    auto put = [&](int r, int c, const QString& caption, QWidget* field, int span = 1) {
         form->addWidget(new QLabel(caption, this), r * 2, c);
-        form->addWidget(fields_.value(QString::fromLatin1(name)), r * 2 + 1, c, 1, span);
+        form->addWidget(field, r * 2 + 1, c, 1, span);
     };
-    put(0, 0, QStringLiteral("Matrícula"), "DBEDTMATRICULA");
-    put(0, 1, QStringLiteral("Nome"), "DBEDTNOME", 3);
-    put(0, 4, QStringLiteral("Sexo (M/F)"), "DBEDTSEXO");
-    put(1, 0, QStringLiteral("CEP"), "DBEDTCEP");
-    put(1, 1, QStringLiteral("Endereço"), "DBEDTENDERECO", 3);
-    put(1, 4, QStringLiteral("Estado"), "DBCBESTADO");
-    put(2, 0, QStringLiteral("Bairro"), "DBEDTBAIRRO", 2);
-    put(2, 2, QStringLiteral("Cidade"), "DBEDTCIDADE", 2);
-    put(2, 4, QStringLiteral("Celular"), "DBEDTTELEFONE");
-    put(3, 0, QStringLiteral("Nascido "), "DBEDTDATA_NASCIMENTO");
-    put(3, 1, QStringLiteral("Publicidade"), "DBEDTPUBLICIDADE");
-    put(3, 2, QStringLiteral("Filhos"), "DBCBFILHOS");
-    put(3, 3, QStringLiteral("Casado(a)"), "DBCBCADASO");
-    put(3, 4, QStringLiteral("Mora ou Trabalha próximo"), "DBCBPERTO_ACADEMIA");
-    put(4, 0, QStringLiteral("E-mail"), "DBEDTEMAIL", 3);
-    put(4, 3, QStringLiteral("Receber E-mail ?"), "DBCBRECEBE_EMAIL");
-    put(4, 4, QStringLiteral("Cadastrado"), "DBEDTCADASTRO");
-    put(5, 0, QStringLiteral("Área de Interesse"), "DBEDTAREA", 2);
-    put(5, 2, QStringLiteral("Identidade"), "DBEDTIDENTIDADE");
-    put(5, 3, QStringLiteral("CPF"), "DBEDTCPF");
+    put(0, 0, QStringLiteral("Matrícula"), DBEDTMATRICULA);
+    put(0, 1, QStringLiteral("Nome"), DBEDTNOME, 3);
+    put(0, 4, QStringLiteral("Sexo (M/F)"), DBEDTSEXO);
+    put(1, 0, QStringLiteral("CEP"), DBEDTCEP);
+    put(1, 1, QStringLiteral("Endereço"), DBEDTENDERECO, 3);
+    put(1, 4, QStringLiteral("Estado"), DBCBESTADO);
+    put(2, 0, QStringLiteral("Bairro"), DBEDTBAIRRO, 2);
+    put(2, 2, QStringLiteral("Cidade"), DBEDTCIDADE, 2);
+    put(2, 4, QStringLiteral("Celular"), DBEDTTELEFONE);
+    put(3, 0, QStringLiteral("Nascido "), DBEDTDATA_NASCIMENTO);
+    put(3, 1, QStringLiteral("Publicidade"), DBEDTPUBLICIDADE);
+    put(3, 2, QStringLiteral("Filhos"), DBCBFILHOS);
+    put(3, 3, QStringLiteral("Casado(a)"), DBCBCADASO);
+    put(3, 4, QStringLiteral("Mora ou Trabalha próximo"), DBCBPERTO_ACADEMIA);
+    put(4, 0, QStringLiteral("E-mail"), DBEDTEMAIL, 3);
+    put(4, 3, QStringLiteral("Receber E-mail ?"), DBCBRECEBE_EMAIL);
+    put(4, 4, QStringLiteral("Cadastrado"), DBEDTCADASTRO);
+    put(5, 0, QStringLiteral("Área de Interesse"), DBEDTAREA, 2);
+    put(5, 2, QStringLiteral("Identidade"), DBEDTIDENTIDADE);
+    put(5, 3, QStringLiteral("CPF"), DBEDTCPF);
 
     auto* photoBox = new QVBoxLayout;
     photoBox->addWidget(new QLabel(QStringLiteral("Foto"), this));
@@ -241,20 +228,6 @@ void TFRMALUNOSVIS::buildWindow()
     search_->findChild<QToolButton*>(QStringLiteral("BBNRETORNA"))->setObjectName(QStringLiteral("BBNCANCELAP"));
     search_->move(10, 48);
 
-    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
-        const QString name = it.key();
-        static const QHash<QString, void (TFRMALUNOSVIS::*)()> handlers = {
-            {QStringLiteral("SBPROCURA"), &TFRMALUNOSVIS::SBPROCURAClick},
-            {QStringLiteral("SBINCLUIR"), &TFRMALUNOSVIS::SBINCLUIRClick},
-            {QStringLiteral("SBALTERAR"), &TFRMALUNOSVIS::SBALTERARClick},
-            {QStringLiteral("SBEXCLUIR"), &TFRMALUNOSVIS::SBEXCLUIRClick},
-            {QStringLiteral("SBCONSULTAR"), &TFRMALUNOSVIS::SBCONSULTARClick},
-            {QStringLiteral("SBETIQUETA"), &TFRMALUNOSVIS::SBETIQUETAClick},
-            {QStringLiteral("SBCATRACA"), &TFRMALUNOSVIS::SBCATRACAClick},
-            {QStringLiteral("SBAJUDAATIV"), &TFRMALUNOSVIS::SBAJUDAATIVClick},
-            {QStringLiteral("SBSAIR"), &TFRMALUNOSVIS::closeWindow}};
-        connect(it.value(), &QToolButton::clicked, this, handlers.value(name));
-    }
     connect(confirma_, &QToolButton::clicked, this, &TFRMALUNOSVIS::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &TFRMALUNOSVIS::BBNCANCELAClick);
     connect(foto_, &QToolButton::clicked, this, &TFRMALUNOSVIS::BBNFOTOClick);
@@ -274,16 +247,17 @@ void TFRMALUNOSVIS::buildWindow()
     });
     connect(search_, &members::MemberSearchPanel::returned, this, &TFRMALUNOSVIS::ATIVA_BOTOES);
     connect(grid_, &members::MemberListGrid::chosen, this, [this](const QString& m) {
-        if (mode_ != Mode::Browse)
+        if (modes_.active())
             return;
         search_->hide();
         VISITANTE_ATUAL = m;
         ATIVA_BOTOES();
     });
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (mode_ == Mode::Browse)
+        if (!modes_.active())
             showVisitor(grid_->currentNumber());
     });
+    chainFields();
     setEditing(false, false);
 }
 
@@ -300,7 +274,7 @@ void TFRMALUNOSVIS::showEvent(QShowEvent* event)
 bool TFRMALUNOSVIS::ABRE_TABELAS()
 {
     toolbarActive_ = false;
-    buttons_.value(QStringLiteral("SBCATRACA"))->setVisible(globals().NUMERO_PDR == 1);
+    SBCATRACA->setVisible(globals().NUMERO_PDR == 1);
     const auto failed = [](const QString& text, const QString& detail, const db::DbError& e) {
         exceptionlog::append(e.message());
         MENSAGEM(kInfo, text, detail);
@@ -333,7 +307,7 @@ bool TFRMALUNOSVIS::ABRE_TABELAS()
     }
     if (receptionist_.on) {
         DESATIVA_BOTOES();
-        buttons_.value(QStringLiteral("SBSAIR"))->setEnabled(true);
+        SBSAIR->setEnabled(true);
         receptionist_.edit->setFocus();
     } else {
         ATIVA_BOTOES();
@@ -360,16 +334,15 @@ void TFRMALUNOSVIS::closeEvent(QCloseEvent* event)
 
 void TFRMALUNOSVIS::ATIVA_BOTOES()
 {
-    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
-        it.value()->setEnabled(it.key() != u"SBETIQUETA" || isBuilt(kLabels));
+    modes_.setToolbarEnabled(true);
+    SBETIQUETA->setEnabled(isBuilt(kLabels));
     toolbarActive_ = true;
     MOSTRA_FOTO();
 }
 
 void TFRMALUNOSVIS::DESATIVA_BOTOES()
 {
-    for (QToolButton* b : std::as_const(buttons_))
-        b->setEnabled(false);
+    modes_.setToolbarEnabled(false);
     toolbarActive_ = false;
 }
 
@@ -387,7 +360,7 @@ void TFRMALUNOSVIS::standOn(const QString& matricula)
 
 void TFRMALUNOSVIS::clearFields()
 {
-    for (QWidget* w : std::as_const(fields_)) {
+    for (const auto& [w, column] : std::as_const(bound_)) {
         if (auto* e = qobject_cast<QLineEdit*>(w))
             e->clear();
         else if (auto* c = qobject_cast<QComboBox*>(w))
@@ -403,12 +376,11 @@ void TFRMALUNOSVIS::showVisitor(const QString& matricula)
         try {
             const std::optional<members::MemberRow> row = members::MemberList(db_, kVisitantes).read(matricula);
             if (row) {
-                for (auto it = columns_.cbegin(); it != columns_.cend(); ++it) {
-                    const QVariant v = row->value(it.value());
-                    QWidget* w = fields_.value(it.key());
+                for (const auto& [w, column] : std::as_const(bound_)) {
+                    const QVariant v = row->value(column);
                     if (auto* c = qobject_cast<QComboBox*>(w)) {
                         c->setCurrentIndex(c->findText(v.toString()));
-                    } else if (it.value() == u"DATA_CADASTRADO" || it.value() == u"DATA_NASCIMENTO") {
+                    } else if (column == u"DATA_CADASTRADO" || column == u"DATA_NASCIMENTO") {
                         const QDate d = db::dateFromDatabase(v);
                         static_cast<QLineEdit*>(w)->setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
                     } else {
@@ -428,7 +400,7 @@ void TFRMALUNOSVIS::showVisitor(const QString& matricula)
 
 void TFRMALUNOSVIS::MOSTRA_FOTO()
 {
-    if (mode_ == Mode::Insert) {
+    if (modes_.mode() == Mode::Insert) {
         members::LoadJpgFromTable(picture_, photo_.value_or(QByteArray()));
         return;
     }
@@ -446,8 +418,8 @@ void TFRMALUNOSVIS::setEditing(bool on, bool registrationDate)
     for (QWidget* w : {static_cast<QWidget*>(foto_), static_cast<QWidget*>(limpa_), static_cast<QWidget*>(cep_),
                        static_cast<QWidget*>(confirma_), static_cast<QWidget*>(cancela_)})
         w->setEnabled(on);
-    for (auto it = fields_.cbegin(); it != fields_.cend(); ++it)
-        it.value()->setEnabled(on && it.key() != u"DBEDTMATRICULA" && (it.key() != u"DBEDTCADASTRO" || registrationDate));
+    for (const auto& [w, column] : std::as_const(bound_))
+        w->setEnabled(on && w != DBEDTMATRICULA && (w != DBEDTCADASTRO || registrationDate));
     grid_->setEnabled(!on);
     search_->hide();
     if (on)
@@ -466,23 +438,23 @@ void TFRMALUNOSVIS::SBINCLUIRClick()
         closeWindow();
         return;
     }
-    mode_ = Mode::Insert;
+    modes_.setMode(Mode::Insert);
     photo_.reset();
     clearFields();
     storedCep_.clear();
     setEditing(true, true);
-    setWindowTitle(QStringLiteral("INCLUSÃO DE VISITANTE"));
+    modes_.enter(Mode::Insert);
     VISITANTE_ATUAL = number;
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTMATRICULA")))->setText(number);
-    for (const char* yesNo : {"DBCBFILHOS", "DBCBCADASO", "DBCBPERTO_ACADEMIA"})
-        static_cast<QComboBox*>(fields_.value(QString::fromLatin1(yesNo)))->setCurrentText(QStringLiteral("Não"));
-    static_cast<QComboBox*>(fields_.value(QStringLiteral("DBCBRECEBE_EMAIL")))->setCurrentText(QStringLiteral("Sim"));
-    static_cast<QComboBox*>(fields_.value(QStringLiteral("DBCBESTADO")))->setCurrentText(QStringLiteral("RJ"));
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCIDADE")))->setText(QStringLiteral("RIO DE JANEIRO"));
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCADASTRO")))->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTTELEFONE")))->setText(QStringLiteral("021"));
+    DBEDTMATRICULA->setText(number);
+    for (QComboBox* c : {DBCBFILHOS, DBCBCADASO, DBCBPERTO_ACADEMIA})
+        c->setCurrentText(QStringLiteral("Não"));
+    DBCBRECEBE_EMAIL->setCurrentText(QStringLiteral("Sim"));
+    DBCBESTADO->setCurrentText(QStringLiteral("RJ"));
+    DBEDTCIDADE->setText(QStringLiteral("RIO DE JANEIRO"));
+    DBEDTCADASTRO->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
+    DBEDTTELEFONE->setText(QStringLiteral("021"));
     picture_->hide();
-    focusField(QStringLiteral("DBEDTNOME"));
+    focusField(DBEDTNOME);
 }
 
 void TFRMALUNOSVIS::SBALTERARClick()
@@ -491,11 +463,11 @@ void TFRMALUNOSVIS::SBALTERARClick()
         MENSAGEM(kInfo, MENSAGENS(10), kVisitantes);
         return;
     }
-    mode_ = Mode::Alter;
+    modes_.setMode(Mode::Edit);
     photo_.reset();
     setEditing(true, false);
-    setWindowTitle(QStringLiteral("ALTERAÇÃO DE VISITANTE"));
-    focusField(QStringLiteral("DBEDTENDERECO"));
+    modes_.enter(Mode::Edit);
+    focusField(DBEDTENDERECO);
 }
 
 void TFRMALUNOSVIS::SBEXCLUIRClick()
@@ -504,39 +476,39 @@ void TFRMALUNOSVIS::SBEXCLUIRClick()
         MENSAGEM(kInfo, MENSAGENS(10), kVisitantes);
         return;
     }
-    mode_ = Mode::Delete;
+    modes_.setMode(Mode::Delete);
     setEditing(true, false);
-    for (QWidget* w : std::as_const(fields_))
+    for (const auto& [w, column] : std::as_const(bound_))
         w->setEnabled(false);
     for (QWidget* w : {static_cast<QWidget*>(foto_), static_cast<QWidget*>(limpa_), static_cast<QWidget*>(cep_)})
         w->setEnabled(false);
-    setWindowTitle(QStringLiteral("EXCLUSÃO DE VISITANTE"));
+    modes_.enter(Mode::Delete);
     cancela_->setFocus();
 }
 
 members::MemberRow TFRMALUNOSVIS::record() const
 {
     members::MemberRow r;
-    for (auto it = columns_.cbegin(); it != columns_.cend(); ++it) {
-        const QString text = textOf(fields_.value(it.key()));
-        if (it.value() == u"DATA_CADASTRADO" || it.value() == u"DATA_NASCIMENTO") {
+    for (const auto& [w, column] : bound_) {
+        const QString text = textOf(w);
+        if (column == u"DATA_CADASTRADO" || column == u"DATA_NASCIMENTO") {
             const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-            r.insert(it.value(), d.isValid() ? QVariant(d) : QVariant());
-        } else if (it.value() == u"EMAIL") {
-            r.insert(it.value(), text.trimmed().toLower());
-        } else if (it.value() == u"CEP") {
-            r.insert(it.value(), text == QLatin1String("-") ? QString() : text);
+            r.insert(column, d.isValid() ? QVariant(d) : QVariant());
+        } else if (column == u"EMAIL") {
+            r.insert(column, text.trimmed().toLower());
+        } else if (column == u"CEP") {
+            r.insert(column, text == QLatin1String("-") ? QString() : text);
         } else {
-            r.insert(it.value(), text.trimmed());
+            r.insert(column, text.trimmed());
         }
     }
     return r;
 }
 
-bool TFRMALUNOSVIS::refuse(const QString& detail, const QString& field, bool clear)
+bool TFRMALUNOSVIS::refuse(const QString& detail, QWidget* field, bool clear)
 {
     MENSAGEM(kInfo, MENSAGENS(12), detail);
-    if (auto* e = qobject_cast<QLineEdit*>(fields_.value(field)); e && clear)
+    if (auto* e = qobject_cast<QLineEdit*>(field); e && clear)
         e->clear();
     focusField(field);
     return false;
@@ -546,7 +518,7 @@ void TFRMALUNOSVIS::BBNCONFIRMAClick()
 {
     if (receptionist_.on && !receptionist_.find(db_))
         return;
-    if (mode_ == Mode::Delete) {
+    if (modes_.mode() == Mode::Delete) {
         const QString number = VISITANTE_ATUAL;
         const bool ok = deleteVisitor(db_, number);
         if (!ok) {
@@ -564,14 +536,15 @@ void TFRMALUNOSVIS::BBNCONFIRMAClick()
     }
     if (const std::optional<VisitorFault> fault = checkVisitor(r, mandatory)) {
         MENSAGEM(kInfo, MENSAGENS(fault->message), fault->detail);
-        if (fault->field == u"DBEDTCEP")
-            static_cast<QLineEdit*>(fields_.value(fault->field))->clear();
-        focusField(fault->field);
+        QWidget* field = findChild<QWidget*>(fault->field);
+        if (field == DBEDTCEP)
+            DBEDTCEP->clear();
+        focusField(field);
         return;
     }
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCPF")))->setText(r.value(QStringLiteral("CPF")).toString());
+    DBEDTCPF->setText(r.value(QStringLiteral("CPF")).toString());
     VisitorSave save;
-    save.inserting = mode_ == Mode::Insert;
+    save.inserting = modes_.mode() == Mode::Insert;
     save.matricula = r.value(QStringLiteral("MATRICULA")).toString();
     save.record = r;
     save.photo = photo_;
@@ -586,7 +559,7 @@ void TFRMALUNOSVIS::BBNCONFIRMAClick()
 
 void TFRMALUNOSVIS::backToBrowse()
 {
-    mode_ = Mode::Browse;
+    modes_.setMode(Mode::Browse);
     photo_.reset();
     setEditing(false, false);
     try {
@@ -596,7 +569,7 @@ void TFRMALUNOSVIS::backToBrowse()
     }
     showVisitor(grid_->currentNumber());
     ATIVA_BOTOES();
-    setWindowTitle(kIdle);
+    setWindowTitle(modes_.caption(Mode::Browse));
 }
 
 void TFRMALUNOSVIS::BBNCANCELAClick() { backToBrowse(); }
@@ -665,7 +638,7 @@ void TFRMALUNOSVIS::SBAJUDAATIVClick()
 void TFRMALUNOSVIS::BBNFOTOClick()
 {
     if (controle_.isOn(QStringLiteral("CAPTURA_WEB"))) {
-        auto* number = static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTMATRICULA")));
+        QLineEdit* number = DBEDTMATRICULA;
         if (!members::isMemberNumberValid(number->text().trimmed())) {
             MENSAGEM(kInfo, MENSAGENS(20));
             number->clear();
@@ -711,73 +684,43 @@ void TFRMALUNOSVIS::PNLCEPClick()
     globals().ORIGEM_CEP = QStringLiteral("0");
 }
 
-void TFRMALUNOSVIS::writeAddress(const members::PostalAddress& a)
+void TFRMALUNOSVIS::writeAddress(const members::PostalAddress& a) { address().write(a); }
+
+members::AddressBlock TFRMALUNOSVIS::address()
 {
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCEP")))->setText(a.cep);
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTENDERECO")))->setText(a.endereco);
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTBAIRRO")))->setText(a.bairro);
-    static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCIDADE")))->setText(a.cidade);
-    static_cast<QComboBox*>(fields_.value(QStringLiteral("DBCBESTADO")))->setCurrentText(a.estado);
-    auto* address = static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTENDERECO")));
-    address->setFocus();
-    address->setCursorPosition(int(address->text().size()));
+    // A code the directory lacks leaves the visitor's city as typed.
+    return members::AddressBlock(db_, {DBEDTCEP, DBEDTENDERECO, DBEDTBAIRRO, DBEDTCIDADE, DBCBESTADO}, true);
 }
 
 void TFRMALUNOSVIS::postalCodeEnter()
 {
-    const QString typed = static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTCEP")))->text();
-    const QString digits = QString(typed).remove(u'-').remove(u' ');
-    if (typed.size() < 9 || digits.size() < 8) {
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("CEP"));
-        return;
-    }
-    std::optional<members::PostalAddress> found;
-    try {
-        found = members::findPostalCode(db_, digits);
-    } catch (const db::DbError& e) {
-        exceptionlog::append(e.message());
-    }
-    if (!found) {
-        static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTENDERECO")))->clear();
-        static_cast<QLineEdit*>(fields_.value(QStringLiteral("DBEDTBAIRRO")))->clear();
-        focusField(QStringLiteral("DBEDTBAIRRO"));
-        return;
-    }
-    if (typed == storedCep_) {
-        focusField(QStringLiteral("DBEDTBAIRRO"));
-        return;
-    }
-    writeAddress(*found);
+    if (address().postalCodeEnter(storedCep_) == members::AddressBlock::Entered::District)
+        focusField(DBEDTBAIRRO);
 }
 
 // ---------------------------------------------------------------- keys
 
-void TFRMALUNOSVIS::focusField(const QString& name)
+void TFRMALUNOSVIS::focusField(QWidget* w)
 {
-    if (QWidget* w = fields_.value(name)) {
-        w->setFocus();
-        if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->selectAll();
-    }
+    if (!w)
+        return;
+    w->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->selectAll();
 }
 
 bool TFRMALUNOSVIS::fieldKey(QWidget* field, QKeyEvent& key)
 {
-    const QString name = field->objectName();
-    if (ui::isEnter(key)) {
-        fieldEnter(name);
-        return true;
-    }
     if (qobject_cast<QComboBox*>(field)) {
         // The choice comes from the list; Insert and Delete do nothing.
         return ui::typesText(key) || key.key() == Qt::Key_Insert || key.key() == Qt::Key_Delete;
     }
     auto* edit = static_cast<QLineEdit*>(field);
-    if (name == u"DBEDTCPF" && key.key() == Qt::Key_Backspace) {
+    if (edit == DBEDTCPF && key.key() == Qt::Key_Backspace) {
         edit->clear();
         return true;
     }
-    if (name == u"DBEDTDATA_NASCIMENTO" && ui::typesText(key) && edit->inputMask().isEmpty()) {
+    if (edit == DBEDTDATA_NASCIMENTO && ui::typesText(key) && edit->inputMask().isEmpty()) {
         edit->setInputMask(QStringLiteral("00/00/0000;_"));
         edit->setCursorPosition(0);
     }
@@ -790,89 +733,98 @@ bool TFRMALUNOSVIS::fieldKey(QWidget* field, QKeyEvent& key)
                 return false;
         return true;
     };
-    if (name == u"DBEDTSEXO")
+    if (edit == DBEDTSEXO)
         return !only(QStringLiteral("FMfm"));
-    if (name == u"DBEDTMATRICULA")
+    if (edit == DBEDTMATRICULA)
         return !only(QStringLiteral("9"));
-    if (name == u"DBEDTCADASTRO" || name == u"DBEDTDATA_NASCIMENTO")
+    if (edit == DBEDTCADASTRO || edit == DBEDTDATA_NASCIMENTO)
         return !only(QStringLiteral("9/ "));
-    if (name == u"DBEDTCEP")
+    if (edit == DBEDTCEP)
         return !only(QStringLiteral("9 "));
-    if (name == u"DBEDTCPF")
+    if (edit == DBEDTCPF)
         return !only(QStringLiteral("9.-"));
     return false;
 }
 
-void TFRMALUNOSVIS::fieldEnter(const QString& name)
+void TFRMALUNOSVIS::chainFields()
 {
-    auto* edit = qobject_cast<QLineEdit*>(fields_.value(name));
-    const QString text = textOf(fields_.value(name)).trimmed();
-    QString next;
-    if (name == u"DBEDTCADASTRO") {
-        const QDate d = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    const auto to = [](QWidget* next) { return [next] { return next; }; };
+    // A field that may not be left empty, refused with its detail (and emptied).
+    const auto required = [this](QWidget* field, const char* detail, bool clear = false) {
+        return [this, field, detail, clear] {
+            return !textOf(field).trimmed().isEmpty() || refuse(QString::fromUtf8(detail), field, clear);
+        };
+    };
+    const auto link = [this](QWidget* field, std::function<bool()> onEnter, std::function<QWidget*()> next) {
+        ui::FieldChain::Link l{field, std::move(onEnter), std::move(next), {}, [this, field] { focusField(field); }};
+        l.keys = [this, field](QObject* watched, QEvent* event) {
+            using Key = ui::FieldChain::Key;
+            if (watched != field)
+                return Key::NotMine;
+            auto& key = *static_cast<QKeyEvent*>(event);
+            if (ui::isEnter(key))
+                return Key::Entered;
+            return fieldKey(field, key) ? Key::Drop : Key::Pass;
+        };
+        chain_.add(std::move(l));
+    };
+    chain_.setEnd(confirma_);
+    link(DBEDTMATRICULA, [this] {
+        if (members::isMemberNumberValid(DBEDTMATRICULA->text().trimmed()))
+            return true;
+        MENSAGEM(kInfo, MENSAGENS(20));
+        DBEDTMATRICULA->clear();
+        return false;
+    }, to(DBEDTNOME));
+    link(DBEDTCADASTRO, [this] {
+        const QDate d = QDate::fromString(DBEDTCADASTRO->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
         if (!d.isValid())
-            return void(refuse(QStringLiteral("Data"), name));
-        edit->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
-        next = QStringLiteral("DBEDTNOME");
-    } else if (name == u"DBEDTMATRICULA") {
-        if (!members::isMemberNumberValid(text)) {
-            MENSAGEM(kInfo, MENSAGENS(20));
-            edit->clear();
-            return;
+            return refuse(QStringLiteral("Data"), DBEDTCADASTRO);
+        DBEDTCADASTRO->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
+        return true;
+    }, to(DBEDTNOME));
+    link(DBEDTNOME, required(DBEDTNOME, "Nome", true), to(DBEDTSEXO));
+    link(DBEDTSEXO, required(DBEDTSEXO, "Sexo"), to(DBEDTCEP));
+    // The lookup puts the focus where the address goes on.
+    link(DBEDTCEP, [this] { postalCodeEnter(); return true; }, [] { return static_cast<QWidget*>(nullptr); });
+    link(DBEDTBAIRRO, required(DBEDTBAIRRO, "Bairro", true), to(DBEDTCIDADE));
+    link(DBEDTCIDADE, required(DBEDTCIDADE, "Cidade"), to(DBCBESTADO));
+    link(DBCBESTADO, required(DBCBESTADO, "Estado"), to(DBEDTENDERECO));
+    link(DBEDTENDERECO, required(DBEDTENDERECO, "Endereço", true), [this]() -> QWidget* {
+        // The caret after the area code ("021"), nothing selected: the number is typed on after it.
+        focusField(DBEDTTELEFONE);
+        DBEDTTELEFONE->setCursorPosition(qMin(3, int(DBEDTTELEFONE->text().size())));
+        return nullptr;
+    });
+    link(DBEDTTELEFONE, {}, to(DBEDTDATA_NASCIMENTO));
+    link(DBEDTDATA_NASCIMENTO, [this] {
+        QLineEdit* e = DBEDTDATA_NASCIMENTO;
+        const QString text = e->text().trimmed();
+        if (text.isEmpty() || e->text() == kEmptyDate || text == QLatin1String("//")) {
+            e->setInputMask(QString());
+            e->clear();
         }
-        next = QStringLiteral("DBEDTNOME");
-    } else if (name == u"DBEDTCEP") {
-        postalCodeEnter();
-        return;
-    } else if (name == u"DBEDTDATA_NASCIMENTO") {
-        if (text.isEmpty() || edit->text() == kEmptyDate || text == QLatin1String("//")) {
-            edit->setInputMask(QString());
-            edit->clear();
-        }
-        next = QStringLiteral("DBEDTPUBLICIDADE");
-    } else if (name == u"DBEDTIDENTIDADE") {
-        if (edit->text().trimmed().contains(u' '))
-            return void(refuse(QStringLiteral("Identidade"), name, true));
-        next = QStringLiteral("DBEDTCPF");
-    } else if (name == u"DBEDTCPF") {
+        return true;
+    }, to(DBEDTPUBLICIDADE));
+    link(DBEDTPUBLICIDADE, {}, to(DBCBFILHOS));
+    link(DBCBFILHOS, required(DBCBFILHOS, "Filhos"), to(DBCBCADASO));
+    link(DBCBCADASO, required(DBCBCADASO, "Casado(a)"), to(DBCBPERTO_ACADEMIA));
+    link(DBCBPERTO_ACADEMIA, required(DBCBPERTO_ACADEMIA, "Mora ou Trabalha próximo"), to(DBEDTEMAIL));
+    link(DBEDTEMAIL, {}, to(DBCBRECEBE_EMAIL));
+    link(DBCBRECEBE_EMAIL, {}, to(DBEDTAREA));
+    link(DBEDTAREA, {}, to(DBEDTIDENTIDADE));
+    link(DBEDTIDENTIDADE, [this] {
+        return !DBEDTIDENTIDADE->text().trimmed().contains(u' ') || refuse(QStringLiteral("Identidade"), DBEDTIDENTIDADE, true);
+    }, to(DBEDTCPF));
+    link(DBEDTCPF, [this] {
+        const QString text = DBEDTCPF->text().trimmed();
         if (!LIMPA_CPF(text).trimmed().isEmpty()) {
             if (!VALIDA_CPF(text))
-                return void(refuse(QStringLiteral("CPF"), name));
-            edit->setText(FORMATA_CPF(text));
+                return refuse(QStringLiteral("CPF"), DBEDTCPF);
+            DBEDTCPF->setText(FORMATA_CPF(text));
         }
-        confirma_->setFocus();
-        return;
-    } else {
-        const QString detail = requiredDetail(name);
-        if (!detail.isEmpty() && text.isEmpty())
-            return void(refuse(detail, name, name == u"DBEDTNOME" || name == u"DBEDTBAIRRO" || name == u"DBEDTENDERECO"));
-        static const QHash<QString, QString> chain = {
-            {QStringLiteral("DBEDTNOME"), QStringLiteral("DBEDTSEXO")},
-            {QStringLiteral("DBEDTSEXO"), QStringLiteral("DBEDTCEP")},
-            {QStringLiteral("DBEDTBAIRRO"), QStringLiteral("DBEDTCIDADE")},
-            {QStringLiteral("DBEDTCIDADE"), QStringLiteral("DBCBESTADO")},
-            {QStringLiteral("DBCBESTADO"), QStringLiteral("DBEDTENDERECO")},
-            {QStringLiteral("DBEDTENDERECO"), QStringLiteral("DBEDTTELEFONE")},
-            {QStringLiteral("DBEDTTELEFONE"), QStringLiteral("DBEDTDATA_NASCIMENTO")},
-            {QStringLiteral("DBEDTPUBLICIDADE"), QStringLiteral("DBCBFILHOS")},
-            {QStringLiteral("DBCBFILHOS"), QStringLiteral("DBCBCADASO")},
-            {QStringLiteral("DBCBCADASO"), QStringLiteral("DBCBPERTO_ACADEMIA")},
-            {QStringLiteral("DBCBPERTO_ACADEMIA"), QStringLiteral("DBEDTEMAIL")},
-            {QStringLiteral("DBEDTEMAIL"), QStringLiteral("DBCBRECEBE_EMAIL")},
-            {QStringLiteral("DBCBRECEBE_EMAIL"), QStringLiteral("DBEDTAREA")},
-            {QStringLiteral("DBEDTAREA"), QStringLiteral("DBEDTIDENTIDADE")}};
-        next = chain.value(name);
-        if (name == u"DBEDTSEXO" && text.isEmpty())
-            return void(refuse(QStringLiteral("Sexo"), name));
-    }
-    if (next.isEmpty())
-        return;
-    focusField(next);
-    if (name == u"DBEDTENDERECO") {
-        // The caret after the area code ("021"), nothing selected: the number is typed on after it.
-        auto* phone = static_cast<QLineEdit*>(fields_.value(next));
-        phone->setCursorPosition(qMin(3, int(phone->text().size())));
-    }
+        return true;
+    }, to(confirma_));
 }
 
 bool TFRMALUNOSVIS::eventFilter(QObject* watched, QEvent* event)
@@ -883,13 +835,13 @@ bool TFRMALUNOSVIS::eventFilter(QObject* watched, QEvent* event)
             return receptionist_.key(*key, [this] {
                 if (receptionist_.find(db_)) {
                     ATIVA_BOTOES();
-                    buttons_.value(QStringLiteral("SBINCLUIR"))->setFocus();
+                    SBINCLUIR->setFocus();
                 }
             });
-        if (auto* w = qobject_cast<QWidget*>(watched); w && fields_.contains(w->objectName()) && fields_.value(w->objectName()) == w)
-            return fieldKey(w, *key);
+        if (const std::optional<bool> eaten = chain_.filter(watched, event))
+            return *eaten;
     }
-    if (event->type() == QEvent::MouseButtonDblClick && watched == fields_.value(QStringLiteral("DBCBRECEBE_EMAIL"))) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == DBCBRECEBE_EMAIL) {
         QApplication::beep();
         auto* c = static_cast<QComboBox*>(watched);
         c->setCurrentText(c->currentText() == u"Sim" ? QStringLiteral("Não") : QStringLiteral("Sim"));

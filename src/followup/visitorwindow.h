@@ -1,6 +1,9 @@
 #pragma once
 #include "cashregister/cashwindow.h"
 #include "followup/visitors.h"
+#include "members/addressblock.h"
+#include "platform/ui/fieldchain.h"
+#include "platform/ui/formmodes.h"
 #include "settings/parameterrow.h"
 #include "platform/ui/functionwindows.h"
 
@@ -68,7 +71,7 @@ protected:
 
 private:
     void buildWindow();
-    QToolButton* toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph);
+    QToolButton* toolButton(const QString& name, const QString& hint, QStyle::StandardPixmap glyph, void (TFRMALUNOSVIS::*click)());
     QLineEdit* addEdit(const QString& name, const QString& column, int maxLength);
     QComboBox* addChoice(const QString& name, const QString& column, const QStringList& items);
     void setEditing(bool on, bool registrationDate);
@@ -77,12 +80,14 @@ private:
     void standOn(const QString& matricula);
     void backToBrowse();
     void closeWindow();
+    void chainFields();
+    // A key typed into a field: true when the field takes no such key.
     bool fieldKey(QWidget* field, QKeyEvent& key);
-    void fieldEnter(const QString& name);
-    void focusField(const QString& name);
+    void focusField(QWidget* field);
     void postalCodeEnter();
     void writeAddress(const members::PostalAddress& a);
-    bool refuse(const QString& detail, const QString& field, bool clear = false);
+    members::AddressBlock address();
+    bool refuse(const QString& detail, QWidget* field, bool clear = false);
     void openModal(const QString& windowClass, const QString& caption);
 
     ui::WindowContext context_;
@@ -90,7 +95,9 @@ private:
     settings::ParameterRow controle_;
     cashregister::ReceptionistEntry receptionist_;
     ReleaseCash cash_;
-    enum class Mode { Browse, Insert, Alter, Delete } mode_ = Mode::Browse;
+    using Mode = ui::FormModes::Mode;
+    ui::FormModes modes_{*this};
+    ui::FieldChain chain_{*this};
     QString VISITANTE_ATUAL; // the current visitor number
     QString storedCep_;      // the postal code as stored, not looked up again
     std::optional<QByteArray> photo_; // a new picture (empty: removed) for the save
@@ -99,10 +106,42 @@ private:
     bool closing_ = false;
 
     QWidget* toolbar_ = nullptr;
-    QHash<QString, QToolButton*> buttons_;
-    QHash<QString, QWidget*> fields_;  // object name -> data control
-    QHash<QString, QString> columns_;  // object name -> column
-    QStringList fieldOrder_;
+    // The controls, by their object names.
+    QToolButton* SBPROCURA = nullptr;
+    QToolButton* SBINCLUIR = nullptr;
+    QToolButton* SBALTERAR = nullptr;
+    QToolButton* SBEXCLUIR = nullptr;
+    QToolButton* SBCONSULTAR = nullptr;
+    QToolButton* SBETIQUETA = nullptr;
+    QToolButton* SBCATRACA = nullptr;
+    QToolButton* SBAJUDAATIV = nullptr;
+    QToolButton* SBSAIR = nullptr;
+    QLineEdit* DBEDTMATRICULA = nullptr;
+    QLineEdit* DBEDTCADASTRO = nullptr;
+    QLineEdit* DBEDTNOME = nullptr;
+    QLineEdit* DBEDTSEXO = nullptr;
+    QLineEdit* DBEDTCEP = nullptr;
+    QLineEdit* DBEDTBAIRRO = nullptr;
+    QLineEdit* DBEDTCIDADE = nullptr;
+    QComboBox* DBCBESTADO = nullptr;
+    QLineEdit* DBEDTENDERECO = nullptr;
+    QLineEdit* DBEDTTELEFONE = nullptr;
+    QLineEdit* DBEDTDATA_NASCIMENTO = nullptr;
+    QLineEdit* DBEDTPUBLICIDADE = nullptr;
+    QComboBox* DBCBFILHOS = nullptr;
+    QComboBox* DBCBCADASO = nullptr;
+    QComboBox* DBCBPERTO_ACADEMIA = nullptr;
+    QLineEdit* DBEDTEMAIL = nullptr;
+    QComboBox* DBCBRECEBE_EMAIL = nullptr;
+    QLineEdit* DBEDTAREA = nullptr;
+    QLineEdit* DBEDTIDENTIDADE = nullptr;
+    QLineEdit* DBEDTCPF = nullptr;
+    // Each data control with its column, in the order Enter walks them.
+    struct Bound {
+        QWidget* control;
+        QString column;
+    };
+    QList<Bound> bound_;
     members::MemberSearchPanel* search_ = nullptr;
     members::MemberListGrid* grid_ = nullptr;
     QLabel* picture_ = nullptr;

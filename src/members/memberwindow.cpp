@@ -1388,46 +1388,18 @@ void TFRMALUNOS::PNLCEPClick()
     globals().ORIGEM_CEP = QStringLiteral("0");
 }
 
-void TFRMALUNOS::writeAddress(const PostalAddress& a)
+void TFRMALUNOS::writeAddress(const PostalAddress& a) { address().write(a); }
+
+AddressBlock TFRMALUNOS::address()
 {
-    edits_.value(QStringLiteral("DBEDTCEP"))->setText(a.cep);
-    edits_.value(QStringLiteral("DBEDTENDERECO"))->setText(a.endereco);
-    edits_.value(QStringLiteral("DBEDTBAIRRO"))->setText(a.bairro);
-    edits_.value(QStringLiteral("DBEDTCIDADE"))->setText(a.cidade);
-    estado_->setCurrentText(a.estado);
-    QLineEdit* address = edits_.value(QStringLiteral("DBEDTENDERECO"));
-    address->setFocus();
-    address->setCursorPosition(int(address->text().size()));
+    return AddressBlock(db_, {edits_.value(QStringLiteral("DBEDTCEP")), edits_.value(QStringLiteral("DBEDTENDERECO")),
+                              edits_.value(QStringLiteral("DBEDTBAIRRO")), edits_.value(QStringLiteral("DBEDTCIDADE")), estado_});
 }
 
 void TFRMALUNOS::postalCodeEnter()
 {
-    QLineEdit* cep = edits_.value(QStringLiteral("DBEDTCEP"));
-    QString digits = cep->text();
-    digits.remove(u'-');
-    digits.remove(u' ');
-    if (digits.size() < 8) {
-        MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("CEP"));
-        return;
-    }
-    std::optional<PostalAddress> found;
-    try {
-        found = findPostalCode(db_, digits.left(8));
-    } catch (const db::DbError& e) {
-        ui::tableFailed(e, QStringLiteral("CEP"));
-        return;
-    }
-    if (!found) {
-        for (const char* e : {"DBEDTCIDADE", "DBEDTENDERECO", "DBEDTBAIRRO"})
-            edits_.value(QString::fromLatin1(e))->clear();
+    if (address().postalCodeEnter(row_.value(QStringLiteral("CEP")).toString()) == AddressBlock::Entered::District)
         focusField(QStringLiteral("DBEDTBAIRRO"));
-        return;
-    }
-    if (found->cep != row_.value(QStringLiteral("CEP")).toString()) {
-        writeAddress(*found);
-        return;
-    }
-    focusField(QStringLiteral("DBEDTBAIRRO"));
 }
 
 // ---------------------------------------------------------------- homonyms

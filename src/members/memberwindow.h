@@ -1,4 +1,5 @@
 #pragma once
+#include "members/addressblock.h"
 #include "members/memberlookups.h"
 #include "members/memberpage.h"
 #include "members/memberservices.h"
@@ -114,6 +115,7 @@ private:
     void hideHomonyms();
     void showHomonymList();
     void writeAddress(const PostalAddress& a);
+    AddressBlock address();
     bool dateEnter(QLineEdit* edit);
     bool openModal(const QString& windowClass);
     void closeWindow();

@@ -10,6 +10,7 @@
 #include "members/classlist.h"
 #include "members/dynamicfee.h"
 #include "members/pickers.h"
+#include "members/secondpagecheck.h"
 #include "platform/report/output.h"
 #include "platform/ui/entry.h"
 #include "platform/ui/messagebox.h"
@@ -79,15 +80,6 @@ const SecondPageEdit* specOf(const QString& name)
 }
 
 QString classEdit(int i) { return QStringLiteral("DBEDTTURMA_") + QChar(u'A' + i); }
-
-// An empty date edit, with or without its mask.
-bool blankDate(const QString& text)
-{
-    QString t = text;
-    t.remove(u'/');
-    t.remove(u'_');
-    return t.trimmed().isEmpty();
-}
 
 QString numberText(double v) { return QString::number(v, 'g', 15).replace(u'.', u','); }
 
@@ -1109,17 +1101,24 @@ bool TFRMALUNOSPROXIMO::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- Retorna
 
-bool TFRMALUNOSPROXIMO::dateYearOk(const char* name, const char* detail)
+SecondPageEntries TFRMALUNOSPROXIMO::entries() const
 {
-    QLineEdit* e = edit(QString::fromLatin1(name));
-    if (blankDate(e->text()))
-        return true;
-    const QDate d = parseDate(e->text());
-    if (d.isValid() && d.year() >= 1900)
-        return true;
-    MENSAGEM(kInfo, MENSAGENS(12), QString::fromUtf8(detail));
-    e->setFocus();
-    return false;
+    const auto text = [this](const char* name) { return edit(QString::fromLatin1(name))->text(); };
+    SecondPageEntries page;
+    page.cadastro = text("DBEDTCADASTRO");
+    page.inclusao = text("DBEDTINCLUSAO");
+    page.saida = text("DBEDTSAIDA");
+    page.medica = text("DBEDTMEDICA");
+    page.funcional = text("DBEDTFUNCIONAL");
+    page.nutri = text("DBEDTNUTRI");
+    page.email = text("DBEDTEMAIL");
+    return page;
+}
+
+void TFRMALUNOSPROXIMO::refuse(const PageRefusal& refusal)
+{
+    MENSAGEM(kInfo, refusal.message, refusal.detail);
+    focus(refusal.focus);
 }
 
 Money TFRMALUNOSPROXIMO::amountToReceive() const { return !modalidades_->isHidden() ? feeValue_ : planValue_; }
@@ -1144,22 +1143,14 @@ void TFRMALUNOSPROXIMO::BBNRETORNAClick()
         if (!lockerRule())
             return;
         // 4 to 6
-        if (!dateYearOk("DBEDTINCLUSAO", "Data de Inclusão - Ano !") || !dateYearOk("DBEDTSAIDA", "Data de Saída - Ano !"))
-            return;
-        QLineEdit* saida = edit(QStringLiteral("DBEDTSAIDA"));
-        if (!blankDate(saida->text())) {
-            const QDate exit = parseDate(saida->text());
-            const QDate registered = parseDate(edit(QStringLiteral("DBEDTCADASTRO"))->text());
-            if (registered.isValid() && exit < registered) {
-                MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Data de Saída inferior data de Cadastro"));
-                saida->setFocus();
-                return;
-            }
+        SecondPageEntries page = entries();
+        const std::optional<PageRefusal> dates = checkPageDates(page);
+        // An exit date that passed its own checks marks the classes for update.
+        const bool exitPassed = !dates || (dates->focus != u"DBEDTINCLUSAO" && dates->focus != u"DBEDTSAIDA");
+        if (exitPassed && !blankDate(page.saida))
             edit_.ATUALIZA_TURMAS = true;
-        }
-        if (!dateYearOk("DBEDTMEDICA", "Data de Médica - Ano !") || !dateYearOk("DBEDTFUNCIONAL", "Data de Funcional - Ano !")
-            || !dateYearOk("DBEDTNUTRI", "Data de Nutricional - Ano !"))
-            return;
+        if (dates)
+            return refuse(*dates);
         // 7
         const Money amount = amountToReceive();
         // 8
@@ -1202,32 +1193,13 @@ void TFRMALUNOSPROXIMO::BBNRETORNAClick()
                 }
             }
         }
-        // 13
-        const double discount = row_.value(QStringLiteral("DESCONTO")).toDouble();
-        if (!on(false, "DESCONTOCADASTRO")) {
-            if (Money::fromDouble(discount) > amount) {
-                MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Valor de desconto maior que a receber"));
-                desconto_->setFocus();
-                return;
-            }
-        } else if (discount >= 100) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Entre 0 a 99,99%"));
-            desconto_->setFocus();
-            return;
-        }
-        // 14, 15
-        QLineEdit* email = edit(QStringLiteral("DBEDTEMAIL"));
-        const QString address = email->text().trimmed();
-        if (on(true, "EMAIL") && address.isEmpty()) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("E-mail Obrigatório"));
-            email->setFocus();
-            return;
-        }
-        if (!address.isEmpty() && address != u"." && !VALIDA_EMAIL(address)) {
-            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Formato de E-mail inválido"));
-            email->setFocus();
-            return;
-        }
+        // 13 to 15
+        page.discount = row_.value(QStringLiteral("DESCONTO")).toDouble();
+        page.discountInPercent = on(false, "DESCONTOCADASTRO");
+        page.toReceive = amount;
+        page.emailRequired = on(true, "EMAIL");
+        if (const std::optional<PageRefusal> r = checkPageDiscountAndEmail(page))
+            return refuse(*r);
     } catch (const db::DbError& e) {
         ui::tableFailed(e, QStringLiteral("Alunos"));
         return;

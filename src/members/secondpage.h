@@ -1,5 +1,6 @@
 #pragma once
 #include "members/memberpage.h"
+#include "members/secondpagecheck.h"
 
 #include <QDialog>
 #include <QHash>
@@ -79,7 +80,8 @@ private:
     void runFeePicker();
     void openClasses();
     void writeClass(int index, const QString& code);
-    bool dateYearOk(const char* name, const char* detail);
+    SecondPageEntries entries() const;
+    void refuse(const PageRefusal& refusal);
     Money amountToReceive() const;
     std::array<QString, 6> classTexts() const;
     QString setting(bool second, const char* column) const;

@@ -13,6 +13,7 @@
 #include "members/postalcodepicker.h"
 #include "platform/media/accesscontrol.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/fieldchain.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/parameterrow.h"
@@ -120,6 +121,7 @@ void TFRMREFUNCIONARIO::build()
 {
     auto* main = new QVBoxLayout(this);
     using T = Tool<TFRMREFUNCIONARIO>;
+    QHash<QString, QToolButton*> tools;
     main->addLayout(toolBar(this,
                             {
                                 T{"SBPROCURA", "Procura de Alunos", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::SBPROCURAClick},
@@ -133,7 +135,21 @@ void TFRMREFUNCIONARIO::build()
                                 T{"BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREFUNCIONARIO::BBNCONFIRMAClick},
                                 T{"BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREFUNCIONARIO::BBNCANCELAClick},
                             },
-                            buttons_, ToolCaption::FirstWord));
+                            tools, ToolCaption::FirstWord));
+    SBPROCURA = tools.value(QStringLiteral("SBPROCURA"));
+    SBINCLUIR = tools.value(QStringLiteral("SBINCLUIR"));
+    SBALTERAR = tools.value(QStringLiteral("SBALTERAR"));
+    SBEXCLUIR = tools.value(QStringLiteral("SBEXCLUIR"));
+    SBCONSULTAR = tools.value(QStringLiteral("SBCONSULTAR"));
+    SBCARTEIRA = tools.value(QStringLiteral("SBCARTEIRA"));
+    SBAJUDAFUNC = tools.value(QStringLiteral("SBAJUDAFUNC"));
+    SBSAIR = tools.value(QStringLiteral("SBSAIR"));
+    BBNCONFIRMA = tools.value(QStringLiteral("BBNCONFIRMA"));
+    BBNCANCELA = tools.value(QStringLiteral("BBNCANCELA"));
+    modes_.setToolbar({SBPROCURA, SBINCLUIR, SBALTERAR, SBEXCLUIR, SBCONSULTAR, SBCARTEIRA, SBSAIR, SBAJUDAFUNC});
+    modes_.setActions({BBNCONFIRMA, BBNCANCELA});
+    modes_.setCaptions({kBrowse, QStringLiteral("INCLUSÃO DE FUNCIONÁRIOS"), QStringLiteral("ALTERAÇÃO DE FUNCIONÁRIO"),
+                        QStringLiteral("EXCLUSÃO DE FUNCIONÁRIO")});
 
     // The search panel over the grid.
     searchPanel_ = new EmployeeSearchPanel(this, QStringLiteral("Retorna"));
@@ -213,7 +229,7 @@ void TFRMREFUNCIONARIO::build()
                 e->setMaxLength(b.length);
             if (column != QLatin1String("EMAIL") && !kMoney.contains(column) && !*b.mask)
                 ui::upperCaseAsTyped(e);
-            edits_.insert(column, e);
+            bound_.append({e, column});
             control = e;
         }
         control->installEventFilter(this);
@@ -223,11 +239,27 @@ void TFRMREFUNCIONARIO::build()
         form->addWidget(control, n % 13, (n / 13) * 2 + 1);
         ++n;
     }
-    edits_.value(QStringLiteral("MATRICULA"))->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), this));
-    edits_.value(QStringLiteral("SEXO"))->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[FMfm ]?")), this));
-    edits_.value(QStringLiteral("CPF"))->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), this));
+    const auto box = [this](const char* column) { return edit(QString::fromLatin1(column)); };
+    DBEDTMATRICULA = box("MATRICULA");
+    DBEDTNOME = box("NOME");
+    DBEDTSEXO = box("SEXO");
+    DBEDTCEP = box("CEP");
+    DBEDTBAIRRO = box("BAIRRO");
+    DBEDTCIDADE = box("CIDADE");
+    DBEDTENDERECO = box("ENDERECO");
+    DBEDTTELEFONE = box("TELEFONE");
+    DBEDTTELEFONE_CELULAR = box("TELEFONE_CELULAR");
+    DBEDTEMAIL = box("EMAIL");
+    DBEDTCPF = box("CPF");
+    DBEDTSALARIO = box("SALARIO");
+    DBEDTMENSALIDADE = box("MENSALIDADE");
+    DBEDTREPASSE = box("REPASSE");
+    DBEDTACESSOLIBERADO = box("ACESSOLIBERADO");
+    DBEDTMATRICULA->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]*")), this));
+    DBEDTSEXO->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[FMfm ]?")), this));
+    DBEDTCPF->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), this));
     // E-mail addresses are kept in lower case.
-    QLineEdit* email = edits_.value(QStringLiteral("EMAIL"));
+    QLineEdit* email = DBEDTEMAIL;
     connect(email, &QLineEdit::textEdited, email, [email](const QString& t) {
         if (t != t.toLower()) {
             const int at = email->cursorPosition();
@@ -249,7 +281,7 @@ void TFRMREFUNCIONARIO::build()
     horas->setText(QStringLiteral("Horas Fixas"));
     horas->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(horas, &QToolButton::clicked, this, &TFRMREFUNCIONARIO::BBNHORASClick);
-    buttons_.insert(QStringLiteral("BBNHORAS"), horas);
+    BBNHORAS = horas;
     auto* terc = new QGroupBox(QStringLiteral("Tercerizado"), this);
     terc->setObjectName(QStringLiteral("GBTERCERIZADO"));
     auto* tcl = new QHBoxLayout(terc);
@@ -259,7 +291,7 @@ void TFRMREFUNCIONARIO::build()
     auto* hist = ui::glyphButton(this, QStringLiteral("SBHISTORICO"), QStringLiteral("Histórico"), QStyle::SP_FileDialogInfoView);
     hist->setText(QStringLiteral("Histórico"));
     hist->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    buttons_.insert(QStringLiteral("SBHISTORICO"), hist);
+    SBHISTORICO = hist;
     dataControls_ << tipo << terc;
     auto* extras = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(tipo), static_cast<QWidget*>(horas), static_cast<QWidget*>(terc), static_cast<QWidget*>(hist)})
@@ -281,19 +313,21 @@ void TFRMREFUNCIONARIO::build()
         const char* text;
         QStyle::StandardPixmap glyph;
         void (TFRMREFUNCIONARIO::*slot)();
+        QToolButton** made;
     };
     const PhotoTool photoTools[] = {
-        {"BBNFOTO", "Importa Foto", "Foto", QStyle::SP_DialogOpenButton, &TFRMREFUNCIONARIO::BBNFOTOClick},
-        {"PNLLIMPA", "Limpa", "Limpa", QStyle::SP_DialogResetButton, &TFRMREFUNCIONARIO::PNLLIMPAClick},
-        {"BBNCAPTURADIGITAL", "Captura Digital", "Digital", QStyle::SP_DialogYesButton, &TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick},
-        {"PNLCEP", "Pesquisa CEP", "CEP", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::PNLCEPClick},
+        {"BBNFOTO", "Importa Foto", "Foto", QStyle::SP_DialogOpenButton, &TFRMREFUNCIONARIO::BBNFOTOClick, &BBNFOTO},
+        {"PNLLIMPA", "Limpa", "Limpa", QStyle::SP_DialogResetButton, &TFRMREFUNCIONARIO::PNLLIMPAClick, &PNLLIMPA},
+        {"BBNCAPTURADIGITAL", "Captura Digital", "Digital", QStyle::SP_DialogYesButton, &TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick,
+         &BBNCAPTURADIGITAL},
+        {"PNLCEP", "Pesquisa CEP", "CEP", QStyle::SP_FileDialogContentsView, &TFRMREFUNCIONARIO::PNLCEPClick, &PNLCEP},
     };
     for (const PhotoTool& t : photoTools) {
         QToolButton* b = ui::glyphButton(this, QString::fromLatin1(t.name), QString::fromUtf8(t.hint), t.glyph);
         b->setText(QString::fromUtf8(t.text));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(b, &QToolButton::clicked, this, t.slot);
-        buttons_.insert(QString::fromLatin1(t.name), b);
+        *t.made = b;
         photoBox->addWidget(b);
     }
     photoBox->addStretch();
@@ -332,7 +366,7 @@ void TFRMREFUNCIONARIO::build()
         e->setMaxLength(5);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:. ]*")), e));
         e->installEventFilter(this);
-        edits_.insert(hourColumns().at(i), e);
+        hourBoxes_.append(e);
         hp->addWidget(new QLabel(QString::fromUtf8(kDays[i]), hoursPanel_), i + 1, 0);
         hp->addWidget(e, i + 1, 1);
     }
@@ -343,7 +377,7 @@ void TFRMREFUNCIONARIO::build()
     semana->setMaxLength(1);
     semana->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]?")), semana));
     semana->installEventFilter(this);
-    edits_.insert(QStringLiteral("SEMANA"), semana);
+    DBEDTSEMANA = semana;
     wl->addWidget(new QLabel(QStringLiteral("Nº de Semanas"), weeks));
     wl->addWidget(semana);
     hp->addWidget(weeks, 8, 0, 1, 2);
@@ -352,9 +386,11 @@ void TFRMREFUNCIONARIO::build()
     hoursBack->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(hoursBack, &QToolButton::clicked, this, &TFRMREFUNCIONARIO::BBNRETORNAClick);
     hp->addWidget(hoursBack, 9, 0, 1, 2);
+    BBNRETORNA = hoursBack;
     hoursPanel_->hide();
 
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFRMREFUNCIONARIO::rowChanged);
+    chainFields();
     resize(1100, 520);
     setFieldsEnabled(false);
     leaveMode();
@@ -444,7 +480,7 @@ QString TFRMREFUNCIONARIO::currentNumber() const
 
 void TFRMREFUNCIONARIO::rowChanged()
 {
-    if (mode_ != Mode::Browse && mode_ != Mode::Delete)
+    if (mode() != Mode::Browse && mode() != Mode::Delete)
         return;
     try {
         const auto row = readEmployee(db_, currentNumber());
@@ -472,22 +508,22 @@ void TFRMREFUNCIONARIO::MOSTRA_FOTO()
 void TFRMREFUNCIONARIO::loadFields(const EmployeeRow& row)
 {
     current_ = row;
-    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it) {
-        const QVariant v = row.value(it.key());
+    for (const auto& [e, column] : boxesByColumn()) {
+        const QVariant v = row.value(column);
         QString text;
-        if (kMoney.contains(it.key()))
+        if (kMoney.contains(column))
             text = moneyText(v);
-        else if (kDates.contains(it.key()))
+        else if (kDates.contains(column))
             text = formatDate(db::dateFromDatabase(v));
-        else if (hourColumns().contains(it.key()))
+        else if (hourColumns().contains(column))
             text = v.isNull() ? QString() : db::dateTimeFromDatabase(v).time().toString(QStringLiteral("hh:mm"));
-        else if (it.key().startsWith(QLatin1String("TELEFONE")))
+        else if (column.startsWith(QLatin1String("TELEFONE")))
             text = phoneText(v);
-        else if (it.key() == QLatin1String("SEMANA"))
+        else if (column == QLatin1String("SEMANA"))
             text = v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 0);
         else
             text = v.toString();
-        it.value()->setText(text);
+        e->setText(text);
     }
     estado_->setCurrentIndex(estado_->findText(row.value(QStringLiteral("ESTADO")).toString()));
     escolaridade_->setCurrentIndex(escolaridade_->findText(schoolingText(row.value(QStringLiteral("ESCOLARIDADE")).toString())));
@@ -508,42 +544,35 @@ void TFRMREFUNCIONARIO::setFieldsEnabled(bool on)
 {
     for (QWidget* w : dataControls_)
         w->setEnabled(on);
-    for (const char* name : {"BBNFOTO", "PNLLIMPA", "PNLCEP", "SBHISTORICO"})
-        buttons_.value(QString::fromLatin1(name))->setEnabled(on);
-    buttons_.value(QStringLiteral("BBNCAPTURADIGITAL"))->setEnabled(on && settingOn(true, "LEITOR_BIOMETRICO"));
+    for (QToolButton* b : {BBNFOTO, PNLLIMPA, PNLCEP, SBHISTORICO})
+        b->setEnabled(on);
+    BBNCAPTURADIGITAL->setEnabled(on && settingOn(true, "LEITOR_BIOMETRICO"));
     // "Limpa" and "CEP" show blue while they can be used.
-    for (const char* name : {"PNLLIMPA", "PNLCEP"})
-        buttons_.value(QString::fromLatin1(name))->setStyleSheet(on ? QStringLiteral("color: blue") : QString());
+    for (QToolButton* b : {PNLLIMPA, PNLCEP})
+        b->setStyleSheet(on ? QStringLiteral("color: blue") : QString());
 }
 
 void TFRMREFUNCIONARIO::ATIVA_BOTOES()
 {
-    for (const char* name : {"SBPROCURA", "SBINCLUIR", "SBALTERAR", "SBEXCLUIR", "SBCONSULTAR", "SBCARTEIRA", "SBSAIR", "SBAJUDAFUNC"})
-        buttons_.value(QString::fromLatin1(name))->setEnabled(true);
+    modes_.setToolbarEnabled(true);
     photoFollowsRow_ = true;
 }
 
 void TFRMREFUNCIONARIO::DESATIVA_BOTOES()
 {
-    for (const char* name : {"SBPROCURA", "SBINCLUIR", "SBALTERAR", "SBEXCLUIR", "SBCONSULTAR", "SBCARTEIRA", "SBSAIR", "SBAJUDAFUNC"})
-        buttons_.value(QString::fromLatin1(name))->setEnabled(false);
+    modes_.setToolbarEnabled(false);
     photoFollowsRow_ = false;
 }
 
 void TFRMREFUNCIONARIO::setMode(Mode mode)
 {
-    mode_ = mode;
-    switch (mode) {
-    case Mode::Insert: setWindowTitle(QStringLiteral("INCLUSÃO DE FUNCIONÁRIOS")); break;
-    case Mode::Edit: setWindowTitle(QStringLiteral("ALTERAÇÃO DE FUNCIONÁRIO")); break;
-    case Mode::Delete: setWindowTitle(QStringLiteral("EXCLUSÃO DE FUNCIONÁRIO")); break;
-    case Mode::Browse: setWindowTitle(kBrowse); break;
-    }
+    // The toolbar comes back with ATIVA_BOTOES, once the mode is left.
+    modes_.setMode(mode);
+    setWindowTitle(modes_.caption(mode));
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->setWindowTitle(windowTitle());
     const bool editing = mode == Mode::Insert || mode == Mode::Edit;
-    buttons_.value(QStringLiteral("BBNCONFIRMA"))->setEnabled(mode != Mode::Browse);
-    buttons_.value(QStringLiteral("BBNCANCELA"))->setEnabled(mode != Mode::Browse);
+    modes_.setActionsEnabled(modes_.active());
     grid_->setEnabled(mode == Mode::Browse);
     setFieldsEnabled(editing);
     if (mode != Mode::Browse)
@@ -559,9 +588,9 @@ void TFRMREFUNCIONARIO::leaveMode()
     searchPanel_->hide();
     hoursPanel_->hide();
     historicoPanel_->hide();
-    buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled(false);
+    BBNHORAS->setEnabled(false);
     setMode(Mode::Browse);
-    edits_.value(QStringLiteral("MATRICULA"))->setEnabled(false);
+    DBEDTMATRICULA->setEnabled(false);
     PREFIXO_DIGITAL().clear();
     ATIVA_BOTOES();
     if (opened_) {
@@ -578,7 +607,7 @@ void TFRMREFUNCIONARIO::SBINCLUIRClick()
     MATRICULA_FUNCIONARIO().clear();
     setMode(Mode::Insert);
     clearFields();
-    QLineEdit* number = edits_.value(QStringLiteral("MATRICULA"));
+    QLineEdit* number = DBEDTMATRICULA;
     number->clear();
     image_->clear();
     image_->hide();
@@ -590,18 +619,18 @@ void TFRMREFUNCIONARIO::SBINCLUIRClick()
         exceptionlog::append(QString::fromUtf8(e.what()));
         MENSAGEM(kInfo, MENSAGENS(0), kTable);
         setFieldsEnabled(false);
-        buttons_.value(QStringLiteral("BBNCONFIRMA"))->setEnabled(false);
+        BBNCONFIRMA->setEnabled(false);
         return;
     }
     estado_->setCurrentIndex(estado_->findText(QStringLiteral("RJ")));
-    edits_.value(QStringLiteral("CIDADE"))->setText(QStringLiteral("RIO DE JANEIRO"));
-    edits_.value(QStringLiteral("TELEFONE"))->setText(QStringLiteral("021"));
-    edits_.value(QStringLiteral("TELEFONE_CELULAR"))->setText(QStringLiteral("021"));
-    for (const QString& m : kMoney)
-        edits_.value(m)->setText(QStringLiteral("0,00"));
+    DBEDTCIDADE->setText(QStringLiteral("RIO DE JANEIRO"));
+    DBEDTTELEFONE->setText(QStringLiteral("021"));
+    DBEDTTELEFONE_CELULAR->setText(QStringLiteral("021"));
+    for (QLineEdit* m : {DBEDTSALARIO, DBEDTMENSALIDADE, DBEDTREPASSE})
+        m->setText(QStringLiteral("0,00"));
     mensal_->setChecked(true);
     escolaridade_->setCurrentIndex(0);
-    buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled(false);
+    BBNHORAS->setEnabled(false);
     if (generated_) {
         number->setText(suggestion_);
         number->setEnabled(false);
@@ -628,8 +657,8 @@ void TFRMREFUNCIONARIO::SBALTERARClick()
     setMode(Mode::Edit);
     loadFields(*row);
     MATRICULA_FUNCIONARIO() = currentNumber();
-    edits_.value(QStringLiteral("MATRICULA"))->setEnabled(false);
-    buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled(horista_->isChecked());
+    DBEDTMATRICULA->setEnabled(false);
+    BBNHORAS->setEnabled(horista_->isChecked());
     focusColumn(QStringLiteral("NOME"));
 }
 
@@ -641,7 +670,7 @@ void TFRMREFUNCIONARIO::SBEXCLUIRClick()
     }
     MATRICULA_FUNCIONARIO() = currentNumber();
     setMode(Mode::Delete);
-    buttons_.value(QStringLiteral("BBNCANCELA"))->setFocus();
+    BBNCANCELA->setFocus();
 }
 
 void TFRMREFUNCIONARIO::SBCONSULTARClick()
@@ -693,8 +722,8 @@ void TFRMREFUNCIONARIO::searchEnter()
 QHash<QString, QString> TFRMREFUNCIONARIO::boxes() const
 {
     QHash<QString, QString> b;
-    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it)
-        b.insert(it.key(), it.value()->text());
+    for (const auto& [e, column] : boxesByColumn())
+        b.insert(column, e->text());
     b.insert(QStringLiteral("ESTADO"), estado_->currentText());
     b.insert(QStringLiteral("ESCOLARIDADE"), escolaridade_->currentText());
     b.insert(QStringLiteral("TIPO"), mensal_->isChecked() ? QStringLiteral("M") : horista_->isChecked() ? QStringLiteral("H") : QString());
@@ -716,7 +745,7 @@ EmployeeRow TFRMREFUNCIONARIO::rowToWrite(const QHash<QString, QString>& b) cons
     // The telephones keep their digits only, the area code first.
     row.insert(QStringLiteral("TELEFONE"), digitsOf(b.value(QStringLiteral("TELEFONE"))).leftJustified(11, u' '));
     row.insert(QStringLiteral("TELEFONE_CELULAR"), digitsOf(b.value(QStringLiteral("TELEFONE_CELULAR"))).leftJustified(12, u' '));
-    if (mode_ == Mode::Insert)
+    if (mode() == Mode::Insert)
         row.insert(QStringLiteral("TEL2"), QStringLiteral("021").leftJustified(11, u' '));
     for (const QString& c : kDates) {
         const QDate d = parseDate(b.value(c));
@@ -744,9 +773,9 @@ EmployeeRow TFRMREFUNCIONARIO::rowToWrite(const QHash<QString, QString>& b) cons
 
 void TFRMREFUNCIONARIO::BBNCONFIRMAClick()
 {
-    if (mode_ == Mode::Browse)
+    if (mode() == Mode::Browse)
         return;
-    if (mode_ == Mode::Delete) {
+    if (mode() == Mode::Delete) {
         // A stored employee is deleted whatever his fields hold.
         if (MENSAGEM(QStringLiteral("?"), MENSAGENS(90), QStringLiteral("Funcionário")) != IDYES) {
             leaveMode();
@@ -763,19 +792,19 @@ void TFRMREFUNCIONARIO::BBNCONFIRMAClick()
     if (const auto refusal = confirmChecks(b)) {
         MENSAGEM(kInfo, refusal->text, refusal->detail);
         if (refusal->column == QLatin1String("CEP"))
-            edits_.value(QStringLiteral("CEP"))->clear();
+            DBEDTCEP->clear();
         focusColumn(refusal->column);
         return;
     }
-    edits_.value(QStringLiteral("CPF"))->setText(b.value(QStringLiteral("CPF")));
-    edits_.value(QStringLiteral("SEMANA"))->setText(b.value(QStringLiteral("SEMANA")));
+    DBEDTCPF->setText(b.value(QStringLiteral("CPF")));
+    DBEDTSEMANA->setText(b.value(QStringLiteral("SEMANA")));
     if (asksForHours(b) && MENSAGEM(QStringLiteral("?"), QStringLiteral("Nenhuma hora selecionada. Deseja cadastrar agora?")) == IDYES) {
         BBNHORASClick();
         return;
     }
     hoursPanel_->hide();
     EmployeeSave save;
-    save.insert = mode_ == Mode::Insert;
+    save.insert = mode() == Mode::Insert;
     save.employee = rowToWrite(b);
     save.photo = photo_;
     switch (saveEmployee(db_, save)) {
@@ -790,7 +819,7 @@ void TFRMREFUNCIONARIO::BBNCONFIRMAClick()
         } catch (const std::exception& e) {
             exceptionlog::append(QString::fromUtf8(e.what()));
         }
-        QLineEdit* n = edits_.value(QStringLiteral("MATRICULA"));
+        QLineEdit* n = DBEDTMATRICULA;
         n->setText(suggestion_);
         MATRICULA_FUNCIONARIO() = suggestion_;
         if (!generated_)
@@ -811,7 +840,7 @@ void TFRMREFUNCIONARIO::BBNCANCELAClick()
 
 std::optional<QString> TFRMREFUNCIONARIO::typedNumber()
 {
-    QLineEdit* e = edits_.value(QStringLiteral("MATRICULA"));
+    QLineEdit* e = DBEDTMATRICULA;
     const QString typed = e->text().trimmed();
     if (typed.isEmpty() || typed.toLongLong() == 0) {
         MENSAGEM(kInfo, MENSAGENS(20));
@@ -831,7 +860,7 @@ void TFRMREFUNCIONARIO::BBNFOTOClick()
         if (!number)
             return;
         members::PhotoCaptureWindow capture(members::employeeCapture(*number, image_, [this](const QByteArray& jpeg) {
-                                                if (mode_ != Mode::Insert && mode_ != Mode::Edit)
+                                                if (mode() != Mode::Insert && mode() != Mode::Edit)
                                                     return false;
                                                 photo_ = jpeg;
                                                 return true;
@@ -863,7 +892,7 @@ void TFRMREFUNCIONARIO::CARREGA_FOTO()
 
 void TFRMREFUNCIONARIO::PNLLIMPAClick()
 {
-    if (mode_ != Mode::Insert && mode_ != Mode::Edit)
+    if (mode() != Mode::Insert && mode() != Mode::Edit)
         return;
     photo_ = QByteArray();
     image_->clear();
@@ -885,7 +914,7 @@ void TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick()
     QString kind;
     settingOn(true, "Tipo_Leitor", &kind);
     if (kind == QLatin1String("1")) {
-        members::TFRMCAPTURABIOMETRIA(db_, *number, edits_.value(QStringLiteral("NOME"))->text(), this).run();
+        members::TFRMCAPTURABIOMETRIA(db_, *number, DBEDTNOME->text(), this).run();
     } else {
         members::FingerprintRow row{[this](const QString& column) {
                                         return fingerprint_.contains(column) ? fingerprint_.value(column) : current_.value(column);
@@ -898,18 +927,13 @@ void TFRMREFUNCIONARIO::BBNCAPTURADIGITALClick()
 
 void TFRMREFUNCIONARIO::PNLCEPClick()
 {
-    QToolButton* panel = buttons_.value(QStringLiteral("PNLCEP"));
+    QToolButton* panel = PNLCEP;
     panel->setEnabled(false);
     globals().ORIGEM_CEP = QStringLiteral("3");
     {
         ui::WaitCursor wait;
         members::TFRMALUNOSCEP picker(db_, [this](const members::PostalAddress& a) {
-            edits_.value(QStringLiteral("CEP"))->setText(a.cep);
-            edits_.value(QStringLiteral("ENDERECO"))->setText(a.endereco);
-            edits_.value(QStringLiteral("BAIRRO"))->setText(a.bairro);
-            edits_.value(QStringLiteral("CIDADE"))->setText(a.cidade);
-            estado_->setCurrentIndex(estado_->findText(a.estado));
-            edits_.value(QStringLiteral("ENDERECO"))->end(false);
+            address().write(a);
             focusColumn(QStringLiteral("BAIRRO"));
         }, this);
         wait.release();
@@ -919,9 +943,15 @@ void TFRMREFUNCIONARIO::PNLCEPClick()
     panel->setEnabled(true);
 }
 
+members::AddressBlock TFRMREFUNCIONARIO::address()
+{
+    return members::AddressBlock(db_, {DBEDTCEP, DBEDTENDERECO,
+                                       DBEDTBAIRRO, DBEDTCIDADE, estado_});
+}
+
 void TFRMREFUNCIONARIO::tipoChanged()
 {
-    buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled((mode_ == Mode::Insert || mode_ == Mode::Edit) && horista_->isChecked());
+    BBNHORAS->setEnabled((mode() == Mode::Insert || mode() == Mode::Edit) && horista_->isChecked());
 }
 
 void TFRMREFUNCIONARIO::BBNHORASClick()
@@ -929,9 +959,9 @@ void TFRMREFUNCIONARIO::BBNHORASClick()
     hoursPanel_->setGeometry(grid_->geometry().right() + 10, grid_->y(), 260, 330);
     hoursPanel_->show();
     hoursPanel_->raise();
-    for (const char* name : {"BBNHORAS", "BBNCONFIRMA", "BBNCANCELA"})
-        buttons_.value(QString::fromLatin1(name))->setEnabled(false);
-    QLineEdit* sunday = edits_.value(hourColumns().first());
+    for (QToolButton* b : {BBNHORAS, BBNCONFIRMA, BBNCANCELA})
+        b->setEnabled(false);
+    QLineEdit* sunday = hourBoxes_.first();
     if (sunday->text().trimmed().isEmpty())
         sunday->setText(QStringLiteral("00:00"));
     sunday->setFocus();
@@ -940,16 +970,16 @@ void TFRMREFUNCIONARIO::BBNHORASClick()
 void TFRMREFUNCIONARIO::BBNRETORNAClick()
 {
     bool anyHour = false;
-    for (const QString& c : hourColumns())
-        anyHour = anyHour || !edits_.value(c)->text().trimmed().isEmpty();
-    if (!edits_.value(QStringLiteral("SEMANA"))->text().trimmed().isEmpty() && !anyHour) {
+    for (QLineEdit* e : std::as_const(hourBoxes_))
+        anyHour = anyHour || !e->text().trimmed().isEmpty();
+    if (!DBEDTSEMANA->text().trimmed().isEmpty() && !anyHour) {
         MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("incluir horas trabalhas!"));
-        edits_.value(hourColumns().first())->setFocus();
+        hourBoxes_.first()->setFocus();
         return;
     }
     hoursPanel_->hide();
-    for (const char* name : {"BBNHORAS", "BBNCONFIRMA", "BBNCANCELA"})
-        buttons_.value(QString::fromLatin1(name))->setEnabled(true);
+    for (QToolButton* b : {BBNHORAS, BBNCONFIRMA, BBNCANCELA})
+        b->setEnabled(true);
 }
 
 void TFRMREFUNCIONARIO::focusColumn(const QString& column)
@@ -960,16 +990,130 @@ void TFRMREFUNCIONARIO::focusColumn(const QString& column)
         escolaridade_->setFocus();
     else if (column == QLatin1String("TIPO"))
         mensal_->setFocus();
-    else if (QLineEdit* e = edits_.value(column)) {
+    else if (QLineEdit* e = edit(column)) {
         if (hourColumns().contains(column) || column == QLatin1String("SEMANA"))
             hoursPanel_->show();
         e->setFocus();
     }
 }
 
+QList<TFRMREFUNCIONARIO::Bound> TFRMREFUNCIONARIO::boxesByColumn() const
+{
+    QList<Bound> all = bound_;
+    for (int i = 0; i < int(hourBoxes_.size()); ++i)
+        all.append({hourBoxes_[i], hourColumns().at(i)});
+    all.append({DBEDTSEMANA, QStringLiteral("SEMANA")});
+    return all;
+}
+
+QLineEdit* TFRMREFUNCIONARIO::edit(const QString& column) const
+{
+    for (const auto& [e, c] : boxesByColumn())
+        if (c == column)
+            return e;
+    return nullptr;
+}
+
 bool TFRMREFUNCIONARIO::fieldEnter(const QString& column)
 {
-    QLineEdit* e = edits_.value(column);
+    QWidget* field = column == QLatin1String("ESTADO")         ? static_cast<QWidget*>(estado_)
+                     : column == QLatin1String("ESCOLARIDADE") ? static_cast<QWidget*>(escolaridade_)
+                                                               : edit(column);
+    return chain_.enter(field);
+}
+
+void TFRMREFUNCIONARIO::chainFields()
+{
+    // The boxes in Enter order, each box's Enter going on to the next one.
+    QList<QPair<QWidget*, QString>> order;
+    for (const Box& b : kBoxes) {
+        const QString column = QString::fromLatin1(b.column);
+        order.append({column == QLatin1String("ESTADO")         ? static_cast<QWidget*>(estado_)
+                      : column == QLatin1String("ESCOLARIDADE") ? static_cast<QWidget*>(escolaridade_)
+                                                                : edit(column),
+                      column});
+    }
+    const auto stay = [] { return static_cast<QWidget*>(nullptr); };
+    // A box's own keys: money boxes take a money's keys, the time boxes take "." for ":".
+    const auto keysOf = [this](QWidget* field, bool money, bool time) {
+        return [this, field, money, time](QObject* watched, QEvent* event) {
+            using Key = ui::FieldChain::Key;
+            if (watched != field)
+                return Key::NotMine;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (money && !ui::isEnter(*key))
+                return ui::moneyKey(*static_cast<QLineEdit*>(field), *key) ? Key::Drop : Key::Pass;
+            if (ui::isEnter(*key))
+                return Key::Entered;
+            if (time && key->text() == QLatin1String(".")) {
+                static_cast<QLineEdit*>(field)->insert(QStringLiteral(":"));
+                return Key::Drop;
+            }
+            return Key::Pass;
+        };
+    };
+    chain_.setEnd(BBNCONFIRMA);
+    for (int i = 0; i < int(order.size()); ++i) {
+        const auto [field, column] = order[i];
+        QWidget* next = i + 1 < int(order.size()) ? order[i + 1].first : nullptr;
+        ui::FieldChain::Link link{field, [this, field, column] { return boxEnter(field, column); }, [next] { return next; },
+                                  keysOf(field, kMoney.contains(column), false), {}};
+        if (column == QLatin1String("CEP") || column == QLatin1String("ACESSOLIBERADO"))
+            link.next = stay; // the check moves the focus itself
+        if (column.startsWith(QLatin1String("TELEFONE")))
+            // Arriving by Enter, the caret stands after the area code.
+            link.focus = [this, field] {
+                focusColumn(chainColumn(field));
+                static_cast<QLineEdit*>(field)->setCursorPosition(5);
+            };
+        else
+            link.focus = [this, field] { focusColumn(chainColumn(field)); };
+        chain_.add(std::move(link));
+    }
+    for (int i = 0; i < int(hourBoxes_.size()); ++i) {
+        QLineEdit* day = hourBoxes_[i];
+        chain_.add({day, [this, day, i] {
+                        const QString text = day->text().trimmed();
+                        if (!text.isEmpty() && !ui::timeOf(text)) {
+                            MENSAGEM(kInfo, MENSAGENS(12), QStringLiteral("Hora!"));
+                            day->clear();
+                            return false;
+                        }
+                        if (i + 1 < int(hourBoxes_.size())) {
+                            QLineEdit* following = hourBoxes_[i + 1];
+                            if (following->text().trimmed().isEmpty())
+                                following->setText(QStringLiteral("00:00"));
+                            following->setFocus();
+                        } else {
+                            BBNRETORNA->setFocus();
+                        }
+                        return true;
+                    },
+                    stay, keysOf(day, false, true), {}});
+    }
+    chain_.add({DBEDTSEMANA, [this] {
+                    if (DBEDTSEMANA->text().trimmed().isEmpty())
+                        DBEDTSEMANA->setText(QStringLiteral("0"));
+                    return true;
+                },
+                [this] { return static_cast<QWidget*>(BBNRETORNA); }, keysOf(DBEDTSEMANA, false, false), {}});
+}
+
+QString TFRMREFUNCIONARIO::chainColumn(QWidget* field) const
+{
+    if (field == estado_)
+        return QStringLiteral("ESTADO");
+    if (field == escolaridade_)
+        return QStringLiteral("ESCOLARIDADE");
+    for (const auto& [e, column] : boxesByColumn())
+        if (e == field)
+            return column;
+    return QString();
+}
+
+bool TFRMREFUNCIONARIO::boxEnter(QWidget* field, const QString& column)
+{
+    auto* e = qobject_cast<QLineEdit*>(field);
     const QString text = e ? e->text().trimmed() : QString();
     const auto refuse = [&](const QString& detail, bool clear) {
         MENSAGEM(kInfo, MENSAGENS(12), detail);
@@ -977,7 +1121,6 @@ bool TFRMREFUNCIONARIO::fieldEnter(const QString& column)
             e->clear();
         return false;
     };
-    QString next;
     if (column == QLatin1String("MATRICULA")) {
         if (text.isEmpty() || text.toLongLong() == 0) {
             MENSAGEM(kInfo, MENSAGENS(20));
@@ -996,88 +1139,47 @@ bool TFRMREFUNCIONARIO::fieldEnter(const QString& column)
         }
         e->setText(padded);
         MATRICULA_FUNCIONARIO() = padded;
-        next = QStringLiteral("NOME");
-    } else if (column == QLatin1String("CEP")) {
-        const QString digits = digitsOf(text);
-        if (digits.size() < 8)
-            return refuse(QStringLiteral("CEP"), false);
-        std::optional<members::PostalAddress> found;
-        {
-            ui::WaitCursor wait;
-            found = members::findPostalCode(db_, digits);
-        }
-        if (!found) {
-            for (const char* c : {"CIDADE", "ENDERECO", "BAIRRO"})
-                edits_.value(QString::fromLatin1(c))->clear();
-            next = QStringLiteral("BAIRRO");
-        } else if (text == current_.value(QStringLiteral("CEP")).toString().trimmed()) {
-            next = QStringLiteral("BAIRRO");
-        } else {
-            e->setText(found->cep);
-            edits_.value(QStringLiteral("ENDERECO"))->setText(found->endereco);
-            edits_.value(QStringLiteral("BAIRRO"))->setText(found->bairro);
-            edits_.value(QStringLiteral("CIDADE"))->setText(found->cidade);
-            estado_->setCurrentIndex(estado_->findText(found->estado));
-            edits_.value(QStringLiteral("ENDERECO"))->setFocus();
-            edits_.value(QStringLiteral("ENDERECO"))->end(false);
+        return true;
+    }
+    if (column == QLatin1String("CEP")) {
+        switch (address().postalCodeEnter(current_.value(QStringLiteral("CEP")).toString())) {
+        case members::AddressBlock::Entered::Refused:
+            return false;
+        case members::AddressBlock::Entered::Street:
+            return true;
+        case members::AddressBlock::Entered::District:
+            focusColumn(QStringLiteral("BAIRRO"));
             return true;
         }
-    } else if (column == QLatin1String("CPF")) {
+    }
+    if (column == QLatin1String("CPF")) {
         if (!digitsOf(text).isEmpty()) {
             if (!VALIDA_CPF(text))
                 return refuse(QStringLiteral("CPF"), false);
             e->setText(FORMATA_CPF(text));
         }
-    } else if (kMoney.contains(column)) {
-        if (!ui::moneyEnter(*e, column == QLatin1String("SALARIO") ? QStringLiteral("Salário!")
-                                : column == QLatin1String("MENSALIDADE") ? QStringLiteral("Mensalidade!")
-                                                                         : QStringLiteral("Repasse!")))
-            return false;
-    } else if (column == QLatin1String("ACESSOLIBERADO")) {
+        return true;
+    }
+    if (kMoney.contains(column))
+        return ui::moneyEnter(*e, column == QLatin1String("SALARIO")       ? QStringLiteral("Salário!")
+                                  : column == QLatin1String("MENSALIDADE") ? QStringLiteral("Mensalidade!")
+                                                                           : QStringLiteral("Repasse!"));
+    if (column == QLatin1String("ACESSOLIBERADO")) {
         if (!digitsOf(text).isEmpty() && !parseDate(QStringLiteral("01/") + text).isValid())
             return refuse(QStringLiteral("Acesso Liberado - Mês/Ano !"), false);
-        buttons_.value(QStringLiteral("BBNCONFIRMA"))->setFocus();
+        BBNCONFIRMA->setFocus();
         return true;
-    } else if (hourColumns().contains(column)) {
-        if (!text.isEmpty() && !ui::timeOf(text))
-            return refuse(QStringLiteral("Hora!"), true);
-        const qsizetype i = hourColumns().indexOf(column);
-        if (i + 1 < hourColumns().size()) {
-            QLineEdit* day = edits_.value(hourColumns().at(i + 1));
-            if (day->text().trimmed().isEmpty())
-                day->setText(QStringLiteral("00:00"));
-            day->setFocus();
-        } else {
-            findChild<QToolButton*>(QStringLiteral("BBNRETORNA"))->setFocus();
-        }
-        return true;
-    } else if (column == QLatin1String("SEMANA")) {
-        if (text.isEmpty())
-            e->setText(QStringLiteral("0"));
-        findChild<QToolButton*>(QStringLiteral("BBNRETORNA"))->setFocus();
-        return true;
-    } else if (!kDates.contains(column)) {
-        static const QHash<QString, QString> required{
-            {QStringLiteral("NOME"), QStringLiteral("Nome!")},         {QStringLiteral("SEXO"), QStringLiteral("Sexo")},
-            {QStringLiteral("BAIRRO"), QStringLiteral("Bairro!")},     {QStringLiteral("CIDADE"), QStringLiteral("Cidade!")},
-            {QStringLiteral("ENDERECO"), QStringLiteral("Endereço!")}, {QStringLiteral("ESTADO"), QStringLiteral("Estado!")},
-            {QStringLiteral("ESCOLARIDADE"), QStringLiteral("Escolaridade")}};
-        const QString value = column == QLatin1String("ESTADO") ? estado_->currentText()
-                              : column == QLatin1String("ESCOLARIDADE") ? escolaridade_->currentText()
-                                                                        : text;
-        if (required.contains(column) && value.isEmpty())
-            return refuse(required.value(column), column != QLatin1String("CIDADE"));
     }
-    if (next.isEmpty()) {
-        int at = -1;
-        for (int i = 0; i < int(std::size(kBoxes)); ++i)
-            if (column == QLatin1String(kBoxes[i].column))
-                at = i;
-        next = at + 1 < int(std::size(kBoxes)) ? QString::fromLatin1(kBoxes[at + 1].column) : QString();
-    }
-    focusColumn(next);
-    if (next.startsWith(QLatin1String("TELEFONE")))
-        edits_.value(next)->setCursorPosition(5);
+    if (kDates.contains(column))
+        return true;
+    static const QHash<QString, QString> required{
+        {QStringLiteral("NOME"), QStringLiteral("Nome!")},         {QStringLiteral("SEXO"), QStringLiteral("Sexo")},
+        {QStringLiteral("BAIRRO"), QStringLiteral("Bairro!")},     {QStringLiteral("CIDADE"), QStringLiteral("Cidade!")},
+        {QStringLiteral("ENDERECO"), QStringLiteral("Endereço!")}, {QStringLiteral("ESTADO"), QStringLiteral("Estado!")},
+        {QStringLiteral("ESCOLARIDADE"), QStringLiteral("Escolaridade")}};
+    const QString value = field == estado_ ? estado_->currentText() : field == escolaridade_ ? escolaridade_->currentText() : text;
+    if (required.contains(column) && value.isEmpty())
+        return refuse(required.value(column), column != QLatin1String("CIDADE"));
     return true;
 }
 
@@ -1102,22 +1204,8 @@ bool TFRMREFUNCIONARIO::eventFilter(QObject* watched, QEvent* event)
         }
         return QWidget::eventFilter(watched, event);
     }
-    const QString column = watched == estado_ ? QStringLiteral("ESTADO")
-                           : watched == escolaridade_ ? QStringLiteral("ESCOLARIDADE")
-                                                      : edits_.key(qobject_cast<QLineEdit*>(watched));
-    if (column.isEmpty())
-        return QWidget::eventFilter(watched, event);
-    if (kMoney.contains(column) && !ui::isEnter(*key))
-        return ui::moneyKey(*edits_.value(column), *key);
-    if (ui::isEnter(*key)) {
-        fieldEnter(column);
-        return true;
-    }
-    // The time boxes take "." for ":".
-    if (hourColumns().contains(column) && key->text() == QLatin1String(".")) {
-        edits_.value(column)->insert(QStringLiteral(":"));
-        return true;
-    }
+    if (const std::optional<bool> eaten = chain_.filter(watched, event))
+        return *eaten || QWidget::eventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include "members/addressblock.h"
 #include "platform/db/connection.h"
+#include "platform/ui/fieldchain.h"
+#include "platform/ui/formmodes.h"
 #include "staff/employees.h"
 
 #include <QHash>
@@ -34,7 +37,7 @@ class EmployeeSearchPanel;
 class TFRMREFUNCIONARIO : public QWidget {
     Q_OBJECT
 public:
-    enum class Mode { Browse, Insert, Edit, Delete };
+    using Mode = ui::FormModes::Mode;
     explicit TFRMREFUNCIONARIO(db::Connection& c, QWidget* parent = nullptr);
     ~TFRMREFUNCIONARIO() override;
 
@@ -64,11 +67,12 @@ public:
     bool fieldEnter(const QString& column);
     void searchEnter();
 
-    Mode mode() const { return mode_; }
+    Mode mode() const { return modes_.mode(); }
     int rowCount() const { return int(rows_.size()); }
     void setCurrentRow(int row);
     QString currentNumber() const;
-    QLineEdit* edit(const QString& column) const { return edits_.value(column); }
+    // A box by its column.
+    QLineEdit* edit(const QString& column) const;
     QLabel* photo() const { return image_; }
 
     // Tests answer the file dialog of "Foto".
@@ -79,6 +83,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    members::AddressBlock address();
     void build();
     void reload(const QString& standOn = QString());
     void rowChanged();
@@ -91,12 +96,23 @@ private:
     EmployeeRow rowToWrite(const QHash<QString, QString>& boxes) const;
     std::optional<QString> typedNumber();
     void focusColumn(const QString& column);
+    void chainFields();
+    // Enter's check of a box; false keeps the focus there.
+    bool boxEnter(QWidget* field, const QString& column);
+    QString chainColumn(QWidget* field) const;
+    struct Bound {
+        QLineEdit* edit;
+        QString column;
+    };
+    // Every box with its column: the form's, the hours' and the weeks'.
+    QList<Bound> boxesByColumn() const;
     void tipoChanged();
     void closeWindow();
     bool settingOn(bool sacvar2, const char* column, QString* text = nullptr);
 
     db::Connection& db_;
-    Mode mode_ = Mode::Browse;
+    ui::FormModes modes_{*this};
+    ui::FieldChain chain_{*this};
     bool opened_ = false;
     bool photoFollowsRow_ = true;
     QString suggestion_;                  // the next free number, for a typed one taken
@@ -106,8 +122,42 @@ private:
     std::optional<QByteArray> photo_;     // a new picture (empty: cleared)
     QVariantHash fingerprint_;            // what the enrolment control wrote
 
-    QHash<QString, QLineEdit*> edits_;
-    QHash<QString, QToolButton*> buttons_;
+    // The controls, by their object names.
+    QToolButton* SBPROCURA = nullptr;
+    QToolButton* SBINCLUIR = nullptr;
+    QToolButton* SBALTERAR = nullptr;
+    QToolButton* SBEXCLUIR = nullptr;
+    QToolButton* SBCONSULTAR = nullptr;
+    QToolButton* SBCARTEIRA = nullptr;
+    QToolButton* SBAJUDAFUNC = nullptr;
+    QToolButton* SBSAIR = nullptr;
+    QToolButton* BBNCONFIRMA = nullptr;
+    QToolButton* BBNCANCELA = nullptr;
+    QToolButton* BBNHORAS = nullptr;
+    QToolButton* SBHISTORICO = nullptr;
+    QToolButton* BBNFOTO = nullptr;
+    QToolButton* PNLLIMPA = nullptr;
+    QToolButton* BBNCAPTURADIGITAL = nullptr;
+    QToolButton* PNLCEP = nullptr;
+    QToolButton* BBNRETORNA = nullptr; // the hours panel's
+    QLineEdit* DBEDTMATRICULA = nullptr;
+    QLineEdit* DBEDTNOME = nullptr;
+    QLineEdit* DBEDTSEXO = nullptr;
+    QLineEdit* DBEDTCEP = nullptr;
+    QLineEdit* DBEDTBAIRRO = nullptr;
+    QLineEdit* DBEDTCIDADE = nullptr;
+    QLineEdit* DBEDTENDERECO = nullptr;
+    QLineEdit* DBEDTTELEFONE = nullptr;
+    QLineEdit* DBEDTTELEFONE_CELULAR = nullptr;
+    QLineEdit* DBEDTEMAIL = nullptr;
+    QLineEdit* DBEDTCPF = nullptr;
+    QLineEdit* DBEDTSALARIO = nullptr;
+    QLineEdit* DBEDTMENSALIDADE = nullptr;
+    QLineEdit* DBEDTREPASSE = nullptr;
+    QLineEdit* DBEDTACESSOLIBERADO = nullptr;
+    QLineEdit* DBEDTSEMANA = nullptr;
+    QList<QLineEdit*> hourBoxes_; // Sunday to Saturday, as hourColumns()
+    QList<Bound> bound_;          // the form's boxes with their columns, in Enter order
     QComboBox* estado_;
     QComboBox* escolaridade_;
     QRadioButton* mensal_;

@@ -7,6 +7,7 @@
 #include "core/routines.h"
 #include "members/photostore.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/fieldchain.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/widgets.h"
 #include "settings/holidays.h"
@@ -31,16 +32,16 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
+#include <optional>
 
 namespace qv::staff {
 namespace {
 
 const QString kPayBrowse = QStringLiteral("Pagamento de Funcionários");
 const QString kEmployeesTable = QStringLiteral("Funcionarios");
-const QStringList kTopBar{QStringLiteral("SBPROCURA"), QStringLiteral("SBINCLUIR"), QStringLiteral("SBEXCLUIR"),
-                          QStringLiteral("SBRECIBO"),  QStringLiteral("SBSAIR"),    QStringLiteral("SBFERIADOS")};
-const QStringList kDayFields{QStringLiteral("EDTDIA"), QStringLiteral("EDTENTRADA"), QStringLiteral("EDTSAIDA")};
-const QStringList kLineFields{QStringLiteral("EDTDATA"), QStringLiteral("EDTDESCRICAO"), QStringLiteral("EDTCD"), QStringLiteral("EDTVALOR")};
+const char* const kDayFields[] = {"EDTDIA", "EDTENTRADA", "EDTSAIDA"};
+const char* const kLineFields[] = {"EDTDATA", "EDTDESCRICAO", "EDTCD", "EDTVALOR"};
 constexpr int kValueLength = 13;
 
 QList<ui::GridColumn> employeeColumns()
@@ -89,6 +90,7 @@ void TFRMREPAGFUNCIONARIO::build()
 {
     auto* main = new QVBoxLayout(this);
     using T = Tool<TFRMREPAGFUNCIONARIO>;
+    QHash<QString, QToolButton*> tools;
     main->addLayout(toolBar(this,
                             {
                                 T{"SBPROCURA", "Procura Funcionário", QStyle::SP_FileDialogContentsView, &TFRMREPAGFUNCIONARIO::SBPROCURAClick},
@@ -101,14 +103,27 @@ void TFRMREPAGFUNCIONARIO::build()
                                 T{"BBNCONFIRMA", "Confirma", QStyle::SP_DialogApplyButton, &TFRMREPAGFUNCIONARIO::BBNCONFIRMAClick},
                                 T{"BBNCANCELA", "Cancela", QStyle::SP_DialogCancelButton, &TFRMREPAGFUNCIONARIO::BBNCANCELAClick},
                             },
-                            buttons_, ToolCaption::Whole));
+                            tools, ToolCaption::Whole));
+    SBPROCURA = tools.value(QStringLiteral("SBPROCURA"));
+    SBINCLUIR = tools.value(QStringLiteral("SBINCLUIR"));
+    SBEXCLUIR = tools.value(QStringLiteral("SBEXCLUIR"));
+    SBRECIBO = tools.value(QStringLiteral("SBRECIBO"));
+    SBFERIADOS = tools.value(QStringLiteral("SBFERIADOS"));
+    SBSAIR = tools.value(QStringLiteral("SBSAIR"));
+    BBNCONFIRMA = tools.value(QStringLiteral("BBNCONFIRMA"));
+    BBNCANCELA = tools.value(QStringLiteral("BBNCANCELA"));
+    modes_.setToolbar({SBPROCURA, SBINCLUIR, SBEXCLUIR, SBRECIBO, SBSAIR, SBFERIADOS});
+    modes_.setActions({BBNCONFIRMA, BBNCANCELA});
+    // A month is updated whole: the update is the form's change mode.
+    modes_.setCaptions({kPayBrowse, QString(), QStringLiteral("ATUALIZAÇÃO DE PAGAMENTOS DE FUNCIONÁRIOS"),
+                        QStringLiteral("EXCLUSÃO DE PAGAMENTOS DE FUNCIONÁRIOS")});
 
     // The search panel over the employee list.
     searchPanel_ = new EmployeeSearchPanel(this, QStringLiteral("Cancela"));
     searchPanel_->restrictKeys();
     QLineEdit* search = searchPanel_->edit();
     search->installEventFilter(this);
-    edits_.insert(search->objectName(), search);
+    EDTMATRICULA = search;
     connect(searchPanel_, &EmployeeSearchPanel::chosen, this, [this, search] {
         reload();
         setCurrentRow(0);
@@ -152,22 +167,22 @@ void TFRMREPAGFUNCIONARIO::build()
     monthBox_ = new QFrame(this);
     auto* mb = new QHBoxLayout(monthBox_);
     mb->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [name, caption, length] : {std::tuple{"EDTMES", "Mês", 2}, std::tuple{"EDTANO", "Ano", 4}}) {
+    for (const auto& [box, name, caption, length] : {std::tuple{&EDTMES, "EDTMES", "Mês", 2}, std::tuple{&EDTANO, "EDTANO", "Ano", 4}}) {
         auto* e = new QLineEdit(monthBox_);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(length);
         e->setFixedWidth(length * 14 + 12);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
         e->installEventFilter(this);
-        edits_.insert(e->objectName(), e);
+        *box = e;
         mb->addWidget(new QLabel(QString::fromUtf8(caption), monthBox_));
         mb->addWidget(e);
     }
     mb->addStretch();
-    connect(edits_.value(QStringLiteral("EDTMES")), &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(EDTMES, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t.toInt() > 12) {
             incorrect(QStringLiteral("Entre 1 a 12 meses"));
-            edits_.value(QStringLiteral("EDTMES"))->clear();
+            EDTMES->clear();
         }
     });
     left->addWidget(monthBox_);
@@ -181,12 +196,12 @@ void TFRMREPAGFUNCIONARIO::build()
                 incorrect(QStringLiteral("Funcionário Mensalista"));
             QMetaObject::invokeMethod(this, [this] {
                 notebook_->setCurrentIndex(1);
-                edits_.value(QStringLiteral("EDTDATA"))->setFocus();
+                EDTDATA->setFocus();
             }, Qt::QueuedConnection);
             return;
         }
         QMetaObject::invokeMethod(this, [this] {
-            edits_.value(notebook_->currentIndex() == 0 ? QStringLiteral("EDTDIA") : QStringLiteral("EDTDATA"))->setFocus();
+            (notebook_->currentIndex() == 0 ? EDTDIA : EDTDATA)->setFocus();
         }, Qt::QueuedConnection);
     });
     left->addWidget(notebook_, 1);
@@ -194,12 +209,12 @@ void TFRMREPAGFUNCIONARIO::build()
     // The employee the month belongs to.
     auto* right = new QVBoxLayout;
     body->addLayout(right);
-    for (const auto& [name, width] : {std::pair{"DBEDTMATRICULA", 110}, std::pair{"DBEDTNOME", 260}}) {
+    for (const auto& [box, name, width] : {std::tuple{&DBEDTMATRICULA, "DBEDTMATRICULA", 110}, std::tuple{&DBEDTNOME, "DBEDTNOME", 260}}) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         ui::shownOnly(e);
         e->setFixedWidth(width);
-        edits_.insert(e->objectName(), e);
+        *box = e;
         right->addWidget(e);
     }
     image_ = new QLabel(this);
@@ -222,6 +237,7 @@ void TFRMREPAGFUNCIONARIO::build()
 
     holidayPanel_ = buildHolidays();
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { MOSTRA_FOTO(); });
+    chainFields();
     resize(980, 560);
     browse();
 }
@@ -234,12 +250,12 @@ QWidget* TFRMREPAGFUNCIONARIO::buildHours()
     const char* captions[] = {"Dia", "Entrada", "Saída"};
     for (int i = 0; i < 3; ++i) {
         auto* e = new QLineEdit(page);
-        e->setObjectName(kDayFields[i]);
+        e->setObjectName(QString::fromLatin1(kDayFields[i]));
         e->setMaxLength(i == 0 ? 2 : 5);
         e->setFixedWidth(60);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(i == 0 ? QStringLiteral("[0-9]*") : QStringLiteral("[0-9:.]*")), e));
         e->installEventFilter(this);
-        edits_.insert(e->objectName(), e);
+        *std::array{&EDTDIA, &EDTENTRADA, &EDTSAIDA}[i] = e;
         fields->addWidget(new QLabel(QString::fromUtf8(captions[i]), page));
         fields->addWidget(e);
     }
@@ -247,7 +263,7 @@ QWidget* TFRMREPAGFUNCIONARIO::buildHours()
     hours->setText(QStringLiteral("Gera Horas Fixas"));
     hours->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(hours, &QToolButton::clicked, this, &TFRMREPAGFUNCIONARIO::BBNHORASClick);
-    buttons_.insert(hours->objectName(), hours);
+    BBNHORAS = hours;
     fields->addWidget(hours);
     fields->addStretch();
     l->addLayout(fields);
@@ -277,23 +293,23 @@ QWidget* TFRMREPAGFUNCIONARIO::buildCreditsDebits()
     auto* fields = new QHBoxLayout;
     const char* captions[] = {"Data", "Descrição", "C/D", "Valor"};
     for (int i = 0; i < 4; ++i) {
-        QLineEdit* e = i == 3 ? ui::rightAlignedEdit(page, kLineFields[i]) : new QLineEdit(page);
-        e->setObjectName(kLineFields[i]);
+        QLineEdit* e = i == 3 ? ui::rightAlignedEdit(page, QString::fromLatin1(kLineFields[i])) : new QLineEdit(page);
+        e->setObjectName(QString::fromLatin1(kLineFields[i]));
         e->installEventFilter(this);
-        edits_.insert(e->objectName(), e);
+        *std::array{&EDTDATA, &EDTDESCRICAO, &EDTCD, &EDTVALOR}[i] = e;
         fields->addWidget(new QLabel(QString::fromUtf8(captions[i]), page));
         fields->addWidget(e, i == 1 ? 1 : 0);
     }
-    QLineEdit* data = edits_.value(QStringLiteral("EDTDATA"));
+    QLineEdit* data = EDTDATA;
     data->setInputMask(QStringLiteral("99/99/9999;_"));
     data->setFixedWidth(90);
-    edits_.value(QStringLiteral("EDTDESCRICAO"))->setMaxLength(40);
-    QLineEdit* type = edits_.value(QStringLiteral("EDTCD"));
+    EDTDESCRICAO->setMaxLength(40);
+    QLineEdit* type = EDTCD;
     type->setMaxLength(1);
     type->setFixedWidth(30);
     type->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[CDcd ]?")), type));
     ui::upperCaseAsTyped(type);
-    QLineEdit* value = edits_.value(QStringLiteral("EDTVALOR"));
+    QLineEdit* value = EDTVALOR;
     value->setFixedWidth(110);
     connect(value, &QLineEdit::textEdited, this, [this, value](const QString& t) {
         if (t.size() > kValueLength) {
@@ -327,7 +343,7 @@ QFrame* TFRMREPAGFUNCIONARIO::buildHolidays()
         e->setFixedWidth(60);
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/ ]*")), e));
         e->installEventFilter(this);
-        edits_.insert(e->objectName(), e);
+        holidays_.append(e);
         g->addWidget(e, n / 7, n % 7);
     }
     l->addWidget(group);
@@ -336,7 +352,7 @@ QFrame* TFRMREPAGFUNCIONARIO::buildHolidays()
     back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     back->setFocusPolicy(Qt::StrongFocus);
     connect(back, &QToolButton::clicked, this, &TFRMREPAGFUNCIONARIO::BBNFERIADOSClick);
-    buttons_.insert(back->objectName(), back);
+    BBNFERIADOS = back;
     l->addWidget(back, 0, Qt::AlignRight);
     panel->hide();
     return panel;
@@ -354,7 +370,7 @@ void TFRMREPAGFUNCIONARIO::showEvent(QShowEvent* event)
     }
     const QStringList holidays = settings::holidaysOf(storedHolidays_);
     for (int n = 0; n < settings::kHolidaySlots; ++n)
-        edits_.value(holidayBox(n))->setText(holidays.value(n));
+        holidays_[n]->setText(holidays.value(n));
     MOSTRA_FOTO();
 }
 
@@ -430,8 +446,8 @@ QVariantHash TFRMREPAGFUNCIONARIO::employee() const
 void TFRMREPAGFUNCIONARIO::MOSTRA_FOTO()
 {
     const QVariantHash row = employee();
-    edits_.value(QStringLiteral("DBEDTMATRICULA"))->setText(row.value(QStringLiteral("MATRICULA")).toString());
-    edits_.value(QStringLiteral("DBEDTNOME"))->setText(row.value(QStringLiteral("NOME")).toString());
+    DBEDTMATRICULA->setText(row.value(QStringLiteral("MATRICULA")).toString());
+    DBEDTNOME->setText(row.value(QStringLiteral("NOME")).toString());
     tipo_->setText(row.isEmpty() ? QString()
                    : row.value(QStringLiteral("TIPO")).toString() == QLatin1String("M") ? QStringLiteral("MENSAL")
                                                                                         : QStringLiteral("HORISTA"));
@@ -449,17 +465,9 @@ void TFRMREPAGFUNCIONARIO::MOSTRA_FOTO()
 
 bool TFRMREPAGFUNCIONARIO::monthly() const { return tipo_->text() == QLatin1String("MENSAL"); }
 
-void TFRMREPAGFUNCIONARIO::ATIVA_BOTOES()
-{
-    for (const QString& name : kTopBar)
-        buttons_.value(name)->setEnabled(true);
-}
+void TFRMREPAGFUNCIONARIO::ATIVA_BOTOES() { modes_.setToolbarEnabled(true); }
 
-void TFRMREPAGFUNCIONARIO::DESATIVA_BOTOES()
-{
-    for (const QString& name : kTopBar)
-        buttons_.value(name)->setEnabled(false);
-}
+void TFRMREPAGFUNCIONARIO::DESATIVA_BOTOES() { modes_.setToolbarEnabled(false); }
 
 void TFRMREPAGFUNCIONARIO::ZERA_HORAS_CD()
 {
@@ -475,12 +483,31 @@ void TFRMREPAGFUNCIONARIO::TOTAL_HORAS()
     total_->setText(totalHours(hours));
 }
 
+TFRMREPAGFUNCIONARIO::Mode TFRMREPAGFUNCIONARIO::mode() const
+{
+    switch (modes_.mode()) {
+    case ui::FormModes::Mode::Browse:
+        break;
+    case ui::FormModes::Mode::Insert:
+    case ui::FormModes::Mode::Edit:
+        return Mode::Update;
+    case ui::FormModes::Mode::Delete:
+        return Mode::Delete;
+    }
+    return Mode::Browse;
+}
+
 void TFRMREPAGFUNCIONARIO::setMode(Mode mode)
 {
-    mode_ = mode;
-    setWindowTitle(mode == Mode::Update   ? QStringLiteral("ATUALIZAÇÃO DE PAGAMENTOS DE FUNCIONÁRIOS")
-                   : mode == Mode::Delete ? QStringLiteral("EXCLUSÃO DE PAGAMENTOS DE FUNCIONÁRIOS")
-                                          : kPayBrowse);
+    modes_.enter(mode == Mode::Update   ? ui::FormModes::Mode::Edit
+                 : mode == Mode::Delete ? ui::FormModes::Mode::Delete
+                                        : ui::FormModes::Mode::Browse);
+    showCaption();
+}
+
+void TFRMREPAGFUNCIONARIO::showCaption()
+{
+    setWindowTitle(modes_.caption(modes_.mode()));
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->setWindowTitle(windowTitle());
 }
@@ -489,15 +516,13 @@ void TFRMREPAGFUNCIONARIO::browse()
 {
     ZERA_HORAS_CD();
     total_->setText(QStringLiteral("00:00"));
-    buttons_.value(QStringLiteral("BBNCONFIRMA"))->setEnabled(false);
-    buttons_.value(QStringLiteral("BBNCANCELA"))->setEnabled(false);
+    modes_.setActionsEnabled(false);
     searchPanel_->hide();
     monthBox_->hide();
     notebook_->hide();
-    for (const char* name : {"EDTMES", "EDTANO"})
-        edits_.value(QString::fromLatin1(name))->setEnabled(true);
+    for (QLineEdit* e : {EDTMES, EDTANO})
+        e->setEnabled(true);
     grid_->show();
-    ATIVA_BOTOES();
     picked_ = -1;
     setMode(Mode::Browse);
     MOSTRA_FOTO();
@@ -519,130 +544,166 @@ void TFRMREPAGFUNCIONARIO::openMonth(bool update)
     notebook_->setVisible(update);
     notebook_->setEnabled(false);
     const QDate today = payDay(db_);
-    edits_.value(QStringLiteral("EDTMES"))->setText(today.toString(QStringLiteral("MM")));
-    edits_.value(QStringLiteral("EDTANO"))->setText(today.toString(QStringLiteral("yyyy")));
-    buttons_.value(QStringLiteral("BBNCONFIRMA"))->setEnabled(false);
-    buttons_.value(QStringLiteral("BBNCANCELA"))->setEnabled(true);
-    DESATIVA_BOTOES();
+    EDTMES->setText(today.toString(QStringLiteral("MM")));
+    EDTANO->setText(today.toString(QStringLiteral("yyyy")));
     setMode(update ? Mode::Update : Mode::Delete);
-    edits_.value(QStringLiteral("EDTMES"))->setFocus();
+    // Confirma waits for the month.
+    BBNCONFIRMA->setEnabled(false);
+    EDTMES->setFocus();
 }
 
-bool TFRMREPAGFUNCIONARIO::enter(const QString& field)
-{
-    QLineEdit* e = edits_.value(field);
-    const auto refuse = [&](const QString& detail, QLineEdit* box = nullptr) {
-        box = box ? box : e;
-        incorrect(detail);
-        box->clear();
-        box->setFocus();
-        return false;
-    };
-    const auto focus = [this](const QString& next) {
-        edits_.value(next)->setFocus();
-        return true;
-    };
-    const int year = key_.ano.toInt();
-    const int month = key_.mes.toInt();
+bool TFRMREPAGFUNCIONARIO::enter(const QString& field) { return chain_.enter(findChild<QLineEdit*>(field)); }
 
-    if (field == QLatin1String("EDTMES")) {
-        if (e->text().isEmpty()) {
-            incorrect(QStringLiteral("Mês"));
-            return false;
-        }
-        e->setText(ui::padLeft(e->text(), 2));
-        if (e->text().toInt() == 0)
-            return refuse(QStringLiteral("Entre 1 a 12 meses"));
-        return focus(QStringLiteral("EDTANO"));
-    }
-    if (field == QLatin1String("EDTANO")) {
-        if (e->text().isEmpty())
-            return refuse(QStringLiteral("Ano"));
-        buttons_.value(QStringLiteral("BBNCONFIRMA"))->setEnabled(true);
-        e->setText(ui::padLeft(e->text(), 4));
-        edits_.value(QStringLiteral("EDTMES"))->setEnabled(false);
-        e->setEnabled(false);
-        picked_ = -1;
-        notebook_->setEnabled(true);
-        for (const QString& f : kDayFields + kLineFields)
-            edits_.value(f)->clear();
-        ZERA_HORAS_CD();
-        total_->setText(QStringLiteral("00:00"));
-        MOSTRA_FOTO();
-        key_ = {currentNumber(), e->text(), edits_.value(QStringLiteral("EDTMES"))->text()};
-        loadMonth();
-        buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled(days_->rowCount() == 0 && !monthly());
-        if (mode_ == Mode::Delete) {
-            notebook_->setEnabled(false);
-            return true;
-        }
-        notebook_->setCurrentIndex(monthly() ? 1 : 0);
-        return focus(monthly() ? QStringLiteral("EDTDATA") : QStringLiteral("EDTDIA"));
-    }
-    if (field == QLatin1String("EDTDIA")) {
-        e->setText(ui::padLeft(e->text(), 2));
-        if (!QDate(year, month, e->text().toInt()).isValid())
-            return refuse(QStringLiteral("Dia"));
-        return focus(QStringLiteral("EDTENTRADA"));
-    }
-    if (field == QLatin1String("EDTENTRADA")) {
-        const std::optional<QTime> t = typedTime(e->text());
-        if (!t)
-            return refuse(QStringLiteral("Hora"));
-        e->setText(timeText(*t));
-        return focus(QStringLiteral("EDTSAIDA"));
-    }
-    if (field == QLatin1String("EDTSAIDA")) {
-        const std::optional<QTime> exit = typedTime(e->text());
-        if (!exit)
-            return refuse(QStringLiteral("Hora"));
-        QLineEdit* dayBox = edits_.value(QStringLiteral("EDTDIA"));
-        // A day that is no day of the month would only fail later.
-        if (!QDate(year, month, dayBox->text().toInt()).isValid())
-            return refuse(QStringLiteral("Dia"), dayBox);
-        const std::optional<QTime> entry = typedTime(edits_.value(QStringLiteral("EDTENTRADA"))->text());
-        if (!entry)
-            return false;
-        const std::optional<QString> hours = dayHours(*entry, *exit);
-        if (!hours)
-            return refuse(QStringLiteral("Hora Saída"));
-        e->setText(timeText(*exit));
-        const QStringList cells{ui::padLeft(dayBox->text(), 2), timeText(*entry), timeText(*exit), *hours};
-        if (picked_ >= 0 && picked_ < days_->rowCount())
-            setLine(days_, picked_, cells);
-        else
-            setLine(days_, -1, cells);
-        picked_ = -1;
-        TOTAL_HORAS();
-        for (const QString& f : kDayFields)
-            edits_.value(f)->clear();
-        updateFixedHoursButton();
-        return focus(QStringLiteral("EDTDIA"));
-    }
-    if (field == QLatin1String("EDTDATA")) {
-        const QDate d = parseDate(e->text());
-        if (!d.isValid())
-            return refuse(QStringLiteral("Data"));
-        e->setText(formatDate(d));
-        return focus(QStringLiteral("EDTDESCRICAO"));
-    }
-    if (field == QLatin1String("EDTDESCRICAO"))
-        return focus(QStringLiteral("EDTCD"));
-    if (field == QLatin1String("EDTCD")) {
-        if (e->text().isEmpty())
-            return refuse(QStringLiteral("Valor"));
-        return focus(QStringLiteral("EDTVALOR"));
-    }
-    if (field == QLatin1String("EDTVALOR"))
-        return enterCreditDebit();
-    if (field.startsWith(QLatin1String("Edit")))
-        return holidayEnter(field.mid(4).toInt() - 1);
+void TFRMREPAGFUNCIONARIO::chainFields()
+{
+    const auto to = [](QWidget* next) { return [next] { return next; }; };
+    // Where the check puts the focus itself.
+    const auto stay = [] { return static_cast<QWidget*>(nullptr); };
+    // The value takes a money's keys; the time boxes take "." for ":".
+    const auto keysOf = [this](QLineEdit* e) {
+        return [this, e](QObject* watched, QEvent* event) {
+            using Key = ui::FieldChain::Key;
+            if (watched != e)
+                return Key::NotMine;
+            if (event->type() != QEvent::KeyPress)
+                return Key::Pass;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (ui::isEnter(*key))
+                return Key::Entered;
+            if (e == EDTVALOR)
+                return ui::moneyKey(*e, *key) ? Key::Drop : Key::Pass;
+            if (key->text() == QLatin1String(".")) {
+                e->insert(QStringLiteral(":"));
+                return Key::Drop;
+            }
+            return Key::Pass;
+        };
+    };
+    chain_.setEnd(BBNCONFIRMA);
+    chain_.add(EDTMATRICULA, [this] { searchEnter(); return true; }, stay);
+    chain_.add(EDTMES, [this] { return monthEnter(); }, to(EDTANO));
+    chain_.add(EDTANO, [this] { return yearEnter(); }, [this]() -> QWidget* {
+        if (mode() == Mode::Delete)
+            return nullptr;
+        return monthly() ? EDTDATA : EDTDIA;
+    });
+    chain_.add(EDTDIA, [this] { return dayEnter(); }, to(EDTENTRADA));
+    chain_.add({EDTENTRADA, [this] { return entryEnter(); }, to(EDTSAIDA), keysOf(EDTENTRADA), {}});
+    chain_.add({EDTSAIDA, [this] { return exitEnter(); }, to(EDTDIA), keysOf(EDTSAIDA), {}});
+    chain_.add(EDTDATA, [this] { return dateEnter(); }, to(EDTDESCRICAO));
+    chain_.add(EDTDESCRICAO, {}, to(EDTCD));
+    chain_.add(EDTCD, [this] { return !EDTCD->text().isEmpty() || refuse(QStringLiteral("Valor"), EDTCD); }, to(EDTVALOR));
+    chain_.add({EDTVALOR, [this] { return enterCreditDebit(); }, stay, keysOf(EDTVALOR), {}});
+    for (int n = 0; n < int(holidays_.size()); ++n)
+        chain_.add(holidays_[n], [this, n] { return holidayEnter(n); }, stay);
+}
+
+bool TFRMREPAGFUNCIONARIO::refuse(const QString& detail, QLineEdit* box)
+{
+    incorrect(detail);
+    box->clear();
+    box->setFocus();
     return false;
+}
+
+bool TFRMREPAGFUNCIONARIO::monthEnter()
+{
+    if (EDTMES->text().isEmpty()) {
+        incorrect(QStringLiteral("Mês"));
+        return false;
+    }
+    EDTMES->setText(ui::padLeft(EDTMES->text(), 2));
+    if (EDTMES->text().toInt() == 0)
+        return refuse(QStringLiteral("Entre 1 a 12 meses"), EDTMES);
+    return true;
+}
+
+bool TFRMREPAGFUNCIONARIO::yearEnter()
+{
+    QLineEdit* e = EDTANO;
+    if (e->text().isEmpty())
+        return refuse(QStringLiteral("Ano"), e);
+    BBNCONFIRMA->setEnabled(true);
+    e->setText(ui::padLeft(e->text(), 4));
+    EDTMES->setEnabled(false);
+    e->setEnabled(false);
+    picked_ = -1;
+    notebook_->setEnabled(true);
+    for (QLineEdit* f : {EDTDIA, EDTENTRADA, EDTSAIDA, EDTDATA, EDTDESCRICAO, EDTCD, EDTVALOR})
+        f->clear();
+    ZERA_HORAS_CD();
+    total_->setText(QStringLiteral("00:00"));
+    MOSTRA_FOTO();
+    key_ = {currentNumber(), e->text(), EDTMES->text()};
+    loadMonth();
+    BBNHORAS->setEnabled(days_->rowCount() == 0 && !monthly());
+    if (mode() == Mode::Delete) {
+        notebook_->setEnabled(false);
+        return true;
+    }
+    notebook_->setCurrentIndex(monthly() ? 1 : 0);
+    return true;
+}
+
+bool TFRMREPAGFUNCIONARIO::dayEnter()
+{
+    EDTDIA->setText(ui::padLeft(EDTDIA->text(), 2));
+    if (!QDate(key_.ano.toInt(), key_.mes.toInt(), EDTDIA->text().toInt()).isValid())
+        return refuse(QStringLiteral("Dia"), EDTDIA);
+    return true;
+}
+
+bool TFRMREPAGFUNCIONARIO::entryEnter()
+{
+    const std::optional<QTime> t = typedTime(EDTENTRADA->text());
+    if (!t)
+        return refuse(QStringLiteral("Hora"), EDTENTRADA);
+    EDTENTRADA->setText(timeText(*t));
+    return true;
+}
+
+bool TFRMREPAGFUNCIONARIO::exitEnter()
+{
+    QLineEdit* e = EDTSAIDA;
+    const std::optional<QTime> exit = typedTime(e->text());
+    if (!exit)
+        return refuse(QStringLiteral("Hora"), e);
+    QLineEdit* dayBox = EDTDIA;
+    // A day that is no day of the month would only fail later.
+    if (!QDate(key_.ano.toInt(), key_.mes.toInt(), dayBox->text().toInt()).isValid())
+        return refuse(QStringLiteral("Dia"), dayBox);
+    const std::optional<QTime> entry = typedTime(EDTENTRADA->text());
+    if (!entry)
+        return false;
+    const std::optional<QString> hours = dayHours(*entry, *exit);
+    if (!hours)
+        return refuse(QStringLiteral("Hora Saída"), e);
+    e->setText(timeText(*exit));
+    const QStringList cells{ui::padLeft(dayBox->text(), 2), timeText(*entry), timeText(*exit), *hours};
+    if (picked_ >= 0 && picked_ < days_->rowCount())
+        setLine(days_, picked_, cells);
+    else
+        setLine(days_, -1, cells);
+    picked_ = -1;
+    TOTAL_HORAS();
+    for (QLineEdit* f : {EDTDIA, EDTENTRADA, EDTSAIDA})
+        f->clear();
+    updateFixedHoursButton();
+    return true;
+}
+
+bool TFRMREPAGFUNCIONARIO::dateEnter()
+{
+    const QDate d = parseDate(EDTDATA->text());
+    if (!d.isValid())
+        return refuse(QStringLiteral("Data"), EDTDATA);
+    EDTDATA->setText(formatDate(d));
+    return true;
 }
 
 bool TFRMREPAGFUNCIONARIO::enterCreditDebit()
 {
-    QLineEdit* value = edits_.value(QStringLiteral("EDTVALOR"));
+    QLineEdit* value = EDTVALOR;
     const std::optional<Money> amount = creditDebitValue(value->text());
     if (!amount) {
         incorrect(QStringLiteral("Valor não pode ZERO (0)"));
@@ -651,19 +712,19 @@ bool TFRMREPAGFUNCIONARIO::enterCreditDebit()
         return false;
     }
     // A line without a real date would make the whole month fail to save.
-    QLineEdit* date = edits_.value(QStringLiteral("EDTDATA"));
+    QLineEdit* date = EDTDATA;
     const QDate d = parseDate(date->text());
     if (!d.isValid()) {
         incorrect(QStringLiteral("Data"));
         date->setFocus();
         return false;
     }
-    const QStringList cells{formatDate(d), edits_.value(QStringLiteral("EDTDESCRICAO"))->text(), edits_.value(QStringLiteral("EDTCD"))->text(),
+    const QStringList cells{formatDate(d), EDTDESCRICAO->text(), EDTCD->text(),
                             valueText(*amount)};
     setLine(lines_, picked_ >= 0 && picked_ < lines_->rowCount() ? picked_ : -1, cells);
     picked_ = -1;
-    for (const QString& f : kLineFields)
-        edits_.value(f)->clear();
+    for (QLineEdit* f : {EDTDATA, EDTDESCRICAO, EDTCD, EDTVALOR})
+        f->clear();
     date->setFocus();
     return true;
 }
@@ -685,7 +746,7 @@ void TFRMREPAGFUNCIONARIO::setLine(QTableWidget* grid, int line, const QStringLi
 
 void TFRMREPAGFUNCIONARIO::updateFixedHoursButton()
 {
-    buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled(days_->rowCount() == 0);
+    BBNHORAS->setEnabled(days_->rowCount() == 0);
 }
 
 void TFRMREPAGFUNCIONARIO::loadMonth()
@@ -725,10 +786,10 @@ void TFRMREPAGFUNCIONARIO::pickDay(int line)
         return;
     const QStringList c = lineOf(days_, line);
     for (int i = 0; i < 3; ++i)
-        edits_.value(kDayFields[i])->setText(c[i]);
+        std::array{EDTDIA, EDTENTRADA, EDTSAIDA}[i]->setText(c[i]);
     picked_ = line;
     updateFixedHoursButton();
-    edits_.value(QStringLiteral("EDTDIA"))->setFocus();
+    EDTDIA->setFocus();
 }
 
 void TFRMREPAGFUNCIONARIO::pickCreditDebit(int line)
@@ -737,9 +798,9 @@ void TFRMREPAGFUNCIONARIO::pickCreditDebit(int line)
         return;
     const QStringList c = lineOf(lines_, line);
     for (int i = 0; i < 4; ++i)
-        edits_.value(kLineFields[i])->setText(c[i]);
+        std::array{EDTDATA, EDTDESCRICAO, EDTCD, EDTVALOR}[i]->setText(c[i]);
     picked_ = line;
-    edits_.value(QStringLiteral("EDTDATA"))->setFocus();
+    EDTDATA->setFocus();
 }
 
 void TFRMREPAGFUNCIONARIO::deleteDay(int line)
@@ -784,21 +845,21 @@ void TFRMREPAGFUNCIONARIO::BBNHORASClick()
     } catch (const db::DbError& e) {
         exceptionlog::append(e.message());
     }
-    buttons_.value(QStringLiteral("BBNHORAS"))->setEnabled(false);
+    BBNHORAS->setEnabled(false);
     QStringList holidays;
     for (int n = 0; n < settings::kHolidaySlots; ++n)
-        holidays << edits_.value(holidayBox(n))->text();
+        holidays << holidays_[n]->text();
     for (const FixedLine& l : fixedHourLines(key_.ano.toInt(), key_.mes.toInt(), week, holidays, leaveOut))
         setLine(days_, -1, {l.day, QString(), QString(), l.hours});
     TOTAL_HORAS();
-    edits_.value(QStringLiteral("EDTDIA"))->setFocus();
+    EDTDIA->setFocus();
 }
 
 void TFRMREPAGFUNCIONARIO::BBNCONFIRMAClick()
 {
-    if (!edits_.value(QStringLiteral("EDTVALOR"))->text().isEmpty() && !enterCreditDebit())
+    if (!EDTVALOR->text().isEmpty() && !enterCreditDebit())
         return; // the pending line was refused and told; nothing is lost
-    const db::PostingResult r = mode_ == Mode::Delete ? deletePayMonth(db_, key_) : savePayMonth(db_, key_, sheet());
+    const db::PostingResult r = mode() == Mode::Delete ? deletePayMonth(db_, key_) : savePayMonth(db_, key_, sheet());
     if (r != db::PostingResult::Committed) {
         fail();
         return;
@@ -840,12 +901,12 @@ void TFRMREPAGFUNCIONARIO::SBFERIADOSClick()
     holidayPanel_->show();
     holidayPanel_->raise();
     DESATIVA_BOTOES();
-    edits_.value(holidayBox(0))->setFocus();
+    holidays_[0]->setFocus();
 }
 
 bool TFRMREPAGFUNCIONARIO::holidayEnter(int slot)
 {
-    QLineEdit* e = edits_.value(holidayBox(slot));
+    QLineEdit* e = holidays_[slot];
     static const QRegularExpression dayMonth(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})\\s*$"));
     const QRegularExpressionMatch m = dayMonth.match(e->text());
     const QDate d = m.hasMatch() ? QDate(Clock::today().year(), m.captured(2).toInt(), m.captured(1).toInt()) : QDate();
@@ -857,9 +918,9 @@ bool TFRMREPAGFUNCIONARIO::holidayEnter(int slot)
     }
     e->setText(d.toString(QStringLiteral("dd/MM")));
     if (slot + 1 < settings::kHolidaySlots)
-        edits_.value(holidayBox(slot + 1))->setFocus();
+        holidays_[slot + 1]->setFocus();
     else
-        buttons_.value(QStringLiteral("BBNFERIADOS"))->setFocus();
+        BBNFERIADOS->setFocus();
     return true;
 }
 
@@ -867,7 +928,7 @@ void TFRMREPAGFUNCIONARIO::BBNFERIADOSClick()
 {
     QStringList holidays;
     for (int n = 0; n < settings::kHolidaySlots; ++n)
-        holidays << edits_.value(holidayBox(n))->text();
+        holidays << holidays_[n]->text();
     try {
         settings::ParameterRow row(db_, settings::ParameterTable::Sacvar);
         row.open();
@@ -890,7 +951,7 @@ void TFRMREPAGFUNCIONARIO::SBRECIBOClick()
     receipt.exec();
 }
 
-void TFRMREPAGFUNCIONARIO::receiptReturned() { setMode(mode_); }
+void TFRMREPAGFUNCIONARIO::receiptReturned() { showCaption(); }
 
 bool TFRMREPAGFUNCIONARIO::eventFilter(QObject* watched, QEvent* event)
 {
@@ -907,7 +968,7 @@ bool TFRMREPAGFUNCIONARIO::eventFilter(QObject* watched, QEvent* event)
             else
                 deleteCreditDebit(grid->currentRow());
         } else if (ui::isEnter(*key)) {
-            edits_.value(grid == days_ ? QStringLiteral("EDTDIA") : QStringLiteral("EDTDATA"))->setFocus();
+            (grid == days_ ? EDTDIA : EDTDATA)->setFocus();
         } else {
             taken = key->key() == Qt::Key_Insert;
         }
@@ -915,24 +976,8 @@ bool TFRMREPAGFUNCIONARIO::eventFilter(QObject* watched, QEvent* event)
             updateFixedHoursButton();
         return taken || QWidget::eventFilter(watched, event);
     }
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (!edit)
-        return QWidget::eventFilter(watched, event);
-    if (ui::isEnter(*key)) {
-        if (edit->objectName() == QLatin1String("EDTMATRICULA"))
-            searchEnter();
-        else
-            enter(edit->objectName());
-        return true;
-    }
-    if (edit->objectName() == QLatin1String("EDTVALOR"))
-        return ui::moneyKey(*edit, *key);
-    // The time boxes take "." for ":".
-    if ((edit->objectName() == QLatin1String("EDTENTRADA") || edit->objectName() == QLatin1String("EDTSAIDA"))
-        && key->text() == QLatin1String(".")) {
-        edit->insert(QStringLiteral(":"));
-        return true;
-    }
+    if (const std::optional<bool> eaten = chain_.filter(watched, event))
+        return *eaten || QWidget::eventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/fieldchain.h"
+#include "platform/ui/formmodes.h"
 #include "staff/paymonth.h"
 
 #include <QHash>
@@ -55,7 +57,7 @@ public:
     void deleteDay(int line);
     void deleteCreditDebit(int line);
 
-    Mode mode() const { return mode_; }
+    Mode mode() const;
     void setCurrentRow(int row);
     QString currentNumber() const;
     // The lines of the two grids as they stand.
@@ -75,6 +77,16 @@ private:
     QFrame* buildHolidays();
     void reload();
     void setMode(Mode mode);
+    void showCaption();
+    void chainFields();
+    // Enter's checks, field by field; a refusal tells the detail and empties the box.
+    bool refuse(const QString& detail, QLineEdit* box);
+    bool monthEnter();
+    bool yearEnter();
+    bool dayEnter();
+    bool entryEnter();
+    bool exitEnter();
+    bool dateEnter();
     void openMonth(bool update);
     void browse();
     bool monthly() const;
@@ -88,15 +100,38 @@ private:
     void fail(); // a failed write closes the window
 
     db::Connection& db_;
-    Mode mode_ = Mode::Browse;
     bool opened_ = false;
     int picked_ = -1;           // the grid line picked for change
     PayMonthKey key_;           // the month open
     QList<QVariantHash> rows_;  // every employee, in number order (by name after a name search)
     QString storedHolidays_;    // Sacvar.FERIADOS as read when the window was shown
 
-    QHash<QString, QToolButton*> buttons_;
-    QHash<QString, QLineEdit*> edits_;
+    ui::FormModes modes_{*this};
+    ui::FieldChain chain_{*this};
+    // The controls, by their object names.
+    QToolButton* SBPROCURA = nullptr;
+    QToolButton* SBINCLUIR = nullptr;
+    QToolButton* SBEXCLUIR = nullptr;
+    QToolButton* SBRECIBO = nullptr;
+    QToolButton* SBFERIADOS = nullptr;
+    QToolButton* SBSAIR = nullptr;
+    QToolButton* BBNCONFIRMA = nullptr;
+    QToolButton* BBNCANCELA = nullptr;
+    QToolButton* BBNHORAS = nullptr;
+    QToolButton* BBNFERIADOS = nullptr;
+    QLineEdit* EDTMATRICULA = nullptr; // the search panel's
+    QLineEdit* EDTMES = nullptr;
+    QLineEdit* EDTANO = nullptr;
+    QLineEdit* EDTDIA = nullptr;
+    QLineEdit* EDTENTRADA = nullptr;
+    QLineEdit* EDTSAIDA = nullptr;
+    QLineEdit* EDTDATA = nullptr;
+    QLineEdit* EDTDESCRICAO = nullptr;
+    QLineEdit* EDTCD = nullptr;
+    QLineEdit* EDTVALOR = nullptr;
+    QLineEdit* DBEDTMATRICULA = nullptr;
+    QLineEdit* DBEDTNOME = nullptr;
+    QList<QLineEdit*> holidays_; // Edit1, Edit2, ...
     QStandardItemModel* model_ = nullptr;
     QTableView* grid_;
     QTableWidget* days_;

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/fieldchain.h"
 #include "platform/ui/registerconfig.h"
 
 #include <QVariant>
@@ -24,12 +25,7 @@ class RegisterWindow;
 class FieldControl {
 public:
     // What an event on the window's controls comes to for this field.
-    enum class Outcome {
-        NotMine, // on a control of another field, or of none
-        Pass,    // the control handles it as usual
-        Drop,    // swallowed
-        Entered, // Enter, accepted by the key filter: the window runs the field's Enter
-    };
+    using Outcome = FieldChain::Key;
 
     FieldControl(RegisterWindow& window, const RegisterField& field);
     virtual ~FieldControl() = default;

@@ -106,7 +106,7 @@ void RegisterWindow::buildWindow()
     grid_->setMinimumHeight(grid_->horizontalHeader()->sizeHint().height() + 5 * grid_->verticalHeader()->defaultSectionSize());
     grid_->installEventFilter(this);
     connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
-        if (mode_ == Mode::Browse)
+        if (modes_.mode() == Mode::Browse)
             loadFields(i.row(), true);
     });
     main->addWidget(grid_, 1);
@@ -172,6 +172,29 @@ void RegisterWindow::buildWindow()
     tl->addWidget(cancela_);
     connect(confirma_, &QToolButton::clicked, this, &RegisterWindow::BBNCONFIRMAClick);
     connect(cancela_, &QToolButton::clicked, this, &RegisterWindow::BBNCANCELAClick);
+    modes_.setToolbar({sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_, sbProcura_});
+    modes_.setActions({confirma_, cancela_});
+    chainFields();
+}
+
+void RegisterWindow::chainFields()
+{
+    chain_.setEnd(confirma_);
+    for (const auto& owned : fields_) {
+        FieldControl* f = owned.get();
+        modes_.addField([f](bool enabled) { f->setEnabled(enabled); });
+        FieldChain::Link link;
+        link.field = f->control();
+        link.onEnter = [f] { return f->enter(); };
+        if (f->field().next)
+            link.next = [this, f]() -> QWidget* {
+                const QString next = f->field().next(*this);
+                return next == QLatin1String("BBNCONFIRMA") ? confirma_ : control(next);
+            };
+        link.keys = [f](QObject* watched, QEvent* event) { return f->handle(watched, event); };
+        link.focus = [f] { f->focus(); };
+        chain_.add(std::move(link));
+    }
 }
 
 void RegisterWindow::buildSearch(QVBoxLayout* main)
@@ -302,7 +325,7 @@ void RegisterWindow::setCurrentRow(int row)
     const bool moves = !grid_->currentIndex().isValid() || grid_->currentIndex().row() != row;
     grid_->setCurrentIndex(model_->index(row, 0));
     // A move in browse mode has shown the row already.
-    if (!moves || mode_ != Mode::Browse)
+    if (!moves || modes_.mode() != Mode::Browse)
         loadFields(row);
 }
 
@@ -440,7 +463,7 @@ bool RegisterWindow::showLookup(const QString& column, bool tell)
 void RegisterWindow::pickListed(const QString& column)
 {
     const int index = fieldIndex(column);
-    if (mode_ != Mode::Browse && index >= 0)
+    if (modes_.mode() != Mode::Browse && index >= 0)
         fieldEnter(index);
 }
 
@@ -453,17 +476,13 @@ void RegisterWindow::pickLookup(const QString& column, int row)
 
 bool RegisterWindow::DESATIVA_BOTOES()
 {
-    for (QToolButton* b : {sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_, sbProcura_})
-        if (b)
-            b->setEnabled(false);
+    modes_.setToolbarEnabled(false);
     return true;
 }
 
 bool RegisterWindow::ATIVA_BOTOES()
 {
-    for (QToolButton* b : {sbIncluir_, sbAlterar_, sbExcluir_, sbConsultar_, sbSair_, sbProcura_})
-        if (b)
-            b->setEnabled(true);
+    modes_.setToolbarEnabled(true);
     return true;
 }
 
@@ -471,24 +490,18 @@ void RegisterWindow::setFieldsEnabled(bool enabled, bool includingCode)
 {
     if (includingCode)
         code_->setEnabled(enabled);
-    for (const auto& f : fields_)
-        f->setEnabled(enabled);
+    modes_.setFieldsEnabled(enabled);
 }
 
 void RegisterWindow::setMode(Mode mode, const QString& caption)
 {
-    mode_ = mode;
-    setWindowTitle(caption);
-    const bool active = mode != Mode::Browse;
-    confirma_->setEnabled(active);
-    cancela_->setEnabled(active);
+    modes_.enter(mode, caption);
+    const bool active = modes_.active();
     grid_->setEnabled(!active || (mode == Mode::Delete && config_.gridEnabledOnDelete));
     if (active) {
-        DESATIVA_BOTOES();
         if (searchBox_)
             searchBox_->hide();
     } else {
-        ATIVA_BOTOES();
         // Back to the rows: the arrows choose one, Tab goes on to the toolbar.
         grid_->setFocus();
     }
@@ -798,19 +811,8 @@ bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
             return false;
         }
     }
-    for (int i = 0; i < int(fields_.size()); ++i) {
-        switch (fields_[i]->handle(watched, event)) {
-        case FieldControl::Outcome::NotMine:
-            continue;
-        case FieldControl::Outcome::Pass:
-            return QWidget::eventFilter(watched, event);
-        case FieldControl::Outcome::Drop:
-            return true;
-        case FieldControl::Outcome::Entered:
-            fieldEnter(i);
-            return true;
-        }
-    }
+    if (const std::optional<bool> eaten = chain_.filter(watched, event))
+        return *eaten || QWidget::eventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -873,47 +875,22 @@ bool RegisterWindow::codeExists(const QString& code) const
         .isValid();
 }
 
-bool RegisterWindow::fieldEnter(int index)
-{
-    const RegisterField& f = fields_[index]->field();
-    if (!fields_[index]->enter())
-        return false;
-    if (f.next) {
-        const QString next = f.next(*this);
-        if (next == QLatin1String("BBNCONFIRMA"))
-            confirma_->setFocus();
-        else
-            focusField(next);
-        return true;
-    }
-    focusAfter(index);
-    return true;
-}
+bool RegisterWindow::fieldEnter(int index) { return chain_.enter(index); }
 
-void RegisterWindow::focusAfter(int index)
-{
-    for (int i = index + 1; i < int(fields_.size()); ++i) {
-        QWidget* c = fields_[i]->control();
-        if (c->isVisibleTo(this) && c->isEnabled()) {
-            fields_[i]->focus();
-            return;
-        }
-    }
-    confirma_->setFocus();
-}
+void RegisterWindow::focusAfter(int index) { chain_.focusAfter(index); }
 
 // ---------------------------------------------------------------- Confirma
 
 QString RegisterWindow::newCode() const
 {
-    if (config_.keyTypedFreely && mode_ != Mode::Delete)
+    if (config_.keyTypedFreely && modes_.mode() != Mode::Delete)
         return code_->text().trimmed();
-    return mode_ == Mode::Insert ? pendingCode_ : rowValue(config_.codeColumn).toString();
+    return modes_.mode() == Mode::Insert ? pendingCode_ : rowValue(config_.codeColumn).toString();
 }
 
 bool RegisterWindow::validateForConfirm()
 {
-    const bool typed = mode_ == Mode::Insert || (config_.keyTypedFreely && mode_ == Mode::Edit);
+    const bool typed = modes_.mode() == Mode::Insert || (config_.keyTypedFreely && modes_.mode() == Mode::Edit);
     const QString code = typed ? code_->text().trimmed() : rowValue(config_.codeColumn).toString();
     bool allZeros = true;
     for (const QChar c : code)
@@ -927,14 +904,14 @@ bool RegisterWindow::validateForConfirm()
         code_->setFocus();
         return false;
     }
-    if (mode_ == Mode::Insert && !config_.keyTypedFreely && pendingCode_.isEmpty()) {
+    if (modes_.mode() == Mode::Insert && !config_.keyTypedFreely && pendingCode_.isEmpty()) {
         // A code typed but not yet looked up is looked up now.
         if (!codeEnter())
             return false;
     }
     if (config_.keyTypedFreely && typed) {
         // A key typed freely may be one another row has: refused, as a looked-up code is.
-        const bool changed = mode_ == Mode::Insert || code != rowValue(config_.codeColumn).toString();
+        const bool changed = modes_.mode() == Mode::Insert || code != rowValue(config_.codeColumn).toString();
         if (changed && codeExists(code)) {
             MENSAGEM(kInfo, MENSAGENS(13));
             code_->setFocus();
@@ -967,7 +944,7 @@ bool RegisterWindow::validateForConfirm()
 
 void RegisterWindow::BBNCONFIRMAClick()
 {
-    if (mode_ == Mode::Browse || !validateForConfirm())
+    if (modes_.mode() == Mode::Browse || !validateForConfirm())
         return;
     if (config_.write) {
         writeThroughConfig();
@@ -975,12 +952,12 @@ void RegisterWindow::BBNCONFIRMAClick()
     }
     const QString oldCode = rowValue(config_.codeColumn).toString();
     const QString code = newCode();
-    const db::Params key = scoped({{QStringLiteral(":CODIGO"), mode_ == Mode::Insert ? code : oldCode}});
+    const db::Params key = scoped({{QStringLiteral(":CODIGO"), modes_.mode() == Mode::Insert ? code : oldCode}});
     const QString rowWhere = where(config_.codeColumn + QStringLiteral(" = :CODIGO")).mid(7); // without " WHERE "
     try {
         db::Transaction tx(db_);
         int touched = 1;
-        if (mode_ == Mode::Delete) {
+        if (modes_.mode() == Mode::Delete) {
             touched = db_.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(config_.table, rowWhere), key);
         } else {
             db::Values values;
@@ -990,7 +967,7 @@ void RegisterWindow::BBNCONFIRMAClick()
                 values.append({QStringLiteral("FILIAL"), globals().FILIAL_ATUAL});
             if (config_.beforeWrite)
                 config_.beforeWrite(*this, values);
-            if (mode_ == Mode::Insert) {
+            if (modes_.mode() == Mode::Insert) {
                 values.prepend({config_.codeColumn, code});
                 values.append(config_.scope);
                 db::insertRow(db_, config_.table, values);
@@ -1010,7 +987,7 @@ void RegisterWindow::BBNCONFIRMAClick()
     } catch (const db::DbError& e) {
         // Another station may have registered the same code in the meantime;
         // on a lost connection that cannot be asked, and the write has failed.
-        const bool newKey = mode_ == Mode::Insert || (mode_ == Mode::Edit && code != oldCode);
+        const bool newKey = modes_.mode() == Mode::Insert || (modes_.mode() == Mode::Edit && code != oldCode);
         bool taken = false;
         if (newKey)
             try {
@@ -1051,7 +1028,7 @@ void RegisterWindow::writeThroughConfig()
         }
         return;
     case RegisterConfig::Written::Failed:
-        mode_ = Mode::Browse;
+        modes_.setMode(Mode::Browse);
         closeWindow();
         return;
     }
@@ -1059,7 +1036,7 @@ void RegisterWindow::writeThroughConfig()
 
 void RegisterWindow::afterWrite(const QString& code)
 {
-    const Mode done = mode_;
+    const Mode done = modes_.mode();
     pendingCode_.clear();
     setFieldsEnabled(false, true);
     setMode(Mode::Browse, config_.captionAfterConfirm.isEmpty() ? browseCaption_ : config_.captionAfterConfirm);
@@ -1080,7 +1057,7 @@ void RegisterWindow::afterWrite(const QString& code)
 void RegisterWindow::failWrite()
 {
     MENSAGEM(kInfo, MENSAGENS(65), config_.title);
-    mode_ = Mode::Browse;
+    modes_.setMode(Mode::Browse);
     closeWindow();
 }
 

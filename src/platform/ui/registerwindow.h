@@ -3,6 +3,8 @@
 // register window with its query and help windows as companions; what each
 // kind of field does is in fieldcontrols.h.
 #include "platform/db/connection.h"
+#include "platform/ui/fieldchain.h"
+#include "platform/ui/formmodes.h"
 #include "platform/ui/helpwindow.h"
 #include "platform/ui/querywindow.h"
 #include "platform/ui/registerconfig.h"
@@ -41,14 +43,14 @@ class LookupControl;
 class RegisterWindow : public QWidget {
     Q_OBJECT
 public:
-    enum class Mode { Browse, Insert, Edit, Delete };
+    using Mode = FormModes::Mode;
 
     RegisterWindow(db::Connection& db, RegisterConfig config, QWidget* parent = nullptr);
     ~RegisterWindow() override;
 
     const RegisterConfig& config() const { return config_; }
     db::Connection& db() { return db_; }
-    Mode mode() const { return mode_; }
+    Mode mode() const { return modes_.mode(); }
 
     // Opening: reads the table; false after telling the user (the window closes).
     bool ABRE_TABELAS();
@@ -147,6 +149,7 @@ private:
     bool codeEnter();
     bool fieldEnter(int index);
     void focusAfter(int index);
+    void chainFields();
     bool validateForConfirm();
     QString completedCode(const QString& code) const;
     // " WHERE condition AND <scope>" (no WHERE when both are empty), and the
@@ -159,7 +162,8 @@ private:
 
     db::Connection& db_;
     RegisterConfig config_;
-    Mode mode_ = Mode::Browse;
+    FormModes modes_{*this};
+    FieldChain chain_{*this};
     QString browseCaption_;
     QString pendingCode_; // the code accepted for a new row
     QString order_;       // the column the grid is in order of

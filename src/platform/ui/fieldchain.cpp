@@ -1,0 +1,103 @@
+#include "platform/ui/fieldchain.h"
+
+#include "platform/ui/entry.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace qv::ui {
+
+int FieldChain::add(Link link)
+{
+    links_.append(std::move(link));
+    return size() - 1;
+}
+
+int FieldChain::add(QWidget* field, std::function<bool()> onEnter, std::function<QWidget*()> next)
+{
+    return add(Link{field, std::move(onEnter), std::move(next), {}, {}});
+}
+
+int FieldChain::indexOf(const QObject* field) const
+{
+    for (int i = 0; i < size(); ++i)
+        if (links_[i].field == field)
+            return i;
+    return -1;
+}
+
+bool FieldChain::enter(int index)
+{
+    if (index < 0 || index >= size())
+        return false;
+    const Link& link = links_[index];
+    if (link.onEnter && !link.onEnter())
+        return false;
+    if (link.next) {
+        if (QWidget* next = link.next())
+            focus(next);
+        return true;
+    }
+    focusAfter(index);
+    return true;
+}
+
+bool FieldChain::enter(QWidget* field) { return enter(indexOf(field)); }
+
+void FieldChain::focus(QWidget* field)
+{
+    const int i = indexOf(field);
+    if (i >= 0)
+        focusAt(i);
+    else if (field)
+        field->setFocus();
+}
+
+void FieldChain::focusAt(int index)
+{
+    const Link& link = links_[index];
+    if (link.focus)
+        link.focus();
+    else
+        link.field->setFocus();
+}
+
+void FieldChain::focusAfter(int index)
+{
+    for (int i = index + 1; i < size(); ++i) {
+        QWidget* c = links_[i].field;
+        if (c->isVisibleTo(&form_) && c->isEnabled()) {
+            focusAt(i);
+            return;
+        }
+    }
+    if (end_)
+        end_->setFocus();
+}
+
+std::optional<bool> FieldChain::filter(QObject* watched, QEvent* event)
+{
+    for (int i = 0; i < size(); ++i) {
+        const Link& link = links_[i];
+        Key key = Key::NotMine;
+        if (link.keys) {
+            key = link.keys(watched, event);
+        } else if (watched == link.field) {
+            key = event->type() == QEvent::KeyPress && isEnter(*static_cast<QKeyEvent*>(event)) ? Key::Entered : Key::Pass;
+        }
+        switch (key) {
+        case Key::NotMine:
+            continue;
+        case Key::Pass:
+            return false;
+        case Key::Drop:
+            return true;
+        case Key::Entered:
+            enter(i);
+            return true;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace qv::ui
