@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "platform/db/backup.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
@@ -112,6 +113,9 @@ void BACKUP_SISTEMA(TPDLGACESSO& dialog)
         unit = s2.text(QStringLiteral("BACKUP_UNIDADE"));
         if (g.BACKUP_REALIZADO || g.NUMERO_PDR != 1 || openedToday(*c, g.NUMERO_PDR))
             return;
+        // The day's first start also brings the planner's statistics up to
+        // date; without them the backup still goes on.
+        db::attempt(*c, [&] { db::refreshStatistics(*c); });
     } catch (const db::DbError&) {
         return;
     }
