@@ -113,11 +113,14 @@ void BACKUP_SISTEMA(TPDLGACESSO& dialog)
         unit = s2.text(QStringLiteral("BACKUP_UNIDADE"));
         if (g.BACKUP_REALIZADO || g.NUMERO_PDR != 1 || openedToday(*c, g.NUMERO_PDR))
             return;
-        // The day's first start also brings the planner's statistics up to
-        // date; without them the backup still goes on.
-        db::attempt(*c, [&] { db::refreshStatistics(*c); });
     } catch (const db::DbError&) {
         return;
+    }
+    // The day's first start also brings the planner's statistics up to
+    // date; without them the backup still goes on.
+    try {
+        db::refreshStatistics(*c);
+    } catch (const db::DbError&) {
     }
 
     const QChar drive = unit == QLatin1String("!") ? QChar(u'C') : unit.isEmpty() ? QChar() : unit.at(0).toUpper();

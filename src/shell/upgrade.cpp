@@ -317,7 +317,10 @@ QList<Step> buildSteps()
     // write of a movement; the paid months read by payment day from their
     // index alone; returned cheques in an index of their own, which the
     // planner cannot take for the account's other rows.
+    // The start-up creates the table before the login upgrades: its
+    // presence proves nothing of the steps before it.
     b.step(47, "SaldoContaMes", "")
+        .pendingWhile("SELECT 1 FROM SaldoContaMes WHERE 1 = 0")
         .create("SaldoContaMes")
         .hooks("SaldoContaMes")
         .sql("CREATE INDEX IF NOT EXISTS IX_RECEB_DATA_MATRICULA ON RECEB (DATA, MATRICULA, ANO, MES, MODALIDADE, PLANO)")
