@@ -1,4 +1,5 @@
 #include "finance/keptbalances.h"
+#include "finance/monthclosing.h"
 #include "finance/statement.h"
 
 #include "core/dates.h"
@@ -121,6 +122,22 @@ TEST_F(KeptBalancesTest, AFailedPostingLeavesTheKeptBalances)
     EXPECT_EQ(kept(), before);
     EXPECT_EQ(finance::accountBalanceBefore(db(), a, QDate(2025, 5, 1)), april);
     messages().clear();
+}
+
+// Closing May keeps every account's balances at the start of June.
+TEST_F(KeptBalancesTest, TheMonthClosingKeepsTheNextMonthsStart)
+{
+    finance::MonthFigures may = finance::RELATORIO_MENSAL(db(), 2025, 5);
+    ASSERT_EQ(finance::writeMonthRow(db(), QStringLiteral("202505"), may), db::PostingResult::Committed);
+    EXPECT_TRUE(kept().isEmpty()) << "computed, not closed";
+    ASSERT_EQ(finance::closeMonthRow(db(), QStringLiteral("202505"), may), db::PostingResult::Committed);
+    EXPECT_EQ(kept(), (QStringList{a + QStringLiteral("|") + rows(QStringLiteral("SELECT INICIO FROM SaldoContaMes")).first(),
+                                   b + QStringLiteral("|") + rows(QStringLiteral("SELECT INICIO FROM SaldoContaMes")).first()}));
+    EXPECT_EQ(keptFrom(QDate(2025, 6, 1)), 2);
+    EXPECT_EQ(keptFrom(QDate(2025, 6, 2)), 0);
+    for (const QString& account : {a, b})
+        EXPECT_EQ(finance::accountBalanceBefore(db(), account, QDate(2025, 6, 1)),
+                  finance::accountBalanceFromMovements(db(), account, QDate(2025, 6, 1)));
 }
 
 } // namespace
