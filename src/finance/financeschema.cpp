@@ -1,5 +1,7 @@
 #include "finance/financeschema.h"
 
+#include "finance/keptbalances.h"
+
 namespace qv::finance {
 namespace {
 
@@ -147,6 +149,7 @@ void registerSchema(db::SchemaRegistry& registry)
     // One row per month.
     registry.add(db::tableFromSpecs(QStringLiteral("SaldoMes"), kSaldoMes)
                      .index(QStringLiteral("IX_SALDOMES_ANOMES"), {QStringLiteral("ANOMES")}, true));
+    registerKeptBalances(registry);
 }
 
 } // namespace qv::finance

@@ -4,6 +4,7 @@
 #include "core/dates.h"
 #include "core/globals.h"
 #include "core/routines.h"
+#include "finance/keptbalances.h"
 #include "finance/monthcounts.h"
 
 #include <QColor>
@@ -322,7 +323,7 @@ db::PostingResult writeMonthRow(db::Connection& c, const QString& anomes, MonthF
 
 db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes, const MonthFigures& printed)
 {
-    return db::post(c, [&](db::Posting& p) {
+    const db::PostingResult result = db::post(c, [&](db::Posting& p) {
         // The row as it stands, held until the commit: a month computed again
         // at another desk since the print is not closed with figures unseen.
         std::optional<MonthFigures> stored;
@@ -337,6 +338,18 @@ db::PostingResult closeMonthRow(db::Connection& c, const QString& anomes, const 
         p.update(kTable, {{QStringLiteral("FECHAMENTO"), true}}, QStringLiteral("ANOMES = :ANOMES"), {{QStringLiteral(":ANOMES"), anomes}});
         return true;
     });
+    // The accounts' balances at the start of the next month are kept from
+    // now on; a failure there only leaves them to the first statement.
+    if (result == db::PostingResult::Committed) {
+        const QDate month(anomes.left(4).toInt(), anomes.mid(4, 2).toInt(), 1);
+        if (month.isValid()) {
+            try {
+                keepMonthBalances(c, month.addMonths(1));
+            } catch (const db::DbError&) {
+            }
+        }
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------- the report

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/dates.h"
 #include "core/globals.h"
+#include "finance/keptbalances.h"
 #include "finance/receiptreports.h"
 #include "platform/report/rows.h"
 
@@ -48,27 +49,74 @@ const Source kSources[] = {
      "FROM Cartao B WHERE B.CONTA_CORRENTE = :CONTA"},
 };
 
-// The balance before a day: the sums in the order the statement always added them.
-Money sumBefore(db::Connection& c, const QString& account, const QDate& before)
+// The six sums of an account's movements dated from `since` (invalid: from
+// the first) up to `before`, not included, in the order of kSources.
+KeptSums sumsBetween(db::Connection& c, const QString& account, const QDate& since, const QDate& before)
+{
+    KeptSums sums;
+    db::Params params{{QStringLiteral(":CONTA"), account}, {QStringLiteral(":ANTES"), midnight(before)}};
+    if (since.isValid())
+        params.append({QStringLiteral(":DESDE"), midnight(since)});
+    for (int i = 0; i < 6; ++i) {
+        const Source& s = kSources[i];
+        QString sql = s.total ? QString::fromLatin1(s.total)
+                              : QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 AND %3 < :ANTES")
+                                    .arg(QString::fromLatin1(s.amount), QString::fromLatin1(s.from), QString::fromLatin1(s.date));
+        if (since.isValid())
+            sql.replace(QStringLiteral(" < :ANTES"), QStringLiteral(" < :ANTES AND %1 >= :DESDE").arg(QString::fromLatin1(s.date)));
+        sums[size_t(i)] = Money::fromVariant(c.scalar(sql, params));
+    }
+    return sums;
+}
+
+// The balance of the sums, added in the order the statement always added
+// them: amounts as stored, as the lines take them; only what went out by
+// transfer is taken out whatever its sign.
+Money balanceOf(const KeptSums& sums)
 {
     Money total;
     for (int i : {2, 3, 4, 5, 0, 1}) {
         const Source& s = kSources[i];
-        const QString sql = s.total ? QString::fromLatin1(s.total)
-                                    : QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2 AND %3 < :ANTES")
-                                          .arg(QString::fromLatin1(s.amount), QString::fromLatin1(s.from), QString::fromLatin1(s.date));
-        const QVariant sum = c.scalar(sql, {{QStringLiteral(":CONTA"), account}, {QStringLiteral(":ANTES"), midnight(before)}});
-        // Amounts as stored, as the lines take them; only what went out by
-        // transfer is taken out whatever its sign.
-        const Money m = Money::fromVariant(sum);
+        const Money& m = sums[size_t(i)];
         total += s.sign > 0 ? m : i == 1 ? -m.abs() : -m;
     }
     return total;
 }
 
+KeptSums plus(KeptSums a, const KeptSums& b)
+{
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] += b[i];
+    return a;
+}
+
+// The balance before a day: the sums kept at the start of its month, or at
+// the start of an earlier month with the movements since, and those of the
+// month up to the day.
+Money sumBefore(db::Connection& c, const QString& account, const QDate& before)
+{
+    const QDate month(before.year(), before.month(), 1);
+    const std::optional<KeptStart> kept = keptSumsAt(c, account, month);
+    if (!kept)
+        return balanceOf(sumsBetween(c, account, QDate(), before));
+    if (kept->start == before)
+        return balanceOf(kept->sums);
+    return balanceOf(plus(kept->sums, sumsBetween(c, account, kept->start, before)));
+}
+
 } // namespace
 
+KeptSums accountSumsBetween(db::Connection& c, const QString& account, const QDate& since, const QDate& before)
+{
+    return sumsBetween(c, account, since, before);
+}
+
 Money accountBalanceBefore(db::Connection& c, const QString& account, const QDate& before) { return sumBefore(c, account, before); }
+
+Money accountBalanceFromMovements(db::Connection& c, const QString& account, const QDate& before)
+{
+    return balanceOf(sumsBetween(c, account, QDate(), before));
+}
 
 Money accountBalance(db::Connection& c, const QString& account) { return sumBefore(c, account, Clock::today().addDays(1)); }
 

@@ -3,6 +3,7 @@
 // movements: transfers in and out, deposits, payables paid from it, returned
 // cheques charged to it and card credits paid into it. Nothing is written.
 #include "core/money.h"
+#include "finance/keptbalances.h"
 #include "platform/db/connection.h"
 #include "platform/report/report.h"
 
@@ -23,8 +24,14 @@ struct Statement {
     QList<StatementLine> lines;
 };
 
-// The balance of every movement dated before `before` (not included).
+// The balance of every movement dated before `before` (not included): the
+// sums kept at the start of its month and the movements since.
 Money accountBalanceBefore(db::Connection& c, const QString& account, const QDate& before);
+// The same added up from every movement, nothing kept read or written.
+Money accountBalanceFromMovements(db::Connection& c, const QString& account, const QDate& before);
+// The six sums of the movements dated from `since` (invalid: from the first)
+// up to `before`, not included.
+KeptSums accountSumsBetween(db::Connection& c, const QString& account, const QDate& since, const QDate& before);
 // The balance as of today, today's movements included.
 Money accountBalance(db::Connection& c, const QString& account);
 // The opening balance and the lines of a period, by date (ties: transfers

@@ -298,6 +298,10 @@ void registerSchema(db::SchemaRegistry& registry)
     // The closings read an operator's fee rows of a cash day.
     registry.add(byMember("RECEB", kReceb, {QStringLiteral("ANO"), QStringLiteral("MES")})
                      .index(indexName(QStringLiteral("RECEB"), QStringLiteral("DATA")), {QStringLiteral("DATA"), QStringLiteral("OPERADOR")})
+                     // The management reports count each month's payers from the index alone.
+                     .index(QStringLiteral("IX_RECEB_DATA_MATRICULA"),
+                            {QStringLiteral("DATA"), QStringLiteral("MATRICULA"), QStringLiteral("ANO"), QStringLiteral("MES"),
+                             QStringLiteral("MODALIDADE"), QStringLiteral("PLANO")})
                      // A reversal finds the members on a receipt's number.
                      .index(indexName(QStringLiteral("RECEB"), QStringLiteral("NUMEROSEQUENCIAL")),
                             {QStringLiteral("NumeroSequencial"), QStringLiteral("OPERADOR")})

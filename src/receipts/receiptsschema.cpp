@@ -227,6 +227,11 @@ void registerSchema(db::SchemaRegistry& registry)
                      .index(QStringLiteral("IX_FORMARECEBE_VENCIMENTO"), {QStringLiteral("DATA_VENCIMENTO")})
                      .index(QStringLiteral("IX_FORMARECEBE_TROCA"), {QStringLiteral("DATA_TROCA")})
                      .index(QStringLiteral("IX_FORMARECEBE_CONTA"), {QStringLiteral("CONTA_CORRENTE")})
+                     // An account's returned cheques, apart: with statistics the
+                     // planner took the account index above for every row.
+                     .index(db::IndexDef{QStringLiteral("IX_FORMARECEBE_DEVOLVIDOS"),
+                                         {QStringLiteral("CONTA_CORRENTE"), QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VALOR")},
+                                         false, nullptr, QStringLiteral("BAIXACHEQUE = 'X'")})
                      // An account's balance sums every card credit before a day: read from the index alone.
                      .index(QStringLiteral("IX_FORMARECEBE_CARTAO"),
                             {QStringLiteral("CARTAO"), QStringLiteral("DATA_VENCIMENTO"), QStringLiteral("VALOR")}));

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "platform/db/backup.h"
 #include "platform/db/connection.h"
 #include "platform/db/schema.h"
 #include "platform/db/transaction.h"
@@ -114,6 +115,12 @@ void BACKUP_SISTEMA(TPDLGACESSO& dialog)
             return;
     } catch (const db::DbError&) {
         return;
+    }
+    // The day's first start also brings the planner's statistics up to
+    // date; without them the backup still goes on.
+    try {
+        db::refreshStatistics(*c);
+    } catch (const db::DbError&) {
     }
 
     const QChar drive = unit == QLatin1String("!") ? QChar(u'C') : unit.isEmpty() ? QChar() : unit.at(0).toUpper();

@@ -89,6 +89,7 @@ public:
         return push(c);
     }
     Builder& phones(const char* table, const char* columns) { return push(change(Change::Kind::Phones, table, columns)); }
+    Builder& hooks(const char* table) { return push(change(Change::Kind::Hooks, table, "")); }
 
     QList<Step> steps_;
 
@@ -312,6 +313,19 @@ QList<Step> buildSteps()
                       "GROUP BY date(Data), Matricula HAVING COUNT(*) > 1")
         .sql("DELETE FROM LiberaGympass WHERE Matricula IS NOT NULL AND Data IS NOT NULL AND ID NOT IN "
              "(SELECT MIN(ID) FROM LiberaGympass WHERE Matricula IS NOT NULL AND Data IS NOT NULL GROUP BY date(Data), Matricula)");
+    // Balances kept per account and month, dropped by the hooks on every
+    // write of a movement; the paid months read by payment day from their
+    // index alone; returned cheques in an index of their own, which the
+    // planner cannot take for the account's other rows.
+    // The start-up creates the table before the login upgrades: its
+    // presence proves nothing of the steps before it.
+    b.step(47, "SaldoContaMes", "")
+        .pendingWhile("SELECT 1 FROM SaldoContaMes WHERE 1 = 0")
+        .create("SaldoContaMes")
+        .hooks("SaldoContaMes")
+        .sql("CREATE INDEX IF NOT EXISTS IX_RECEB_DATA_MATRICULA ON RECEB (DATA, MATRICULA, ANO, MES, MODALIDADE, PLANO)")
+        .sql("CREATE INDEX IF NOT EXISTS IX_FORMARECEBE_DEVOLVIDOS ON Formarecebe (CONTA_CORRENTE, DATA_VENCIMENTO, VALOR) "
+             "WHERE BAIXACHEQUE = 'X'");
     return b.steps_;
 }
 
@@ -460,6 +474,12 @@ void apply(db::Connection& c, const Step& s, const Change& ch)
     case Change::Kind::PadCode: padCode(c, ch); break;
     case Change::Kind::Statement: c.exec(ch.sql); break;
     case Change::Kind::Phones: phones(c, ch); break;
+    case Change::Kind::Hooks:
+        for (const db::RowHook& h : db::SchemaRegistry::global().hooks())
+            if (sameName(h.target, ch.table))
+                for (const QString& sql : db::hookStatements(c.dialect(), h))
+                    c.exec(sql);
+        break;
     }
 }
 

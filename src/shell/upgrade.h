@@ -25,6 +25,7 @@ struct Change {
         PadCode,     // codes of three characters, zero-padded on the left
         Statement,   // a data statement
         Phones,      // telephone numbers as "021" and their digits
+        Hooks,       // the registered row hooks that write the table
     };
     Kind kind = Kind::Statement;
     QString table;

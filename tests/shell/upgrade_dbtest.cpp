@@ -271,10 +271,16 @@ TEST_F(Upgrade, ADatabaseWithTheFirstTwentyStepsRunsTheRest)
     // Where text widths are kept, the reader settings are widened too.
     if (engine() == db::Engine::PostgreSQL)
         expected << 45;
+    // The kept balances' table is not there yet.
+    expected << 47;
     EXPECT_EQ(r.ran, expected);
     EXPECT_EQ(text("SELECT ENDERECO_LPT FROM Sacvar2"), "0999");
     EXPECT_EQ(text("SELECT TELEFONE FROM AlunosAtivos"), "0212122223333");
     EXPECT_EQ(text("SELECT PLANOS FROM AlunosAtivos"), "123");
+    // With the table come its hooks: a deposit before a kept start drops it.
+    db().exec(QStringLiteral("INSERT INTO SaldoContaMes (CONTACORRENTE, INICIO) VALUES ('1', '2025-05-01')"));
+    db().exec(QStringLiteral("INSERT INTO Deposito (DATA, NCONTA) VALUES ('2025-04-02', '1')"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM SaldoContaMes").toInt(), 0);
 }
 
 // The reader's port and type were kept in columns too narrow for "Nenhum"

@@ -155,6 +155,8 @@ QString pgTemplate(db::Connection& admin)
     QCryptographicHash hash(QCryptographicHash::Md5);
     for (const db::TableDef& t : db::SchemaRegistry::global().tables())
         hash.addData(t.createStatements(admin.dialect()).join(u';').toUtf8());
+    for (const db::RowHook& h : db::SchemaRegistry::global().hooks())
+        hash.addData(db::hookStatements(admin.dialect(), h).join(u';').toUtf8());
     const QString name = QStringLiteral("qvt_tpl_") + QString::fromLatin1(hash.result().toHex().left(16));
     const db::UnlimitedTime wait(admin);
     admin.exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kTemplateLockKey));

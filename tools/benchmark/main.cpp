@@ -17,6 +17,7 @@
 #include "platform/ui/querywindow.h"
 #include "receipts/receiptswindow.h"
 #include "platform/ui/functionwindows.h"
+#include "shell/maindatabase.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
@@ -365,6 +366,12 @@ int main(int argc, char** argv)
         if (!academy) {
             std::fprintf(stderr, "qv-benchmark: %s holds no academy (no active member): fill an empty database with qv-generate first\n",
                          qPrintable(choice->link.describe()));
+            return 1;
+        }
+        // The layout the program's own start-up leaves: its upgrade steps,
+        // new tables, indexes and hooks.
+        if (const shell::upgrade::Result r = shell::prepareSchema(*c); !r.ok) {
+            std::fprintf(stderr, "qv-benchmark: upgrade step %d failed: %s\n", r.failedStep, qPrintable(r.error));
             return 1;
         }
         std::printf("Desk actions on %s, median of %d runs each\n", qPrintable(choice->link.describe()), iterations);

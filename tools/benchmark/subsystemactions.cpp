@@ -8,6 +8,7 @@
 #include "classes/booking.h"
 #include "classes/lockers.h"
 #include "core/globals.h"
+#include "finance/keptbalances.h"
 #include "finance/statement.h"
 #include "followup/memberlabelwindows.h"
 #include "followup/telecall.h"
@@ -282,6 +283,10 @@ void addSubsystemActions(QList<DeskAction>& actions, BenchContext& x)
                             [&x, day](int i) { bookingChecks(x.c, x.member(i), day); }));
     actions.append(replayed(x, QStringLiteral("follow-up: the absent list's first page"), 20, [&c, day](int) { absentList(c, day); }));
     const QString account = busiestAccount(c);
+    // The balances kept at the starts of the months asked, as the month
+    // closing or the first statement after a month leaves them.
+    for (int back = 0; back <= 2; ++back)
+        (void)finance::keptSumsAt(c, account, day.addMonths(-back));
     actions.append(replayed(x, QStringLiteral("finance: an account's statement of a day"), 20, [&c, account, day](int i) {
         const QDate d = day.addDays(-i);
         (void)finance::RELATORIO_CONTA_CORRENTE(c, account, d, d);

@@ -2,6 +2,8 @@
 #include "academy.h"
 #include "toolsupport.h"
 
+#include "platform/db/backup.h"
+#include "platform/db/connection.h"
 #include "platform/db/dberror.h"
 
 #include <QCoreApplication>
@@ -75,6 +77,8 @@ int main(int argc, char** argv)
         // map: the planner and index-only scans see the academy as it is.
         if (c->engine() == qv::db::Engine::PostgreSQL)
             c->exec(QStringLiteral("VACUUM ANALYZE"));
+        else
+            qv::db::refreshStatistics(*c, false);
         qint64 total = 0;
         for (auto it = counts.begin(); it != counts.end(); ++it) {
             std::printf("%-20s %10lld\n", qPrintable(it.key()), it.value());

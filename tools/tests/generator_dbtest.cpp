@@ -1,5 +1,7 @@
 #include "academy.h"
 
+#include "core/clock.h"
+#include "finance/statement.h"
 #include "followup/peoplelists.h"
 #include "platform/report/reportwindow.h"
 #include "reports/documenttexts.h"
@@ -76,6 +78,38 @@ TEST_F(Generator, StoresWhatTheProgramWrites)
     const auto forecast = reports::forecastDocument(db(), 1, 31, false, QStringLiteral("01"), QStringLiteral("31"));
     ASSERT_TRUE(forecast);
     EXPECT_EQ(test::bandTexts(*forecast, QStringLiteral("summary")).value(1), QString::number(payers));
+}
+
+// An account's opening balance, on days all over the academy's year, is the
+// sum of every movement before the day whether balances were kept or not,
+// also after a card payment of a kept month is taken back.
+TEST_F(Generator, AnAccountsOpeningIsTheFullSumWithOrWithoutKeptBalances)
+{
+    ClockOverride clock(QDate(2025, 6, 10));
+    const QStringList accounts = column(QStringLiteral("SELECT DISTINCT CONTA_CORRENTE FROM Cartao WHERE CONTA_CORRENTE IS NOT NULL"));
+    ASSERT_FALSE(accounts.isEmpty());
+    auto compare = [&](const char* when) {
+        bool moved = false;
+        for (const QString& account : accounts) {
+            for (QDate day(2024, 5, 20); day <= QDate(2025, 7, 1); day = day.addDays(23)) {
+                const Money full = finance::accountBalanceFromMovements(db(), account, day);
+                moved = moved || full != Money();
+                EXPECT_EQ(finance::RELATORIO_CONTA_CORRENTE(db(), account, day, day).opening, full)
+                    << when << " " << qPrintable(account) << " " << qPrintable(day.toString(Qt::ISODate));
+            }
+        }
+        EXPECT_TRUE(moved) << when;
+    };
+    compare("first asked");
+    EXPECT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM SaldoContaMes")).toInt(), 10);
+    compare("read from the kept balances");
+    // The card payments of a day of last autumn taken back.
+    const QVariant day = db().scalar(QStringLiteral("SELECT MIN(DATA_VENCIMENTO) FROM Formarecebe WHERE CARTAO IS NOT NULL "
+                                                    "AND DATA_VENCIMENTO >= '2024-10-01'"));
+    ASSERT_TRUE(day.isValid() && !day.isNull());
+    EXPECT_GT(db().exec(QStringLiteral("DELETE FROM Formarecebe WHERE CARTAO IS NOT NULL AND DATA_VENCIMENTO = :D"), {{QStringLiteral(":D"), day}}), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM SaldoContaMes WHERE INICIO > :D"), {{QStringLiteral(":D"), day}}).toInt(), 0);
+    compare("after a payment of a kept month was taken back");
 }
 
 } // namespace

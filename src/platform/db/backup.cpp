@@ -244,4 +244,12 @@ void restoreDatabase(const DataLink& link, const QString& file, int timeLimitMs)
         pgRestore(link, file, timeLimitMs);
 }
 
+void refreshStatistics(Connection& connection, bool sampled)
+{
+    if (connection.engine() != Engine::SQLite)
+        return;
+    connection.exec(QStringLiteral("PRAGMA analysis_limit = %1").arg(sampled ? 1000 : 0));
+    connection.exec(QStringLiteral("ANALYZE"));
+}
+
 } // namespace qv::db

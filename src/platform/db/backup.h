@@ -27,4 +27,9 @@ bool backupIsSound(Engine engine, const QString& file, QString* why = nullptr);
 // other connection to it should be closed first. Throws DbError.
 void restoreDatabase(const DataLink& link, const QString& file, int timeLimitMs = kToolTimeLimitMs);
 
+// Gathers the planner's statistics where the engine does not keep them
+// itself (SQLite; PostgreSQL's autovacuum does). `sampled` reads a sample of
+// each index, quick on a large file; otherwise every row is read.
+void refreshStatistics(Connection& connection, bool sampled = true);
+
 } // namespace qv::db

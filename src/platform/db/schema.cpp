@@ -182,8 +182,9 @@ QString TableDef::indexStatement(const Dialect& d, const IndexDef& ix, bool ifMi
     for (const QString& k : ix.columns)
         cols << (ix.firstKey && cols.isEmpty() ? (d.*ix.firstKey)(d.ident(k)) : d.ident(k));
     return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
-        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(),
-             ix.name, name_, cols.join(QStringLiteral(", ")));
+               .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(),
+                    ix.name, name_, cols.join(QStringLiteral(", ")))
+           + (ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where);
 }
 
 SchemaRegistry& SchemaRegistry::global()
@@ -206,6 +207,26 @@ void SchemaRegistry::add(const TableDef& table)
 void SchemaRegistry::remove(const QString& table)
 {
     tables_.removeIf([&](const TableDef& t) { return t.name().compare(table, Qt::CaseInsensitive) == 0; });
+}
+
+void SchemaRegistry::addHook(const RowHook& hook)
+{
+    hooks_.removeIf([&](const RowHook& h) { return h.name.compare(hook.name, Qt::CaseInsensitive) == 0; });
+    hooks_.append(hook);
+}
+
+QStringList hookStatements(const Dialect& d, const RowHook& h)
+{
+    const QString asIs = h.action.arg(QStringLiteral("NEW")), asWas = h.action.arg(QStringLiteral("OLD"));
+    if (d.engine() == Engine::SQLite)
+        return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_I AFTER INSERT ON %2 BEGIN %3; END").arg(h.name, h.table, asIs),
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_U AFTER UPDATE ON %2 BEGIN %3; %4; END").arg(h.name, h.table, asIs, asWas),
+                QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_D AFTER DELETE ON %2 BEGIN %3; END").arg(h.name, h.table, asWas)};
+    return {QStringLiteral("CREATE OR REPLACE FUNCTION %1_F() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                           " IF TG_OP <> 'DELETE' THEN %2; END IF; IF TG_OP <> 'INSERT' THEN %3; END IF; RETURN NULL; END $$")
+                .arg(h.name, asIs, asWas),
+            QStringLiteral("DROP TRIGGER IF EXISTS %1 ON %2").arg(h.name, h.table),
+            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE ON %2 FOR EACH ROW EXECUTE FUNCTION %1_F()").arg(h.name, h.table)};
 }
 
 const TableDef* SchemaRegistry::find(const QString& table) const
@@ -242,6 +263,33 @@ void upgradeTable(Connection& c, const TableDef& t)
     }
 }
 
+// The hooks of the registry whose tables it has, and the names of those the
+// database has (lower case; SQLite's by the insert trigger of each).
+QList<RowHook> usableHooks(const SchemaRegistry& registry)
+{
+    QList<RowHook> out;
+    for (const RowHook& h : registry.hooks())
+        if (registry.find(h.table) && registry.find(h.target))
+            out << h;
+    return out;
+}
+
+QSet<QString> installedHooks(Connection& c)
+{
+    QSet<QString> names;
+    Query q(c, c.engine() == Engine::SQLite ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'trigger'")
+                                            : QStringLiteral("SELECT lower(t.tgname) FROM pg_trigger t JOIN pg_class r ON r.oid = t.tgrelid"
+                                                             " WHERE NOT t.tgisinternal AND r.relnamespace = current_schema()::regnamespace"));
+    q.exec();
+    while (q.next()) {
+        QString name = q.value(0).toString();
+        if (c.engine() == Engine::SQLite && name.endsWith(QLatin1String("_i")))
+            name.chop(2);
+        names << name;
+    }
+    return names;
+}
+
 } // namespace
 
 QStringList ensureSchema(Connection& c, const SchemaRegistry& registry, QStringList* indexesLeftOut)
@@ -271,6 +319,11 @@ QStringList ensureSchema(Connection& c, const SchemaRegistry& registry, QStringL
     }
     for (const TableDef* t : seeded)
         t->seeder()(c);
+    const QSet<QString> hooks = installedHooks(c);
+    for (const RowHook& h : usableHooks(registry))
+        if (!hooks.contains(h.name.toLower()))
+            for (const QString& sql : hookStatements(c.dialect(), h))
+                c.exec(sql);
     tx.commit();
     return created;
 }
@@ -299,6 +352,10 @@ bool schemaComplete(Connection& c, const SchemaRegistry& registry)
             if (!c.dialect().columnExists(c, t.name(), k.key))
                 return false;
     }
+    const QSet<QString> hooks = installedHooks(c);
+    for (const RowHook& h : usableHooks(registry))
+        if (!hooks.contains(h.name.toLower()))
+            return false;
     return true;
 }
 

@@ -32,6 +32,19 @@ struct IndexDef {
     QStringList columns;
     bool unique = false;
     KeyExpression firstKey = nullptr; // when set, the first column is indexed through it
+    QString where;                    // not empty: a partial index of the rows of this condition
+};
+
+// Figures kept from a table's rows (a month's balance, a month's counts) and
+// dropped by every write of such a row, in the writer's own transaction: a
+// database trigger, so that no writer, purge or tool can leave one stale.
+// `action` is run for the row as it was and as it is (its columns as
+// %1.COLUMN), after every insert, update and delete of `table`.
+struct RowHook {
+    QString name;   // the trigger's name
+    QString table;  // the table whose rows are watched
+    QString target; // the table the action writes
+    QString action; // one statement
 };
 
 // A table as its owning subsystem declares it. Column types can be written as
@@ -139,14 +152,20 @@ public:
     const TableDef* find(const QString& table) const; // case-insensitive
     const QList<TableDef>& tables() const { return tables_; }
     void remove(const QString& table);
+    void addHook(const RowHook& hook); // replaces a hook of the same name
+    const QList<RowHook>& hooks() const { return hooks_; }
 
 private:
     QList<TableDef> tables_;
+    QList<RowHook> hooks_;
 };
 
+// The statements that install a hook on the engine (each one runs on its own).
+QStringList hookStatements(const Dialect& dialect, const RowHook& hook);
+
 // Creates, in one transaction, every registered table the database lacks,
-// with its indexes and its first rows, and the registered indexes that a
-// table already there lacks. Returns the names of the tables created.
+// with its indexes and its first rows, the registered indexes that a table
+// already there lacks, and the row hooks it lacks. Returns the names of the tables created.
 // One workstation at a time: another one starting at the same moment waits,
 // then finds the tables there. An index the existing rows cannot take (a
 // unique one over repeated values) is left out and named, with the cause, in
@@ -155,7 +174,7 @@ QStringList ensureSchema(Connection& c, const SchemaRegistry& registry = SchemaR
                          QStringList* indexesLeftOut = nullptr);
 
 // True when ensureSchema would find nothing to do: every registered table,
-// stored key column and index is there, and no index it drops. Throws DbError.
+// stored key column, index and row hook is there, and no index it drops. Throws DbError.
 bool schemaComplete(Connection& c, const SchemaRegistry& registry = SchemaRegistry::global());
 
 // Keeps every other workstation from creating or upgrading the schema while
