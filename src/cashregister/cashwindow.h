@@ -30,10 +30,6 @@ namespace qv::cashregister {
 // An amount as the cash windows show it.
 inline QString amountText(const Money& m) { return m.format(QStringLiteral("#,###,##0.00")); }
 
-// Each table with the detail its failure is told by; "Abertura de tabela !"
-// with the first that cannot be read, and false.
-using ui::openTables;
-
 // The "Recepcionista" code of the windows that stamp who took the money:
 // asked only when the cash is kept per receptionist, and looked up among the
 // operators on Enter.

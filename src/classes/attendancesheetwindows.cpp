@@ -114,24 +114,17 @@ TFRMPRESENCA::TFRMPRESENCA(db::Connection& main, QWidget* parent)
 
 bool TFRMPRESENCA::ABRE_TABELAS()
 {
-    QString table;
-    try {
-        for (int k = 0; k < 3; ++k) {
-            table = s(kKinds[k].table);
-            db::Query q(main_, s("SELECT CODIGO, DESCRICAO FROM %1 ORDER BY CODIGO").arg(table));
-            q.exec();
-            while (q.next())
-                models_[k]->appendRow(ui::gridRow(kCatalogueColumns, [&q](const QString& c) { return q.value(c); }));
-            ui::fitColumns(grids_[k], kCatalogueColumns);
-        }
-        for (const char* t : {"Turma", "Funcionarios"}) {
-            table = s(t);
-            main_.scalar(s("SELECT COUNT(*) FROM %1").arg(table));
-        }
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, table, true);
-    }
-    return true;
+    const auto catalogue = [this](int k) {
+        return ui::OpenStep{s(kKinds[k].table), [this, k] {
+                                db::Query q(main_, s("SELECT CODIGO, DESCRICAO FROM %1 ORDER BY CODIGO").arg(s(kKinds[k].table)));
+                                q.exec();
+                                while (q.next())
+                                    models_[k]->appendRow(ui::gridRow(kCatalogueColumns, [&q](const QString& c) { return q.value(c); }));
+                                ui::fitColumns(grids_[k], kCatalogueColumns);
+                            }};
+    };
+    return ui::openTables({catalogue(0), catalogue(1), catalogue(2)}, true)
+           && ui::openTables(main_, {{s("Turma"), s("Turma")}, {s("Funcionarios"), s("Funcionarios")}}, true);
 }
 
 void TFRMPRESENCA::RGTIPOClick(int kind)
@@ -242,17 +235,14 @@ TFRMPRESENCATURMA::TFRMPRESENCATURMA(db::Connection& main, QWidget* parent)
 
 bool TFRMPRESENCATURMA::ABRE_TABELAS()
 {
-    QString table = s("Funcionarios");
-    try {
-        for (const staff::StaffMember& m : staff::teacherList(main_))
-            teacher_->addItem(m.code + u'-' + m.name);
-        teacher_->setCurrentIndex(teacher_->count() > 0 ? 0 : -1);
-        table = s("Turma");
-        main_.scalar(s("SELECT COUNT(*) FROM Turma"));
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, table, true);
-    }
-    return true;
+    return ui::openTables({{s("Funcionarios"),
+                            [&] {
+                                for (const staff::StaffMember& m : staff::teacherList(main_))
+                                    teacher_->addItem(m.code + u'-' + m.name);
+                                teacher_->setCurrentIndex(teacher_->count() > 0 ? 0 : -1);
+                            }}},
+                          true)
+           && ui::openTables(main_, {{s("Turma"), s("Turma")}}, true);
 }
 
 bool TFRMPRESENCATURMA::checkHour(QLineEdit* edit, bool final)

@@ -62,24 +62,22 @@ TFRMFREQUENCIATURMAS::~TFRMFREQUENCIATURMAS() = default;
 
 bool TFRMFREQUENCIATURMAS::ABRE_TABELAS()
 {
-    QString table = s("AlunosAtivos");
-    try {
-        grid_->toFirst();
-        table = s("Turma");
-        groups_ = classGroups(main_);
-        for (const ClassGroup& g : groups_)
-            groupBox_->addItem(groupEntry(g));
-        groupBox_->setCurrentIndex(groups_.isEmpty() ? -1 : 0);
-        table = s("Caixa");
-        cashDate_ = cashregister::memberCashDate(main_);
-        table = s("FrequenciaTruma");
-        presentIn(main_, QString(), cashDate_);
-        table = s("Controle2");
-        receptionist_.open(main_);
-        attendance_ = std::make_unique<GroupAttendance>(main_, receptionist_.on, cashDate_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, table);
-    }
+    if (!ui::openTables({{s("AlunosAtivos"), [&] { grid_->toFirst(); }},
+                         {s("Turma"),
+                          [&] {
+                              groups_ = classGroups(main_);
+                              for (const ClassGroup& g : groups_)
+                                  groupBox_->addItem(groupEntry(g));
+                              groupBox_->setCurrentIndex(groups_.isEmpty() ? -1 : 0);
+                          }},
+                         {s("Caixa"), [&] { cashDate_ = cashregister::memberCashDate(main_); }},
+                         {s("FrequenciaTruma"), [&] { presentIn(main_, QString(), cashDate_); }},
+                         {s("Controle2"),
+                          [&] {
+                              receptionist_.open(main_);
+                              attendance_ = std::make_unique<GroupAttendance>(main_, receptionist_.on, cashDate_);
+                          }}}))
+        return false;
     if (receptionist_.on)
         receptionist_.edit->setFocus();
     else

@@ -265,15 +265,15 @@ TFRMMOVIMENTODODIA::TFRMMOVIMENTODODIA(db::Connection& main, QWidget* parent) : 
 
 bool TFRMMOVIMENTODODIA::ABRE_TABELAS()
 {
-    QString table = s("Caixa");
-    try {
-        const auto current = cashregister::currentRegister(main_, globals().NUMERO_PDR);
-        opening_ = formatDate(current ? current->dataAbertura : Clock::today());
-        table = s("Usuarios");
-        earlierAllowed_ = members::currentUserRights(main_, {s("LX_ANTERIORES")}).value(s("LX_ANTERIORES")) != s("Não");
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, table);
-    }
+    if (!ui::openTables({{s("Caixa"),
+                          [&] {
+                              const auto current = cashregister::currentRegister(main_, globals().NUMERO_PDR);
+                              opening_ = formatDate(current ? current->dataAbertura : Clock::today());
+                          }},
+                         {s("Usuarios"), [&] {
+                              earlierAllowed_ = members::currentUserRights(main_, {s("LX_ANTERIORES")}).value(s("LX_ANTERIORES")) != s("Não");
+                          }}}))
+        return false;
     date_->setText(opening_);
     const int at = pdr_->findText(QString::number(globals().NUMERO_PDR));
     pdr_->setCurrentIndex(at < 0 ? 0 : at);

@@ -77,24 +77,17 @@ TFRMCONTROLEPERSONAL::~TFRMCONTROLEPERSONAL() = default;
 
 bool TFRMCONTROLEPERSONAL::ABRE_TABELAS()
 {
-    QString table = s("AlunosAtivos");
-    try {
-        grid_->toFirst();
-        table = s("Funcionarios");
-        trainers_->addItems(personalTrainerItems(main_));
-        trainers_->setCurrentIndex(trainers_->count() > 0 ? 0 : -1);
-        table = s("Caixa");
-        cashDate_ = cashregister::memberCashDate(main_);
-        table = s("ControlePersonal");
-        if (!cashregister::openTables(main_, {{s("ControlePersonal"), s("ControlePersonal")}}))
-            return false;
-        table = s("Controle2");
-        receptionist_.open(main_);
-        table = s("Operadores");
-        cashregister::operatorName(main_, QString());
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, table);
-    }
+    if (!ui::openTables({{s("AlunosAtivos"), [&] { grid_->toFirst(); }},
+                         {s("Funcionarios"),
+                          [&] {
+                              trainers_->addItems(personalTrainerItems(main_));
+                              trainers_->setCurrentIndex(trainers_->count() > 0 ? 0 : -1);
+                          }},
+                         {s("Caixa"), [&] { cashDate_ = cashregister::memberCashDate(main_); }}})
+        || !ui::openTables(main_, {{s("ControlePersonal"), s("ControlePersonal")}})
+        || !ui::openTables({{s("Controle2"), [&] { receptionist_.open(main_); }},
+                            {s("Operadores"), [&] { cashregister::operatorName(main_, QString()); }}}))
+        return false;
     PersonalState& st = personalState();
     st.RECEPCIONISTA_PERSONAL.clear();
     st.NOME_RECEPCIONISTA_PERSONAL.clear();
@@ -273,20 +266,12 @@ TFRMLIBERAGYMPASS::~TFRMLIBERAGYMPASS() = default;
 
 bool TFRMLIBERAGYMPASS::ABRE_TABELAS()
 {
-    QString table = s("AlunosAtivos");
-    try {
-        grid_->toFirst();
-        table = s("Caixa");
-        cashDate_ = cashregister::memberCashDate(main_);
-        table = s("Controle2");
-        receptionist_.open(main_);
-        table = s("Operadores");
-        cashregister::operatorName(main_, QString());
-        table = s("LiberaGympass");
-        releasedOn(main_, QString(), cashDate_);
-    } catch (const db::DbError& e) {
-        return ui::tableFailed(e, table);
-    }
+    if (!ui::openTables({{s("AlunosAtivos"), [&] { grid_->toFirst(); }},
+                         {s("Caixa"), [&] { cashDate_ = cashregister::memberCashDate(main_); }},
+                         {s("Controle2"), [&] { receptionist_.open(main_); }},
+                         {s("Operadores"), [&] { cashregister::operatorName(main_, QString()); }},
+                         {s("LiberaGympass"), [&] { releasedOn(main_, QString(), cashDate_); }}}))
+        return false;
     if (receptionist_.on)
         receptionist_.edit->setFocus();
     else

@@ -84,7 +84,7 @@ bool TFRMAGENDARTREINOS::ABRE_TABELAS()
     const QString table = activeOnly ? s("AlunosAtivos") : s("ALUNOS");
     const int pdr = globals().NUMERO_PDR;
     cashregister::ensureSequencialTable(main_, pdr);
-    if (!cashregister::openTables(main_, {{s("Funcionarios"), s("Funcionario")},
+    if (!ui::openTables(main_, {{s("Funcionarios"), s("Funcionario")},
                                           {table, s("ALUNOS")},
                                           {s("Sacvar"), s("Controle")},
                                           {cashregister::sequencialTable(pdr), s("Sequencial%1").arg(pdr)},

@@ -421,7 +421,7 @@ bool CallWindow::ABRE_TABELAS()
            << qMakePair(QStringLiteral("Sacvar2"), QStringLiteral("Controle2"))
            << qMakePair(QStringLiteral("Mensalidades"), QStringLiteral("Mensalidades"))
            << qMakePair(QStringLiteral("Planos"), QStringLiteral("Planos"));
-    if (!cashregister::openTables(db_, tables))
+    if (!ui::openTables(db_, tables))
         return false;
     const auto c = candidates();
     return c && readList(*c);

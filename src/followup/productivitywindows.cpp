@@ -138,7 +138,7 @@ void TFRMPRODUTIVIDADEREC::showEvent(QShowEvent* event)
 
 bool TFRMPRODUTIVIDADEREC::ABRE_TABELAS()
 {
-    return cashregister::openTables(db_, {{QStringLiteral("ProdutividadeRec"), QStringLiteral("ProdutividadeRec")},
+    return ui::openTables(db_, {{QStringLiteral("ProdutividadeRec"), QStringLiteral("ProdutividadeRec")},
                                           {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
                                           {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
                                           {QStringLiteral("Usuarios"), QStringLiteral("Usuarios")}});
@@ -313,7 +313,7 @@ bool TFRMTELEPRODUTIVIDADE::FormShow()
                                           {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")}};
     for (const CallLog* log : {&absentLog(), &dropoutLog(), &newLog(), &returningLog(), &defaulterLog()})
         tables.append({log->table, log->table});
-    if (!cashregister::openTables(db_, tables)) {
+    if (!ui::openTables(db_, tables)) {
         MENSAGEM(kInfo, MENSAGENS(0));
         return false;
     }

@@ -78,7 +78,7 @@ TFRMHISTORICOGALAXPAY* TFRMHISTORICOGALAXPAY::open(db::Connection& c, QWidget* p
                                                 {QStringLiteral("Caixa"), QStringLiteral("Caixa")}};
     std::unique_ptr<TFRMHISTORICOGALAXPAY> w;
     try {
-        if (!cashregister::openTables(c, tables)) {
+        if (!ui::openTables(c, tables)) {
             MENSAGEM(kInfo, QStringLiteral("Registro já alocado"));
             return nullptr;
         }

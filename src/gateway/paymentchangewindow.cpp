@@ -36,7 +36,7 @@ TFRMTROCAFROMAGALAX* TFRMTROCAFROMAGALAX::open(db::Connection& c, QWidget* paren
                                                 {QStringLiteral("Operadores"), QStringLiteral("Operadores")},
                                                 {QStringLiteral("Sacvar2"), QStringLiteral("Controle2")},
                                                 {QStringLiteral("Usuarios"), QStringLiteral("Usuarios")}};
-    if (!cashregister::openTables(c, tables))
+    if (!ui::openTables(c, tables))
         return nullptr;
     try {
         const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(c, g.NUMERO_PDR);

@@ -97,7 +97,7 @@ TFRMINTREGRACAOGALAXPAY::TFRMINTREGRACAOGALAXPAY(db::Connection& db)
     // The receipt tables, the number table, the card operator, the settings,
     // the dependants, the register and the operators.
     const int pdr = globals().NUMERO_PDR;
-    opened_ = cashregister::openTables(
+    opened_ = ui::openTables(
         db_, {{QStringLiteral("RecebAtividade"), QStringLiteral("RecebAtividade")},
               {QStringLiteral("RECEB"), QStringLiteral("Receb")},
               {QStringLiteral("RecebimentoDiario"), QStringLiteral("RecebimentoDiario")},

@@ -171,7 +171,7 @@ bool CardSelectionWindow::ABRE_TABELAS()
 {
     const bool members = kind_ == Kind::Members;
     QString tipo;
-    if (!openSteps({
+    if (!ui::openTables({
             {members ? "Alunos" : "Funcionarios", [this] { grid_->toFirst(); }},
             {"Controle", [this, &tipo] { tipo = settings::setting(db_, settings::ParameterTable::Sacvar, QStringLiteral("CARTEIRATIPO")).text(); }},
             {"Controle2", [this] { settings::setting(db_, settings::ParameterTable::Sacvar2, QStringLiteral("CARTEIRACODIFICADA")); }},
@@ -185,7 +185,7 @@ bool CardSelectionWindow::ABRE_TABELAS()
 void CardSelectionWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
+    if (!ui::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
         return;
     if (kind_ == Kind::Members) {
         nomeReduzido_->setEnabled(type_ == CardType::Portrait);

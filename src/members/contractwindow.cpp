@@ -82,13 +82,13 @@ TFRMALUNOCONTRATO::TFRMALUNOCONTRATO(db::Connection& c, QWidget* parent)
 
 bool TFRMALUNOCONTRATO::ABRE_TABELAS()
 {
-    return openSteps({{"Alunos", [this] { grid_->toFirst(); }}, {"Controle", [this] { contractText(db_); }}});
+    return ui::openTables({{"Alunos", [this] { grid_->toFirst(); }}, {"Controle", [this] { contractText(db_); }}});
 }
 
 void TFRMALUNOCONTRATO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
+    if (ui::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
         reset();
 }
 
@@ -182,13 +182,13 @@ TFRMMUDACONTRATO::TFRMMUDACONTRATO(db::Connection& c, QWidget* parent)
 
 bool TFRMMUDACONTRATO::ABRE_TABELAS()
 {
-    return openSteps({{"Controle", [this] { memo_->setPlainText(contractText(db_)); }}});
+    return ui::openTables({{"Controle", [this] { memo_->setPlainText(contractText(db_)); }}});
 }
 
 void TFRMMUDACONTRATO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
+    if (ui::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
         memo_->setFocus();
 }
 

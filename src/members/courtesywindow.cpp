@@ -198,14 +198,8 @@ bool TFRMCORTESIA::ABRE_TABELAS()
 void TFRMCORTESIA::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (opened_)
+    if (!ui::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }, true))
         return;
-    opened_ = true;
-    if (!ABRE_TABELAS()) {
-        MENSAGEM(kInfo, MENSAGENS(0));
-        QTimer::singleShot(0, this, &QDialog::reject);
-        return;
-    }
     year_ = Clock::today().year();
     ano_->setText(QString::number(year_));
     bool byNumber = true;

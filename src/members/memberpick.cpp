@@ -74,30 +74,6 @@ void followSearch(MemberSearchPanel* search, MemberListGrid* grid, QObject* cont
     QObject::connect(grid, &MemberListGrid::chosen, context, choose);
 }
 
-bool openSteps(std::initializer_list<OpenStep> steps)
-{
-    for (const OpenStep& s : steps) {
-        try {
-            s.open();
-        } catch (const db::DbError& e) {
-            return ui::tableFailed(e, QString::fromLatin1(s.detail));
-        }
-    }
-    return true;
-}
-
-bool openOnFirstShow(QDialog* dialog, bool& opened, const std::function<bool()>& open)
-{
-    if (opened)
-        return false;
-    opened = true;
-    if (!open()) {
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        return false;
-    }
-    return true;
-}
-
 bool saveControlText(db::Connection& c, const QString& column, const QString& text)
 {
     try {

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/connection.h"
+#include "platform/ui/messagebox.h"
 
 #include <QSize>
 #include <QString>
@@ -34,16 +35,8 @@ QGroupBox* memberPhotoBox(QWidget* parent, QSize size, QLabel*& image);
 void followSearch(MemberSearchPanel* search, MemberListGrid* grid, QObject* context,
                   const std::function<void(const QString&)>& choose);
 
-// What a window reads as it opens, with the detail a failure is told by.
-struct OpenStep {
-    const char* detail;
-    std::function<void()> open;
-};
-// The steps in order; "Abertura de tabela !" with the first that fails, and false.
-bool openSteps(std::initializer_list<OpenStep> steps);
-// The first show opens the tables (open()); when that fails the dialog closes.
-// True when the dialog goes on with this show.
-bool openOnFirstShow(QDialog* dialog, bool& opened, const std::function<bool()>& open);
+// The opening check by the name this folder knew it by (it lives in platform/ui).
+inline bool openSteps(std::initializer_list<ui::OpenStep> steps) { return ui::openTables(steps); }
 
 // One text of the control table (Sacvar) written in its own transaction; a
 // failure is logged and told ("Controle"), and false.

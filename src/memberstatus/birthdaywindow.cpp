@@ -133,7 +133,7 @@ TFRMCONSULTAPORANIV::TFRMCONSULTAPORANIV(db::Connection& c, const MemberQueryOpt
 
 bool TFRMCONSULTAPORANIV::ABRE_TABELAS()
 {
-    return cashregister::openTables(db_, {{QStringLiteral("Sacvar"), QStringLiteral("Controle")}, {QStringLiteral("Turma"), QStringLiteral("Turma")}});
+    return ui::openTables(db_, {{QStringLiteral("Sacvar"), QStringLiteral("Controle")}, {QStringLiteral("Turma"), QStringLiteral("Turma")}});
 }
 
 BirthdayChoice TFRMCONSULTAPORANIV::choice() const

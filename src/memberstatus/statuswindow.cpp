@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -307,14 +306,8 @@ bool TFRMALUNOSONLINE::ABRE_TABELAS()
 void TFRMALUNOSONLINE::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (opened_)
+    if (!ui::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }, true))
         return;
-    opened_ = true;
-    if (!ABRE_TABELAS()) {
-        MENSAGEM(kInfo, MENSAGENS(0));
-        QTimer::singleShot(0, this, &QDialog::reject);
-        return;
-    }
     StatusValues& v = statusValues();
     v.MES_GALAX.clear();
     v.ANO_GALAX.clear();

@@ -5,6 +5,7 @@
 #include "members/memberlistgrid.h"
 #include "members/memberpick.h"
 #include "platform/ui/entry.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/periodedits.h"
 #include "platform/ui/radiogroup.h"
 #include "platform/ui/widgets.h"
@@ -90,7 +91,7 @@ TFRMREMOVIMENTACAO::~TFRMREMOVIMENTACAO() = default;
 bool TFRMREMOVIMENTACAO::openTables()
 {
     bool dynamic = false;
-    if (!members::openSteps({
+    if (!ui::openTables({
             {"Alunos", [this] { grid_->toFirst(); }},
             {"Controle",
              [this, &dynamic] {

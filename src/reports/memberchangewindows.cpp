@@ -70,7 +70,7 @@ MemberRangeReport::~MemberRangeReport() = default;
 
 bool MemberRangeReport::ABRE_TABELAS()
 {
-    if (!members::openSteps({{"Alunos", [this] { grid_->toFirst(); }}}))
+    if (!ui::openTables({{"Alunos", [this] { grid_->toFirst(); }}}))
         return false;
     range_->first->setFocus();
     return true;

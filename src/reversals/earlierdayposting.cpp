@@ -326,19 +326,15 @@ ReversalOutcome EarlierDayReversalPosting::LIBERADO_ESTORNO()
         v.sequence = g.NUMERO_CUPOM_ATUAL;
         return print(v);
     };
-    switch (endReversal(c_, ending)) {
-    case EndingResult::NotPosted:
-        if (gatewayNotice.refused)
-            return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
-        // Changed elsewhere meanwhile, or a coupon not the last (which closes the window): told.
-        if (gone_ || notLastCoupon)
-            return {ReversalEnd::Refused, notLastCoupon};
-        return {ReversalEnd::Failed, true};
-    case EndingResult::NotPrinted:
-        return {ReversalEnd::NotPrinted, true};
-    default:
-        return {ReversalEnd::Reversed, false};
-    }
+    const EndingResult end = endReversal(c_, ending);
+    if (end != EndingResult::NotPosted)
+        return postedOutcome(end, true);
+    if (gatewayNotice.refused)
+        return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
+    // Changed elsewhere meanwhile, or a coupon not the last (which closes the window): told.
+    if (gone_ || notLastCoupon)
+        return {ReversalEnd::Refused, notLastCoupon};
+    return {ReversalEnd::Failed, true};
 }
 
 bool EarlierDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p, const QDate& registerDay)

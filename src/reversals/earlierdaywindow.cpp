@@ -198,7 +198,7 @@ TFRMREESTORNO::TFRMREESTORNO(ui::WindowContext& context, QWidget* parent)
 bool TFRMREESTORNO::ABRE_TABELAS()
 {
     LoginGlobals& g = globals();
-    return members::openSteps({{"AlunosAtivos", [&] { grid_->toFirst(); }},
+    return ui::openTables({{"AlunosAtivos", [&] { grid_->toFirst(); }},
                                {"Caixa", [&] {
                                     newest_ = cashregister::newestRegister(db_);
                                     if (!newest_)
@@ -212,7 +212,7 @@ bool TFRMREESTORNO::ABRE_TABELAS()
 void TFRMREESTORNO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!members::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
+    if (!ui::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
         return;
     startSearching([this] { model_.tickAll(); });
 }

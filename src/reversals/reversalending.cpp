@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "gateway/chargereversal.h"
 #include "printing/defineimpressora.h"
+#include "reversals/samedayposting.h"
 
 #include <QApplication>
 
@@ -44,6 +45,13 @@ EndingResult endReversal(db::Connection& c, const ReversalEnding& e)
     QApplication::beep();
     MENSAGEM(kInfo, QStringLiteral("Impressora com problema !"));
     return EndingResult::NotPrinted;
+}
+
+ReversalOutcome postedOutcome(EndingResult e, bool closeUnprinted)
+{
+    if (e == EndingResult::NotPrinted)
+        return {ReversalEnd::NotPrinted, closeUnprinted};
+    return {ReversalEnd::Reversed, false};
 }
 
 } // namespace qv::reversals

@@ -37,4 +37,9 @@ enum class EndingResult {
 
 EndingResult endReversal(db::Connection& c, const ReversalEnding& e);
 
+struct ReversalOutcome;
+// A committed ending as the reversal windows take it; closeUnprinted: the
+// window closes when the voucher did not print.
+ReversalOutcome postedOutcome(EndingResult e, bool closeUnprinted);
+
 } // namespace qv::reversals

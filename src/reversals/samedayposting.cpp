@@ -125,19 +125,15 @@ ReversalOutcome SameDayReversalPosting::LIBERADO_ESTORNO()
         return true;
     };
     ending.print = [&] { return print(receiptVoucher(c_, r_, d_, desk_, pay_, QStringLiteral("ESTORNO"))); };
-    switch (endReversal(c_, ending)) {
-    case EndingResult::NotPosted:
-        if (gatewayNotice.refused)
-            // A refused charge-back leaves the window open on the receipt.
-            return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
-        if (gone_)
-            return {ReversalEnd::Refused, false};
-        return {ReversalEnd::Failed, true};
-    case EndingResult::NotPrinted:
-        return {ReversalEnd::NotPrinted, true};
-    default:
-        return {ReversalEnd::Reversed, false};
-    }
+    const EndingResult end = endReversal(c_, ending);
+    if (end != EndingResult::NotPosted)
+        return postedOutcome(end, true);
+    if (gatewayNotice.refused)
+        // A refused charge-back leaves the window open on the receipt.
+        return {ReversalEnd::GatewayRefused, gatewayNotice.billRefused || gatewayNotice.connectionLost};
+    if (gone_)
+        return {ReversalEnd::Refused, false};
+    return {ReversalEnd::Failed, true};
 }
 
 bool SameDayReversalPosting::ESTORNO_RECEBIMENTOS(db::Posting& p)

@@ -160,7 +160,7 @@ TFRMESTORNO::TFRMESTORNO(ui::WindowContext& context, QWidget* parent)
 bool TFRMESTORNO::ABRE_TABELAS()
 {
     LoginGlobals& g = globals();
-    return members::openSteps({{"Caixa", [&] {
+    return ui::openTables({{"Caixa", [&] {
                                     const std::optional<cashregister::CashRow> reg = cashregister::currentRegister(db_, g.NUMERO_PDR);
                                     if (!reg)
                                         throw db::DbError(QStringLiteral("Caixa: nenhum caixa aberto"));
@@ -175,7 +175,7 @@ bool TFRMESTORNO::ABRE_TABELAS()
 void TFRMESTORNO::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!members::openOnFirstShow(this, opened_, [this] {
+    if (!ui::openOnFirstShow(this, opened_, [this] {
             if (ABRE_TABELAS())
                 return true;
             MENSAGEM(kInfo, MENSAGENS(0));

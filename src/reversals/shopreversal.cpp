@@ -356,14 +356,10 @@ ReversalOutcome ShopSaleReversal::post(const std::function<bool(db::Posting&)>& 
         s.reversedSale = reversed;
         return print(s);
     };
-    switch (endReversal(c_, ending)) {
-    case EndingResult::NotPosted:
+    const EndingResult end = endReversal(c_, ending);
+    if (end == EndingResult::NotPosted)
         return {ReversalEnd::Failed, true};
-    case EndingResult::NotPrinted:
-        return {ReversalEnd::NotPrinted, false};
-    default:
-        return {ReversalEnd::Reversed, false};
-    }
+    return postedOutcome(end, false);
 }
 
 } // namespace qv::reversals

@@ -98,13 +98,8 @@ bool ShopReversalWindow::ABRE_TABELAS()
 void ShopReversalWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (opened_)
+    if (!ui::openOnFirstShow(this, opened_, [this] { return ABRE_TABELAS(); }))
         return;
-    opened_ = true;
-    if (!ABRE_TABELAS()) {
-        closeLater();
-        return;
-    }
     try {
         receptionist_.open(db_);
     } catch (const db::DbError& e) {

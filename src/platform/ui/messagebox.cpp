@@ -3,6 +3,8 @@
 #include "core/exceptionlog.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 namespace qv::ui {
 
@@ -56,6 +58,37 @@ bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables,
         } catch (const db::DbError& e) {
             return tableFailed(e, detail, recordTaken);
         }
+    }
+    return true;
+}
+
+bool openTables(std::initializer_list<OpenStep> steps, bool recordTaken)
+{
+    for (const OpenStep& s : steps) {
+        try {
+            s.open();
+        } catch (const db::DbError& e) {
+            return tableFailed(e, s.detail, recordTaken);
+        }
+    }
+    return true;
+}
+
+bool openOnFirstShow(QWidget* window, bool& opened, const std::function<bool()>& open, bool recordTaken, std::function<void()> close)
+{
+    if (opened)
+        return false;
+    opened = true;
+    if (!open()) {
+        if (recordTaken)
+            MENSAGEM(kInfo, MENSAGENS(0));
+        if (close)
+            QTimer::singleShot(0, window, std::move(close));
+        else if (auto* dialog = qobject_cast<QDialog*>(window))
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        else
+            QTimer::singleShot(0, window, &QWidget::close);
+        return false;
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #include "platform/db/connection.h"
 
 #include <QMessageBox>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace qv::ui {
@@ -25,6 +27,20 @@ bool tableFailed(const db::DbError& e, const QString& table, bool recordTaken = 
 // the detail its failure is told with, read one row at most (db::probeTable);
 // the first that cannot be read is told as tableFailed tells it. False then.
 bool openTables(db::Connection& c, const QList<QPair<QString, QString>>& tables, bool recordTaken = false);
+// The same check where the window reads what it needs as it opens: each step
+// in order, with the detail its failure is told with; the first that fails
+// is told as tableFailed tells it. False then.
+struct OpenStep {
+    QString detail;
+    std::function<void()> open;
+};
+bool openTables(std::initializer_list<OpenStep> steps, bool recordTaken = false);
+// The first show of a window runs its check (open()); when it fails, with
+// recordTaken "Registro já alocado" is told, and the window closes later (as
+// it may still be showing) by close, or else by rejecting or closing it.
+// True when the window goes on with this show.
+bool openOnFirstShow(QWidget* window, bool& opened, const std::function<bool()>& open, bool recordTaken = false,
+                     std::function<void()> close = {});
 // A write that failed: logged, and "Gravando na tabela !" with the table.
 void writeFailed(const db::DbError& e, const QString& table);
 
