@@ -481,16 +481,28 @@ UnlimitedTime::~UnlimitedTime()
     }
 }
 
-StatementWatch::StatementWatch(const Connection& c)
+namespace {
+
+// The socket and client limit a watch of c arms the watchdog with; none on
+// SQLite or without a limit.
+std::optional<std::pair<int, int>> watchedSocket(const Connection& c)
 {
     if (c.engine() != Engine::PostgreSQL)
-        return;
-    // Once for the socket and the limit: a streaming query is watched row by row.
+        return std::nullopt;
     const auto [socket, limitMs] = withSession(c, [](Session& s) { return std::pair(s.socket, clientLimitOf(s)); });
     if (socket < 0 || limitMs <= 0)
-        return;
-    limitMs_ = limitMs;
-    token_ = Watchdog::instance().arm(socket, limitMs);
+        return std::nullopt;
+    return std::pair(socket, limitMs);
+}
+
+} // namespace
+
+StatementWatch::StatementWatch(const Connection& c)
+{
+    if (const auto watched = watchedSocket(c)) {
+        limitMs_ = watched->second;
+        token_ = Watchdog::instance().arm(watched->first, limitMs_);
+    }
 }
 
 StatementWatch::~StatementWatch()
@@ -505,14 +517,11 @@ QString StatementWatch::why() const { return notAnswered(limitMs_); }
 
 StreamWatch::StreamWatch(const Connection& c)
 {
-    if (c.engine() != Engine::PostgreSQL)
-        return;
-    const auto [socket, limitMs] = withSession(c, [](Session& s) { return std::pair(s.socket, clientLimitOf(s)); });
-    if (socket < 0 || limitMs <= 0)
-        return;
-    limitMs_ = limitMs;
-    calls_ = std::make_shared<std::atomic<quint64>>(0);
-    token_ = Watchdog::instance().arm(socket, limitMs, calls_);
+    if (const auto watched = watchedSocket(c)) {
+        limitMs_ = watched->second;
+        calls_ = std::make_shared<std::atomic<quint64>>(0);
+        token_ = Watchdog::instance().arm(watched->first, limitMs_, calls_);
+    }
 }
 
 StreamWatch::~StreamWatch()
