@@ -37,7 +37,9 @@ QList<AccessRow> accessList(db::Connection& c, const QDate& day, AccessSearch mo
                             bool byHour)
 {
     const db::Dialect& d = c.dialect();
-    QString sql = s("SELECT A.MATRICULA, A.HORA, A.STATUS, A.NOME, A.CODIGO_FILIAL FROM AcessoDia A WHERE ") +
+    // The time of day alone, read as text: thousands of rows each day.
+    QString sql = s("SELECT A.MATRICULA, %1 AS HORA, A.STATUS, A.NOME, A.CODIGO_FILIAL FROM AcessoDia A WHERE ")
+                      .arg(db::timeOfDayRead(d, s("A.HORA"))) +
                   d.dayRange(s("A.DATA"), s(":JDATA"), s(":JDATA1"));
     if (editEmpty)
         sql += s(" AND (A.MATRICULA <> '9999999999')");

@@ -111,10 +111,21 @@ QString ScratchList::resetColumns() const
                : QStringLiteral("DESCONTO = 0, VALORDESCONTO = 0, ACRESIMO = 0, VALORACRESCIMO = 0, VALOR_PAGO = VALOR");
 }
 
-void ScratchList::empty() { c_.exec(QStringLiteral("DELETE FROM %1").arg(table_)); }
+void ScratchList::empty()
+{
+    c_.exec(QStringLiteral("DELETE FROM %1").arg(table_));
+    filled_ = c_.transactionDepth() > 0;
+}
+
+void ScratchList::clear()
+{
+    if (filled_)
+        empty();
+}
 
 void ScratchList::loadOtherItems()
 {
+    filled_ = true;
     db::Transaction tx(c_);
     empty();
     db::Query q(c_, QStringLiteral("SELECT CODIGO, DESCRICAO, VALOR, Parc_Meses FROM Outros ORDER BY CODIGO"));
@@ -135,6 +146,7 @@ void ScratchList::loadOtherItems()
 
 void ScratchList::loadLockerMonths(const QString& armario, const QString& matricula, const QDate& today, Money rent)
 {
+    filled_ = true;
     db::Transaction tx(c_);
     empty();
     db::Query locker(c_, QStringLiteral("SELECT DATA FROM Armario WHERE ARMARIO = :A ORDER BY ID") + c_.dialect().limit(1));

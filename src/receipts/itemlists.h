@@ -86,6 +86,9 @@ public:
     // Nothing marked, nothing discounted.
     void unmarkAll();
     void empty();
+    // Emptied for the next receipt; nothing is run when the list is known
+    // to be empty: nothing loaded since it was last emptied for good.
+    void clear();
 
 private:
     QString where() const;
@@ -98,6 +101,10 @@ private:
     db::Connection& c_;
     Kind kind_;
     QString table_;
+    // Rows may be there. The table is of this connection alone, and only
+    // the loads put rows in it; an emptying inside a transaction may still
+    // be undone.
+    bool filled_ = true;
 };
 
 } // namespace qv::receipts

@@ -634,6 +634,7 @@ bool TFRMRECEBIMENTOS::FormShow()
     r.NOME_RECEPCIONISTA.clear();
     r.VALOR_PLANO_RECEBIDO = Money();
     GBooMostraFoto = false;
+    firstPages_ = {};
     if (!ABRE_TABELAS()) {
         MENSAGEM(kInfo, MENSAGENS(0));
         return false;
@@ -697,8 +698,8 @@ void TFRMRECEBIMENTOS::INICIALIZAR()
     PNLVALTOTAL->setText(valueText(Money()));
     showMemberRows(QString());
     try {
-        db_.exec(QStringLiteral("DELETE FROM %1").arg(otherItemsTable()));
-        db_.exec(QStringLiteral("DELETE FROM %1").arg(lockersTable()));
+        otherItems_.clear();
+        lockers_.clear();
     } catch (const db::DbError&) {
         // Gone with a lost connection; the next opening creates them again.
     }
@@ -749,14 +750,25 @@ void TFRMRECEBIMENTOS::PNLNOMEClick() { setSearchMode(false); }
 void TFRMRECEBIMENTOS::showMemberRows(const QString& key)
 {
     gridKey_ = key;
-    QList<MemberRow> rows;
-    try {
-        rows = memberRowsFrom(db_, !numberMode_, key, kMemberRows);
-    } catch (const db::DbError&) {
-        members_->setRows({});
-        return;
+    const int order = numberMode_ ? 0 : 1;
+    std::optional<QList<MemberRow>>& firstPage = firstPages_[std::size_t(order)];
+    if (!key.isEmpty() || !firstPage) {
+        QList<MemberRow> rows;
+        try {
+            rows = memberRowsFrom(db_, !numberMode_, key, kMemberRows);
+        } catch (const db::DbError&) {
+            members_->setRows({});
+            shownFirstPage_ = -1;
+            return;
+        }
+        if (key.isEmpty())
+            firstPage = rows;
+        members_->setRows(std::move(rows));
+        shownFirstPage_ = key.isEmpty() ? order : -1;
+    } else if (shownFirstPage_ != order) {
+        members_->setRows(*firstPage);
+        shownFirstPage_ = order;
     }
-    members_->setRows(std::move(rows));
     if (members_->rowCount({}) > 0) {
         // Standing on the first row again tells the photo and scrolls, as a new list does.
         DBGALUNOS->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);

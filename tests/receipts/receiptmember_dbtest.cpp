@@ -1,4 +1,5 @@
 #include "platform/db/rows.h"
+#include "platform/db/statementobserver.h"
 #include "platform/media/camera.h"
 #include "receipts/receiptmember.h"
 #include "support/dbfixture.h"
@@ -135,6 +136,69 @@ TEST_F(ReceiptsWindow, CancelReadsTheFirstMembersPhotoOnce)
     EXPECT_FALSE(photo->pixmap().isNull());
     grid->scrollToBottom();
     screenshot(*grid, "38-grid-header.png");
+}
+
+// Each reset stands the list on its first member again, as the list was
+// read at the opening, by number or by name, without reading it again; the
+// scratch lists are emptied only when something was loaded into them since.
+TEST_F(ReceiptsWindow, AResetShowsTheFirstMembersAgainAndEmptiesOnlyWhatWasFilled)
+{
+    for (int i = 300; i < 360; ++i)
+        addMember(QStringLiteral("0000000%1").arg(i), QStringLiteral("SOCIO %1").arg(i));
+    addMember(QStringLiteral("0000000400"), QStringLiteral("ANA ALVES"));
+    insert(QStringLiteral("Outros"), {{"CODIGO", "001"}, {"DESCRICAO", "ITEM"}, {"VALOR", 10.0}, {"Parc_Meses", 1}});
+    auto w = open();
+    auto* grid = child<QTableView>(*w, QStringLiteral("DBGALUNOS"));
+    QStringList ran;
+    db::setStatementObserver(db(), [&ran](const QString& sql, const db::Params&) { ran << sql; });
+    struct Stop {
+        db::Connection& c;
+        ~Stop() { db::setStatementObserver(c, nullptr); }
+    } stop{db()};
+    const auto reset = [&] {
+        ran.clear();
+        QMetaObject::invokeMethod(w.get(), "BBNCANCELAClick");
+    };
+    const auto standsOnFirst = [&](const char* first, const char* last, const char* step) {
+        EXPECT_TRUE(grid->isVisibleTo(w.get())) << step;
+        const QAbstractItemModel* m = grid->model();
+        ASSERT_EQ(m->rowCount(), 50) << step;
+        EXPECT_EQ(m->index(0, 0).data().toString() + u' ' + m->index(0, 1).data().toString(), QString::fromLatin1(first)) << step;
+        EXPECT_EQ(m->index(49, 0).data().toString(), QString::fromLatin1(last)) << step;
+        EXPECT_EQ(grid->currentIndex().row(), 0) << step;
+        EXPECT_TRUE(ran.filter(QStringLiteral("FROM AlunosAtivos")).isEmpty()) << step << ": " << ran.join(u'\n').toStdString();
+    };
+
+    test::type(*w, "EDTMATRICULA", QStringLiteral("350"));
+    ASSERT_EQ(w->receipt().MATRICULA_ATUAL, QStringLiteral("0000000350"));
+    reset();
+    standsOnFirst("0000000123 MARIA DA SILVA", "0000000348", "after a member from the middle");
+    EXPECT_TRUE(ran.filter(QStringLiteral("DELETE")).isEmpty()) << ran.join(u'\n').toStdString();
+    EXPECT_TRUE(w->receipt().MATRICULA_ATUAL.isEmpty());
+
+    // The other items loaded: their list is emptied at the next reset, the lockers' is not.
+    test::type(*w, "EDTMATRICULA", QStringLiteral("123"));
+    box(*w, "CBOUTROS")->setChecked(true);
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempOutrosReceb")).toInt(), 1);
+    reset();
+    standsOnFirst("0000000123 MARIA DA SILVA", "0000000348", "after the other items");
+    EXPECT_EQ(ran.filter(QStringLiteral("DELETE")), QStringList{QStringLiteral("DELETE FROM TempOutrosReceb")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempOutrosReceb")).toInt(), 0);
+    reset();
+    EXPECT_TRUE(ran.filter(QStringLiteral("DELETE")).isEmpty()) << ran.join(u'\n').toStdString();
+    box(*w, "CBOUTROS")->setChecked(true);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TempOutrosReceb WHERE STATUS = 'X'")).toInt(), 0) << "loaded afresh";
+
+    // By name: the names' first page, read once, after a name typed too.
+    reset();
+    QMetaObject::invokeMethod(w.get(), "PNLNOMEClick");
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("ANA ALVES"));
+    child<QLineEdit>(*w, QStringLiteral("EDTMATRICULA"))->setText(QStringLiteral("SOCIO 33"));
+    EXPECT_EQ(grid->model()->index(0, 1).data().toString(), QStringLiteral("SOCIO 330"));
+    reset();
+    standsOnFirst("0000000400 ANA ALVES", "0000000347", "by name");
+    QMetaObject::invokeMethod(w.get(), "PNLMATRICULAClick");
+    standsOnFirst("0000000123 MARIA DA SILVA", "0000000348", "by number again");
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "rawsql.h"
 
 #include "platform/db/statementobserver.h"
-#include "platform/db/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -37,13 +36,9 @@ void Replay::record(int iteration)
 {
     if (runs_.contains(iteration))
         return;
-    Run run;
+    QList<Statement> run;
     db::Connection& c = raw_.connection();
-    db::setStatementObserver(c, [&run](const QString& sql, const db::Params& params) {
-        const QString verb = sql.trimmed().section(u' ', 0, 0).toUpper();
-        run.writes = run.writes || !(verb == QLatin1String("SELECT") || verb == QLatin1String("WITH"));
-        run.statements.append({sql, params});
-    });
+    db::setStatementObserver(c, [&run](const QString& sql, const db::Params& params) { run.append({sql, params}); });
     try {
         project_(iteration);
     } catch (...) {
@@ -59,15 +54,8 @@ void Replay::run(int iteration)
     const auto it = runs_.constFind(iteration);
     if (it == runs_.cend())
         throw std::runtime_error("replay: a run was not recorded before it was timed");
-    if (!it->writes) {
-        for (const Statement& s : it->statements)
-            raw_.rows(s.sql, s.params);
-        return;
-    }
-    db::Transaction tx(raw_.connection());
-    for (const Statement& s : it->statements)
+    for (const Statement& s : *it)
         raw_.rows(s.sql, s.params);
-    tx.commit();
 }
 
 } // namespace qv::tools

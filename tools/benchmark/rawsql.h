@@ -21,8 +21,9 @@ private:
 
 // The raw counterpart of an action taken from the action itself: each run of
 // our code is recorded once, statement by statement with its values, and
-// then timed again as those statements alone. A run that wrote anything is
-// replayed in one transaction, as our code runs its writes.
+// then timed again as those statements alone, one by one as our code ran
+// them: inside a transaction only where our code began one (its BEGIN,
+// savepoints, COMMIT and ROLLBACK are recorded with the rest).
 class Replay {
 public:
     Replay(RawSql& raw, std::function<void(int)> project) : raw_(raw), project_(std::move(project)) {}
@@ -34,13 +35,9 @@ private:
         QString sql;
         db::Params params;
     };
-    struct Run {
-        QList<Statement> statements;
-        bool writes = false;
-    };
     RawSql& raw_;
     std::function<void(int)> project_;
-    QHash<int, Run> runs_;
+    QHash<int, QList<Statement>> runs_;
 };
 
 } // namespace qv::tools

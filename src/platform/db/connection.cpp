@@ -66,14 +66,24 @@ public:
         static Watchdog* w = new Watchdog; // never destroyed: its thread runs to the end
         return *w;
     }
-    quint64 arm(int fd, int ms)
+    quint64 arm(int fd, int ms) { return arm(fd, ms, nullptr); }
+    // A streaming read: calls is odd while one of its fetches waits, and
+    // only a fetch that has waited the whole limit is cut. Looked at every
+    // quarter of the limit.
+    quint64 arm(int fd, int ms, std::shared_ptr<const std::atomic<quint64>> calls)
     {
         std::lock_guard lock(m_);
         const quint64 token = ++serial_;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        armed_.emplace(token, Entry{fd, deadline, false});
-        // Rows of a streaming query arm it one by one: the thread is woken
-        // only when it would otherwise sleep past the new deadline.
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::milliseconds limit(ms);
+        Entry e{fd, now + limit, false, limit, std::move(calls), 0, now};
+        if (e.calls) {
+            e.seen = e.calls->load(std::memory_order_relaxed);
+            e.deadline = now + look(limit);
+        }
+        const auto deadline = e.deadline;
+        armed_.emplace(token, std::move(e));
+        // The thread is woken only when it would otherwise sleep past the new deadline.
         if (deadline < wakeAt_)
             cv_.notify_all();
         return token;
@@ -95,7 +105,30 @@ private:
         int fd;
         std::chrono::steady_clock::time_point deadline;
         bool fired;
+        std::chrono::milliseconds limit;
+        std::shared_ptr<const std::atomic<quint64>> calls; // a streaming read's, or none
+        quint64 seen;                                      // calls when last looked at
+        std::chrono::steady_clock::time_point since;       // when seen was first seen
     };
+    static std::chrono::milliseconds look(std::chrono::milliseconds limit)
+    {
+        return std::max(limit / 4, std::chrono::milliseconds(1));
+    }
+    // Whether a streaming read's fetch has waited its whole limit; otherwise
+    // its next look is set.
+    static bool stalled(Entry& e, std::chrono::steady_clock::time_point now)
+    {
+        const quint64 calls = e.calls->load(std::memory_order_relaxed);
+        if (calls % 2 == 0 || calls != e.seen) {
+            // Between fetches, or another fetch since the last look.
+            e.seen = calls;
+            e.since = now;
+        } else if (now - e.since >= e.limit) {
+            return true;
+        }
+        e.deadline = std::min(now + look(e.limit), e.since + e.limit);
+        return false;
+    }
     Watchdog() { std::thread([this] { run(); }).detach(); }
     void run()
     {
@@ -106,7 +139,7 @@ private:
             for (auto& [token, e] : armed_) {
                 if (e.fired)
                     continue;
-                if (e.deadline <= now) {
+                if (e.deadline <= now && (!e.calls || stalled(e, now))) {
                     // The blocked call sees the connection end and returns.
                     ::shutdown(e.fd, SHUT_RDWR);
                     e.fired = true;
@@ -448,16 +481,28 @@ UnlimitedTime::~UnlimitedTime()
     }
 }
 
-StatementWatch::StatementWatch(const Connection& c)
+namespace {
+
+// The socket and client limit a watch of c arms the watchdog with; none on
+// SQLite or without a limit.
+std::optional<std::pair<int, int>> watchedSocket(const Connection& c)
 {
     if (c.engine() != Engine::PostgreSQL)
-        return;
-    // Once for the socket and the limit: a streaming query is watched row by row.
+        return std::nullopt;
     const auto [socket, limitMs] = withSession(c, [](Session& s) { return std::pair(s.socket, clientLimitOf(s)); });
     if (socket < 0 || limitMs <= 0)
-        return;
-    limitMs_ = limitMs;
-    token_ = Watchdog::instance().arm(socket, limitMs);
+        return std::nullopt;
+    return std::pair(socket, limitMs);
+}
+
+} // namespace
+
+StatementWatch::StatementWatch(const Connection& c)
+{
+    if (const auto watched = watchedSocket(c)) {
+        limitMs_ = watched->second;
+        token_ = Watchdog::instance().arm(watched->first, limitMs_);
+    }
 }
 
 StatementWatch::~StatementWatch()
@@ -469,6 +514,25 @@ StatementWatch::~StatementWatch()
 bool StatementWatch::fired() const { return token_ && Watchdog::instance().fired(token_); }
 
 QString StatementWatch::why() const { return notAnswered(limitMs_); }
+
+StreamWatch::StreamWatch(const Connection& c)
+{
+    if (const auto watched = watchedSocket(c)) {
+        limitMs_ = watched->second;
+        calls_ = std::make_shared<std::atomic<quint64>>(0);
+        token_ = Watchdog::instance().arm(watched->first, limitMs_, calls_);
+    }
+}
+
+StreamWatch::~StreamWatch()
+{
+    if (token_)
+        Watchdog::instance().disarm(token_);
+}
+
+bool StreamWatch::fired() const { return token_ && Watchdog::instance().fired(token_); }
+
+QString StreamWatch::why() const { return notAnswered(limitMs_); }
 
 bool watched(const Connection& c, const std::function<bool()>& call, QString* cut)
 {
@@ -728,7 +792,13 @@ QTime timeFromDatabase(const QVariant& v)
     if (v.typeId() == QMetaType::QTime)
         return v.toTime();
     if (v.typeId() == QMetaType::QString) {
-        if (const auto parts = storedDateTime(v.toString().left(19)))
+        const QString s = v.toString();
+        // "hh:mm:ss" alone, as timeOfDayRead selects it.
+        if (s.size() == 8 && s.at(2) == u':' && s.at(5) == u':') {
+            const int hour = digitsAt(s, 0, 2), minute = digitsAt(s, 3, 2), second = digitsAt(s, 6, 2);
+            return QTime::isValid(hour, minute, second) ? QTime(hour, minute, second) : QTime();
+        }
+        if (const auto parts = storedDateTime(s.left(19)))
             return parts->second;
     }
     return dateTimeFromDatabase(v).time();
@@ -783,6 +853,12 @@ void setStatementObserver(const Connection& c, StatementObserver observer)
 {
     statementObserver() = std::move(observer);
     observedConnection = statementObserver() ? &c : nullptr;
+}
+
+void observeStatement(const Connection& c, const QString& sql)
+{
+    if (observedConnection == &c)
+        statementObserver()(sql, {});
 }
 
 Query::Query(Connection& connection, const QString& sql) : c_(connection), sql_(sql), q_(connection.database())
@@ -849,8 +925,12 @@ Query& Query::exec()
     if (observedConnection == &c_)
         statementObserver()(sql_, prepared_ ? boundParams(sql_, q_) : Params{});
     QString cut;
+    stream_.reset();
     if (!watched(c_, [this] { return prepared_ ? q_.exec() : q_.exec(sql_); }, &cut))
         throw DbError(cut.isEmpty() ? errorText(q_.lastError(), c_.database()) : cut, sql_);
+    // Rows still coming from the server are watched from here to the last.
+    if (streaming_ && c_.engine() == Engine::PostgreSQL)
+        stream_ = std::make_shared<StreamWatch>(c_);
     record_ = q_.record();
     names_.clear();
     names_.reserve(record_.count());
@@ -868,8 +948,9 @@ bool Query::next()
 {
     // Rows of a streaming query are still coming from the server.
     QString cut;
-    if (streaming_ ? watched(c_, [this] { return q_.next(); }, &cut) : q_.next())
+    if (stream_ ? stream_->fetch([this] { return q_.next(); }, &cut) : q_.next())
         return true;
+    stream_.reset();
     if (!cut.isEmpty())
         throw DbError(cut, sql_);
     if (q_.lastError().type() != QSqlError::NoError)

@@ -31,6 +31,7 @@ using Params = QList<Param>;
 
 class Query;
 struct Prober;
+class StreamWatch;
 
 // Whether opening an embedded database whose file is missing creates it. Only
 // the program's first start does: a link naming a file that is not there is
@@ -155,6 +156,7 @@ private:
     QStringList names_; // record_'s column names, read once per run (ASCII ones in upper case)
     bool prepared_ = false;
     bool streaming_ = false;
+    std::shared_ptr<StreamWatch> stream_; // while a streaming read's rows come
 };
 
 // A window's opening check of one table (ABRE_TABELAS): at most one row is

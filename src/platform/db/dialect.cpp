@@ -47,6 +47,11 @@ QString timeOfDayOf(const Dialect& dialect, const QString& expr)
     return dialect.engine() == Engine::SQLite ? QStringLiteral("time(%1)").arg(expr) : QStringLiteral("CAST(%1 AS TIME)").arg(expr);
 }
 
+QString timeOfDayRead(const Dialect& dialect, const QString& column)
+{
+    return dialect.engine() == Engine::SQLite ? column : QStringLiteral("to_char(%1, 'HH24:MI:SS')").arg(column);
+}
+
 QString Dialect::dayRange(const QString& expr, const QString& fromParam, const QString& toParam) const
 {
     return QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(expr, fromParam, toParam);

@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace qv::db {
 
@@ -69,6 +71,41 @@ public:
     QString why() const;
 
 private:
+    quint64 token_ = 0;
+    int limitMs_ = 0;
+};
+
+// Watches the rows of one streaming read on a PostgreSQL connection, armed
+// once for the statement rather than at every row: the connection is cut
+// when one fetch of a row has waited past the client limit (a quarter of it
+// later at most), never for the time the caller takes between fetches.
+// Does nothing on SQLite or without a limit.
+class StreamWatch {
+public:
+    explicit StreamWatch(const Connection& c);
+    ~StreamWatch();
+    StreamWatch(const StreamWatch&) = delete;
+    StreamWatch& operator=(const StreamWatch&) = delete;
+    // One fetch under the watch; false when it failed, and then *cut says
+    // why when the watch ended it.
+    template <typename Fetch>
+    bool fetch(Fetch&& call, QString* cut)
+    {
+        if (!token_)
+            return call();
+        // Odd while a fetch waits: the watchdog reads it, the fetch pays no lock.
+        calls_->fetch_add(1, std::memory_order_relaxed);
+        const bool ok = call();
+        calls_->fetch_add(1, std::memory_order_relaxed);
+        if (!ok && cut && fired())
+            *cut = why();
+        return ok;
+    }
+
+private:
+    bool fired() const;
+    QString why() const;
+    std::shared_ptr<std::atomic<quint64>> calls_;
     quint64 token_ = 0;
     int limitMs_ = 0;
 };

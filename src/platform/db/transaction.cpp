@@ -2,6 +2,7 @@
 
 #include "core/exceptionlog.h"
 #include "platform/db/filecheck.h"
+#include "platform/db/statementobserver.h"
 #include "platform/db/timelimits.h"
 
 #include <QSqlError>
@@ -13,6 +14,7 @@ void control(Connection& c, const QString& sql)
 {
     if (lostTransaction(c))
         throw DbError(lostTransactionText(), sql);
+    observeStatement(c, sql);
     QSqlQuery q(c.database());
     QString cut;
     if (!watched(c, [&] { return q.exec(sql); }, &cut)) {
@@ -84,11 +86,12 @@ void Transaction::rollback()
     }
     StatementWatch watch(c_);
     QSqlQuery q(c_.database());
-    if (savepoint_.isEmpty()) {
-        q.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
-        q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    const QStringList undo = savepoint_.isEmpty()
+                                 ? QStringList{QStringLiteral("ROLLBACK")}
+                                 : QStringList{QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_, QStringLiteral("RELEASE SAVEPOINT ") + savepoint_};
+    for (const QString& sql : undo) {
+        observeStatement(c_, sql);
+        q.exec(sql);
     }
 }
 

@@ -1,8 +1,12 @@
 #include "platform/db/rows.h"
 #include "platform/db/schema.h"
 #include "platform/db/statementobserver.h"
+#include "platform/db/timelimits.h"
 #include "platform/db/transaction.h"
 #include "support/dbfixture.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 // Its own namespace: the folder's test files are compiled together.
 namespace connection_dbtest {
@@ -189,6 +193,18 @@ TEST(StoredDates, DateTimesReadAsTheirFormatReadsThem)
     EXPECT_FALSE(timeFromDatabase(QVariant()).isValid());
 }
 
+// A time of day selected alone as "hh:mm:ss" (the access list's hours)
+// reads as the format reads it.
+TEST(StoredDates, TimesOfDayAloneReadAsTheirFormatReadsThem)
+{
+    for (const char* text : {"07:05:09", "23:59:59", "00:00:00", "24:00:00", "23:60:00", "23:59:60", "7:05:09", "07-05-09",
+                             "ab:cd:ef", "07:05:0x"}) {
+        const QString s = QString::fromLatin1(text);
+        EXPECT_EQ(timeFromDatabase(s), QTime::fromString(s, QStringLiteral("hh:mm:ss"))) << text;
+    }
+    EXPECT_EQ(timeFromDatabase(QStringLiteral("18:12:30")), QTime(18, 12, 30));
+}
+
 // Columns are found by name whatever its case, the first of equal names first.
 TEST_F(Db, ColumnsAreFoundByNameInAnyCase)
 {
@@ -356,6 +372,81 @@ TEST_F(Db, StoredKeysAskTheSchemaOncePerConnectionAndTable)
     db().exec(QStringLiteral("DROP TABLE qv_ensaio_chave"));
     write(QStringLiteral("0000000005"), QStringLiteral("BIA"));
     EXPECT_EQ(asked.size(), 2) << "asked again after the connection changed a table";
+}
+
+// What is replayed beside our code runs in a transaction exactly where ours
+// did: the observer sees the statements that begin and end each one, and
+// sees nothing of a statement outside one.
+TEST_F(Db, TheObserverSeesWhereTransactionsBeginAndEnd)
+{
+    QStringList seen;
+    setStatementObserver(db(), [&](const QString& sql, const Params&) {
+        // The savepoint's name counts the connection's savepoints so far.
+        seen << (sql.startsWith(QStringLiteral("SAVEPOINT")) ? QStringLiteral("SAVEPOINT") : sql.section(u' ', 0, 1));
+    });
+    struct Stop {
+        Connection& c;
+        ~Stop() { setStatementObserver(c, nullptr); }
+    } stop{db()};
+    insert(db(), QStringLiteral("01"));
+    {
+        Transaction kept(db());
+        insert(db(), QStringLiteral("02"));
+        {
+            Transaction inner(db());
+            insert(db(), QStringLiteral("03"));
+            inner.rollback();
+        }
+        kept.commit();
+    }
+    {
+        Transaction undone(db());
+        insert(db(), QStringLiteral("04"));
+    }
+    const QString begin = engine() == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("INSERT INTO"), begin, QStringLiteral("INSERT INTO"), QStringLiteral("SAVEPOINT"),
+                                 QStringLiteral("INSERT INTO"), QStringLiteral("ROLLBACK TO"), QStringLiteral("RELEASE SAVEPOINT"),
+                                 QStringLiteral("COMMIT"), begin, QStringLiteral("INSERT INTO"), QStringLiteral("ROLLBACK")}))
+        << seen.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(count(db()), 2);
+}
+
+// A streaming read is watched once for the statement: rows that come
+// steadily for longer than the limit, and a caller that takes longer than
+// the limit between two rows, are not cut; a row the server does not send
+// within the limit is.
+TEST_F(Db, AStreamIsCutOnlyWhenOneRowWaitsPastTheLimit)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite has no server to wait for";
+    std::unique_ptr<Connection> c = Connection::open(link(), QStringLiteral("stream"));
+    const ShorterLimit limit(*c, 600);
+    // Rows wider than the server's send buffer go out one by one as they are made.
+    Query steady(*c, QStringLiteral("SELECT x, repeat('x', 9000) AS PAD, pg_sleep(0.2) AS PAUSA FROM generate_series(1, 6) AS x"));
+    steady.setStreaming(true).exec();
+    int rows = 0;
+    while (steady.next())
+        if (++rows == 2)
+            QThread::msleep(900);
+    EXPECT_EQ(rows, 6);
+
+    Query stalled(*c, QStringLiteral("SELECT x, repeat('x', 9000) AS PAD, CASE WHEN x = 3 THEN pg_sleep(10) END AS PAUSA "
+                                     "FROM generate_series(1, 4) AS x"));
+    stalled.setStreaming(true).exec();
+    QElapsedTimer t;
+    t.start();
+    rows = 0;
+    try {
+        while (stalled.next())
+            ++rows;
+        ADD_FAILURE() << "the stalled row was waited for";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("não respondeu"))) << e.message().toStdString();
+    }
+    // The row before the stalled one may wait in the server's buffer with it.
+    EXPECT_GE(rows, 1);
+    EXPECT_LE(rows, 2);
+    EXPECT_LT(t.elapsed(), 5000);
 }
 
 // The embedded database keeps more of its pages in memory than SQLite's
