@@ -4,6 +4,7 @@
 #include "followup/visitorwindow.h"
 #include "members/memberwindow.h"
 #include "platform/db/rows.h"
+#include "platform/ui/functionwindows.h"
 #include "shell/mainwindow.h"
 #include "staff/employeewindow.h"
 #include "support/dbfixture.h"
@@ -43,12 +44,12 @@ protected:
     }
 
 public:
-    shell::WindowContext& context()
+    ui::WindowContext& context()
     {
         main_ = std::make_unique<shell::TFRMSAPRINCIPAL>();
         main_->show();
         EXPECT_TRUE(main_->FormShow(&db()));
-        context_ = std::make_unique<shell::WindowContext>(shell::WindowContext{*main_, db()});
+        context_ = std::make_unique<ui::WindowContext>(ui::WindowContext{*main_, db()});
         return *context_;
     }
     // Each window open on a record being typed, its stored postal code empty.
@@ -86,7 +87,7 @@ protected:
     QLineEdit* edit(const char* name) { return window_->findChild<QLineEdit*>(QString::fromLatin1(name)); }
 
     std::unique_ptr<shell::TFRMSAPRINCIPAL> main_;
-    std::unique_ptr<shell::WindowContext> context_;
+    std::unique_ptr<ui::WindowContext> context_;
     std::unique_ptr<QWidget> window_;
 };
 
@@ -141,15 +142,17 @@ TEST_P(PostalCode, FillsTheAddressAlikeInTheThreeWindows)
     // The unreadable directory is told and logged once, and goes no further.
     EXPECT_EQ(logged.lines().size(), c.unreadable ? 1 : 0) << logged.lines().join(u'|').toStdString();
     EXPECT_EQ(test::messages().texts(), *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
-    if (*c.message)
+    if (*c.message) {
         EXPECT_EQ(test::messages().shown().last().detail, QStringLiteral("CEP"));
+    }
     EXPECT_EQ(test::focused(), QString::fromLatin1(c.focus));
     EXPECT_EQ(edit("DBEDTENDERECO")->text(), c.street ? QString::fromUtf8(c.street) : QStringLiteral("RUA A, 1"));
     EXPECT_EQ(edit("DBEDTBAIRRO")->text(), c.district ? QString::fromUtf8(c.district) : QStringLiteral("LAPA"));
     const bool cityKept = !c.city || (w.keepsCity && !*c.city);
     EXPECT_EQ(edit("DBEDTCIDADE")->text(), cityKept ? QStringLiteral("NITERÓI") : QString::fromUtf8(c.city));
-    if (c.street && *c.street)
+    if (c.street && *c.street) {
         EXPECT_EQ(window_->findChild<QComboBox*>(QStringLiteral("DBCBESTADO"))->currentText(), QStringLiteral("RJ"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PostalCode,
