@@ -38,6 +38,10 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=$buildtype >/dev/null
 fi
+if [ "$what" = test ]; then
+  # The tests' build is CI's: a compiler warning fails it.
+  cmake "$build" -DQV_WERROR=ON >/dev/null
+fi
 target=()
 if [ "$what" = run ]; then target=(--target quorvale); fi
 cmake --build "$build" "${target[@]}" -- -j"$(nproc)" 2>&1 | grep -v '^\[' || true

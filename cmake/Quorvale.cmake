@@ -23,6 +23,11 @@ endif()
 # Window configurations are aggregates whose members have defaults: leaving
 # those out is the point, not a slip.
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers)
+# CI builds with warnings as errors, so that none creeps in unseen.
+option(QV_WERROR "treat compiler warnings as errors" OFF)
+if(QV_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # The quick build links its libraries shared: test programs each carrying the
 # whole system took over 5 GB of disk and most of the link time.
